@@ -1,0 +1,24 @@
+// Status codes that the engine core returns by name. Every engine function
+// returns one of these (0 for success) and passes a non-zero code up unchanged.
+#pragma once
+
+enum StatusCode : int {
+    ST_OK = 0,
+    ST_STACK_OVERFLOW = 1,    // descriptor stack full
+    ST_DATA_OVERFLOW = 3,     // data stack full
+    ST_VARIABLE_OVERFLOW = 5, // variable area full
+    ST_CODE_OVERFLOW = 6,     // code and symbol area full
+    ST_SYMBOLS_TOO_LARGE = 7, // symbol store beyond 32766 bytes
+    ST_BAD_BUILTIN = 12,      // no such builtin record
+    ST_INVALID_KEY = 41,      // bad symbol id
+    ST_WRONG_TYPE = 46,       // a getter found another kind of value
+    ST_TOO_LARGE = 110,       // impossible size
+    ST_NULL_NAME = 211,
+    ST_NAME_TOO_LONG = 212,
+    ST_SUSPENDED = 500,
+    ST_HALTED = 501,
+    ST_INPUT_NOT_READY = 502,
+    ST_WAITING_FOR_INPUT = 503,
+    ST_INIT_FAILED = 600,
+    ST_NOT_SUPPORTED = 1000,
+};

@@ -1,0 +1,26 @@
+// Blocks of the variable area: a header cell whose first word holds the
+// number of data cells (bits 0-29), the in-use bit 30 and the keep mark 31
+// used only by the sweep of engine_reset_stacks. A block is named by its
+// first data cell (header index + 1); blocks tile the area without gaps.
+#pragma once
+
+#include "engine/engine.h"
+
+constexpr uint32_t kVarSizeMask = 0x3fffffff;
+constexpr uint32_t kVarInUse = 1u << 30;
+constexpr uint32_t kVarKeep = 1u << 31;
+
+inline uint32_t* varblock_header(EngineContext* ctx, int32_t header_index) {
+    return reinterpret_cast<uint32_t*>(ctx->var_base + header_index);
+}
+
+// Writes a free block of n data cells whose header is at header_index.
+inline void varblock_write_free(EngineContext* ctx, int32_t header_index, int32_t n) {
+    uint32_t* h = varblock_header(ctx, header_index);
+    h[0] = uint32_t(n) & kVarSizeMask;
+    h[1] = 0;
+}
+
+// Releases every block except those that global-variable entries of the
+// function table own.
+void varblock_sweep_keep_globals(EngineContext* ctx);

@@ -1,0 +1,16 @@
+#!/bin/bash
+# Installs the Debian packages the build and the tests need, only those missing.
+set -euo pipefail
+PACKAGES=(build-essential cmake ninja-build libgtest-dev libgmock-dev clang-format
+          liblapack-dev libblas-dev zlib1g-dev)
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
