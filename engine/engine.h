@@ -361,3 +361,6 @@ int sym_name(EngineContext* ctx, int32_t id, const char** text, int* len);
 
 void rand_seed(EngineContext* ctx, uint32_t method, int count, const uint32_t* seeds);
 void rand_seed_state(RandState* state, uint32_t method, int count, const uint32_t* seeds);
+
+// ---------------------------------------------------------------------------
+// Further areas of the engine core, one header each.
