@@ -9,6 +9,7 @@
 
 #include "engine/compiler/opcodes.h"
 #include "engine/core/names.h"
+#include "engine/engine.h"
 
 namespace {
 

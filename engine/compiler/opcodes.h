@@ -11,7 +11,9 @@
 #include <cstdint>
 
 #include "engine/compiler/code_operands.h"
-#include "engine/engine.h"
+#include "engine/core/status.h"
+
+struct EngineContext;
 
 enum OperandKind : int32_t {
     OPK_NONE = 0,

@@ -1,6 +1,7 @@
 // The walkers over code words: instruction lengths for every operand kind,
 // the purity test of a sequence, argument counts of calls and the names of
 // what opcodes call.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/compiler/opcodes.h"
+#include "engine/engine.h"
 
 namespace {
 
