@@ -12,7 +12,8 @@ enum StatusCode : int {
     ST_BAD_BUILTIN = 12,      // no such builtin record
     ST_INVALID_KEY = 41,      // bad symbol id
     ST_WRONG_TYPE = 46,       // a getter found another kind of value
-    ST_TOO_LARGE = 110,       // impossible size
+    ST_BAD_ARGUMENT = 108,
+    ST_TOO_LARGE = 110, // impossible size
     ST_NULL_NAME = 211,
     ST_NAME_TOO_LONG = 212,
     ST_SUSPENDED = 500,
