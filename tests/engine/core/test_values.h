@@ -14,7 +14,7 @@ inline int push_raw(EngineContext* ctx, uint32_t flags, int32_t kind,
     std::vector<uint64_t> rec(2 + payload.size());
     ValueRecord head{flags, int32_t(payload.size()), kind, 0};
     std::memcpy(rec.data(), &head, sizeof head);
-    std::memcpy(rec.data() + 2, payload.data(), payload.size() * 8);
+    if (!payload.empty()) std::memcpy(rec.data() + 2, payload.data(), payload.size() * 8);
     return push_value_record(ctx, rec.data());
 }
 
