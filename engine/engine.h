@@ -122,6 +122,7 @@ struct EngineContext {
     int32_t current_class;
     uintptr_t host_word;
     uint8_t copy_tables;
+    uint8_t libraries_sealed; // set once code is compiled or loaded: no more registrations
     BuiltinRecord* copied_records;
     int32_t copied_count;
     uint8_t* named_blocks;
@@ -364,3 +365,7 @@ void rand_seed_state(RandState* state, uint32_t method, int count, const uint32_
 
 // ---------------------------------------------------------------------------
 // Further areas of the engine core, one header each.
+#include "engine/core/args.h"
+#include "engine/core/builtins.h"
+#include "engine/core/libraries.h"
+#include "engine/core/variables.h"

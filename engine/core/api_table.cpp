@@ -45,6 +45,15 @@ void init_engine_api_table(EngineContext* ctx) {
         {API_value_to_record, slot(value_to_record)},
         {API_push_value_record, slot(push_value_record)},
         {API_engine_named_block, slot(engine_named_block)},
+        {API_find_library_record, slot(find_library_record)},
+        {API_builtin_record_by_index, slot(builtin_record_by_index)},
+        {API_call_builtin_by_handler, slot(call_builtin_by_handler)},
+        {API_args_check, slot(args_check)},
+        {API_count_named_args, slot(count_named_args)},
+        {API_find_named_arg, slot(find_named_arg)},
+        {API_push_object_block, slot(push_object_block)},
+        {API_arg_get_own_object, slot(arg_get_own_object)},
+        {API_ext_call_hook, slot(ext_call_hook)},
     };
     for (ApiSlot& s : ctx->api)
         s = nullptr;

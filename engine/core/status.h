@@ -22,4 +22,15 @@ enum StatusCode : int {
     ST_WAITING_FOR_INPUT = 503,
     ST_INIT_FAILED = 600,
     ST_NOT_SUPPORTED = 1000,
+
+    // Builtin calls, argument signatures and variables.
+    ST_VAR_STACK_OVERFLOW = 2, // no descriptor room to copy a variable
+    ST_VAR_DATA_OVERFLOW = 4,  // no data room to copy a variable
+    ST_ILLEGAL = 12,           // an operand naming no local, block or entry
+    ST_WRONG_VAR_TYPE = 35,    // increment of a variable that is not a double matrix
+    ST_WRONG_ARG_TYPE = 47,    // an argument does not match the signature
+    ST_UNDEFINED_VARIABLE = 120,
+    ST_MULTIPLE_VALUES = 129, // assignment of a sequence of other than one value
+    ST_UNKNOWN_NAMED_ARG = 130,
+    ST_UNKNOWN_FUNCTION = 208, // no hook record of that name
 };

@@ -1,4 +1,5 @@
-// The sweep of the variable area that a stack reset performs: only blocks
+// The allocator of the variable area (first fit, merging runs of free blocks
+// while it scans) and the sweep that a stack reset performs: only blocks
 // owned by global or persistent variables (function-table entries of kind 1)
 // survive it.
 #include "engine/core/varblock.h"
@@ -31,4 +32,43 @@ void varblock_sweep_keep_globals(EngineContext* ctx) {
     for_each_block(ctx, [](uint32_t* header) {
         if (!(header[0] & kVarKeep)) header[0] &= kVarSizeMask;
     });
+}
+
+int alloc_variable(EngineContext* ctx, int32_t n, int32_t* cell) {
+    if (n < 0 || uint32_t(n) > kVarSizeMask) return ST_TOO_LARGE;
+    const int64_t end = ctx->var_cells;
+    int64_t at = 0;
+    while (at < end) {
+        uint32_t* header = varblock_header(ctx, int32_t(at));
+        int64_t size = header[0] & kVarSizeMask;
+        int64_t next = at + size + 1;
+        if (next > end) break; // a damaged header: never step outside the area
+        bool in_use = header[0] & kVarInUse;
+        if (!in_use && next < end) {
+            uint32_t following = *varblock_header(ctx, int32_t(next));
+            int64_t merged = size + (following & kVarSizeMask) + 1;
+            if (!(following & kVarInUse) && at + merged + 1 <= end) {
+                header[0] = uint32_t(merged);
+                continue;
+            }
+        }
+        if (in_use || size < n) {
+            at = next;
+            continue;
+        }
+        if (size != n) varblock_write_free(ctx, int32_t(at + n + 1), int32_t(size - n - 1));
+        header[0] = uint32_t(n) | kVarInUse;
+        header[1] = 0;
+        *cell = int32_t(at + 1);
+        return 0;
+    }
+    return ST_VARIABLE_OVERFLOW;
+}
+
+int32_t variable_cells_used(EngineContext* ctx) {
+    int64_t used = 0;
+    for_each_block(ctx, [&](uint32_t* header) {
+        if (header[0] & kVarInUse) used += int64_t(header[0] & kVarSizeMask) + 1;
+    });
+    return int32_t(used);
 }

@@ -1,0 +1,66 @@
+// Builtin libraries: registration of builtin tables, lookups by name and by
+// builtin number, and the calls of builtins and hooks.
+//
+// The registered tables form a list behind the context, newest first. Record
+// j of the library at list position i has the builtin number (records of
+// libraries 0..i-1) + j, called by opcode 360 + number, and the class id
+// 9 + 128 i + |class|. Registering a table therefore renumbers every older
+// record: all tables register before anything is compiled or loaded
+// (engine/core/libraries.h), and `libraries_sealed` refuses later ones.
+#pragma once
+
+#include "engine/engine.h"
+
+constexpr int kFirstBuiltinOpcode = 360;
+// Builtin opcodes are 16-bit code words.
+constexpr int32_t kMaxBuiltinRecords = 0x10000 - kFirstBuiltinOpcode;
+constexpr int32_t kMaxRecordClass = 127;
+
+// Adds a table as the newest library: 0, 3 (no room below the data stack;
+// grow it and retry) or 600 (registered already, a class beyond +-127, too
+// many records, or registration sealed). A table whose first name is empty
+// is ignored.
+int register_builtin_table(EngineContext* ctx, const BuiltinRecord* table);
+// Registers the tables in order, the last becoming the newest; either all of
+// them or, on any failure, none.
+int register_builtin_tables(EngineContext* ctx, const BuiltinRecord* const* tables, int n);
+
+// Record number n counted over the libraries in list order; null beyond.
+const BuiltinRecord* builtin_record_by_index(EngineContext* ctx, int32_t n);
+// The next record named `name` after `after` (null: from the start) in list
+// order; with class_id not 0 only records of that class id qualify. index
+// (optional) receives the record's builtin number. Null when none.
+const BuiltinRecord* find_library_record(EngineContext* ctx, const char* name,
+                                         const BuiltinRecord* after, int32_t class_id,
+                                         int32_t* index);
+// Total records of all libraries: builtin numbers run from 0 below it.
+int32_t builtin_record_count(const EngineContext* ctx);
+
+// The class id of a record with the given class field in library `library`.
+inline int32_t builtin_class_id(int32_t library, int32_t cls) {
+    return BLOCK_FIRST_NATIVE_CLASS + 128 * library + (cls < 0 ? -cls : cls);
+}
+// Library, group and class markers, feature names and hooks: records that
+// are not builtins and must never be called as one.
+bool builtin_record_is_special(const BuiltinRecord* rec);
+
+// Calls the first record named `name` whose class field is `code` and whose
+// handler is set, as (ctx, arg, selector); 208 when there is none.
+int ext_call_hook(EngineContext* ctx, const char* name, int32_t code, uintptr_t arg);
+// Calls every "+onabort" hook, in list order.
+void run_onabort_hooks(EngineContext* ctx);
+
+// Calls builtin number opcode - 360 with current_class set to its class id;
+// 12 when there is no such record or it is not a callable builtin.
+int call_builtin_by_number(EngineContext* ctx, int opcode, int nargin, int nargout);
+// Calls a handler given by address with the selector and class id of the
+// first record holding it, or with host_word when no record holds it.
+int call_builtin_by_handler(EngineContext* ctx, BuiltinHandler handler, int nargin, int nargout);
+
+// Objects of native classes: typed blocks whose kind is the class id of the
+// builtin being called.
+int push_object_block(EngineContext* ctx, int64_t bytes, void** data);
+int arg_get_own_object(EngineContext* ctx, int position, int64_t* bytes, void** data);
+// The class name of a native-class kind (without a leading '^'), copied into
+// out; null for kinds that name no class.
+const char* class_name_of_kind(EngineContext* ctx, int32_t kind, char out[33]);

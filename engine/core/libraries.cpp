@@ -1,0 +1,31 @@
+// The registration order of the system's builtin tables. New tables of the
+// system are added to kSystemTables, in this order: the main table, the hook
+// table, the file back-end, the figure functions; extension libraries come
+// after them through register_system_libraries' argument.
+#include <array>
+
+#include "engine/core/builtins.h"
+#include "engine/core/libraries.h"
+
+namespace {
+
+// Oldest first. Empty until the tables of the core functions exist.
+constexpr std::array<const BuiltinRecord*, 0> kSystemTables{};
+
+} // namespace
+
+int system_library_tables(const BuiltinRecord* const** tables) {
+    *tables = kSystemTables.data();
+    return int(kSystemTables.size());
+}
+
+int register_system_libraries(EngineContext* ctx, const BuiltinRecord* const* extensions, int n) {
+    const int own = int(kSystemTables.size());
+    if (n < 0 || n > kMaxLibraries - own) return ST_INIT_FAILED;
+    std::array<const BuiltinRecord*, kMaxLibraries> order{};
+    for (int k = 0; k < own; ++k)
+        order[k] = kSystemTables[k];
+    for (int k = 0; k < n; ++k)
+        order[own + k] = extensions[k];
+    return register_builtin_tables(ctx, order.data(), own + n);
+}

@@ -1,0 +1,35 @@
+// Local variables. Slot word i of the owning call frame (the current frame,
+// or the nearest one back that has local slots) holds the cell of local i's
+// variable block, or -1 while it is undefined. A block holds one ValueRecord
+// (name word 0) in the layout the value has on the data stack.
+//
+// A local declared global or persistent holds a global link instead: a
+// block with a VariableReference naming a function-table entry of kind 1
+// {1, name, cell, owner}. The entry owns the variable, so every local linked
+// to it reads and writes the same value (its "home word" is the entry's
+// cell word).
+#pragma once
+
+#include "engine/engine.h"
+
+// Cells of a global link: the record header and the eight-word reference.
+constexpr int32_t kGlobalLinkCells = 6;
+
+// The slot word of local i and its home word; 12 when i names no slot of
+// the owning frame, or the slot or its link names no block or entry.
+int local_find(EngineContext* ctx, int32_t i, int32_t** slot, int32_t** home);
+
+// Pushes a copy of local i's value: 120 undefined, 2 or 4 no room.
+int push_local_copy(EngineContext* ctx, int32_t i);
+// Pops the top value into local i. The no-value marker leaves the local as
+// it was; a sequence must hold exactly one value (else 129). When a new block
+// cannot be had (5) the local keeps its old value and the stack is unchanged.
+int set_local(EngineContext* ctx, int32_t i);
+// Makes local i undefined and releases its block; through a global link the
+// global variable itself is cleared.
+int clear_local(EngineContext* ctx, int32_t i);
+// Pushes a 1-by-1 logical array: whether local i is defined.
+int local_is_defined(EngineContext* ctx, int32_t i);
+// Adds x to the real parts of local i, a plain double matrix, in place:
+// 120 undefined, 35 another class.
+int local_add_in_place(EngineContext* ctx, double x, int32_t i);
