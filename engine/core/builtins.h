@@ -12,8 +12,9 @@
 #include "engine/engine.h"
 
 constexpr int kFirstBuiltinOpcode = 360;
-// Builtin opcodes are 16-bit code words.
-constexpr int32_t kMaxBuiltinRecords = 0x10000 - kFirstBuiltinOpcode;
+// Builtin opcodes are positive signed 16-bit code words (negative words are
+// refused by the interpreter).
+constexpr int32_t kMaxBuiltinRecords = 0x8000 - kFirstBuiltinOpcode;
 constexpr int32_t kMaxRecordClass = 127;
 
 // Adds a table as the newest library: 0, 3 (no room below the data stack;
