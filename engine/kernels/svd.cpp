@@ -181,6 +181,28 @@ bool any_nan(const double* w, ptrdiff_t n) {
     return false;
 }
 
+// Starts a reflection on the count elements x[k * stride]: scale := the sum
+// of their magnitudes; when it is not zero they are divided by it and the
+// first becomes f - g, g = -+sqrt(sum of squares) against the sign of f, and
+// h := f g - s. Returns g, 0 for a zero vector.
+double reflection_start(double* x, ptrdiff_t count, ptrdiff_t stride, double* scale, double* h) {
+    double sc = 0;
+    for (ptrdiff_t k = 0; k < count; ++k)
+        sc += std::fabs(x[k * stride]);
+    *scale = sc;
+    if (sc == 0) return 0;
+    double s = 0;
+    for (ptrdiff_t k = 0; k < count; ++k) {
+        x[k * stride] /= sc;
+        s += x[k * stride] * x[k * stride];
+    }
+    double f = x[0];
+    double g = f >= 0 ? -std::sqrt(s) : std::sqrt(s);
+    *h = f * g - s;
+    x[0] = f - g;
+    return g;
+}
+
 // Householder bidiagonalisation of the real kernel: U's reflections stay in
 // the columns of a, V's in its rows, e gets the superdiagonal. Returns anorm.
 double bidiagonalise_real(ptrdiff_t n, double* a, ptrdiff_t m, double* w, double* e) {
@@ -192,19 +214,10 @@ double bidiagonalise_real(ptrdiff_t n, double* a, ptrdiff_t m, double* w, double
         e[i] = scale * g;
         g = 0;
         scale = 0;
+        double h;
         if (i < m) {
-            for (ptrdiff_t k = i; k < m; ++k)
-                scale += std::fabs(a[k * n + i]);
+            g = reflection_start(a + i * n + i, m - i, n, &scale, &h);
             if (scale != 0) {
-                double s = 0;
-                for (ptrdiff_t k = i; k < m; ++k) {
-                    a[k * n + i] /= scale;
-                    s += a[k * n + i] * a[k * n + i];
-                }
-                double f = a[i * n + i];
-                g = f >= 0 ? -std::sqrt(s) : std::sqrt(s);
-                double h = f * g - s;
-                a[i * n + i] = f - g;
                 for (ptrdiff_t j = l; j < n; ++j) {
                     double t = 0;
                     for (ptrdiff_t k = i; k < m; ++k)
@@ -221,18 +234,8 @@ double bidiagonalise_real(ptrdiff_t n, double* a, ptrdiff_t m, double* w, double
         g = 0;
         scale = 0;
         if (i < m && i != n - 1) {
-            for (ptrdiff_t k = l; k < n; ++k)
-                scale += std::fabs(a[i * n + k]);
+            g = reflection_start(a + i * n + l, n - l, 1, &scale, &h);
             if (scale != 0) {
-                double s = 0;
-                for (ptrdiff_t k = l; k < n; ++k) {
-                    a[i * n + k] /= scale;
-                    s += a[i * n + k] * a[i * n + k];
-                }
-                double f = a[i * n + l];
-                g = f >= 0 ? -std::sqrt(s) : std::sqrt(s);
-                double h = f * g - s;
-                a[i * n + l] = f - g;
                 for (ptrdiff_t k = l; k < n; ++k)
                     e[k] = a[i * n + k] / h;
                 for (ptrdiff_t j = l; j < m; ++j) {

@@ -287,6 +287,22 @@ TEST(SvdComplex, ValuesAgreeAcrossKernels) {
     EXPECT_NEAR(w1, 1.0, 1e-15);
 }
 
+TEST(SvdComplex, NarrowFactorsHoldTheLeadingColumns) {
+    for (const Shape& s : {Shape{6, 4, 0}, Shape{3, 5, 0}, Shape{4, 4, 2}}) {
+        auto a = random_complex(s.m, s.n, s.rank, 77u + s.m);
+        ComplexSvd full = run_complex(a, s.m, s.n, s.m, s.n);
+        ComplexSvd lead = run_complex(a, s.m, s.n, 2, 1);
+        ASSERT_TRUE(full.ok && lead.ok);
+        EXPECT_EQ(lead.w, full.w);
+        for (int i = 0; i < s.m; ++i) {
+            for (int j = 0; j < 2; ++j)
+                EXPECT_EQ(lead.u[i * 2 + j], full.u[i * s.m + j]);
+        }
+        for (int i = 0; i < s.n; ++i)
+            EXPECT_EQ(lead.v[i], full.v[i * s.n]);
+    }
+}
+
 TEST(SvdComplex, RowVectorGivesItsNorm) {
     std::vector<cplx> row = {cplx(1, 2), cplx(-2, 0), cplx(0, -4)};
     ComplexSvd r = run_complex(row, 1, 3, 1, 3);
