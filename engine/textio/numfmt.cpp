@@ -413,6 +413,31 @@ int64_t read_exponent(const char* s, const char* end) {
     return negative ? -n : n;
 }
 
+// The decimal position of the first significant digit of a number text,
+// plus its exponent: only its sign is used, to tell an overflow from an
+// underflow.
+int64_t decimal_magnitude(const char* s, const char* end) {
+    const char* point = s;
+    while (point < end && is_digit(*point))
+        ++point;
+    const char* first = s;
+    while (first < point && *first == '0')
+        ++first;
+    int64_t position = point - first - 1;
+    bool leading = first == point;
+    const char* t = point;
+    if (t < end && *t == '.') {
+        for (++t; t < end && is_digit(*t); ++t) {
+            if (leading && *t == '0') {
+                --position;
+            } else {
+                leading = false;
+            }
+        }
+    }
+    return position + read_exponent(t, end);
+}
+
 struct SpecConversion {
     bool left = false, plus = false, alternate = false, space = false, zero = false;
     int width = 0;
@@ -672,6 +697,16 @@ int format_int64_binary(char* dst, int* pos, uint64_t value, int width, int size
                           size);
 }
 
+double decimal_to_double(const char* text, int length) {
+    const char* end = text + length;
+    double v = 0;
+    auto res = std::from_chars(text, end, v, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) {
+        return decimal_magnitude(text, end) > 0 ? HUGE_VAL : 0.0;
+    }
+    return res.ec == std::errc() ? v : 0.0;
+}
+
 bool parse_double(const char* text, int length, double* value) {
     const char* s = text;
     const char* end = text + (length < 0 ? std::strlen(text) : size_t(length));
@@ -680,34 +715,20 @@ bool parse_double(const char* text, int length, double* value) {
     bool negative = false;
     if (s < end && (*s == '-' || *s == '+')) negative = *s++ == '-';
     if (s >= end || !(is_digit(*s) || *s == '.')) return false;
-
-    // The decimal position of the first significant digit tells an overflow
-    // from an underflow; without one the value is 0, exponent or not.
-    const char* mantissa = s;
+    const char* number = s;
     while (s < end && is_digit(*s))
         ++s;
-    const char* point = s;
-    const char* first = mantissa;
-    while (first < point && *first == '0')
-        ++first;
-    bool significant = first < point;
-    int64_t position = point - first - 1;
     if (s < end && *s == '.') {
-        for (++s; s < end && is_digit(*s); ++s) {
-            if (!significant && *s != '0') {
-                significant = true;
-                position = -(s - point);
-            }
-        }
+        ++s;
+        while (s < end && is_digit(*s))
+            ++s;
     }
-
-    double v = 0;
-    if (significant) {
-        auto res = std::from_chars(mantissa, end, v, std::chars_format::general);
-        if (res.ec == std::errc::result_out_of_range) {
-            v = position + read_exponent(s, end) > 0 ? HUGE_VAL : 0.0;
-        }
+    if (end - s > 1 && (*s == 'e' || *s == 'E')) {
+        if (*++s == '-' || *s == '+') ++s;
+        while (s < end && is_digit(*s))
+            ++s;
     }
+    double v = decimal_to_double(number, int(s - number));
     *value = negative ? -v : v;
     return true;
 }

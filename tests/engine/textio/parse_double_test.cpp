@@ -121,6 +121,17 @@ TEST(ParseDouble, CorrectlyRounded) {
     }
 }
 
+// The converter alone reads only the span it is given, as a scanner that
+// found the end of a literal hands it over.
+TEST(DecimalToDouble, ReadsTheGivenSpan) {
+    EXPECT_EQ(decimal_to_double("1.5e3", 3), 1.5);
+    EXPECT_EQ(decimal_to_double("2e5x", 3), 2e5);
+    EXPECT_EQ(decimal_to_double("0.3", 3), 0.3);
+    EXPECT_EQ(decimal_to_double(".", 1), 0.0);
+    EXPECT_EQ(decimal_to_double("12e999", 6), kInf);
+    EXPECT_EQ(decimal_to_double("0.00012e-321", 12), 0.0);
+}
+
 // Any finite double written with 17 significant digits, by the formatter or
 // by the C library, reads back to the same bits.
 TEST(ParseDouble, SeventeenDigitRoundTrips) {
