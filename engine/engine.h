@@ -367,5 +367,7 @@ void rand_seed_state(RandState* state, uint32_t method, int count, const uint32_
 // Further areas of the engine core, one header each.
 #include "engine/core/args.h"
 #include "engine/core/builtins.h"
+#include "engine/core/frames.h"
+#include "engine/core/interp.h"
 #include "engine/core/libraries.h"
 #include "engine/core/variables.h"

@@ -33,4 +33,21 @@ enum StatusCode : int {
     ST_MULTIPLE_VALUES = 129, // assignment of a sequence of other than one value
     ST_UNKNOWN_NAMED_ARG = 130,
     ST_UNKNOWN_FUNCTION = 208, // no hook record of that name
+
+    // Calls, frames and the interpreter.
+    ST_BAD_VARARGOUT = 36, // varargout is not a list or cell array
+    ST_UNDEFINED_FUNCTION = 121,
+    ST_UNDEFINED_NAME = 122,  // undefined function or variable
+    ST_UNDEFINED_INPUT = 123, // an input argument the caller did not give
+    ST_TOO_MANY_INPUTS = 124,
+    ST_TOO_FEW_INPUTS = 125,
+    ST_TOO_MANY_OUTPUTS = 126,
+    ST_FEW_VARARGOUT = 128, // fewer varargout elements than outputs asked for
+    ST_NAMED_ARG_REASSIGNED = 131,
+    ST_WRONG_NARGIN = 191,
+    ST_ASSERTION = 401,
+    ST_CANCELLED = 402, // ends a run without showing an error
+    ST_SECURITY = 403,
+    ST_SECURITY_GLOBAL = 404,
+    ST_BUSY = 504, // a call refused while a run is in progress
 };
