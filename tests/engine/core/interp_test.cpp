@@ -1,0 +1,490 @@
+// The interpreter on hand-assembled code: time slices and break polls,
+// instructions run again after 502 and 503, try/catch across frames,
+// sandboxed calls, resumable builtins, deferred calls, and a suspended run
+// that resumes after the block and its code have moved.
+#include <string>
+#include <vector>
+
+#include "engine/core/calls_standin.h"
+#include "engine/core/errors_standin.h"
+#include "engine/core/hooks.h"
+#include "engine/core/varblock.h"
+#include "tests/engine/core/code_asm.h"
+
+namespace {
+
+// What the test builtins saw.
+struct Seen {
+    int ticks = 0;
+    int ready_calls = 0;
+    int not_ready = 0; // answers of 502 still to give
+    int waiting = 0;   // answers of 503 still to give
+    int resumed_nargin = 0;
+    double resumed_value = 0;
+    int breaks = 0;   // calls of the break callback
+    int break_at = 0; // the call that answers "stop" (0: never)
+    int aborts = 0;
+    int busy = 0;
+    int deferred = 0;
+    int deferred_word = 0;
+    int generic_nargin = 0;
+};
+Seen seen;
+
+int b_tick(EngineContext*, int, int, uintptr_t) {
+    ++seen.ticks;
+    return 0;
+}
+
+double pop_real(EngineContext* ctx) {
+    const double x = top_real(ctx);
+    stack_drop_below(ctx, 0, 1);
+    return x;
+}
+
+int b_inc(EngineContext* ctx, int, int, uintptr_t) {
+    return push_real(ctx, pop_real(ctx) + 1);
+}
+
+int b_lt(EngineContext* ctx, int, int, uintptr_t) {
+    const double b = pop_real(ctx), a = pop_real(ctx);
+    return push_real(ctx, a < b ? 1 : 0);
+}
+
+int b_ready(EngineContext* ctx, int, int, uintptr_t) {
+    ++seen.ready_calls;
+    if (seen.not_ready > 0) {
+        --seen.not_ready;
+        return ST_INPUT_NOT_READY;
+    }
+    if (seen.waiting > 0) {
+        --seen.waiting;
+        return ST_WAITING_FOR_INPUT;
+    }
+    return push_real(ctx, 7);
+}
+
+int b_fail(EngineContext* ctx, int, int, uintptr_t) {
+    return int(pop_real(ctx));
+}
+
+// Calls "plus2" with 3, and once resumed gives ten times its result.
+int b_resum(EngineContext* ctx, int nargin, int, uintptr_t) {
+    if (nargin >= 0) {
+        if (int st = push_real(ctx, 3)) return st;
+        if (int st = call_by_name(ctx, "plus2", 0, 1, 1, false, false, true)) return st;
+        ctx->desc_base[ctx->frame + FRAME_RESUME] = 1;
+        return ST_SUSPENDED;
+    }
+    seen.resumed_nargin = nargin;
+    seen.resumed_value = pop_real(ctx);
+    return push_real(ctx, 10 * seen.resumed_value);
+}
+
+int b_reenter(EngineContext* ctx, int, int, uintptr_t) {
+    const int32_t top = ctx->desc_top;
+    const CodeLocation at = ctx->location;
+    seen.busy = run_by_name(ctx, "bump", 0, 0, 0, false);
+    EXPECT_EQ(ctx->desc_top, top);
+    EXPECT_EQ(ctx->location.offset, at.offset);
+    return 0;
+}
+
+int b_cancel(EngineContext*, int, int, uintptr_t) {
+    return ST_CANCELLED;
+}
+
+void deferred_fn(EngineContext* ctx, uintptr_t arg) {
+    seen.deferred += int(arg);
+    const CodeWord* at = code_pointer(ctx);
+    seen.deferred_word = at ? *at : -1;
+}
+
+int b_defer(EngineContext* ctx, int, int, uintptr_t) {
+    ctx->deferred[ctx->deferred_count++] = {reinterpret_cast<uintptr_t>(&deferred_fn), 1};
+    return 0;
+}
+
+int h_generic(EngineContext* ctx, const char*, int, int, int run, int nargin, int, uintptr_t) {
+    seen.generic_nargin = nargin;
+    stack_drop_below(ctx, 0, nargin);
+    return run == 1 ? 20 : 0;
+}
+
+void h_onabort(EngineContext*, uintptr_t) {
+    ++seen.aborts;
+}
+
+int break_fn(uintptr_t) {
+    return ++seen.breaks == seen.break_at;
+}
+
+constexpr BuiltinRecord rec(const char* name, BuiltinHandler h, int32_t cls = 0) {
+    BuiltinRecord r{reinterpret_cast<const void*>(h), 0, cls, {}, 0, 64, 0, 64};
+    for (int i = 0; name[i]; ++i)
+        r.name[i] = name[i];
+    return r;
+}
+
+enum Builtin {
+    LIB,
+    TICK,
+    INC,
+    LT,
+    READY,
+    FAIL,
+    RESUM,
+    REENTER,
+    CANCEL,
+    DEFER,
+    METHOD,
+    HOOK,
+    ONABORT,
+    GROUP,
+    GROUPED,
+    GENERIC,
+};
+
+const BuiltinRecord kTable[] = {
+    rec("!testlib", nullptr),
+    rec("tick", b_tick),
+    rec("inc", b_inc),
+    rec("lt", b_lt),
+    rec("ready", b_ready),
+    rec("fail", b_fail),
+    rec("resum", b_resum),
+    rec("reenter", b_reenter),
+    rec("cancel", b_cancel),
+    rec("defer", b_defer),
+    rec("method", b_tick, 1),
+    rec("+other", b_tick),
+    {handler_address(h_onabort), 0, 0, "+onabort", 0, 0, 0, 0},
+    rec("@group", nullptr),
+    rec("grouped", b_tick),
+    {handler_address(h_generic), 0, 0, "+genericFun0", 1, 1, 1, 1},
+    {},
+};
+
+class Interp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        seen = Seen{};
+        ASSERT_EQ(register_builtin_table(ctx(), kTable), 0);
+        ctx()->break_fn = break_fn;
+        // plus2(x) = x + 2 and bump(), which ticks; both used by several tests.
+        install({"plus2",
+                 0,
+                 {"y", "x"},
+                 {1},
+                 1,
+                 Asm()
+                     .op(OP_GETVAR, {1})
+                     .builtin(INC, 1, 1)
+                     .builtin(INC, 1, 1)
+                     .op(OP_SETVAR, {0})
+                     .op(OP_RET)
+                     .words()});
+        install({"bump", 0, {}, {}, 0, Asm().builtin(TICK, 0, 0).op(OP_RET).words()});
+    }
+
+    EngineContext* ctx() const { return eng_.ctx(); }
+    void install(const FunctionSpec& f) { install_function(ctx(), f); }
+
+    // Enters `main` with no arguments as the outermost frame of a run.
+    void start(const std::string& name, int nargout) {
+        const FunctionBlockHeader* block;
+        int32_t index;
+        ASSERT_EQ(find_compiled_function(ctx(), name.c_str(), &block, &index), 0);
+        ASSERT_EQ(enter_function(ctx(), nullptr, block, 0, 0, nargout, 0, false, false, false), 0);
+        code_location_of(ctx(), function_first_code(block), &ctx()->location);
+    }
+
+    // Runs until the run neither suspends nor waits; returns the last status.
+    int run_to_end(bool sliced, int* suspensions = nullptr) {
+        int st;
+        while ((st = engine_run(ctx(), sliced)) == ST_SUSPENDED || st == ST_WAITING_FOR_INPUT)
+            if (suspensions) ++*suspensions;
+        return st;
+    }
+
+    // The code offset of a label in the function `name`.
+    int32_t offset_in(const std::string& name, const Asm& code, const std::string& label) {
+        const FunctionBlockHeader* block;
+        int32_t index;
+        EXPECT_EQ(find_compiled_function(ctx(), name.c_str(), &block, &index), 0);
+        CodeLocation at;
+        code_location_of(ctx(), function_first_code(block) + code.offset_of(label), &at);
+        return at.offset;
+    }
+
+    TestEngine eng_;
+};
+
+TEST_F(Interp, TimeSlicedEndlessLoopSuspendsAtItsHeadAndResumesThere) {
+    Asm code;
+    code.label("head").op(OP_STMTINFO, {1, 2}).builtin(TICK, 0, 0).op(OP_DONOTJUMP, {0});
+    code.jump(OP_JUMP, "head");
+    install({"main", 0, {}, {}, 0, code.words()});
+    start("main", 0);
+    for (int run = 1; run <= 3; ++run) {
+        ASSERT_EQ(engine_run(ctx(), 1), ST_SUSPENDED);
+        EXPECT_EQ(seen.ticks, run);
+        EXPECT_EQ(ctx()->location.kind, 1u);
+        EXPECT_EQ(ctx()->location.offset, offset_in("main", code, "head"));
+        EXPECT_EQ(ctx()->running, 0);
+    }
+}
+
+TEST_F(Interp, LoopsAreHaltedOnEvery503rdPass) {
+    struct Case {
+        const char* what;
+        bool statement; // the body passes the loop head once per iteration
+        int break_at;   // the break callback says stop on its n-th call
+        int ticks;      // iterations run when halted
+    };
+    const Case cases[] = {
+        // The loop head passes once at the start and once after setcatch.
+        {"a statement in the body", true, 1, 501},
+        {"asked again 503 passes later", true, 2, 501 + 503},
+        {"empty endless loop", false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seen = Seen{};
+        seen.break_at = c.break_at;
+        Asm code;
+        code.setcatch("catch", 0).label("head").op(OP_STMTINFO, {1, 2});
+        if (c.statement) code.builtin(TICK, 0, 0);
+        code.op(OP_DONOTJUMP, {0}).jump(OP_JUMP, "head");
+        code.label("catch").op(OP_RET);
+        const std::string name = std::string("loop") + char('a' + (&c - cases));
+        install({name, 0, {}, {}, 0, code.words()});
+        EXPECT_EQ(run_by_name(ctx(), name.c_str(), 0, 0, 0, false), ST_HALTED); // never caught
+        EXPECT_EQ(seen.breaks, c.break_at);
+        EXPECT_EQ(seen.ticks, c.ticks);
+        EXPECT_EQ(seen.aborts, 1);
+        EXPECT_EQ(ctx()->location.kind, 0u);
+        leave_frames(ctx(), 0);
+    }
+}
+
+TEST_F(Interp, InstructionRunsAgainAfter502And503) {
+    struct Case {
+        const char* what;
+        int not_ready, waiting;
+        std::vector<int> statuses; // what the host sees, call by call
+    };
+    const Case cases[] = {
+        {"input not ready", 1, 0, {ST_SUSPENDED, 0}},
+        {"waiting for input", 0, 1, {ST_WAITING_FOR_INPUT, 0}},
+        {"both, twice", 2, 1, {ST_SUSPENDED, ST_SUSPENDED, ST_WAITING_FOR_INPUT, 0}},
+    };
+    install({"main",
+             0,
+             {"r"},
+             {},
+             1,
+             Asm().builtin(READY, 0, 1).op(OP_SETVAR, {0}).op(OP_RET).words()});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seen = Seen{};
+        seen.not_ready = c.not_ready;
+        seen.waiting = c.waiting;
+        start("main", 1);
+        for (int expected : c.statuses)
+            EXPECT_EQ(engine_run(ctx(), 0), expected);
+        EXPECT_EQ(seen.ready_calls, int(c.statuses.size()));
+        EXPECT_EQ(top_real(ctx()), 7.0);
+        stack_drop_below(ctx(), 0, 1);
+    }
+}
+
+TEST_F(Interp, ErrorTwoFramesDownIsCaughtWithTheValuesOfTheTryPoint) {
+    install({"inner",
+             0,
+             {},
+             {},
+             0,
+             Asm()
+                 .op(OP_PUSHREALINT, {1})
+                 .op(OP_PUSHREALINT, {20})
+                 .builtin(FAIL, 1, 0)
+                 .op(OP_RET)
+                 .words()});
+    install({"middle",
+             0,
+             {"a", "b"},
+             {},
+             0,
+             Asm()
+                 .op(OP_PUSHREALINT, {5})
+                 .op(OP_SETVAR, {0})
+                 .op(OP_PUSHREALINT, {6})
+                 .op(OP_CALL, {intern(ctx(), "inner"), 0, 0})
+                 .op(OP_RET)
+                 .words()});
+    Asm main;
+    main.op(OP_PUSHREALINT, {9}).setcatch("catch", 1).op(OP_PUSHREALINT, {8});
+    main.op(OP_CALL, {intern(ctx(), "middle"), 0, 0}).op(OP_PUSHREALINT, {0}).op(OP_RET);
+    main.label("catch").op(OP_SETVAR, {0}).op(OP_RET);
+    install({"main", 0, {"r"}, {}, 1, main.words()});
+    const int32_t top = ctx()->desc_top, cells = variable_cells_used(ctx());
+    ASSERT_EQ(run_by_name(ctx(), "main", 0, 0, 1, false), 0);
+    EXPECT_EQ(top_real(ctx()), 9.0); // the value kept at the try point
+    EXPECT_EQ(ctx()->desc_top, top + 3);
+    EXPECT_EQ(ctx()->frame, 0);
+    // The locals of the frames passed are gone; the error's record stays.
+    EXPECT_EQ(variable_cells_used(ctx()), cells + varblock_cells(ctx(), ctx()->last_error) + 1);
+    EXPECT_NE(error_record_text(ctx(), ctx()->last_error, nullptr), nullptr);
+}
+
+TEST_F(Interp, SandboxedFrameMayCallOnlyLibraryRecords) {
+    struct Case {
+        const char* what;
+        int builtin;
+        bool sandboxed;
+        int status;
+    };
+    const Case cases[] = {
+        {"a record after a library marker", TICK, true, 0},
+        {"a record in a group", GROUPED, true, ST_SECURITY},
+        {"a group outside a sandbox", GROUPED, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Asm code;
+        code.setcatch("catch", 0).builtin(c.builtin, 0, 0).op(OP_RET);
+        code.label("catch").op(OP_RET); // a security error is not caught in the sandbox
+        const std::string name = std::string("sb") + char('a' + (&c - cases));
+        install({name, 0, {}, {}, 0, code.words()});
+        EXPECT_EQ(run_by_name(ctx(), name.c_str(), 0, 0, 0, c.sandboxed), c.status);
+        leave_frames(ctx(), 0);
+    }
+}
+
+TEST_F(Interp, ResumableBuiltinSeesTheResultsOfItsCall) {
+    install({"main",
+             0,
+             {"r"},
+             {},
+             1,
+             Asm().builtin(RESUM, 0, 1).op(OP_SETVAR, {0}).op(OP_RET).words()});
+    start("main", 1);
+    int suspensions = 0;
+    ASSERT_EQ(run_to_end(false, &suspensions), 0);
+    EXPECT_EQ(suspensions, 1); // the posted call
+    EXPECT_EQ(seen.resumed_nargin, ~1);
+    EXPECT_EQ(seen.resumed_value, 5.0);
+    EXPECT_EQ(top_real(ctx()), 50.0);
+    EXPECT_EQ(ctx()->desc_top, kBaseFrameWords + 3);
+}
+
+TEST_F(Interp, SuspendedRunResumesAfterTheCodeAreaGrew) {
+    // count() counts to 5 in a loop that a time-sliced run leaves at every
+    // backward jump; main calls it, so frames hold code locations too.
+    Asm count;
+    count.op(OP_PUSH0).op(OP_SETVAR, {0}).label("head");
+    count.op(OP_GETVAR, {0}).builtin(INC, 1, 1).op(OP_SETVAR, {0});
+    count.op(OP_GETVAR, {0}).op(OP_PUSHREALINT, {5}).builtin(LT, 2, 1);
+    count.jump(OP_JUMPIFFALSE, "end").jump(OP_JUMP, "head").label("end").op(OP_RET);
+    install({"count", 0, {"n"}, {}, 1, count.words()});
+    install(
+        {"main",
+         0,
+         {"r"},
+         {},
+         1,
+         Asm().op(OP_CALL, {intern(ctx(), "count"), 0, 1}).op(OP_SETVAR, {0}).op(OP_RET).words()});
+    start("main", 1);
+    const int32_t fun_max = ctx()->fun_max;
+    int suspensions = 0;
+    int st;
+    while ((st = engine_run(ctx(), 1)) == ST_SUSPENDED) {
+        ++suspensions;
+        ASSERT_EQ(eng_.grow(eng_.size() + 32768, 6), 0);
+    }
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(suspensions, 4);
+    EXPECT_GT(ctx()->fun_max, fun_max);
+    EXPECT_EQ(top_real(ctx()), 5.0);
+    EXPECT_EQ(ctx()->desc_top, kBaseFrameWords + 3);
+}
+
+TEST_F(Interp, DeferredCallsRunAtTheLoopHead) {
+    // A function entry sees the location of the instruction that follows.
+    install(
+        {"main", 0, {}, {}, 0, Asm().builtin(DEFER, 0, 0).builtin(TICK, 0, 0).op(OP_RET).words()});
+    ASSERT_EQ(run_by_name(ctx(), "main", 0, 0, 0, false), 0);
+    EXPECT_EQ(seen.deferred, 1);
+    EXPECT_EQ(seen.deferred_word, kBuiltinOpcodeBase + TICK);
+
+    // A value entry calls a function value with its arguments.
+    const char name[] = "bump";
+    std::vector<uint64_t> list(4, 0);
+    const ValueRecord ref{VALUE_TYPED, 2, BLOCK_FUNCTION_REF, 0};
+    std::memcpy(&list[1], &ref, sizeof ref);
+    const int16_t len = 4, library = 0;
+    std::memcpy(&list[3], &len, 2);
+    std::memcpy(reinterpret_cast<uint8_t*>(&list[3]) + 2, &library, 2);
+    std::memcpy(reinterpret_cast<uint8_t*>(&list[3]) + 4, name, 4);
+    list.push_back(0);
+    ctx()->deferred[0] = {0, reinterpret_cast<uintptr_t>(list.data())};
+    ctx()->deferred_count = 1;
+    const int32_t top = ctx()->desc_top;
+    const int ticks = seen.ticks;
+    EXPECT_EQ(engine_run(ctx(), 0), 0);
+    EXPECT_EQ(seen.ticks, ticks + 1);
+    EXPECT_EQ(ctx()->desc_top, top);
+}
+
+TEST_F(Interp, CallDuringARunIsRefusedAsBusy) {
+    install({"main", 0, {}, {}, 0, Asm().builtin(REENTER, 0, 0).op(OP_RET).words()});
+    ASSERT_EQ(run_by_name(ctx(), "main", 0, 0, 0, false), 0);
+    EXPECT_EQ(seen.busy, ST_BUSY);
+    EXPECT_EQ(seen.ticks, 0);
+    EXPECT_EQ(ctx()->running, 0);
+}
+
+TEST_F(Interp, FailingInstructionsEndTheRunWithTheirStatus) {
+    struct Case {
+        const char* what;
+        std::vector<int16_t> code;
+        int status;
+    };
+    const Case cases[] = {
+        {"calllocal", {OP_CALLLOCAL, 0, 0, 0}, ST_NOT_SUPPORTED},
+        {"a negative word", {-5}, ST_NOT_SUPPORTED},
+        {"a builtin beyond the registry", {kBuiltinOpcodeBase + 500, 0, 0}, ST_NOT_SUPPORTED},
+        {"a method record", {kBuiltinOpcodeBase + METHOD, 0, 0}, ST_WRONG_ARG_TYPE},
+        {"a hook other than the generic function", {kBuiltinOpcodeBase + HOOK, 0, 0}, ST_ILLEGAL},
+        {"cancel", {kBuiltinOpcodeBase + CANCEL, 0, 0}, ST_CANCELLED},
+        {"assert false", {OP_PUSH0, OP_ASSERT, 1}, ST_ASSERTION},
+        {"a call of a symbol that names nothing", {OP_CALL, 0, 0, 0}, ST_INVALID_KEY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int16_t> code = c.code;
+        code.push_back(OP_RET);
+        const std::string name = std::string("f") + char('a' + (&c - cases));
+        install({name, 0, {}, {}, 0, code});
+        EXPECT_EQ(run_by_name(ctx(), name.c_str(), 0, 0, 0, false), c.status);
+        EXPECT_EQ(ctx()->location.kind, 0u);
+        EXPECT_EQ(ctx()->running, 0);
+        leave_frames(ctx(), 0);
+    }
+}
+
+TEST_F(Interp, GenericFunctionHookTakesTheNameAsFirstArgument) {
+    // A name the hook claimed, then one more argument; the hook fails, and
+    // the name (cut to 32 characters) tells where.
+    const std::string name(60, 'q');
+    ASSERT_EQ(push_text(ctx(), name), 0);
+    ASSERT_EQ(push_real(ctx(), 1), 0);
+    const CodeWord call[] = {CodeWord(kBuiltinOpcodeBase + GENERIC), 2, 1};
+    ASSERT_EQ(enter_code_fragment(0, 1, ctx(), call, 3, 2, 0), 0);
+    EXPECT_EQ(engine_run(ctx(), 0), 20);
+    EXPECT_EQ(seen.generic_nargin, 2);
+    EXPECT_EQ(std::string(ctx()->err_where), name.substr(0, 32));
+}
+
+} // namespace
