@@ -89,7 +89,11 @@ void double_shift_step(Mat t, ptrdiff_t n, Mat q, ptrdiff_t l, ptrdiff_t deflate
         ptrdiff_t len = r + 2 <= h ? 3 : 2;
         double tau = m == 0 ? make_reflection(xyz.p, 1, len, v)
                             : make_reflection(shifted(t, r * n + r - 1), n, len, v);
-        apply_left(t, n, n, n, r, r + len, v, tau);
+        // Below the subdiagonal T is zero except for the bulge, so columns
+        // left of it and rows below it would only get zeros back: the
+        // reflections skip them and still act on whole rows and columns.
+        ptrdiff_t col0 = m == 0 ? l : r - 1;
+        apply_left(shifted(t, col0), n, n, n - col0, r, r + len, v, tau);
         // The entries the reflection annihilated are cleared exactly, after
         // an exceptional shift too: rounding left there would spread below
         // the subdiagonal through later sweeps and stall convergence.
@@ -98,7 +102,7 @@ void double_shift_step(Mat t, ptrdiff_t n, Mat q, ptrdiff_t l, ptrdiff_t deflate
                 set_zero(t, i * n + r - 1);
             }
         }
-        apply_right(t, n, n, n, r, r + len, v, tau);
+        apply_right(t, n, std::min(r + len + 1, n), n, r, r + len, v, tau);
         if (present(q)) apply_right(q, n, n, n, r, r + len, v, tau);
     }
 }
