@@ -113,121 +113,78 @@ ptrdiff_t pivot_position(Mat a, ptrdiff_t first, ptrdiff_t n, At at) {
     return d;
 }
 
-// Row operations on B (rows of k entries): row r -= f * row p, row p *= h.
-template <class BMat, class F> void row_scale(BMat b, ptrdiff_t k, ptrdiff_t p, F h) {
-    for (ptrdiff_t c = 0; c < k; ++c) {
-        b.set(p * k + c, h * b.get(p * k + c));
-    }
+// Where the entries of a system lie: entry (equation e, unknown v) of A at
+// e * a_eq + v * a_var, entry (equation e, item c) of B at e * b_eq +
+// c * b_item. A X = B has its equations in rows, X A = B in columns.
+struct Layout {
+    ptrdiff_t a_eq;
+    ptrdiff_t a_var;
+    ptrdiff_t b_eq;
+    ptrdiff_t b_item;
+    ptrdiff_t a(ptrdiff_t e, ptrdiff_t v) const { return e * a_eq + v * a_var; }
+    ptrdiff_t b(ptrdiff_t e, ptrdiff_t c) const { return e * b_eq + c * b_item; }
+};
+
+Layout rows_layout(ptrdiff_t n, ptrdiff_t k) {
+    return {n, 1, k, 1};
 }
-template <class BMat, class F> void row_sub(BMat b, ptrdiff_t k, ptrdiff_t r, ptrdiff_t p, F f) {
-    for (ptrdiff_t c = 0; c < k; ++c) {
-        b.set(r * k + c, b.get(r * k + c) - f * b.get(p * k + c));
-    }
+Layout columns_layout(ptrdiff_t n) {
+    return {1, n, 1, n};
 }
 
-// Elimination of A X = B through the permutation vector; row perm[i] of B
-// then holds row i of X.
-template <class AMat, class BMat>
-void eliminate_left(AMat a, BMat b, ptrdiff_t n, ptrdiff_t k, int32_t* perm) {
-    perm_identity(perm, n);
-    for (ptrdiff_t s = 0; s < n; ++s) {
-        ptrdiff_t d = pivot_position(a, s, n, [&](ptrdiff_t j) { return perm[j] * n + s; });
-        std::swap(perm[s], perm[d]);
-        ptrdiff_t p = perm[s];
-        auto h = inverse(a.get(p * n + s));
-        for (ptrdiff_t j = s + 1; j < n; ++j) {
-            a.set(p * n + j, h * a.get(p * n + j));
-        }
-        row_scale(b, k, p, h);
-        for (ptrdiff_t j = s + 1; j < n; ++j) {
-            ptrdiff_t r = perm[j];
-            auto f = a.get(r * n + s);
-            if (is_zero(f)) continue;
-            for (ptrdiff_t c = s + 1; c < n; ++c) {
-                a.set(r * n + c, a.get(r * n + c) - f * a.get(p * n + c));
-            }
-            row_sub(b, k, r, p, f);
-        }
-    }
-    for (ptrdiff_t s = n - 1; s >= 0; --s) {
-        ptrdiff_t p = perm[s];
-        for (ptrdiff_t j = 0; j < s; ++j) {
-            ptrdiff_t r = perm[j];
-            auto f = a.get(r * n + s);
-            if (!is_zero(f)) row_sub(b, k, r, p, f);
-        }
-    }
-}
-
-// Column operations on B (k rows of n entries): col c -= f * col q,
-// col q *= h.
-template <class BMat, class F> void col_scale(BMat b, ptrdiff_t n, ptrdiff_t k, ptrdiff_t q, F h) {
-    for (ptrdiff_t r = 0; r < k; ++r) {
-        b.set(r * n + q, h * b.get(r * n + q));
-    }
-}
+// Equation r of B -= f * equation p, over the k items.
 template <class BMat, class F>
-void col_sub(BMat b, ptrdiff_t n, ptrdiff_t k, ptrdiff_t c, ptrdiff_t q, F f) {
-    for (ptrdiff_t r = 0; r < k; ++r) {
-        b.set(r * n + c, b.get(r * n + c) - f * b.get(r * n + q));
+void subtract_equation(BMat b, Layout at, ptrdiff_t k, ptrdiff_t r, ptrdiff_t p, F f) {
+    for (ptrdiff_t c = 0; c < k; ++c) {
+        b.set(at.b(r, c), b.get(at.b(r, c)) - f * b.get(at.b(p, c)));
     }
 }
 
-// Elimination of X A = B on columns; column perm[i] of B then holds
-// column i of X.
+// Elimination and back substitution through the permutation vector:
+// equation perm[i] of B then holds unknown i of X.
 template <class AMat, class BMat>
-void eliminate_right(AMat a, BMat b, ptrdiff_t n, ptrdiff_t k, int32_t* perm) {
+void eliminate(AMat a, BMat b, Layout at, ptrdiff_t n, ptrdiff_t k, int32_t* perm) {
     perm_identity(perm, n);
     for (ptrdiff_t s = 0; s < n; ++s) {
-        ptrdiff_t d = pivot_position(a, s, n, [&](ptrdiff_t j) { return s * n + perm[j]; });
+        ptrdiff_t d = pivot_position(a, s, n, [&](ptrdiff_t j) { return at.a(perm[j], s); });
         std::swap(perm[s], perm[d]);
-        ptrdiff_t q = perm[s];
-        auto h = inverse(a.get(s * n + q));
-        for (ptrdiff_t i = s + 1; i < n; ++i) {
-            a.set(i * n + q, h * a.get(i * n + q));
+        ptrdiff_t p = perm[s];
+        auto h = inverse(a.get(at.a(p, s)));
+        for (ptrdiff_t v = s + 1; v < n; ++v) {
+            a.set(at.a(p, v), h * a.get(at.a(p, v)));
         }
-        col_scale(b, n, k, q, h);
+        for (ptrdiff_t c = 0; c < k; ++c) {
+            b.set(at.b(p, c), h * b.get(at.b(p, c)));
+        }
         for (ptrdiff_t j = s + 1; j < n; ++j) {
-            ptrdiff_t c = perm[j];
-            auto f = a.get(s * n + c);
+            ptrdiff_t r = perm[j];
+            auto f = a.get(at.a(r, s));
             if (is_zero(f)) continue;
-            for (ptrdiff_t i = s + 1; i < n; ++i) {
-                a.set(i * n + c, a.get(i * n + c) - f * a.get(i * n + q));
+            for (ptrdiff_t v = s + 1; v < n; ++v) {
+                a.set(at.a(r, v), a.get(at.a(r, v)) - f * a.get(at.a(p, v)));
             }
-            col_sub(b, n, k, c, q, f);
+            subtract_equation(b, at, k, r, p, f);
         }
     }
     for (ptrdiff_t s = n - 1; s >= 0; --s) {
-        ptrdiff_t q = perm[s];
+        ptrdiff_t p = perm[s];
         for (ptrdiff_t j = 0; j < s; ++j) {
-            ptrdiff_t c = perm[j];
-            auto f = a.get(s * n + c);
-            if (!is_zero(f)) col_sub(b, n, k, c, q, f);
+            ptrdiff_t r = perm[j];
+            auto f = a.get(at.a(r, s));
+            if (!is_zero(f)) subtract_equation(b, at, k, r, p, f);
         }
     }
 }
 
-// B[i][c] := B[perm[i]][c] for one block of n-by-k doubles, through tmp.
-void unscramble_rows(double* b, ptrdiff_t n, ptrdiff_t k, const int32_t* perm, double* tmp) {
+// Puts unknown i of one block of B (real or imaginary parts) into
+// equation i, item by item through tmp.
+void unscramble(double* b, Layout at, ptrdiff_t n, ptrdiff_t k, const int32_t* perm, double* tmp) {
     for (ptrdiff_t c = 0; c < k; ++c) {
         for (ptrdiff_t i = 0; i < n; ++i) {
-            tmp[i] = b[perm[i] * k + c];
+            tmp[i] = b[at.b(perm[i], c)];
         }
         for (ptrdiff_t i = 0; i < n; ++i) {
-            b[i * k + c] = tmp[i];
-        }
-    }
-}
-
-// B[r][i] := B[r][perm[i]] for one block of k-by-n doubles, through tmp.
-void unscramble_cols(double* b, ptrdiff_t n, ptrdiff_t k, const int32_t* perm, double* tmp) {
-    for (ptrdiff_t r = 0; r < k; ++r) {
-        double* row = b + r * n;
-        for (ptrdiff_t i = 0; i < n; ++i) {
-            tmp[i] = row[perm[i]];
-        }
-        for (ptrdiff_t i = 0; i < n; ++i) {
-            row[i] = tmp[i];
+            b[at.b(i, c)] = tmp[i];
         }
     }
 }
@@ -266,35 +223,40 @@ void lu_factor_complex(SplitComplex a, ptrdiff_t m, ptrdiff_t n, int32_t* perm) 
 }
 
 void gauss_solve(double* a, double* b, ptrdiff_t n, ptrdiff_t k, int32_t* perm) {
-    eliminate_left(RealMat{a}, RealMat{b}, n, k, perm);
-    unscramble_rows(b, n, k, perm, a);
+    Layout at = rows_layout(n, k);
+    eliminate(RealMat{a}, RealMat{b}, at, n, k, perm);
+    unscramble(b, at, n, k, perm, a);
 }
 
 void gauss_solve(double* a, BlockComplex b, ptrdiff_t n, ptrdiff_t k, int32_t* perm) {
     assert(b.count == n * k);
-    eliminate_left(RealMat{a}, CxMat{b.re(), b.im()}, n, k, perm);
-    unscramble_rows(b.re(), n, k, perm, a);
-    unscramble_rows(b.im(), n, k, perm, a);
+    Layout at = rows_layout(n, k);
+    eliminate(RealMat{a}, CxMat{b.re(), b.im()}, at, n, k, perm);
+    unscramble(b.re(), at, n, k, perm, a);
+    unscramble(b.im(), at, n, k, perm, a);
 }
 
 void gauss_solve_complex(BlockComplex a, BlockComplex b, ptrdiff_t n, ptrdiff_t k, int32_t* perm) {
     assert(a.count == n * n && b.count == n * k);
-    eliminate_left(CxMat{a.re(), a.im()}, CxMat{b.re(), b.im()}, n, k, perm);
-    unscramble_rows(b.re(), n, k, perm, a.re());
-    unscramble_rows(b.im(), n, k, perm, a.re());
+    Layout at = rows_layout(n, k);
+    eliminate(CxMat{a.re(), a.im()}, CxMat{b.re(), b.im()}, at, n, k, perm);
+    unscramble(b.re(), at, n, k, perm, a.re());
+    unscramble(b.im(), at, n, k, perm, a.re());
 }
 
 void gauss_solve_right(double* a, double* b, ptrdiff_t n, ptrdiff_t k, int32_t* perm) {
-    eliminate_right(RealMat{a}, RealMat{b}, n, k, perm);
-    unscramble_cols(b, n, k, perm, a);
+    Layout at = columns_layout(n);
+    eliminate(RealMat{a}, RealMat{b}, at, n, k, perm);
+    unscramble(b, at, n, k, perm, a);
 }
 
 void gauss_solve_right_complex(BlockComplex a, BlockComplex b, ptrdiff_t n, ptrdiff_t k,
                                int32_t* perm) {
     assert(a.count == n * n && b.count == n * k);
-    eliminate_right(CxMat{a.re(), a.im()}, CxMat{b.re(), b.im()}, n, k, perm);
-    unscramble_cols(b.re(), n, k, perm, a.re());
-    unscramble_cols(b.im(), n, k, perm, a.re());
+    Layout at = columns_layout(n);
+    eliminate(CxMat{a.re(), a.im()}, CxMat{b.re(), b.im()}, at, n, k, perm);
+    unscramble(b.re(), at, n, k, perm, a.re());
+    unscramble(b.im(), at, n, k, perm, a.re());
 }
 
 void det_real(double* a, ptrdiff_t n, double* det, int32_t* perm) {

@@ -65,16 +65,6 @@ struct Mat {
     }
 };
 
-inline Mat random_real(ptrdiff_t r, ptrdiff_t c, uint64_t seed) {
-    std::mt19937_64 gen(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    Mat m(r, c);
-    for (double& x : m.a) {
-        x = u(gen);
-    }
-    return m;
-}
-
 inline CMat random_complex(ptrdiff_t r, ptrdiff_t c, uint64_t seed) {
     std::mt19937_64 gen(seed);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
@@ -121,6 +111,11 @@ inline CMat transposed(const CMat& x) {
 
 inline Mat real_part(const CMat& x) {
     return Mat(x.rows, x.cols, std::vector<double>(x.re(), x.re() + x.count()));
+}
+
+// The same numbers as the real parts of random_complex.
+inline Mat random_real(ptrdiff_t r, ptrdiff_t c, uint64_t seed) {
+    return real_part(random_complex(r, c, seed));
 }
 
 // The largest entry-wise distance.

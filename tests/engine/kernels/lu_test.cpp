@@ -270,32 +270,39 @@ TEST(Determinant, RealTable) {
     }
 }
 
+// det(A) as the signed product of U's diagonal from the LU kernels.
+cplx det_by_lu(CMat a, bool complex) {
+    ptrdiff_t n = a.rows;
+    std::vector<int32_t> perm(static_cast<size_t>(n));
+    if (complex) {
+        kern::lu_factor_complex(a.split(), n, n, perm.data());
+    } else {
+        kern::lu_factor_real(a.re(), n, n, perm.data());
+    }
+    cplx d = perm_sign(perm);
+    for (ptrdiff_t i = 0; i < n; ++i) {
+        d *= a.at(i, i);
+    }
+    return d;
+}
+
 TEST(Determinant, AgreesWithLuOnRandomMatrices) {
     for (ptrdiff_t n : {2, 5, 8}) {
-        SCOPED_TRACE(n);
-        std::vector<int32_t> perm(static_cast<size_t>(n));
-        Mat a = random_real(n, n, static_cast<uint64_t>(300 + n));
-        Mat f = a;
-        kern::lu_factor_real(f.p(), n, n, perm.data());
-        double expect = perm_sign(perm);
-        for (ptrdiff_t i = 0; i < n; ++i) {
-            expect *= f.at(i, i);
+        for (bool complex : {false, true}) {
+            SCOPED_TRACE(std::to_string(n) + (complex ? " complex" : " real"));
+            std::vector<int32_t> perm(static_cast<size_t>(n));
+            CMat a = random_complex(n, n, static_cast<uint64_t>(300 + n));
+            if (!complex) std::fill(a.im(), a.im() + n * n, 0.0);
+            cplx expect = det_by_lu(a, complex);
+            double re = 0;
+            double im = 0;
+            if (complex) {
+                kern::det_complex(a.split(), n, &re, &im, perm.data());
+            } else {
+                kern::det_real(a.re(), n, &re, perm.data());
+            }
+            EXPECT_LE(std::abs(cplx(re, im) - expect), tol(n, std::abs(expect)));
         }
-        double det = 0;
-        kern::det_real(a.p(), n, &det, perm.data());
-        EXPECT_NEAR(det, expect, tol(n, std::fabs(expect)));
-
-        CMat z = random_complex(n, n, static_cast<uint64_t>(400 + n));
-        CMat zf = z;
-        kern::lu_factor_complex(zf.split(), n, n, perm.data());
-        cplx zexpect = perm_sign(perm);
-        for (ptrdiff_t i = 0; i < n; ++i) {
-            zexpect *= zf.at(i, i);
-        }
-        double re = 0;
-        double im = 0;
-        kern::det_complex(z.split(), n, &re, &im, perm.data());
-        EXPECT_LE(std::abs(cplx(re, im) - zexpect), tol(n, std::abs(zexpect)));
     }
 }
 
