@@ -97,8 +97,8 @@ template <class Mat> void lu_factor(Mat a, ptrdiff_t m, ptrdiff_t n, int32_t* pe
     }
 }
 
-// The position in first..n-1 of the largest magnitude among the entries
-// at base + at(j), the running maximum starting at -1.
+// The position j in first..n-1 whose entry a[at(j)] has the largest
+// magnitude, the running maximum starting at -1.
 template <class Mat, class At>
 ptrdiff_t pivot_position(Mat a, ptrdiff_t first, ptrdiff_t n, At at) {
     ptrdiff_t d = first;
