@@ -364,3 +364,7 @@ void rand_seed_state(RandState* state, uint32_t method, int count, const uint32_
 
 // ---------------------------------------------------------------------------
 // Further areas of the engine core, one header each.
+#include "engine/core/containers.h"
+#include "engine/core/numeric.h"
+#include "engine/core/strings.h"
+#include "engine/core/utf8.h"
