@@ -122,9 +122,8 @@ int reshape_dims(int ndims, const int32_t* dims, int64_t count, int32_t* out, in
     return 0;
 }
 
-// Struct array elements as a struct: the f field records of element n.
-int push_struct_array_element(EngineContext* ctx, uint64_t* first, int32_t f, int64_t n) {
-    uint64_t* group = skip_records(first, (n - 1) * f);
+// A struct made of copies of the f field records from group.
+int push_fields_as_struct(EngineContext* ctx, uint64_t* group, int32_t f) {
     uint64_t* end = skip_records(group, f);
     int64_t units = end - group;
     uint64_t* p;
@@ -442,20 +441,33 @@ int arg_get_field_name(EngineContext* ctx, int position, int n, const char** tex
 // ---------------------------------------------------------------------------
 // Copying out.
 
+namespace {
+
+// Element n of a container: its record, or for structs and struct arrays the
+// first of its f field records; 29 outside 1..count.
+int element_at(EngineContext* ctx, int position, int mode, int64_t n, int32_t* f, uint64_t** at) {
+    int64_t count;
+    uint64_t* first;
+    if (int st = arg_get_container(ctx, position, mode, nullptr, nullptr, &count, f, &first))
+        return st;
+    if (n < 1 || n > count) return ST_INDEX_OUT_OF_RANGE;
+    *at = skip_records(first, (n - 1) * (*f >= 0 ? *f : 1));
+    return 0;
+}
+
+} // namespace
+
 int arg_push_element(EngineContext* ctx, int position, int64_t n) {
     const ValueDescriptor* d = value_descriptor(ctx, position);
     if (is_container(d) && d->kind == CONTAINER_STRUCT) {
         if (n != 1) return ST_INDEX_OUT_OF_RANGE;
         return stack_dup(ctx, position, 1);
     }
-    int64_t count;
     int32_t f;
-    uint64_t* first;
-    if (int st = arg_get_container(ctx, position, '?', nullptr, nullptr, &count, &f, &first))
-        return st;
-    if (n < 1 || n > count) return ST_INDEX_OUT_OF_RANGE;
-    if (d->kind == CONTAINER_STRUCT_ARRAY) return push_struct_array_element(ctx, first, f, n);
-    return push_value_record(ctx, skip_records(first, n - 1));
+    uint64_t* at;
+    if (int st = element_at(ctx, position, '?', n, &f, &at)) return st;
+    if (d->kind == CONTAINER_STRUCT_ARRAY) return push_fields_as_struct(ctx, at, f);
+    return push_value_record(ctx, at);
 }
 
 int arg_push_field(EngineContext* ctx, int position, int32_t field) {
@@ -471,13 +483,9 @@ int arg_push_struct_array_field(EngineContext* ctx, int position, int64_t n, int
     const ValueDescriptor* d = value_descriptor(ctx, position);
     if (!is_container(d) || (d->kind != CONTAINER_STRUCT && d->kind != CONTAINER_STRUCT_ARRAY))
         return ST_WRONG_TYPE;
-    int64_t count;
     int32_t f;
-    uint64_t* first;
-    if (int st = arg_get_container(ctx, position, 's', nullptr, nullptr, &count, &f, &first))
-        return st;
-    if (n < 1 || n > count) return ST_INDEX_OUT_OF_RANGE;
-    uint64_t* group = skip_records(first, (n - 1) * f);
+    uint64_t* group;
+    if (int st = element_at(ctx, position, 's', n, &f, &group)) return st;
     uint64_t* r = field == 0 ? nullptr : find_field(group, f, field);
     if (r == nullptr) return ST_UNDEFINED_FIELD;
     return push_value_record(ctx, r);

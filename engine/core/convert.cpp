@@ -153,6 +153,20 @@ template <class Op> int at_top(EngineContext* ctx, int position, Op op) {
     return st;
 }
 
+// Replaces the value at a position by an integer array of its dimensions,
+// filled by fill(source view, new data).
+template <class Fill>
+int replace_with_int_array(EngineContext* ctx, int position, int size, bool is_unsigned,
+                           Fill fill) {
+    return at_top(ctx, position, [&] {
+        auto push = [&](const ArrayView& v, uint8_t** data) {
+            return push_int_array(ctx, v.ndims, v.dims, size, is_unsigned,
+                                  reinterpret_cast<void**>(data));
+        };
+        return replace_top(ctx, push, fill);
+    });
+}
+
 int double_to_single(EngineContext* ctx) {
     auto push = [&](const ArrayView& v, uint8_t** data) {
         float *re, *im = nullptr;
@@ -225,17 +239,11 @@ int float_to_int(EngineContext* ctx, int position, const ArrayView& src, uint32_
         for (int64_t i = 0; i < src.count; ++i)
             if (int st = strict_check_double(real_part(src, i), size, is_unsigned)) return st;
     }
-    return at_top(ctx, position, [&] {
-        auto push = [&](const ArrayView& v, uint8_t** data) {
-            return push_int_array(ctx, v.ndims, v.dims, size, is_unsigned,
-                                  reinterpret_cast<void**>(data));
-        };
-        auto fill = [&](const ArrayView& v, uint8_t* data) {
+    return replace_with_int_array(
+        ctx, position, size, is_unsigned, [&](const ArrayView& v, uint8_t* data) {
             for (int64_t i = 0; i < v.count; ++i)
                 int_elem_store(data + i * size, cast_double(real_part(v, i), code), size);
-        };
-        return replace_top(ctx, push, fill);
-    });
+        });
 }
 
 int int_to_int(EngineContext* ctx, int position, const ArrayView& src, uint32_t code, bool strict) {
@@ -255,19 +263,13 @@ int int_to_int(EngineContext* ctx, int position, const ArrayView& src, uint32_t 
             if (!int_elem_fits(bits, src_unsigned, size, is_unsigned)) return ST_OUT_OF_RANGE;
         }
     }
-    return at_top(ctx, position, [&] {
-        auto push = [&](const ArrayView& v, uint8_t** data) {
-            return push_int_array(ctx, v.ndims, v.dims, size, is_unsigned,
-                                  reinterpret_cast<void**>(data));
-        };
-        auto fill = [&](const ArrayView& v, uint8_t* data) {
-            // Narrower targets keep the low bytes; wider ones get the source's
-            // sign or zero extension.
+    // Narrower targets keep the low bytes; wider ones get the source's sign
+    // or zero extension.
+    return replace_with_int_array(
+        ctx, position, size, is_unsigned, [&](const ArrayView& v, uint8_t* data) {
             for (int64_t i = 0; i < v.count; ++i)
                 int_elem_store(data + i * size, int_elem_bits(v.data + i * in, v.code), size);
-        };
-        return replace_top(ctx, push, fill);
-    });
+        });
 }
 
 } // namespace

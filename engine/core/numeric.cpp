@@ -40,19 +40,32 @@ int push_array_block(EngineContext* ctx, int32_t kind, uint32_t code, int ndims,
     return 0;
 }
 
-// Integer, character and logical arrays: any dimension below 1 gives 0-by-0.
+// Normalised dimensions of an ArrayBlock push and its element count; any
+// dimension below 1 makes the array 0-by-0.
+int block_dims(int ndims, const int32_t* dims, int64_t limit, int32_t* nd, int* n, int64_t* count) {
+    *n = normalise_dims(ndims, dims, nd);
+    if (*n < 0) return ST_TOO_LARGE;
+    if (any_below_one(nd, *n)) {
+        *n = 2;
+        nd[0] = nd[1] = 0;
+    }
+    return extents_product(nd, *n, limit, count);
+}
+
+// Integer, character and logical arrays.
 int push_int_kind(EngineContext* ctx, int32_t kind, uint32_t code, int ndims, const int32_t* dims,
                   uint8_t** data) {
     int32_t nd[kMaxDims];
-    int n = normalise_dims(ndims, dims, nd);
-    if (n < 0) return ST_TOO_LARGE;
-    if (any_below_one(nd, n)) {
-        n = 2;
-        nd[0] = nd[1] = 0;
-    }
+    int n;
     int64_t count;
-    if (int st = extents_product(nd, n, kMaxIntElements, &count)) return st;
+    if (int st = block_dims(ndims, dims, kMaxIntElements, nd, &n, &count)) return st;
     return push_array_block(ctx, kind, code, n, nd, count, data);
+}
+
+void copy_shape(const ArrayView& v, int* ndims, int32_t* dims, int64_t* count) {
+    if (ndims) *ndims = v.ndims;
+    if (dims) std::memcpy(dims, v.dims, size_t(v.ndims) * 4);
+    if (count) *count = v.count;
 }
 
 template <class T> T load(const uint8_t* p) {
@@ -253,14 +266,9 @@ int push_ndarray(EngineContext* ctx, int ndims, const int32_t* dims, double** re
 int push_single_ndarray(EngineContext* ctx, int ndims, const int32_t* dims, float** re,
                         float** im) {
     int32_t nd[kMaxDims];
-    int n = normalise_dims(ndims, dims, nd);
-    if (n < 0) return ST_TOO_LARGE;
-    if (any_below_one(nd, n)) {
-        n = 2;
-        nd[0] = nd[1] = 0;
-    }
+    int n;
     int64_t count;
-    if (int st = extents_product(nd, n, kMaxFloatElements, &count)) return st;
+    if (int st = block_dims(ndims, dims, kMaxFloatElements, nd, &n, &count)) return st;
     bool complex = im != nullptr && count > 0;
     uint8_t* data;
     uint32_t code = complex ? ELEM_SINGLE_COMPLEX : ELEM_SINGLE;
@@ -309,9 +317,7 @@ int arg_get_dims(EngineContext* ctx, int position, int* ndims, int32_t* dims, in
         return arg_get_container(ctx, position, '?', ndims, dims, count, nullptr, nullptr);
     ArrayView v;
     if (!array_view(ctx, position, &v)) return ST_WRONG_TYPE;
-    if (ndims) *ndims = v.ndims;
-    if (dims) std::memcpy(dims, v.dims, size_t(v.ndims) * 4);
-    if (count) *count = v.count;
+    copy_shape(v, ndims, dims, count);
     return 0;
 }
 
@@ -320,9 +326,7 @@ int arg_get_ndarray(EngineContext* ctx, int position, int* ndims, int32_t* dims,
     ArrayView v;
     if (!array_view(ctx, position, &v) || elem_is_int(v.code) || elem_bytes(v.code) != 8)
         return ST_WRONG_TYPE;
-    if (ndims) *ndims = v.ndims;
-    if (dims) std::memcpy(dims, v.dims, size_t(v.ndims) * 4);
-    if (count) *count = v.count;
+    copy_shape(v, ndims, dims, count);
     if (re) *re = reinterpret_cast<double*>(v.data);
     if (im) *im = elem_is_complex(v.code) ? reinterpret_cast<double*>(array_imag(v)) : nullptr;
     return 0;
@@ -333,9 +337,7 @@ int arg_get_single_ndarray(EngineContext* ctx, int position, int* ndims, int32_t
     ArrayView v;
     if (!array_view(ctx, position, &v) || !elem_is_float(v.code) || elem_bytes(v.code) != 4)
         return ST_WRONG_TYPE;
-    if (ndims) *ndims = v.ndims;
-    if (dims) std::memcpy(dims, v.dims, size_t(v.ndims) * 4);
-    if (count) *count = v.count;
+    copy_shape(v, ndims, dims, count);
     if (re) *re = reinterpret_cast<float*>(v.data);
     if (im) *im = elem_is_complex(v.code) ? reinterpret_cast<float*>(array_imag(v)) : nullptr;
     return 0;
@@ -345,9 +347,7 @@ int arg_get_int_array(EngineContext* ctx, int position, int* ndims, int32_t* dim
                       int* elem_size, uint8_t* is_unsigned, void** data) {
     ArrayView v;
     if (!array_view(ctx, position, &v) || !elem_is_int(v.code)) return ST_WRONG_TYPE;
-    if (ndims) *ndims = v.ndims;
-    if (dims) std::memcpy(dims, v.dims, size_t(v.ndims) * 4);
-    if (count) *count = v.count;
+    copy_shape(v, ndims, dims, count);
     if (elem_size) *elem_size = elem_bytes(v.code);
     if (is_unsigned) *is_unsigned = (v.code & ELEM_UNSIGNED) ? 1 : 0;
     if (data) *data = v.data;

@@ -30,6 +30,10 @@ int top_buffer(EngineContext* ctx, uint16_t** units, int64_t* count) {
 
 // Pops the buffer on top and pushes over it a 1-by-n row of its first n units.
 int refinish(EngineContext* ctx, int32_t n, uint16_t** units) {
+    uint16_t* old;
+    int64_t count;
+    if (int st = top_buffer(ctx, &old, &count)) return st;
+    if (n > count) return ST_TOO_LARGE;
     pop_top(ctx);
     return push_string(ctx, n, units);
 }
@@ -143,18 +147,11 @@ int push_byte_buffer(EngineContext* ctx, int32_t* n, uint8_t** data) {
 }
 
 int top_finish_string16(EngineContext* ctx, int32_t n) {
-    uint16_t* units;
-    int64_t count;
-    if (int st = top_buffer(ctx, &units, &count)) return st;
-    if (n > count) return ST_TOO_LARGE;
     return refinish(ctx, n, nullptr);
 }
 
 int top_finish_string8(EngineContext* ctx, int32_t n) {
     uint16_t* units;
-    int64_t count;
-    if (int st = top_buffer(ctx, &units, &count)) return st;
-    if (n > count) return ST_TOO_LARGE;
     if (int st = refinish(ctx, n, &units)) return st;
     // Widened from the last byte to the first: unit i lies at or above byte i.
     const auto* bytes = reinterpret_cast<const uint8_t*>(units);
@@ -163,31 +160,17 @@ int top_finish_string8(EngineContext* ctx, int32_t n) {
     return 0;
 }
 
-int top_utf8_to_string(EngineContext* ctx, int32_t n) {
-    if (n < 0) n = 0;
-    uint8_t* bytes;
-    uint16_t* out;
-    int32_t room;
-    if (int st = label_and_buffer(ctx, n, &bytes, &out, &room)) return st;
-    int p = 0;
-    int32_t d = 0;
-    int st = 0;
-    while (p < n && st == 0) {
-        if (room - d < 2)
-            st = ST_DATA_OVERFLOW;
-        else
-            d += utf8_to_utf16(bytes, &p, n, out + d);
-    }
-    return finish_decoded(ctx, st, d);
-}
+namespace {
 
-int top_bytes_to_string(EngineContext* ctx, int32_t n) {
+// The n bytes in the buffer on top decoded into a string: by the converter,
+// or without one each byte widened to a unit. The decoding buffer must keep
+// room for a surrogate pair before every call.
+int decode_top(EngineContext* ctx, int32_t n, CharsetDecodeFn decode) {
     if (n < 0) n = 0;
     uint8_t* bytes;
     uint16_t* out;
     int32_t room;
     if (int st = label_and_buffer(ctx, n, &bytes, &out, &room)) return st;
-    CharsetDecodeFn decode = ctx->charset_decode_fn;
     int p = 0;
     int32_t d = 0;
     int st = 0;
@@ -206,6 +189,16 @@ int top_bytes_to_string(EngineContext* ctx, int32_t n) {
         }
     }
     return finish_decoded(ctx, st, d);
+}
+
+} // namespace
+
+int top_utf8_to_string(EngineContext* ctx, int32_t n) {
+    return decode_top(ctx, n, utf8_to_utf16);
+}
+
+int top_bytes_to_string(EngineContext* ctx, int32_t n) {
+    return decode_top(ctx, n, ctx->charset_decode_fn);
 }
 
 // ---------------------------------------------------------------------------

@@ -254,9 +254,7 @@ TEST(Convert, FloatResultsKeepShapeAndLayout) {
         SCOPED_TRACE(c.name);
         TestEngine e;
         EngineContext* ctx = e.ctx();
-        int64_t count = 1;
-        for (int32_t d : c.dims)
-            count *= d;
+        int64_t count = dims_count(c.dims);
         std::vector<long double> in;
         for (int64_t i = 0; i < count; ++i)
             in.push_back(c.from == Cls::Int8 ? -128 : int(i) + 1);

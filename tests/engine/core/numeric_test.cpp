@@ -71,9 +71,7 @@ TEST(NumericPush, DimensionsAreNormalised) {
         SCOPED_TRACE(c.name);
         TestEngine e;
         EngineContext* ctx = e.ctx();
-        int64_t count = 1;
-        for (int32_t d : c.stored)
-            count *= d;
+        int64_t count = dims_count(c.stored);
         // The dims pointer may be empty; use a placeholder for "none".
         int32_t none = 0;
         const int32_t* dims = c.dims.empty() ? &none : c.dims.data();

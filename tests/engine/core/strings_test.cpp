@@ -185,9 +185,7 @@ TEST(Strings, TerminatingInPlace) {
         SCOPED_TRACE(c.name);
         TestEngine e;
         EngineContext* ctx = e.ctx();
-        int64_t count = 1;
-        for (int32_t d : c.dims)
-            count *= d;
+        int64_t count = dims_count(c.dims);
         std::vector<long double> text;
         for (int64_t i = 0; i < count; ++i)
             text.push_back('a' + int(i));

@@ -58,6 +58,14 @@ inline bool cls_unsigned(Cls c) {
            c == Cls::Char || c == Cls::Logical;
 }
 
+// The number of elements of the given dimensions.
+inline int64_t dims_count(const std::vector<int32_t>& dims) {
+    int64_t n = 1;
+    for (int32_t d : dims)
+        n *= d;
+    return n;
+}
+
 // Stores an exact integer value (as a long double, which holds 64 bits) in
 // the low bytes of an element.
 inline void store_int(uint8_t* p, long double v, int size) {
