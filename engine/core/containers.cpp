@@ -218,10 +218,14 @@ int top_struct_list_to_array(EngineContext* ctx) {
         if ((e->flags & kClassBits) != VALUE_CONTAINER || e->kind != CONTAINER_STRUCT)
             return ST_WRONG_TYPE;
     }
+    if (count == 0) {
+        // The empty struct, made in place.
+        value_descriptor(ctx, 0)->kind = CONTAINER_STRUCT;
+        return top_resize(ctx, 0);
+    }
     bool was_cell = d->kind == CONTAINER_CELL;
     int k;
     if (int st = top_expand_list(ctx, &k)) return st;
-    if (k == 0) return push_empty_struct(ctx);
     int st = core_concat(ctx, k, 1);
     if (st) {
         // Put the elements back as they were: packing needs only the units

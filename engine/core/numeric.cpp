@@ -117,6 +117,13 @@ bool elem_nonzero(const ArrayView& v, int64_t i) {
 }
 
 bool all_nonzero(const ArrayView& v) {
+    if (v.code == ELEM_DOUBLE) {
+        // The common condition: real doubles, read directly.
+        const auto* x = reinterpret_cast<const double*>(v.data);
+        for (int64_t i = 0; i < v.count; ++i)
+            if (x[i] == 0) return false;
+        return true;
+    }
     for (int64_t i = 0; i < v.count; ++i)
         if (!elem_nonzero(v, i)) return false;
     return true;
@@ -458,6 +465,13 @@ int pop_bool(EngineContext* ctx, bool* b) {
 }
 
 int arg_get_truth(EngineContext* ctx, int position, bool* b) {
+    const ValueDescriptor* d = value_descriptor(ctx, position);
+    if (d->flags == 0 && d->size == 1) { // a real scalar
+        double x;
+        std::memcpy(&x, value_payload(ctx, position), 8);
+        *b = x != 0;
+        return 0;
+    }
     if (value_is_null(ctx, position)) {
         *b = false;
         return 0;

@@ -680,6 +680,12 @@ TEST(Containers, StructListToStructArray) {
     ASSERT_EQ(push_empty_list(ctx), 0);
     ASSERT_EQ(top_struct_list_to_array(ctx), 0);
     EXPECT_EQ(desc_words(ctx, 0), (std::vector<int32_t>{VALUE_CONTAINER, 0, CONTAINER_STRUCT}));
+    const int32_t d00[2] = {0, 0};
+    ASSERT_EQ(push_empty_cell(ctx, 2, d00), 0);
+    int32_t data = ctx->data_top;
+    ASSERT_EQ(top_struct_list_to_array(ctx), 0);
+    EXPECT_EQ(desc_words(ctx, 0), (std::vector<int32_t>{VALUE_CONTAINER, 0, CONTAINER_STRUCT}));
+    EXPECT_EQ(ctx->data_top, data - 5); // the dimension record is gone
 }
 
 TEST(Containers, StructListToArrayRefusals) {
