@@ -143,10 +143,13 @@ int enter_code_fragment(int extra_slots, int nargout, EngineContext* ctx, const 
 int feval_value(int count, EngineContext* ctx, bool name_only, int32_t library, int nargout,
                 bool save_location) {
     if (count < 1) return ST_TOO_FEW_INPUTS;
-    const ValueDescriptor* d = value_descriptor(ctx, count - 1);
-    if ((d->flags & kClassBits) != VALUE_TYPED || name_only) return ST_WRONG_ARG_TYPE;
-    const CodeLocation* caller = save_location ? &ctx->location : nullptr;
-    if (d->kind == BLOCK_INLINE_FUNCTION) {
+    const int position = count - 1;
+    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const bool typed = (d->flags & kClassBits) == VALUE_TYPED;
+    char name[kName32 + 1];
+    int32_t context = library;
+    if (!name_only && typed && d->kind == BLOCK_INLINE_FUNCTION) {
+        const CodeLocation* caller = save_location ? &ctx->location : nullptr;
         if (int st = enter_function(ctx, caller, nullptr, library, 0, nargout, count - 1, true,
                                     false, false))
             return st;
@@ -156,18 +159,24 @@ int feval_value(int count, EngineContext* ctx, bool name_only, int32_t library, 
         code_location_of(ctx, function_first_code(block), &ctx->location);
         return 0;
     }
-    if (d->kind == BLOCK_FUNCTION_REF) {
+    if (!name_only && typed && d->kind == BLOCK_FUNCTION_REF) {
         // {i16 length; i16 calling library; the name; 0}
-        const auto* p = reinterpret_cast<const uint8_t*>(value_payload(ctx, count - 1));
-        int16_t len, context;
+        const auto* p = reinterpret_cast<const uint8_t*>(value_payload(ctx, position));
+        int16_t len, from;
         std::memcpy(&len, p, 2);
-        std::memcpy(&context, p + 2, 2);
+        std::memcpy(&from, p + 2, 2);
         if (len < 1 || 4 + int64_t(len) > 8 * int64_t(d->size)) return ST_NULL_NAME;
-        char name[kName32 + 1];
         name32_store(name, reinterpret_cast<const char*>(p + 4), len);
-        name[kName32] = 0;
-        stack_drop_below(ctx, count - 1, 1);
-        return call_by_name(ctx, name, context, count - 1, nargout, false, false, save_location);
+        context = from;
+    } else {
+        // The text is narrowed in place: the value goes in any case.
+        char* text;
+        int32_t len;
+        if (arg_get_string8(ctx, position, &text, &len) != 0) return ST_WRONG_ARG_TYPE;
+        if (len == 0) return ST_NULL_NAME;
+        name32_store(name, text, len);
     }
-    return ST_WRONG_ARG_TYPE;
+    name[kName32] = 0;
+    stack_drop_below(ctx, count - 1, 1);
+    return call_by_name(ctx, name, context, count - 1, nargout, false, name_only, save_location);
 }

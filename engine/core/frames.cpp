@@ -259,24 +259,17 @@ struct Binding {
 // it stores, if any. False when the value is no well-formed inline function.
 bool inline_function_parts(EngineContext* ctx, int position, const FunctionBlockHeader** block,
                            const ValueRecord** bound) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
-    if ((d->flags & kClassBits) != VALUE_TYPED || d->kind != BLOCK_INLINE_FUNCTION) return false;
+    if (arg_get_inline_function(ctx, position, nullptr, nullptr, bound) != 0) return false;
     const auto* p = reinterpret_cast<const uint8_t*>(value_payload(ctx, position));
-    const int64_t bytes = int64_t(d->size) * 8;
-    int16_t m, text;
-    if (bytes < 2) return false;
-    std::memcpy(&m, p, 2);
-    if (m < kFunctionHeaderWords || 2 + 2 * int64_t(m) + 2 > bytes) return false;
-    std::memcpy(&text, p + 2 + 2 * m, 2);
-    int64_t end = 2 + 2 * int64_t(m) + 2 + (text > 0 ? text : 0);
-    end = (end + 7) & ~int64_t(7);
-    *block = reinterpret_cast<const FunctionBlockHeader*>(p + 2);
-    *bound = nullptr;
-    if (end + int64_t(sizeof(ValueRecord)) <= bytes) {
-        const auto* r = reinterpret_cast<const ValueRecord*>(p + end);
-        if (r->size < 0 || end + 16 + 8 * int64_t(r->size) > bytes) return false;
-        *bound = r;
+    const int64_t bytes = 8 * int64_t(value_descriptor(ctx, position)->size);
+    int16_t words;
+    std::memcpy(&words, p, 2);
+    if (words < kFunctionHeaderWords) return false;
+    if (*bound) {
+        const int64_t at = reinterpret_cast<const uint8_t*>(*bound) - p;
+        if ((*bound)->size < 0 || at + 16 + 8 * int64_t((*bound)->size) > bytes) return false;
     }
+    *block = reinterpret_cast<const FunctionBlockHeader*>(p + 2);
     return true;
 }
 
@@ -301,23 +294,18 @@ bool valid_block(const FunctionBlockHeader* b) {
 
 // The fields of the struct on top: their number, or -1 when it is none.
 int32_t struct_field_count(EngineContext* ctx) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
-    if ((d->flags & kClassBits) != VALUE_CONTAINER || d->kind != CONTAINER_STRUCT) return -1;
-    const uint64_t* r = value_payload(ctx, 0);
-    const uint64_t* end = r + d->size;
-    int32_t n = 0;
-    while (r < end) {
-        r += 2 + reinterpret_cast<const ValueRecord*>(r)->size;
-        ++n;
-    }
-    return r == end ? n : -1;
+    int32_t fields;
+    if (value_descriptor(ctx, 0)->kind != CONTAINER_STRUCT ||
+        arg_get_container(ctx, 0, 's', nullptr, nullptr, nullptr, &fields, nullptr) != 0)
+        return -1;
+    return fields;
 }
 
 // Locals of a workspace frame from the fields of the struct on top.
 int bind_fields(EngineContext* ctx, int32_t* w, int32_t fields) {
     int32_t* slots = w + kFrameHeaderWords;
     char* names = reinterpret_cast<char*>(slots + fields);
-    const uint64_t* r = value_payload(ctx, 0);
+    uint64_t* r = value_payload(ctx, 0);
     for (int32_t i = 0; i < fields; ++i) {
         const auto* rec = reinterpret_cast<const ValueRecord*>(r);
         const char* text = "";
@@ -326,7 +314,7 @@ int bind_fields(EngineContext* ctx, int32_t* w, int32_t fields) {
         name32_store(names + int64_t(kName32) * i, text, len);
         const Arg a{rec->flags, rec->size, rec->kind, r + 2, 0};
         if (int st = bind_value(ctx, slots + i, a)) return st;
-        r += 2 + rec->size;
+        r = record_next(r);
     }
     return 0;
 }
@@ -447,33 +435,17 @@ int enter_function(EngineContext* ctx, const CodeLocation* caller, const Functio
 
 namespace {
 
-// Records from r up to end: their number, or -1 when they do not end there.
-int32_t count_records(const uint64_t* r, const uint64_t* end) {
-    int32_t n = 0;
-    while (r < end) {
-        const int32_t size = reinterpret_cast<const ValueRecord*>(r)->size;
-        if (size < 0 || end - r < 2 + int64_t(size)) return -1;
-        r += 2 + size;
-        ++n;
-    }
-    return n;
-}
-
 // The elements of the list or cell array stored at a cell; 36 for any other
 // value.
-int varargout_elements(EngineContext* ctx, int32_t cell, int32_t* count, const uint64_t** first) {
-    const uint64_t* data = varblock_data(ctx, cell);
-    const auto* rec = reinterpret_cast<const ValueRecord*>(data);
-    if ((rec->flags & kClassBits) != VALUE_CONTAINER ||
-        (rec->kind != CONTAINER_LIST && rec->kind != CONTAINER_CELL))
+int varargout_elements(EngineContext* ctx, int32_t cell, int32_t* count, uint64_t** first) {
+    uint64_t* data = varblock_data(ctx, cell);
+    // A record starts with the three words of a descriptor.
+    const auto* d = reinterpret_cast<const ValueDescriptor*>(data);
+    int64_t n;
+    if (container_info(data + 2, nullptr, d, 'c', nullptr, nullptr, &n, first) != 0)
         return ST_BAD_VARARGOUT;
-    const uint64_t* r = data + 2;
-    const uint64_t* end = r + rec->size;
-    if (rec->kind == CONTAINER_CELL && r < end)
-        r += 2 + reinterpret_cast<const ValueRecord*>(r)->size;
-    *first = r;
-    *count = r <= end ? count_records(r, end) : -1;
-    return *count < 0 ? ST_ILLEGAL : 0;
+    *count = int32_t(n);
+    return 0;
 }
 
 // A returned local as one word: the cell of its own block (released once
@@ -522,7 +494,7 @@ int return_from_function(EngineContext* ctx) {
     // The varargout variable follows the outputs that are copied one by one.
     const bool has_vout = (want >= 0 && outs < want) || (want == -1 && outs == 0);
     int32_t vtoken = 0, vcount = 0;
-    const uint64_t* velem = nullptr;
+    uint64_t* velem = nullptr;
     if (has_vout) {
         if (int st = returned_cell(ctx, outs, false, &vtoken)) return st;
         if (vtoken != 0)
@@ -589,9 +561,9 @@ int return_from_function(EngineContext* ctx) {
     // Results from the last to the first, so that the first ends on top.
     int st = 0;
     for (int32_t j = from_vout - 1; j >= 0 && st == 0; --j) {
-        const uint64_t* r = velem;
+        uint64_t* r = velem;
         for (int32_t k = 0; k < j; ++k)
-            r += 2 + reinterpret_cast<const ValueRecord*>(r)->size;
+            r = record_next(r);
         st = push_returned(ctx, r);
     }
     for (int32_t i = named - 1; i >= 0; --i) {

@@ -209,8 +209,8 @@ void run_deferred_value(EngineContext* ctx, uintptr_t argument) {
     const auto* list = reinterpret_cast<const uint8_t*>(argument);
     double n;
     std::memcpy(&n, list, 8);
-    if (!(n >= 0 && n < 65536) || n != double(int32_t(n))) return;
-    const int32_t count = int32_t(n);
+    int32_t count;
+    if (!double_is_i32(n, &count) || count < 0) return;
     const CodeLocation saved = ctx->location;
     const int32_t depth = ctx->desc_top;
     const uint8_t* record = list + 8;

@@ -12,7 +12,6 @@
 #include "engine/core/hooks.h"
 #include "engine/core/interp_ops.h"
 #include "engine/core/names.h"
-#include "engine/core/values_standin.h"
 
 namespace {
 
@@ -83,6 +82,45 @@ int set_catch(Interp& r) {
     w[FRAME_TRY_KEEP] = keep;
     ctx->location = running;
     return 0;
+}
+
+// fevalfreelistargs {n, nargout}: a function value and its arguments, any
+// of which may be a free list that stands for its elements. The function
+// value comes on top, or under an empty placeholder on top when it was
+// pushed first.
+int feval_free_lists(Interp& r) {
+    EngineContext* ctx = r.ctx;
+    const int n = r.ip[0], nargout = r.ip[1];
+    r.ip += 2;
+    if (n < 1) return ST_TOO_FEW_INPUTS;
+    const ValueDescriptor* top = value_descriptor(ctx, 0);
+    int args = n - 1;
+    if (top->flags == 0 && top->size == 0) {
+        stack_drop_below(ctx, 0, 1);
+        args = n - 2;
+    } else {
+        stack_roll(ctx, n, n - 1);
+    }
+    // Positions from the top down; an expanded list's elements keep its place.
+    int position = 0;
+    for (int i = 0; i < args; ++i) {
+        const ValueDescriptor* d = value_descriptor(ctx, position);
+        if ((d->flags & kClassBits) != VALUE_CONTAINER || d->kind != CONTAINER_FREE_LIST) {
+            ++position;
+            continue;
+        }
+        int k;
+        stack_roll(ctx, position + 1, 1);
+        if (int st = top_expand_list(ctx, &k)) return st;
+        stack_roll(ctx, position + k, position);
+        position += k;
+    }
+    const int32_t* w = current_frame(ctx);
+    code_offset(ctx, r.ip);
+    const int st =
+        feval_value(position + 1, ctx, false, w ? w[FRAME_CALL_PARAM] : 0, nargout, true);
+    r.ip = code_pointer(ctx);
+    return st;
 }
 
 int assert_true(Interp& r) {
@@ -166,6 +204,10 @@ int run_control_op(Interp& r) {
         return jump_if(r, false, true, false);
     case OP_CALL:
         return call_named(r);
+    case OP_FEVALFREELISTARGS:
+        return feval_free_lists(r);
+    case OP_INFO:
+        return push_string_bytes(r.ctx, 7, engine_version());
     case OP_RET:
         return leave_frame(r, false);
     case OP_RETEXPR:
@@ -181,8 +223,8 @@ int run_control_op(Interp& r) {
         r.ip = nullptr;
         return 0;
     default:
-        // Loops and case tests, calls of local functions, function values
-        // with free lists, and the error functions are not yet supported.
+        // Loops and case tests, calls of local functions and the error
+        // functions are not yet supported.
         return ST_NOT_SUPPORTED;
     }
 }

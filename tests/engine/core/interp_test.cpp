@@ -487,4 +487,120 @@ TEST_F(Interp, GenericFunctionHookTakesTheNameAsFirstArgument) {
     EXPECT_EQ(std::string(ctx()->err_where), name.substr(0, 32));
 }
 
+// Runs code words as a fragment with the given arguments on the stack and
+// keeps `outputs` values; returns the run's status.
+int run_fragment(EngineContext* ctx, const std::vector<int16_t>& code, int nargin, int outputs) {
+    const int st =
+        enter_code_fragment(0, outputs, ctx, code.data(), int32_t(code.size()), nargin, 0);
+    return st ? st : engine_run(ctx, 0);
+}
+
+// "code dims value" of the array on top: its element code, its first two
+// dimensions and its first element (the imaginary part after an i).
+std::string array_text(EngineContext* ctx) {
+    ArrayView v;
+    if (!array_view(ctx, 0, &v)) return "not an array";
+    char buf[96];
+    int n = std::snprintf(buf, sizeof buf, "%#x %dx%d", v.code, v.dims[0], v.dims[1]);
+    if (v.count == 0) return buf;
+    if (elem_is_int(v.code) || v.kind == BLOCK_CHAR_ARRAY) {
+        const uint64_t bits = int_elem_bits(v.data, v.code);
+        n += std::snprintf(buf + n, sizeof buf - size_t(n),
+                           (v.code & ELEM_UNSIGNED) ? " %llu" : " %lld",
+                           static_cast<unsigned long long>(bits));
+    } else {
+        const bool single = v.code & 2;
+        auto at = [&](const uint8_t* p) {
+            if (!single) {
+                double x;
+                std::memcpy(&x, p, 8);
+                return x;
+            }
+            float f;
+            std::memcpy(&f, p, 4);
+            return double(f);
+        };
+        n += std::snprintf(buf + n, sizeof buf - size_t(n), " %.17g", at(v.data));
+        if (elem_is_complex(v.code))
+            std::snprintf(buf + n, sizeof buf - size_t(n), " i%.17g", at(array_imag(v)));
+    }
+    return buf;
+}
+
+TEST_F(Interp, LiteralsPushTheirValues) {
+    auto words = [](std::initializer_list<int> w) {
+        return std::vector<int16_t>(w.begin(), w.end());
+    };
+    auto wide = [](int opcode, auto x) {
+        std::vector<int16_t> w(1 + sizeof x / 2, int16_t(opcode));
+        std::memcpy(&w[1], &x, sizeof x);
+        return w;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int16_t> code;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"push1", words({OP_PUSH1}), "0x40 1x1 1"},
+        {"pushrealint", words({OP_PUSHREALINT, -7}), "0x40 1x1 -7"},
+        {"pushintimag", words({OP_PUSHINTIMAG, 3}), "0x41 1x1 0 i3"},
+        {"pushpi", words({OP_PUSHPI}), "0x40 1x1 3.1415926535897931"},
+        {"-pushreal", wide(OP_PUSHREAL, 0.1), "0x40 1x1 0.10000000000000001"},
+        {"-pushsinglereal", wide(OP_PUSHSINGLEREAL, 0.1), "0x42 1x1 0.10000000149011612"},
+        {"-pushsingleimag", wide(OP_PUSHSINGLEIMAG, 2.0), "0x43 1x1 0 i2"},
+        {"pushint8 takes the low byte", words({OP_PUSHINT8, 0x0180}), "0x1 1x1 -128"},
+        {"pushuint8", words({OP_PUSHUINT8, 0x01ff}), "0x81 1x1 255"},
+        {"pushuint16 zero-extends", words({OP_PUSHUINT16, -1}), "0x82 1x1 65535"},
+        {"pushint32 sign-extends", words({OP_PUSHINT32, -2}), "0x4 1x1 -2"},
+        {"pushuint32 sign-extends", words({OP_PUSHUINT32, -1}), "0x84 1x1 4294967295"},
+        {"pushint32long", wide(OP_PUSHINT32LONG, int32_t(-100000)), "0x4 1x1 -100000"},
+        {"pushuint64", words({OP_PUSHUINT64, -1}), "0x88 1x1 18446744073709551615"},
+        {"pushint64long", wide(OP_PUSHINT64LONG, int64_t(-5000000000)), "0x8 1x1 -5000000000"},
+        {"-pushstring", words({OP_PUSHSTRING, 3, 'a' | 'b' << 8, 'c'}), "0x82 1x3 97"},
+        {"pushwstring", words({OP_PUSHWSTRING, 2, 0x263a, 'x'}), "0x82 1x2 9786"},
+        {"pushbytes of five", words({OP_PUSHBYTES, 5, 0, 0x0201, 0x0403, 0x05}), "0x81 5x1 1"},
+        {"pushbytes of none", words({OP_PUSHBYTES, 0, 0}), "0x81 0x0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(run_fragment(ctx(), c.code, 0, 1), 0);
+        EXPECT_EQ(array_text(ctx()), c.value);
+        stack_drop_below(ctx(), 0, 1);
+    }
+}
+
+// A function reference: {i16 length; i16 calling library; name; 0}.
+int push_function_ref(EngineContext* ctx, const std::string& name) {
+    const int16_t head[2] = {int16_t(name.size()), 0};
+    void* data;
+    if (int st = push_block(ctx, int64_t(name.size()) + 5, BLOCK_FUNCTION_REF, &data)) return st;
+    std::memcpy(data, head, 4);
+    std::memcpy(static_cast<uint8_t*>(data) + 4, name.data(), name.size());
+    static_cast<uint8_t*>(data)[4 + name.size()] = 0;
+    return 0;
+}
+
+TEST_F(Interp, FunctionValuesAreCalledWithFreeListsExpanded) {
+    // plus2 through a reference whose argument comes in a free list of one,
+    // the reference on top; and through its name, pushed first.
+    const ValueRecord three{0, 1, 1, 0};
+    std::vector<uint64_t> list(3);
+    std::memcpy(list.data(), &three, 16);
+    const double x = 3;
+    std::memcpy(&list[2], &x, 8);
+    ASSERT_EQ(push_raw(ctx(), VALUE_CONTAINER, CONTAINER_FREE_LIST, list), 0);
+    ASSERT_EQ(push_function_ref(ctx(), "plus2"), 0);
+    ASSERT_EQ(run_fragment(ctx(), {OP_FEVALFREELISTARGS, 2, 1}, 2, 1), 0);
+    EXPECT_EQ(top_real(ctx()), 5.0);
+    stack_drop_below(ctx(), 0, 1);
+
+    ASSERT_EQ(push_text(ctx(), "plus2"), 0);
+    ASSERT_EQ(push_real(ctx(), 10), 0);
+    ASSERT_EQ(push_empty(ctx()), 0);
+    ASSERT_EQ(run_fragment(ctx(), {OP_FEVALFREELISTARGS, 3, 1}, 3, 1), 0);
+    EXPECT_EQ(top_real(ctx()), 12.0);
+    EXPECT_EQ(ctx()->desc_top, kBaseFrameWords + 3);
+}
+
 } // namespace
