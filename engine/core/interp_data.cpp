@@ -125,6 +125,11 @@ int run_data_op(Interp& r) {
         return stack_roll(ctx, ip[0], ip[1]);
     case OP_PUSHEMPTYA:
         return push_empty(ctx);
+    case OP_NARGIN:
+    case OP_NARGOUT:
+        // The counts of a function value on top come with function signatures.
+        if (ip[0] != 0) return ST_NOT_SUPPORTED;
+        return push_frame_argcount(ctx, r.opcode == OP_NARGOUT ? 1 : 0);
     case OP_GETVAR:
         return get_local(ctx, ip[0]);
     case OP_SETVAR:

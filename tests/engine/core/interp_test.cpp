@@ -450,16 +450,20 @@ TEST_F(Interp, FailingInstructionsEndTheRunWithTheirStatus) {
         const char* what;
         std::vector<int16_t> code;
         int status;
+        const char* where; // the name of what failed
     };
     const Case cases[] = {
-        {"calllocal", {OP_CALLLOCAL, 0, 0, 0}, ST_NOT_SUPPORTED},
-        {"a negative word", {-5}, ST_NOT_SUPPORTED},
-        {"a builtin beyond the registry", {kBuiltinOpcodeBase + 500, 0, 0}, ST_NOT_SUPPORTED},
-        {"a method record", {kBuiltinOpcodeBase + METHOD, 0, 0}, ST_WRONG_ARG_TYPE},
-        {"a hook other than the generic function", {kBuiltinOpcodeBase + HOOK, 0, 0}, ST_ILLEGAL},
-        {"cancel", {kBuiltinOpcodeBase + CANCEL, 0, 0}, ST_CANCELLED},
-        {"assert false", {OP_PUSH0, OP_ASSERT, 1}, ST_ASSERTION},
-        {"a call of a symbol that names nothing", {OP_CALL, 0, 0, 0}, ST_INVALID_KEY},
+        {"calllocal", {OP_CALLLOCAL, 0, 0, 0}, ST_NOT_SUPPORTED, ""},
+        {"a negative word", {-5}, ST_NOT_SUPPORTED, ""},
+        {"a builtin beyond the registry", {kBuiltinOpcodeBase + 500, 0, 0}, ST_NOT_SUPPORTED, ""},
+        {"a method record", {kBuiltinOpcodeBase + METHOD, 0, 0}, ST_WRONG_ARG_TYPE, "method"},
+        {"a hook other than the generic function",
+         {kBuiltinOpcodeBase + HOOK, 0, 0},
+         ST_ILLEGAL,
+         "+other"},
+        {"cancel", {kBuiltinOpcodeBase + CANCEL, 0, 0}, ST_CANCELLED, "cancel"},
+        {"assert false", {OP_PUSH0, OP_ASSERT, 1}, ST_ASSERTION, "assert"},
+        {"a call of a symbol that names nothing", {OP_CALL, 0, 0, 0}, ST_INVALID_KEY, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -468,8 +472,38 @@ TEST_F(Interp, FailingInstructionsEndTheRunWithTheirStatus) {
         const std::string name = std::string("f") + char('a' + (&c - cases));
         install({name, 0, {}, {}, 0, code});
         EXPECT_EQ(run_by_name(ctx(), name.c_str(), 0, 0, 0, false), c.status);
+        EXPECT_STREQ(ctx()->err_where, c.where);
         EXPECT_EQ(ctx()->location.kind, 0u);
         EXPECT_EQ(ctx()->running, 0);
+        leave_frames(ctx(), 0);
+    }
+}
+
+TEST_F(Interp, InputNotGivenIsReportedAsSuch) {
+    // g(a, b) with its locals a, b, c; called with one argument.
+    struct Case {
+        int slot;
+        int status;
+    };
+    const Case cases[] = {{0, 0}, {1, ST_UNDEFINED_INPUT}, {2, ST_UNDEFINED_VARIABLE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        const int32_t index = ctx()->fun_count;
+        const std::string name = std::string("g") + char('0' + c.slot);
+        install({name,
+                 0,
+                 {"a", "b", "c"},
+                 {0, 1},
+                 0,
+                 Asm()
+                     .op(OP_STMTINFO, {index, 1})
+                     .op(OP_GETVAR, {c.slot})
+                     .op(OP_NARGIN, {0})
+                     .op(OP_RET)
+                     .words()});
+        ASSERT_EQ(push_real(ctx(), 1), 0);
+        EXPECT_EQ(run_by_name(ctx(), name.c_str(), 0, 1, 0, false), c.status);
+        EXPECT_EQ(ctx()->err_function, c.status ? index : -1);
         leave_frames(ctx(), 0);
     }
 }
