@@ -62,9 +62,16 @@ void pop_frame(EngineContext* ctx) {
     ctx->frame = link > 0 ? f - link : -1;
 }
 
-void restore_location(EngineContext* ctx, const int32_t* w) {
-    ctx->location = CodeLocation{uint32_t(w[FRAME_CALLER_KIND]), 0, w[FRAME_CALLER_OFFSET]};
-    if (w[FRAME_CALLER_KIND] <= 0) ctx->location.kind = 0;
+// The frame that returns, with its caller's location restored; null, and no
+// location, when there is none (the base frame never returns).
+int32_t* returning_frame(EngineContext* ctx) {
+    ctx->location.kind = 0;
+    if (ctx->frame < 0) return nullptr;
+    int32_t* w = frame_ptr(ctx, ctx->frame);
+    if (is_base_frame(w)) return nullptr;
+    if (w[FRAME_CALLER_KIND] > 0)
+        ctx->location = CodeLocation{uint32_t(w[FRAME_CALLER_KIND]), 0, w[FRAME_CALLER_OFFSET]};
+    return w;
 }
 
 // Calls the resumable builtin whose call instruction {360 + k, nargin,
@@ -481,12 +488,8 @@ int push_returned(EngineContext* ctx, const void* record) {
 
 int return_from_function(EngineContext* ctx) {
     const int32_t f = ctx->frame;
-    if (f < 0 || is_base_frame(frame_ptr(ctx, f))) {
-        ctx->location.kind = 0;
-        return 0;
-    }
-    int32_t* w = frame_ptr(ctx, f);
-    restore_location(ctx, w);
+    int32_t* w = returning_frame(ctx);
+    if (w == nullptr) return 0;
     const int32_t want = w[FRAME_WANT_OUT];
     const int32_t outs = std::max(w[FRAME_OUT_COUNT], 0);
     const bool resume = w[FRAME_RESUME] & 0xff;
@@ -581,12 +584,8 @@ int return_from_function(EngineContext* ctx) {
 
 int frame_exit(EngineContext* ctx) {
     const int32_t f = ctx->frame;
-    if (f < 0 || is_base_frame(frame_ptr(ctx, f))) {
-        ctx->location.kind = 0;
-        return 0;
-    }
-    int32_t* w = frame_ptr(ctx, f);
-    restore_location(ctx, w);
+    int32_t* w = returning_frame(ctx);
+    if (w == nullptr) return 0;
     const bool resume = w[FRAME_RESUME] & 0xff;
     const int32_t link = w[FRAME_LINK];
     const int32_t above = (ctx->desc_top - f - frame_words(ctx, f)) / 3;

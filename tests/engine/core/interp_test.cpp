@@ -418,23 +418,24 @@ TEST_F(Interp, DeferredCallsRunAtTheLoopHead) {
     EXPECT_EQ(seen.deferred, 1);
     EXPECT_EQ(seen.deferred_word, kBuiltinOpcodeBase + TICK);
 
-    // A value entry calls a function value with its arguments.
-    const char name[] = "bump";
-    std::vector<uint64_t> list(4, 0);
-    const ValueRecord ref{VALUE_TYPED, 2, BLOCK_FUNCTION_REF, 0};
-    std::memcpy(&list[1], &ref, sizeof ref);
-    const int16_t len = 4, library = 0;
-    std::memcpy(&list[3], &len, 2);
-    std::memcpy(reinterpret_cast<uint8_t*>(&list[3]) + 2, &library, 2);
-    std::memcpy(reinterpret_cast<uint8_t*>(&list[3]) + 4, name, 4);
-    list.push_back(0);
-    ctx()->deferred[0] = {0, reinterpret_cast<uintptr_t>(list.data())};
-    ctx()->deferred_count = 1;
-    const int32_t top = ctx()->desc_top;
-    const int ticks = seen.ticks;
-    EXPECT_EQ(engine_run(ctx(), 0), 0);
-    EXPECT_EQ(seen.ticks, ticks + 1);
-    EXPECT_EQ(ctx()->desc_top, top);
+    // A value entry calls a function value with its arguments; one that
+    // cannot be called is dropped and the run goes on as it was.
+    for (const std::string name : {"bump", "gone"}) {
+        SCOPED_TRACE(name);
+        std::vector<uint64_t> list(5, 0); // {double 0; one record}
+        const ValueRecord ref{VALUE_TYPED, 2, BLOCK_FUNCTION_REF, 0};
+        std::memcpy(&list[1], &ref, sizeof ref);
+        const int16_t head[2] = {4, 0};
+        std::memcpy(&list[3], head, 4);
+        std::memcpy(reinterpret_cast<uint8_t*>(&list[3]) + 4, name.data(), 4);
+        start("bump", 0);
+        ctx()->deferred[0] = {0, reinterpret_cast<uintptr_t>(list.data())};
+        ctx()->deferred_count = 1;
+        const int ticks = seen.ticks;
+        EXPECT_EQ(engine_run(ctx(), 0), 0);
+        EXPECT_EQ(seen.ticks, ticks + (name == "bump" ? 2 : 1));
+        EXPECT_EQ(ctx()->desc_top, kBaseFrameWords);
+    }
 }
 
 TEST_F(Interp, CallDuringARunIsRefusedAsBusy) {
@@ -613,6 +614,50 @@ int push_function_ref(EngineContext* ctx, const std::string& name) {
     std::memcpy(static_cast<uint8_t*>(data) + 4, name.data(), name.size());
     static_cast<uint8_t*>(data)[4 + name.size()] = 0;
     return 0;
+}
+
+// An inline function value {i16 m; m code words; i16 0 (no source); padding;
+// the value it stores, if any} whose code returns its first input; the
+// stored value comes before the arguments.
+int push_inline_first_input(EngineContext* ctx, const double* stored) {
+    const int inputs = stored ? 2 : 1;
+    std::vector<int16_t> words = {FB_NO_NAMES, 3, int16_t(inputs), 1, 1, 1, 2};
+    words.resize(size_t(kFunctionHeaderWords + inputs));
+    const std::vector<int16_t> code =
+        Asm().op(OP_GETVAR, {1}).op(OP_SETVAR, {0}).op(OP_RET).words();
+    words.insert(words.end(), code.begin(), code.end());
+    std::vector<uint8_t> bytes(2 + 2 * words.size() + 2, 0);
+    const int16_t m = int16_t(words.size());
+    std::memcpy(bytes.data(), &m, 2);
+    std::memcpy(bytes.data() + 2, words.data(), 2 * words.size());
+    if (stored) {
+        bytes.resize((bytes.size() + 7) & ~size_t(7));
+        const ValueRecord r{0, 1, 1, 0};
+        bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&r),
+                     reinterpret_cast<const uint8_t*>(&r) + 16);
+        bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(stored),
+                     reinterpret_cast<const uint8_t*>(stored) + 8);
+    }
+    void* data;
+    if (int st = push_block(ctx, int64_t(bytes.size()), BLOCK_INLINE_FUNCTION, &data)) return st;
+    std::memcpy(data, bytes.data(), bytes.size());
+    return 0;
+}
+
+TEST_F(Interp, InlineFunctionRunsFromTheStackWithItsStoredValueFirst) {
+    const double five = 5;
+    for (const double* stored : {static_cast<const double*>(nullptr), &five}) {
+        SCOPED_TRACE(stored ? "stored value" : "no stored value");
+        const int32_t cells = variable_cells_used(ctx());
+        ASSERT_EQ(push_real(ctx(), 7), 0);
+        ASSERT_EQ(push_inline_first_input(ctx(), stored), 0);
+        ASSERT_EQ(run_fragment(ctx(), {OP_FEVALFREELISTARGS, 2, 1}, 2, 1), 0);
+        EXPECT_EQ(top_real(ctx()), stored ? 5.0 : 7.0);
+        EXPECT_EQ(ctx()->desc_top, kBaseFrameWords + 3);
+        EXPECT_EQ(ctx()->data_top, 1);
+        EXPECT_EQ(variable_cells_used(ctx()), cells);
+        stack_drop_below(ctx(), 0, 1);
+    }
 }
 
 TEST_F(Interp, FunctionValuesAreCalledWithFreeListsExpanded) {
