@@ -124,6 +124,7 @@ void init_engine_api_table(EngineContext* ctx) {
         {API_err_raise_id, slot(err_raise_id)},
         {API_in_function_frame, slot(in_function_frame)},
         {API_io_write, slot(io_write)},
+        {API_io_write_text16, slot(io_write_value)},
         {API_io_write_number, slot(io_write_number)},
         {API_io_write_newline, slot(io_write_newline)},
         {API_io_set_buffering, slot(io_set_buffering)},

@@ -14,6 +14,8 @@
 #include <cstring>
 
 #include "engine/core/hooks.h"
+#include "engine/core/numeric.h"
+#include "engine/core/strings.h"
 #include "engine/textio/numfmt.h"
 #include "engine/textio/stream.h"
 
@@ -108,6 +110,16 @@ int io_write(EngineContext* ctx, int fd, const char* bytes, int length) {
             return bytes;
         });
     });
+}
+
+int io_write_value(EngineContext* ctx, int fd, const uint16_t* text16, int n) {
+    if (int st = push_string16(ctx, n, text16)) return st;
+    uint8_t* bytes;
+    int32_t length;
+    int st = arg_get_string_encoded(ctx, 0, false, &bytes, &length);
+    if (st == 0) st = io_write(ctx, fd, reinterpret_cast<const char*>(bytes), length);
+    pop_top(ctx);
+    return st;
 }
 
 void io_write_number(EngineContext* ctx, int fd, double x) {
