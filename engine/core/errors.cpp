@@ -28,8 +28,8 @@ const ErrorTableEntry kEngineErrorTable[] = {
 
 namespace {
 
-constexpr int kUserError = 10;
-constexpr int kHalted = 501;
+constexpr int kUserError = ST_USER_ERROR;
+constexpr int kHalted = ST_HALTED;
 constexpr int kDisplayBytes = 124;
 constexpr int kLocationBytes = 121; // 120 and the terminator
 constexpr int kQualifiedNameBytes = 66;

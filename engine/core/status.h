@@ -43,4 +43,12 @@ enum StatusCode : int {
     ST_MULTIPLE_VALUES = 129, // assignment of a sequence of other than one value
     ST_UNKNOWN_NAMED_ARG = 130,
     ST_UNKNOWN_FUNCTION = 208, // no hook record of that name
+
+    // Errors and streams.
+    ST_USER_ERROR = 10,
+    ST_TOO_MANY_INPUTS = 124,
+    ST_TOO_FEW_INPUTS = 125,
+    ST_NOT_MY_DESCRIPTOR = 302, // a stream back-end does not own the descriptor
+    ST_IO_ERROR = 303,
+    ST_END_OF_FILE = 306,
 };

@@ -384,7 +384,7 @@ int printf_next_element(PrintfCursor* c, PrintfElement* e, bool* found) {
 
 int printf_format(EngineContext* ctx, int nargin, bool translate_newlines, const uint8_t** bytes,
                   int32_t* count) {
-    if (nargin < 1) return 125;
+    if (nargin < 1) return ST_TOO_FEW_INPUTS;
     if (!value_is_char(ctx, nargin - 1)) return ST_WRONG_TYPE;
     char line_end[3] = "\n";
     if (translate_newlines) hook_line_ending(ctx, line_end);
@@ -436,7 +436,7 @@ int core_sprintf(EngineContext* ctx, int nargin) {
 }
 
 int core_fprintf(EngineContext* ctx, int nargin, int nargout) {
-    if (nargin < 1) return 125;
+    if (nargin < 1) return ST_TOO_FEW_INPUTS;
     int fd = 1;
     int text_args = nargin;
     if (!value_is_char(ctx, nargin - 1)) {
@@ -445,7 +445,7 @@ int core_fprintf(EngineContext* ctx, int nargin, int nargout) {
         int64_t v = -1;
         fd = double_to_i64(x, &v) && v >= INT32_MIN && v <= INT32_MAX ? int(v) : -1;
         text_args = nargin - 1;
-        if (text_args < 1) return 125;
+        if (text_args < 1) return ST_TOO_FEW_INPUTS;
     }
     const uint8_t* text;
     int32_t n;

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int kNotMine = 302;
-constexpr int kEndOfFile = 306;
+constexpr int kNotMine = ST_NOT_MY_DESCRIPTOR;
+constexpr int kEndOfFile = ST_END_OF_FILE;
 
 bool is_std_out(int fd) {
     return fd == 1 || fd == 2;
