@@ -361,6 +361,25 @@ TEST_F(Streams, NumbersUseTheDigitsOfTheNumberFormat) {
     EXPECT_EQ(console.written, "3.1416-0.66666671e300");
 }
 
+TEST_F(Streams, SixteenBitTextIsEncodedAndWrittenWithoutAValueLeft) {
+    MockBackend& file = add("file", {1030});
+    const std::u16string text = u"h\u00e9llo";
+    const std::vector<uint16_t> units(text.begin(), text.end());
+    const int32_t desc = ctx()->desc_top, data = ctx()->data_top;
+    EXPECT_EQ(io_write_value(ctx(), 1030, units.data(), 3), 0);
+    const uint16_t terminated[] = {'o', 'k', 0, 'x'};
+    EXPECT_EQ(io_write_text16(ctx(), 1030, terminated, -1), 0);
+    EXPECT_EQ(file.written, "h\xe9lok");
+    EXPECT_EQ(io_write_value(ctx(), 1040, units.data(), 2), 302);
+    EXPECT_EQ(ctx()->desc_top, desc);
+    EXPECT_EQ(ctx()->data_top, data);
+
+    // No room to push the text: nothing is written.
+    ctx()->data_top = ctx()->data_cap - 1;
+    EXPECT_EQ(io_write_value(ctx(), 1030, units.data(), 5), 3);
+    EXPECT_EQ(file.written, "h\xe9lok");
+}
+
 // text16_to_output_bytes ------------------------------------------------------
 
 std::vector<uint16_t> units(const std::u16string& s) {
