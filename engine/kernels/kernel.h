@@ -47,6 +47,17 @@ inline int32_t* ints_in(double* scratch) {
     return reinterpret_cast<int32_t*>(scratch);
 }
 
+// Records of a kernel's own (level stacks and the like) carved from double
+// scratch the same way: n records of T take doubles_for<T>(n) doubles.
+template <class T> inline ptrdiff_t doubles_for(ptrdiff_t n) {
+    static_assert(alignof(T) <= alignof(double), "scratch is aligned for doubles only");
+    return (n * static_cast<ptrdiff_t>(sizeof(T)) + 7) / 8;
+}
+template <class T> inline T* scratch_as(double* scratch) {
+    static_assert(alignof(T) <= alignof(double), "scratch is aligned for doubles only");
+    return reinterpret_cast<T*>(scratch);
+}
+
 // The break poll the FFT calls during long transforms: a true result stops it.
 struct BreakPoll {
     int (*fn)(uintptr_t arg);

@@ -1,0 +1,64 @@
+// The engine's one number-to-text formatter, its front ends, the integer
+// formatters and the decimal parser.
+//
+// Every writer puts 8-bit ASCII at dst[*pos], advances *pos and never writes
+// at or past `size` (an index into dst); nothing is NUL-terminated. A writer
+// returns 0 when its whole text was written and ST_DATA_OVERFLOW (3) when the
+// text was cut for lack of room, so that a caller writing into a growable
+// area can grow it and format again. Digits come from a correctly rounded,
+// locale-independent decimal conversion: at most 17 significant digits, zeros
+// beyond; exact ties round away from zero.
+#pragma once
+
+#include <cstdint>
+
+// Conversions: 'f' fixed; 'e' exponent; 'g' fixed for 0.1 <= |x| < 2e9 and 0,
+// else exponent, trailing zeros dropped; 'n' engineering; 'P' engineering with
+// an SI prefix letter; 'k' and 'K' the shortest of three forms; any other
+// letter chooses as 'g' with no digits after the point. The exponent is
+// written as "e", an optional '-' and its digits ("1.5e-7", "2e9").
+int format_number(char* dst, int precision, char conversion, int width, bool left, bool capital,
+                  bool plus, bool space, bool zero, bool alternate, int size, double value,
+                  int* pos);
+
+// One double through a printf-like specification (spec_length < 0: spec is
+// NUL-terminated); the output stays below index 20 of dst.
+int format_number_spec(char* dst, int* pos, const char* spec, int spec_length, double value);
+
+// One conversion letter without width or flags: d i o x X e f g k n P E F G K N.
+int format_number_by_letter(char* dst, int* pos, int precision, char letter, double value,
+                            int size);
+
+// A complex number as real part, sign, imaginary part and 'i' or 'j'.
+int format_complex_pair(char* dst, int* pos, int precision, char conversion, int width,
+                        char imaginary_letter, int size, double re, double im, bool left);
+
+// Integer formatters: sign or prefix, then at least min_digits digits, padded
+// with spaces to width on the left (or on the right with the left flag). The
+// number itself is written whole, keeping one byte free, or not at all. The
+// decimal ones read value as two's complement unless is_unsigned.
+int format_int_decimal(char* dst, int* pos, uint32_t value, bool is_unsigned, int width, bool left,
+                       bool plus, bool space, int min_digits, int size);
+int format_int64_decimal(char* dst, int* pos, uint64_t value, bool is_unsigned, int width,
+                         bool left, bool plus, bool space, int min_digits, int size);
+int format_int_hex(char* dst, int* pos, uint32_t value, int min_digits, int width, bool left,
+                   bool capital, bool alternate, int size);
+int format_int64_hex(char* dst, int* pos, uint64_t value, int min_digits, int width, bool left,
+                     bool capital, bool alternate, int size);
+int format_int_octal(char* dst, int* pos, uint32_t value, int min_digits, bool alternate, int width,
+                     bool left, int size);
+int format_int64_octal(char* dst, int* pos, uint64_t value, int min_digits, bool alternate,
+                       int width, bool left, int size);
+int format_int64_binary(char* dst, int* pos, uint64_t value, int width, int size);
+
+// Reads a decimal number: spaces and tabs, an optional sign, digits with an
+// optional point (at least a digit or the point), an optional exponent.
+// Bytes after the number are ignored. Correctly rounded; no inf, nan or hex.
+// length < 0: text is NUL-terminated.
+bool parse_double(const char* text, int length, double* value);
+
+// The converter behind parse_double, for callers that scan their own number
+// texts (the compiler's literals): digits with an optional point, then
+// optionally 'e' or 'E', a sign and digits. Correctly rounded; out of range,
+// infinity or 0; without any digit, 0.
+double decimal_to_double(const char* text, int length);
