@@ -4,13 +4,13 @@
 // rounded once, and strings are stored as the units they stand for.
 #include "engine/compiler/literals.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "engine/compiler/lexer.h"
 #include "engine/compiler/opcodes.h"
 #include "engine/engine.h"
+#include "engine/textio/numfmt.h"
 
 namespace {
 
@@ -93,47 +93,6 @@ double power_of_two_value(const char* text, const DigitRun& d) {
     }
     if (sticky) m |= 1;
     return std::ldexp(double(m), int(dropped < 2048 ? dropped : 2048));
-}
-
-// Where the first significant digit of decimal text stands (0 units, 1 tens,
-// -1 tenths) plus its exponent: tells an overflow from an underflow.
-int64_t decimal_order(const char* s, const char* end) {
-    int64_t order = 0;
-    int64_t leading = 0;
-    bool significant = false;
-    for (; s < end && lex_is_digit(*s); ++s) {
-        significant = significant || *s != '0';
-        if (significant) ++order;
-    }
-    --order;
-    if (s < end && *s == '.') {
-        for (++s; s < end && lex_is_digit(*s); ++s) {
-            if (!significant && *s == '0') ++leading;
-            if (!significant && *s != '0') {
-                significant = true;
-                order = -(leading + 1);
-            }
-        }
-    }
-    int64_t exponent = 0;
-    bool negative = false;
-    if (s < end && (*s == 'e' || *s == 'E')) {
-        ++s;
-        if (s < end && (*s == '-' || *s == '+')) negative = *s++ == '-';
-        for (; s < end && lex_is_digit(*s); ++s)
-            exponent = exponent < 1000000000 ? exponent * 10 + (*s - '0') : exponent;
-    }
-    return order + (negative ? -exponent : exponent);
-}
-
-// The one conversion of decimal text (digits, an optional point and digits,
-// an optional exponent with digits) to a double: correctly rounded and
-// independent of the locale.
-double decimal_value(const char* s, int n) {
-    double v = 0;
-    const auto r = std::from_chars(s, s + n, v, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) v = decimal_order(s, s + n) > 0 ? HUGE_VAL : 0.0;
-    return v;
 }
 
 int emit_double_literal(CodeWord* unit, int64_t room, int64_t* code_pos, bool imaginary,
@@ -435,7 +394,7 @@ int lex_numeric_literal(const char* text, int length, int* pos, CodeWord* unit, 
             if (p > digits) end = p; // "1e" is 1: no digits, no exponent
             if (negative && nonzero) whole = false;
         }
-        value = decimal_value(text + *pos, end - *pos);
+        value = decimal_to_double(text + *pos, end - *pos);
     }
     bool imaginary = false;
     if (p < length && (text[p] == 'i' || text[p] == 'j')) {

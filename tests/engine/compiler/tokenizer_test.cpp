@@ -11,29 +11,11 @@
 #include "engine/compiler/lexer.h"
 #include "engine/core/status.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/textio/canary_buffer.h"
 
 namespace {
 
-constexpr int kCanary = 16;
 constexpr char kCanaryByte = char(0xA7);
-
-// A byte buffer of exactly `capacity` usable bytes with canaries behind it.
-class CanaryBytes {
-public:
-    explicit CanaryBytes(int capacity)
-        : capacity_(capacity), bytes_(size_t(capacity + kCanary), kCanaryByte) {}
-    char* data() { return bytes_.data(); }
-    int capacity() const { return capacity_; }
-    bool canaries_intact() const {
-        for (int i = capacity_; i < capacity_ + kCanary; ++i)
-            if (bytes_[size_t(i)] != kCanaryByte) return false;
-        return true;
-    }
-
-private:
-    int capacity_;
-    std::vector<char> bytes_;
-};
 
 struct Gathered {
     int status = -1;
@@ -48,7 +30,7 @@ struct Gathered {
 
 Gathered gather(const std::string& text, bool with_targets, int capacity = 512,
                 EngineContext* ctx = nullptr) {
-    CanaryBytes out(capacity);
+    CanaryBuffer out(capacity);
     Gathered g;
     int out_length = 0;
     int left_length = 0;
@@ -155,7 +137,7 @@ TEST(GatherStatement, AssignmentSplitAndTargets) {
 
 TEST(GatherStatement, RightPartStartsOnTheNextMultipleOfFour) {
     for (const char* text : {"abcd = 1", "abcde = 1", "abcdefg = 1"}) {
-        CanaryBytes out(64);
+        CanaryBuffer out(64);
         int pos = 0, len = 0, targets = 0, left = 0;
         ASSERT_EQ(lex_gather_statement(nullptr, text, int(std::strlen(text)), &pos, out.data(), 64,
                                        &len, &targets, &left, nullptr),
@@ -341,7 +323,7 @@ TEST(CommandSyntax, BecomesACall) {
         {"cmd\r\nx", "cmd", 5, 1},
     };
     for (const auto& c : cases) {
-        CanaryBytes out(128);
+        CanaryBuffer out(128);
         int pos = 0, len = 0;
         int32_t lines = 0;
         EXPECT_EQ(lex_command_to_call(nullptr, c.text, int(std::strlen(c.text)), &pos, out.data(),
@@ -355,7 +337,7 @@ TEST(CommandSyntax, BecomesACall) {
 }
 
 TEST(CommandSyntax, UnterminatedQuotedArgument) {
-    CanaryBytes out(64);
+    CanaryBuffer out(64);
     int pos = 0, len = 0;
     EXPECT_EQ(lex_command_to_call(nullptr, "cmd 'abc", 8, &pos, out.data(), 64, &len, nullptr),
               ST_UNTERMINATED_STRING);
@@ -372,7 +354,7 @@ TEST(CommandSyntax, ExactCapacity) {
         int smallest = -1;
         std::string expected;
         for (int cap = 1; cap < 64 && smallest < 0; ++cap) {
-            CanaryBytes out(cap);
+            CanaryBuffer out(cap);
             int pos = 0, len = 0;
             const int st =
                 lex_command_to_call(nullptr, text, n, &pos, out.data(), cap, &len, nullptr);
@@ -385,7 +367,7 @@ TEST(CommandSyntax, ExactCapacity) {
             }
         }
         ASSERT_GT(smallest, 0) << text;
-        CanaryBytes big(128);
+        CanaryBuffer big(128);
         int pos = 0, len = 0;
         ASSERT_EQ(lex_command_to_call(nullptr, text, n, &pos, big.data(), 128, &len, nullptr), 0);
         EXPECT_EQ(expected, std::string(big.data(), size_t(len))) << text;
@@ -418,7 +400,7 @@ TEST(Keywords, WholeWordCaseSensitive) {
 class DeclaredNames : public ::testing::Test {
 protected:
     static constexpr int kSlots = 4;
-    char table[kSlots * 32 + kCanary];
+    char table[kSlots * 32 + 16];
     int32_t count = 0;
 
     void SetUp() override { std::memset(table, kCanaryByte, sizeof table); }
