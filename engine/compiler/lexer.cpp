@@ -108,12 +108,12 @@ struct Gatherer {
     int32_t* lines;
     int* targets;
 
-    int w = 0;              // absolute write position in out
-    int start = 0;          // where the part being written began
-    int left = 0;           // length of the left part once split
-    bool split = false;     // an assignment '=' was seen
-    bool in_string = false; //
-    bool ended = false;     // the statement ended before the end of the text
+    int w = 0;          // absolute write position in out
+    int start = 0;      // where the part being written began
+    int left = 0;       // length of the left part once split
+    bool split = false; // an assignment '=' was seen
+    bool in_string = false;
+    bool ended = false; // the statement ended before the end of the text
     int depth = 0;
     uint32_t square = 0; // bit d set when the bracket opened at depth d + 1 is '['
 
@@ -339,16 +339,15 @@ struct CallWriter {
     char* out;
     int capacity;
     int w = 0;
-    int put(const char* s) {
-        const int n = int(std::strlen(s));
-        if (capacity - w < n) return ST_COMPILE_OVERFLOW;
-        std::memcpy(out + w, s, size_t(n));
-        w += n;
+    int put(char c) {
+        if (w >= capacity) return ST_COMPILE_OVERFLOW;
+        out[w++] = c;
         return ST_OK;
     }
-    int put(char c) {
-        const char s[2] = {c, 0};
-        return put(s);
+    int put(const char* s) {
+        for (; *s; ++s)
+            if (int st = put(*s)) return st;
+        return ST_OK;
     }
 };
 

@@ -92,6 +92,36 @@ void expect_cases(LiteralFn fn, const std::vector<LiteralCase>& cases,
     }
 }
 
+struct ErrorCase {
+    const char* text;
+    int status;
+    int pos; // where the problem was found
+};
+
+void expect_errors(LiteralFn fn, const std::vector<ErrorCase>& cases) {
+    for (const auto& c : cases) {
+        const Compiled got = compile(fn, c.text);
+        EXPECT_EQ(got.status, c.status) << c.text;
+        EXPECT_EQ(got.consumed, c.pos) << c.text;
+        EXPECT_EQ(got.code_pos, 0) << c.text;
+    }
+}
+
+// The literal compiled at word `at` fits in exactly the words it needs; one
+// word less gives 6 and appends nothing; neither writes past the room.
+void expect_exact_room(LiteralFn fn, const std::string& text, int64_t at) {
+    const Compiled big = compile(fn, text, nullptr, 200, at);
+    ASSERT_EQ(big.status, 0) << text;
+    const Compiled fits = compile(fn, text, nullptr, big.code_pos, at);
+    EXPECT_EQ(fits.status, 0) << text << " at " << at;
+    EXPECT_EQ(fits.words, big.words) << text << " at " << at;
+    EXPECT_TRUE(fits.canaries) << text << " at " << at;
+    const Compiled short_by_one = compile(fn, text, nullptr, big.code_pos - 1, at);
+    EXPECT_EQ(short_by_one.status, ST_CODE_OVERFLOW) << text << " at " << at;
+    EXPECT_EQ(short_by_one.code_pos, at) << text << " at " << at;
+    EXPECT_TRUE(short_by_one.canaries) << text << " at " << at;
+}
+
 // ---------------------------------------------------------------------------
 // Numbers.
 
@@ -165,21 +195,11 @@ TEST(NumericLiteral, DoubleOperandAlignsToTheUnitStartAtEveryPosition) {
 }
 
 TEST(NumericLiteral, ExactRoom) {
-    const struct {
-        const char* text;
-        int64_t at;
-        int64_t words;
-    } cases[] = {{"2.5", 0, 8}, {"2.5", 1, 7}, {"2.5", 3, 5}, {"7", 5, 2}, {"0", 2, 1}};
-    for (const auto& c : cases) {
-        const Compiled fits = compile(numeric, c.text, nullptr, c.at + c.words, c.at);
-        EXPECT_EQ(fits.status, 0) << c.text << " at " << c.at;
-        EXPECT_EQ(fits.code_pos, c.at + c.words) << c.text;
-        EXPECT_TRUE(fits.canaries) << c.text;
-        const Compiled short_by_one = compile(numeric, c.text, nullptr, c.at + c.words - 1, c.at);
-        EXPECT_EQ(short_by_one.status, ST_CODE_OVERFLOW) << c.text << " at " << c.at;
-        EXPECT_EQ(short_by_one.code_pos, c.at) << c.text;
-        EXPECT_TRUE(short_by_one.canaries) << c.text;
-    }
+    for (int64_t at : {0, 1, 3})
+        expect_exact_room(numeric, "2.5", at);
+    expect_exact_room(numeric, "7", 5);
+    expect_exact_room(numeric, "0", 2);
+    expect_exact_room(numeric, "70000int32", 1);
 }
 
 TEST(IntegerClassLiteral, ShortAndLongForms) {
@@ -216,21 +236,14 @@ TEST(IntegerClassLiteral, ShortAndLongForms) {
 }
 
 TEST(IntegerClassLiteral, Errors) {
-    const struct {
-        const char* text;
-        int status;
-        int pos;
-    } cases[] = {
-        {"12x8int8", ST_UNRECOGNIZED_TOKEN, 2}, {"0b12int8", ST_UNRECOGNIZED_TOKEN, 3},
-        {"08int8", ST_UNRECOGNIZED_TOKEN, 1},   {"12int7", ST_UNSUPPORTED_INT_SIZE, 5},
-        {"12int)", ST_UNSUPPORTED_INT_SIZE, 5}, {"12uint128", ST_UNSUPPORTED_INT_SIZE, 6},
-    };
-    for (const auto& c : cases) {
-        const Compiled got = compile(numeric, c.text);
-        EXPECT_EQ(got.status, c.status) << c.text;
-        EXPECT_EQ(got.consumed, c.pos) << c.text;
-        EXPECT_EQ(got.code_pos, 0) << c.text;
-    }
+    expect_errors(numeric, {
+                               {"12x8int8", ST_UNRECOGNIZED_TOKEN, 2},
+                               {"0b12int8", ST_UNRECOGNIZED_TOKEN, 3},
+                               {"08int8", ST_UNRECOGNIZED_TOKEN, 1},
+                               {"12int7", ST_UNSUPPORTED_INT_SIZE, 5},
+                               {"12int)", ST_UNSUPPORTED_INT_SIZE, 5},
+                               {"12uint128", ST_UNSUPPORTED_INT_SIZE, 6},
+                           });
 }
 
 // ---------------------------------------------------------------------------
@@ -280,21 +293,14 @@ TEST(StringLiteral, Escapes) {
 }
 
 TEST(StringLiteral, Errors) {
-    const struct {
-        const char* text;
-        int status;
-        int pos;
-    } cases[] = {
-        {"'a\\qb'", ST_UNKNOWN_ESCAPE, 2},       {"'\\U00110000'", ST_UNKNOWN_ESCAPE, 1},
-        {"'\\UFFFFFFFF'", ST_UNKNOWN_ESCAPE, 1}, {"'abc", ST_UNTERMINATED_STRING, 4},
-        {"'abc\\'", ST_UNTERMINATED_STRING, 6},  {"'ab\\", ST_UNTERMINATED_STRING, 4},
-    };
-    for (const auto& c : cases) {
-        const Compiled got = compile(string_literal, c.text);
-        EXPECT_EQ(got.status, c.status) << c.text;
-        EXPECT_EQ(got.consumed, c.pos) << c.text;
-        EXPECT_EQ(got.code_pos, 0) << c.text;
-    }
+    expect_errors(string_literal, {
+                                      {"'a\\qb'", ST_UNKNOWN_ESCAPE, 2},
+                                      {"'\\U00110000'", ST_UNKNOWN_ESCAPE, 1},
+                                      {"'\\UFFFFFFFF'", ST_UNKNOWN_ESCAPE, 1},
+                                      {"'abc", ST_UNTERMINATED_STRING, 4},
+                                      {"'abc\\'", ST_UNTERMINATED_STRING, 6},
+                                      {"'ab\\", ST_UNTERMINATED_STRING, 4},
+                                  });
 }
 
 // A small UTF-8 decoder with the context's signature, for the tests.
@@ -341,23 +347,9 @@ TEST(StringLiteral, CharactersThroughTheDecoder) {
 }
 
 TEST(StringLiteral, ExactRoom) {
-    const struct {
-        const char* text;
-        int64_t words;
-    } cases[] = {{"'abc'", 4}, {"'abcd'", 4}, {"''", 2}, {"'ab\\u0100'", 5}, {"'abc\\u0100'", 6}};
-    for (const auto& c : cases) {
-        for (int64_t at : {0, 3}) {
-            const Compiled fits = compile(string_literal, c.text, nullptr, at + c.words, at);
-            EXPECT_EQ(fits.status, 0) << c.text;
-            EXPECT_EQ(fits.code_pos, at + c.words) << c.text;
-            EXPECT_TRUE(fits.canaries) << c.text;
-            const Compiled short_by_one =
-                compile(string_literal, c.text, nullptr, at + c.words - 1, at);
-            EXPECT_EQ(short_by_one.status, ST_CODE_OVERFLOW) << c.text;
-            EXPECT_EQ(short_by_one.code_pos, at) << c.text;
-            EXPECT_TRUE(short_by_one.canaries) << c.text;
-        }
-    }
+    for (const char* text : {"'abc'", "'abcd'", "''", "'ab\\u0100'", "'abc\\u0100'"})
+        for (int64_t at : {0, 3})
+            expect_exact_room(string_literal, text, at);
 }
 
 TEST(StringLiteral, LengthWordLimit) {
@@ -402,34 +394,21 @@ TEST(InlineData, Base64) {
 }
 
 TEST(InlineData, Errors) {
-    const struct {
-        const char* text;
-        int status;
-    } cases[] = {
-        {"@/base32QUJD", ST_BAD_INLINE_DATA_TYPE}, {"@/base64", ST_BAD_INLINE_DATA_TYPE},
-        {"@/hex", ST_BAD_INLINE_DATA_TYPE},        {"@/base64QQ", ST_BAD_BASE64_DATA},
-        {"@/base64QQ=", ST_BAD_BASE64_DATA},       {"@/base64QUJ)", ST_BAD_BASE64_DATA},
-        {"@/base64Q===", ST_BAD_BASE64_DATA},
-    };
-    for (const auto& c : cases) {
-        const Compiled got = compile(inline_data, c.text);
-        EXPECT_EQ(got.status, c.status) << c.text;
-        EXPECT_EQ(got.code_pos, 0) << c.text;
-    }
+    expect_errors(inline_data, {
+                                   {"@/base32QUJD", ST_BAD_INLINE_DATA_TYPE, 2},
+                                   {"@/base64", ST_BAD_INLINE_DATA_TYPE, 2},
+                                   {"@/hex", ST_BAD_INLINE_DATA_TYPE, 2},
+                                   {"@/base64QQ", ST_BAD_BASE64_DATA, 10},
+                                   {"@/base64QQ=", ST_BAD_BASE64_DATA, 11},
+                                   {"@/base64QUJ)", ST_BAD_BASE64_DATA, 11},
+                                   {"@/base64Q===", ST_BAD_BASE64_DATA, 9},
+                               });
 }
 
 TEST(InlineData, ExactRoom) {
-    for (const char* text : {"@/base64QUJD", "@/base64QUJDRA=="}) {
-        const Compiled big = compile(inline_data, text);
-        ASSERT_EQ(big.status, 0);
-        const Compiled fits = compile(inline_data, text, nullptr, big.code_pos);
-        EXPECT_EQ(fits.status, 0) << text;
-        EXPECT_EQ(fits.words, big.words) << text;
-        EXPECT_TRUE(fits.canaries) << text;
-        const Compiled short_by_one = compile(inline_data, text, nullptr, big.code_pos - 1);
-        EXPECT_EQ(short_by_one.status, ST_CODE_OVERFLOW) << text;
-        EXPECT_TRUE(short_by_one.canaries) << text;
-    }
+    for (const char* text : {"@/base64QUJD", "@/base64QUJDRA=="})
+        for (int64_t at : {0, 1})
+            expect_exact_room(inline_data, text, at);
 }
 
 TEST(VerbatimText, StringOrShownString) {
