@@ -367,5 +367,9 @@ void rand_seed_state(RandState* state, uint32_t method, int count, const uint32_
 // Further areas of the engine core, one header each.
 #include "engine/core/args.h"
 #include "engine/core/builtins.h"
+#include "engine/core/containers.h"
 #include "engine/core/libraries.h"
+#include "engine/core/numeric.h"
+#include "engine/core/strings.h"
+#include "engine/core/utf8.h"
 #include "engine/core/variables.h"

@@ -1,9 +1,6 @@
 // Reading named arguments through the scalar getters of the numeric values.
 #include "engine/core/args.h"
-
-// The scalar getters of the numeric values.
-int arg_get_real_scalar(EngineContext* ctx, int position, double* x);
-int arg_get_int_scalar(EngineContext* ctx, int position, bool is_unsigned, int32_t* n);
+#include "engine/core/numeric.h"
 
 int named_arg_get_real(EngineContext* ctx, int n, int32_t name, double* x) {
     int at = find_named_arg(ctx, n, name);

@@ -58,6 +58,14 @@ template <class T> inline T* scratch_as(double* scratch) {
     return reinterpret_cast<T*>(scratch);
 }
 
+// Permutation vectors start as the identity 0, 1, 2, ...; kernels then only
+// exchange entries.
+inline void perm_identity(int32_t* perm, ptrdiff_t n) {
+    for (ptrdiff_t i = 0; i < n; ++i) {
+        perm[i] = static_cast<int32_t>(i);
+    }
+}
+
 // The break poll the FFT calls during long transforms: a true result stops it.
 struct BreakPoll {
     int (*fn)(uintptr_t arg);

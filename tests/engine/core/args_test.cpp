@@ -293,3 +293,47 @@ TEST(NamedArgs, CountAndFind) {
 }
 
 } // namespace
+
+namespace {
+
+// f(x, tol=v, n=w): the getters read a pair by name and remove it only when
+// the value suits them.
+TEST(NamedArgs, GettersReadAndRemoveSuitablePairs) {
+    TestEngine e;
+    EngineContext* ctx = e.ctx();
+    int32_t tol = 0, n = 0, other = 0;
+    ASSERT_EQ(sym_intern(ctx, "tol", -1, 32, &tol), 0);
+    ASSERT_EQ(sym_intern(ctx, "n", -1, 32, &n), 0);
+    ASSERT_EQ(sym_intern(ctx, "other", -1, 32, &other), 0);
+    auto setup = [&](const char* n_text) {
+        ctx->desc_top = 214;
+        ctx->data_top = 0;
+        ASSERT_EQ(push_real(ctx, 7), 0);
+        ASSERT_EQ(push_named_arg_marker(ctx, tol), 0);
+        ASSERT_EQ(push_real(ctx, 0.5), 0);
+        ASSERT_EQ(push_named_arg_marker(ctx, n), 0);
+        if (n_text)
+            ASSERT_EQ(push_string_bytes(ctx, -1, n_text), 0);
+        else
+            ASSERT_EQ(push_real(ctx, 3), 0);
+    };
+    setup(nullptr);
+    double x = 0;
+    ASSERT_EQ(named_arg_get_real(ctx, 5, tol, &x), 0);
+    EXPECT_EQ(x, 0.5);
+    EXPECT_EQ(ctx->desc_top, 214 + 3 * 3);
+    int32_t i = 0;
+    ASSERT_EQ(named_arg_get_int(ctx, 3, n, false, &i), 0);
+    EXPECT_EQ(i, 3);
+    EXPECT_EQ(ctx->desc_top, 214 + 3);
+    EXPECT_EQ(top_real(ctx), 7.0);
+
+    // A text value is refused with the getter's code and the pair stays.
+    setup("abc");
+    EXPECT_EQ(named_arg_get_real(ctx, 5, n, &x), 46);
+    EXPECT_EQ(ctx->desc_top, 214 + 5 * 3);
+    EXPECT_EQ(named_arg_get_real(ctx, 5, other, &x), 130);
+    EXPECT_EQ(ctx->desc_top, 214 + 5 * 3);
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// Times the engine's LU, QR and Schur kernels beside the LAPACK routines
+// that do the same job (dgetrf, dgeqrf, dgeqrf + dorgqr, dgees with Schur
+// vectors), and prints the median of several runs of each.
+//
+// LAPACK is column-major and reads the row-major input as its transpose,
+// which is another random matrix of the same size: the jobs are the same,
+// and no layout conversion is timed.
+//
+// Usage: kernels_bench [runs]   (default 7; sizes 100 and 400)
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "engine/kernels/householder.h"
+#include "engine/kernels/lu.h"
+#include "engine/kernels/schur.h"
+
+// LAPACK's Fortran interface: 32-bit integers, LOGICAL as int, and the
+// hidden lengths of character arguments at the end.
+extern "C" {
+void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
+void dgeqrf_(const int* m, const int* n, double* a, const int* lda, double* tau, double* work,
+             const int* lwork, int* info);
+void dorgqr_(const int* m, const int* n, const int* k, double* a, const int* lda, const double* tau,
+             double* work, const int* lwork, int* info);
+void dgees_(const char* jobvs, const char* sort, int (*select)(const double*, const double*),
+            const int* n, double* a, const int* lda, int* sdim, double* wr, double* wi, double* vs,
+            const int* ldvs, double* work, const int* lwork, int* bwork, int* info,
+            size_t jobvs_len, size_t sort_len);
+
+// Replaces LAPACK's own handler, which would end the process: an argument
+// error is recorded and the run reported as failed.
+void xerbla_(const char* name, const int* info, size_t name_len);
+}
+
+namespace {
+
+int g_xerbla_info = 0;
+
+// A size handed to LAPACK: computed in 64 bits, checked to fit its int.
+int lapack_int(ptrdiff_t v) {
+    if (v < 0 || v > INT_MAX) {
+        std::fprintf(stderr, "size %td does not fit LAPACK's integers\n", v);
+        std::exit(2);
+    }
+    return static_cast<int>(v);
+}
+
+std::vector<double> random_matrix(ptrdiff_t n, uint64_t seed) {
+    std::mt19937_64 gen(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<double> a(static_cast<size_t>(n * n));
+    for (double& x : a) {
+        x = u(gen);
+    }
+    return a;
+}
+
+// The median time in milliseconds of `runs` calls of job on a fresh copy of
+// the input (the copy is not timed). job returns false on failure.
+double median_ms(int runs, const std::vector<double>& input,
+                 const std::function<bool(std::vector<double>&)>& job) {
+    std::vector<double> times;
+    std::vector<double> work;
+    for (int r = 0; r < runs; ++r) {
+        work = input;
+        auto start = std::chrono::steady_clock::now();
+        bool ok = job(work);
+        auto stop = std::chrono::steady_clock::now();
+        if (!ok || g_xerbla_info != 0) {
+            std::fprintf(stderr, "a run failed\n");
+            std::exit(1);
+        }
+        times.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The buffers of one size, shared by all jobs of that size.
+struct Workspace {
+    ptrdiff_t n;
+    int ni;
+    std::vector<int32_t> perm;
+    std::vector<int> ipiv;
+    std::vector<double> q;
+    std::vector<double> scratch;
+    std::vector<double> tau;
+    std::vector<double> wr;
+    std::vector<double> wi;
+    std::vector<int> bwork;
+    std::vector<double> work;
+    int lwork = 0;
+
+    explicit Workspace(ptrdiff_t size)
+        : n(size), ni(lapack_int(size)), perm(size), ipiv(size), q(size * size),
+          scratch(std::max(kern::qr_scratch(size, size, false), kern::schur_real_scratch(size))),
+          tau(size), wr(size), wi(size), bwork(size) {
+        // Workspace sizes as LAPACK reports them.
+        int query = -1;
+        int info = 0;
+        double geqrf = 0;
+        dgeqrf_(&ni, &ni, nullptr, &ni, nullptr, &geqrf, &query, &info);
+        double orgqr = 0;
+        dorgqr_(&ni, &ni, &ni, nullptr, &ni, nullptr, &orgqr, &query, &info);
+        int sdim = 0;
+        double gees = 0;
+        dgees_("V", "N", nullptr, &ni, nullptr, &ni, &sdim, nullptr, nullptr, nullptr, &ni, &gees,
+               &query, nullptr, &info, 1, 1);
+        lwork = lapack_int(static_cast<ptrdiff_t>(std::max({geqrf, orgqr, gees})));
+        work.resize(static_cast<size_t>(lwork));
+    }
+
+    bool lu(std::vector<double>& a) {
+        kern::lu_factor_real(a.data(), n, n, perm.data());
+        return true;
+    }
+    bool getrf(std::vector<double>& a) {
+        int info = 0;
+        dgetrf_(&ni, &ni, a.data(), &ni, ipiv.data(), &info);
+        return info >= 0; // > 0: exactly singular, still factored
+    }
+    bool qr(std::vector<double>& a, bool with_q) {
+        kern::qr_decompose(a.data(), n, n, with_q ? q.data() : nullptr, nullptr, scratch.data());
+        return true;
+    }
+    bool geqrf(std::vector<double>& a, bool with_q) {
+        int info = 0;
+        dgeqrf_(&ni, &ni, a.data(), &ni, tau.data(), work.data(), &lwork, &info);
+        if (info != 0 || !with_q) return info == 0;
+        std::copy(a.begin(), a.end(), q.begin());
+        dorgqr_(&ni, &ni, &ni, q.data(), &ni, tau.data(), work.data(), &lwork, &info);
+        return info == 0;
+    }
+    bool schur(std::vector<double>& a) {
+        bool pair = false;
+        return kern::schur_real(a.data(), n, q.data(), scratch.data(), &pair);
+    }
+    bool gees(std::vector<double>& a) {
+        int info = 0;
+        int sdim = 0;
+        dgees_("V", "N", nullptr, &ni, a.data(), &ni, &sdim, wr.data(), wi.data(), q.data(), &ni,
+               work.data(), &lwork, bwork.data(), &info, 1, 1);
+        return info == 0;
+    }
+};
+
+struct Row {
+    const char* job;
+    const char* lapack;
+    std::function<bool(std::vector<double>&)> ours;
+    std::function<bool(std::vector<double>&)> theirs;
+};
+
+std::vector<Row> rows_for(Workspace& w) {
+    using V = std::vector<double>;
+    return {
+        {"LU", "dgetrf", [&w](V& a) { return w.lu(a); }, [&w](V& a) { return w.getrf(a); }},
+        {"QR, R only", "dgeqrf", [&w](V& a) { return w.qr(a, false); },
+         [&w](V& a) { return w.geqrf(a, false); }},
+        {"QR with Q", "dgeqrf+dorgqr", [&w](V& a) { return w.qr(a, true); },
+         [&w](V& a) { return w.geqrf(a, true); }},
+        {"Schur with Q", "dgees", [&w](V& a) { return w.schur(a); },
+         [&w](V& a) { return w.gees(a); }},
+    };
+}
+
+} // namespace
+
+extern "C" void xerbla_(const char* name, const int* info, size_t name_len) {
+    std::fprintf(stderr, "LAPACK: argument %d of %.*s is wrong\n", *info,
+                 static_cast<int>(name_len), name);
+    g_xerbla_info = *info;
+}
+
+int main(int argc, char** argv) {
+    int runs = argc > 1 ? std::atoi(argv[1]) : 7;
+    if (runs < 1) runs = 1;
+    std::printf("%-14s %5s %12s %12s %8s  (median of %d runs, ms)\n", "job", "n", "kernel",
+                "LAPACK", "ratio", runs);
+    for (ptrdiff_t n : {100, 400}) {
+        std::vector<double> input = random_matrix(n, static_cast<uint64_t>(n));
+        Workspace w(n);
+        for (const Row& row : rows_for(w)) {
+            double ours = median_ms(runs, input, row.ours);
+            double theirs = median_ms(runs, input, row.theirs);
+            std::printf("%-14s %5td %12.2f %12.2f %8.2f  %s\n", row.job, n, ours, theirs,
+                        ours / theirs, row.lapack);
+        }
+    }
+    return 0;
+}

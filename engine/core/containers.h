@@ -1,0 +1,66 @@
+// Containers: lists, structs, cell arrays, struct arrays and value sequences,
+// built from values on the stack, read, copied out, expanded and reshaped.
+//
+// A container's payload is a run of ValueRecords (16-byte header, then the
+// payload) with no stored count. A cell array starts with a dimension record
+// (a 1-by-d int32 array of its dimensions), a struct array with one holding
+// its d dimensions and then its number of fields f, followed by f named
+// field records per element, every element naming its fields in one order.
+// Element and field numbers are 1-based.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/engine.h"
+
+// Building.
+int push_empty_list(EngineContext* ctx);
+int push_empty_struct(EngineContext* ctx);
+int push_list_or_struct(EngineContext* ctx, int n, bool append, const char* name, int name_len);
+int list_append_top(EngineContext* ctx);
+int struct_set_field(EngineContext* ctx, int32_t field);
+int push_empty_cell(EngineContext* ctx, int ndims, const int32_t* dims);
+int top_struct_list_to_array(EngineContext* ctx);
+
+// Reshaping: a null dims pointer means no new dimensions (a cell array
+// becomes a list, a struct array a column). The element count must not
+// change (21).
+int top_reshape_container(EngineContext* ctx, int ndims, const int32_t* dims);
+int top_reshape(EngineContext* ctx, int ndims, const int32_t* dims);
+
+// Reading the shape; mode '?' any container, 'c' no structs or struct
+// arrays, 's' no lists or cells. dims holds kMaxDims entries (two are written
+// even when ndims is 1); fields is -1 for lists and cells.
+int container_info(uint64_t* payload, int32_t* fields, const ValueDescriptor* d, int mode,
+                   int* ndims, int32_t* dims, int64_t* count, uint64_t** first);
+int arg_get_container(EngineContext* ctx, int position, int mode, int* ndims, int32_t* dims,
+                      int64_t* count, int32_t* fields, uint64_t** first);
+int arg_get_cell(EngineContext* ctx, int position, int* ndims, int32_t* dims, int64_t* count,
+                 uint64_t** first);
+int arg_get_list(EngineContext* ctx, int position, int64_t* count, uint64_t** first);
+bool value_is_list_or_cell(EngineContext* ctx, int position);
+bool value_is_struct(EngineContext* ctx, int position);
+bool value_is_object(EngineContext* ctx, int position);
+int arg_get_field_id(EngineContext* ctx, int position, int n, int32_t* field);
+int arg_get_field_name(EngineContext* ctx, int position, int n, const char** text, int* length);
+
+// Copying out.
+int arg_push_element(EngineContext* ctx, int position, int64_t n);
+int arg_push_field(EngineContext* ctx, int position, int32_t field);
+int arg_push_struct_array_field(EngineContext* ctx, int position, int64_t n, int32_t field);
+int top_expand_list(EngineContext* ctx, int* count);
+int arg_get_inline_function(EngineContext* ctx, int position, const char** source, int* source_len,
+                            const ValueRecord** bound);
+
+// The record after r.
+inline uint64_t* record_next(uint64_t* r) {
+    return r + 2 + reinterpret_cast<const ValueRecord*>(r)->size;
+}
+
+// ---------------------------------------------------------------------------
+// Core functions this area calls. Until the core functions exist,
+// engine/core/corefun_standin.cpp holds the least of them that the engine
+// core needs (see there); their full bodies belong to the core functions.
+
+// Replaces the top `count` values by their concatenation along `dim`.
+int core_concat(EngineContext* ctx, int count, int dim);
