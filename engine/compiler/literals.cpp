@@ -9,6 +9,7 @@
 
 #include "engine/compiler/lexer.h"
 #include "engine/compiler/opcodes.h"
+#include "engine/core/intops.h"
 #include "engine/engine.h"
 #include "engine/textio/numfmt.h"
 
@@ -109,9 +110,9 @@ int emit_double_literal(CodeWord* unit, int64_t room, int64_t* code_pos, bool im
         const CodeWord w = imaginary ? OP_PUSHJ : OP_PUSH1;
         return emit_words(unit, room, code_pos, &w, 1);
     }
-    if (whole && v <= 32767) {
-        const CodeWord w[2] = {CodeWord(imaginary ? OP_PUSHINTIMAG : OP_PUSHREALINT),
-                               CodeWord(std::lround(v))};
+    int32_t i = 0;
+    if (whole && double_is_i32(v, &i) && i <= 32767) {
+        const CodeWord w[2] = {CodeWord(imaginary ? OP_PUSHINTIMAG : OP_PUSHREALINT), CodeWord(i)};
         return emit_words(unit, room, code_pos, w, 2);
     }
     return code_emit_double(unit, code_pos, room, imaginary ? OP_PUSHIMAG : OP_PUSHREAL, v);

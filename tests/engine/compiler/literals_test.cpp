@@ -12,6 +12,7 @@
 
 #include "engine/compiler/literals.h"
 #include "engine/compiler/opcodes.h"
+#include "engine/core/utf8.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {
@@ -303,37 +304,12 @@ TEST(StringLiteral, Errors) {
                                   });
 }
 
-// A small UTF-8 decoder with the context's signature, for the tests.
-int test_utf8_decode(const uint8_t* text, int* pos, int length, uint16_t* out) {
-    const uint8_t b = text[*pos];
-    const int n = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 1;
-    bool valid = n > 1 && *pos + n <= length;
-    for (int i = 1; valid && i < n; ++i)
-        valid = (text[*pos + i] & 0xc0) == 0x80;
-    if (!valid) {
-        ++*pos;
-        return 0;
-    }
-    uint32_t cp = b & (0x7f >> n);
-    for (int i = 1; i < n; ++i)
-        cp = cp << 6 | (text[*pos + i] & 0x3f);
-    *pos += n;
-    if (cp < 0x10000) {
-        out[0] = uint16_t(cp);
-        return 1;
-    }
-    cp -= 0x10000;
-    out[0] = uint16_t(0xd800 + (cp >> 10));
-    out[1] = uint16_t(0xdc00 + (cp & 0x3ff));
-    return 2;
-}
-
 TEST(StringLiteral, CharactersThroughTheDecoder) {
     TestEngine e;
     EngineContext* ctx = e.ctx();
     // Without a decoder the bytes are taken as they are.
     expect_cases(string_literal, {{"'\xc3\xa9'", 4, narrow("\xc3\xa9")}}, ctx);
-    ctx->charset_decode_fn = test_utf8_decode;
+    ctx->charset_decode_fn = utf8_decode_chars; // as the hosts install it
     expect_cases(string_literal,
                  {
                      {"'\xc3\xa9t\xc3\xa9'", 7, narrow("\xe9t\xe9")},
