@@ -1,11 +1,11 @@
 // Read-only walks over call frames and the user-function table.
 //
 // Where a frame keeps its local names (word names_at): 0 with inner names,
-// after the frame's slot words; above 0, in the compiled function's header at
-// that offset in 16-bit units from the code origin; below -1, in the header
-// of an inline function's code on the data stack, minus that many bytes
-// from its base. A header is {flags, locals, inputs, outputs, line}, the
-// inputs' slot words, then (unless flag 0x10) 32 bytes of name per local.
+// after the frame's slot words; above 0, in a compiled function's header,
+// the first name lying that many 16-bit units after the code origin; below
+// -1, in an inline function's code on the data stack, the first name lying
+// minus that many bytes after its base. Names are 32 bytes each, in the
+// order of the local slots.
 #include <algorithm>
 #include <cstring>
 
@@ -15,32 +15,16 @@
 
 namespace {
 
-constexpr int kHeaderUnits = 5;
-constexpr int kNameUnits = 16;
-constexpr int16_t kNoNamesFlag = 0x10;
-
-// A run of memory that a function header may lie in.
+// A run of memory that names may lie in.
 struct Area {
     const uint8_t* base;
     int64_t bytes;
 };
 
-int16_t unit_at(const Area& a, int64_t offset_units) {
-    int16_t w;
-    std::memcpy(&w, a.base + 2 * offset_units, 2);
-    return w;
-}
-
-// Local `index`'s name in the function header at byte offset `at` of the area.
-const char* header_local_name(const Area& a, int64_t at, int32_t index) {
-    if (at < 0 || at % 2 != 0 || at + 2 * kHeaderUnits > a.bytes) return nullptr;
-    const int64_t h = at / 2;
-    const int16_t flags = unit_at(a, h);
-    const int16_t locals = unit_at(a, h + 1);
-    const int16_t inputs = unit_at(a, h + 2);
-    if ((flags & kNoNamesFlag) || inputs < 0 || index >= locals) return nullptr;
-    const int64_t name_at = 2 * (h + kHeaderUnits + inputs + int64_t(kNameUnits) * index);
-    if (name_at + kName32 > a.bytes) return nullptr;
+// Local `index`'s name in the names starting at byte offset `at` of the area.
+const char* name_in_area(const Area& a, int64_t at, int32_t index) {
+    const int64_t name_at = at + int64_t(kName32) * index;
+    if (at < 0 || name_at + kName32 > a.bytes) return nullptr;
     return reinterpret_cast<const char*>(a.base + name_at);
 }
 
@@ -99,11 +83,11 @@ const char* local_names_of_frame(int32_t index, EngineContext* ctx) {
         const int16_t* origin = code_origin(ctx);
         const int64_t code_units = int64_t(ctx->code_used) - int64_t(ctx->fun_max) * 8;
         Area code{reinterpret_cast<const uint8_t*>(origin), 2 * code_units};
-        return header_local_name(code, 2 * names_at, index);
+        return name_in_area(code, 2 * names_at, index);
     }
     if (names_at < -1) {
         Area data{reinterpret_cast<const uint8_t*>(ctx->data_base), 8 * int64_t(ctx->data_top)};
-        return header_local_name(data, -names_at, index);
+        return name_in_area(data, -names_at, index);
     }
     return nullptr;
 }

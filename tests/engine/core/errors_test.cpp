@@ -387,37 +387,33 @@ TEST(FrameWalks, LocalNamesFromEveryPlace) {
     EXPECT_EQ(local_names_of_frame(16, ctx), nullptr);
     EXPECT_FALSE(in_function_frame(ctx));
 
-    // A compiled function's header in the code area: flags, 2 locals, 1
-    // input, 0 outputs, line; the input's slot; the names.
-    const int32_t at = 4;
-    int16_t* h = code_origin(ctx) + at;
-    const int16_t header[] = {0, 2, 1, 0, 1, 0};
-    std::memcpy(h, header, sizeof header);
-    std::memset(h + 6, 0, 64);
-    std::memcpy(h + 6, "first", 5);
-    std::memcpy(h + 22, "second", 6);
-    ctx->code_used = ctx->fun_max * 8 + at + 6 + 32;
+    // A compiled function's names in the code area, 10 units after the origin.
+    const int32_t at = 10;
+    char* names = reinterpret_cast<char*>(code_origin(ctx) + at);
+    std::memset(names, 0, 64);
+    std::memcpy(names, "first", 5);
+    std::memcpy(names + 32, "second", 6);
+    ctx->code_used = ctx->fun_max * 8 + at + 32;
     push_test_frame(ctx, 1, -1, 1, 2, at);
     EXPECT_TRUE(in_function_frame(ctx));
     EXPECT_STREQ(local_names_of_frame(1, ctx), "second");
     EXPECT_EQ(local_names_of_frame(2, ctx), nullptr);
     push_test_frame(ctx, 1, -1, 1); // no locals: the walk goes on to the one below
     EXPECT_STREQ(local_names_of_frame(0, ctx), "first");
+    // Names that would pass the end of the code are not read.
+    ctx->code_used -= 1;
+    EXPECT_EQ(local_names_of_frame(1, ctx), nullptr);
+    EXPECT_STREQ(local_names_of_frame(0, ctx), "first");
 
-    // Header flag 0x10: no names kept.
-    h[0] = 0x10;
-    EXPECT_EQ(local_names_of_frame(0, ctx), nullptr);
-
-    // An inline function's code on the data stack.
+    // An inline function's names on the data stack.
     ASSERT_EQ(push_real(ctx, 0), 0);
     void* data;
-    ASSERT_EQ(push_block(ctx, 10 + 2 + 32, BLOCK_INLINE_FUNCTION, &data), 0);
-    const int16_t inline_header[] = {0, 1, 1, 1, 1, 0};
-    std::memcpy(data, inline_header, sizeof inline_header);
-    std::memset(static_cast<char*>(data) + 12, 0, 32);
-    std::memcpy(static_cast<char*>(data) + 12, "z", 1);
-    const int32_t offset =
-        int32_t(static_cast<uint8_t*>(data) - reinterpret_cast<uint8_t*>(ctx->data_base));
+    ASSERT_EQ(push_block(ctx, 16 + 32, BLOCK_INLINE_FUNCTION, &data), 0);
+    char* inline_names = static_cast<char*>(data) + 16;
+    std::memset(inline_names, 0, 32);
+    std::memcpy(inline_names, "z", 1);
+    const int32_t offset = int32_t(reinterpret_cast<uint8_t*>(inline_names) -
+                                   reinterpret_cast<uint8_t*>(ctx->data_base));
     push_test_frame(ctx, 3, -2, 1, 1, -offset);
     EXPECT_STREQ(local_names_of_frame(0, ctx), "z");
     EXPECT_EQ(local_names_of_frame(1, ctx), nullptr);
