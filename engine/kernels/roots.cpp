@@ -5,7 +5,9 @@
 // coefficient array by its degree; roots fill the root arrays from the top.
 // A Laguerre start is taken as a root only when its iteration converged:
 // an undefined step (NaN, or a zero denominator away from a root) ends the
-// iteration as a failure, and the callers try the next start.
+// iteration as a failure, and the callers try the next start. Where the
+// steps cannot get below the tolerance (clustered or large roots), a point
+// whose polynomial value is down to rounding still counts as a root.
 #include "engine/kernels/roots.h"
 
 #include <algorithm>
@@ -29,18 +31,31 @@ double start_point(int attempt) {
     return attempt == 0 ? 1 : attempt;
 }
 
-// The unit of the point type.
+// The unit of the point type, and magnitudes.
 double one(double) {
     return 1;
 }
 Cx one(Cx) {
     return {1, 0};
 }
+double magnitude(double x) {
+    return std::fabs(x);
+}
+double magnitude(Cx x) {
+    return modulus(x.re, x.im);
+}
 
 template <class X> struct Derivatives {
     X p;
     X dp;
     X d2p;
+    double size; // the sum of |c_k x^k|, the scale of p's rounding
+
+    // p is down to the rounding of its own evaluation: x is a root as far as
+    // doubles can tell, though the steps may wander there.
+    bool at_rounding_level(ptrdiff_t n) const {
+        return std::isfinite(size) && magnitude(p) <= 2 * static_cast<double>(n + 1) * kEps * size;
+    }
 };
 
 // p, p' and p'' at x by sums of powers of x, lowest power first; coef(k) is
@@ -49,15 +64,17 @@ template <class X, class Coef> Derivatives<X> evaluate(Coef coef, ptrdiff_t n, X
     X p{};
     X dp{};
     X d2p{};
+    double size = 0;
     X xk = one(x);
     for (ptrdiff_t k = 0; k <= n; ++k) {
         double k1 = static_cast<double>(k + 1);
         p = p + coef(n - k) * xk;
+        size += magnitude(coef(n - k)) * magnitude(xk);
         if (k < n) dp = dp + k1 * coef(n - k - 1) * xk;
         if (k < n - 1) d2p = d2p + (k1 * (k1 + 1)) * coef(n - k - 2) * xk;
         if (k < n) xk = xk * x;
     }
-    return {p, dp, d2p};
+    return {p, dp, d2p, size};
 }
 
 // The step n p / d; NaN when d is zero away from a root, where the step is
@@ -84,12 +101,6 @@ Cx laguerre_root_of(Cx dd, Cx dp) {
     return s;
 }
 
-// The complex Laguerre step at the derivatives e of a polynomial of degree n.
-Cx complex_step(const Derivatives<Cx>& e, double nd) {
-    Cx dd = (nd - 1) * ((nd - 1) * (e.dp * e.dp) - nd * (e.p * e.d2p));
-    return laguerre_quotient(nd, e.p, e.dp + laguerre_root_of(dd, e.dp));
-}
-
 enum class Outcome { moved, converged, failed };
 
 // Applies the step a to x unless it is below tol or undefined.
@@ -98,6 +109,15 @@ Outcome take_step(Cx* x, Cx a, double tol) {
     if (std::fabs(a.re) < tol && std::fabs(a.im) < tol) return Outcome::converged;
     *x = *x - a;
     return Outcome::moved;
+}
+
+// The complex Laguerre step from x for the polynomial of degree n whose
+// coefficient of z^(n-k) is coef(k).
+template <class Coef> Outcome complex_mode_step(Coef coef, ptrdiff_t n, Cx* x, double tol) {
+    double nd = static_cast<double>(n);
+    auto e = evaluate(coef, n, *x);
+    Cx dd = (nd - 1) * ((nd - 1) * (e.dp * e.dp) - nd * (e.p * e.d2p));
+    return take_step(x, laguerre_quotient(nd, e.p, e.dp + laguerre_root_of(dd, e.dp)), tol);
 }
 
 double laguerre_tolerance(double scale, ptrdiff_t n) {
@@ -234,7 +254,6 @@ bool poly_from_complex_roots(ConstSplitComplex roots, ptrdiff_t n, SplitComplex 
 
 bool laguerre_root(const double* c, ptrdiff_t n, double* x_re, double* x_im, double scale) {
     double tol = laguerre_tolerance(scale, n);
-    double nd = static_cast<double>(n);
     bool real_mode = *x_im < 0;
     // On leaving real mode x.im still holds its entry value.
     Cx x = {*x_re, *x_im};
@@ -243,9 +262,14 @@ bool laguerre_root(const double* c, ptrdiff_t n, double* x_re, double* x_im, dou
         if (real_mode) {
             out = real_mode_step(c, n, &x, tol, &real_mode);
         } else {
-            auto e = evaluate([c](ptrdiff_t k) { return c[k]; }, n, x);
-            out = take_step(&x, complex_step(e, nd), tol);
+            out = complex_mode_step([c](ptrdiff_t k) { return c[k]; }, n, &x, tol);
         }
+    }
+    if (out != Outcome::converged) {
+        auto coef = [c](ptrdiff_t k) { return c[k]; };
+        bool root = real_mode ? evaluate(coef, n, x.re).at_rounding_level(n)
+                              : evaluate(coef, n, x).at_rounding_level(n);
+        if (root) out = Outcome::converged;
     }
     *x_re = x.re;
     *x_im = real_mode || take_as_real(c, n, x, tol) ? -1 : std::fabs(x.im);
@@ -255,12 +279,14 @@ bool laguerre_root(const double* c, ptrdiff_t n, double* x_re, double* x_im, dou
 bool laguerre_root_complex(ConstSplitComplex c, ptrdiff_t n, double* x_re, double* x_im,
                            double scale) {
     double tol = laguerre_tolerance(scale, n);
-    double nd = static_cast<double>(n);
     Cx x = {*x_re, *x_im};
     Outcome out = Outcome::moved;
     for (int step = 0; step < kLaguerreSteps && out == Outcome::moved; ++step) {
-        auto e = evaluate([c](ptrdiff_t k) { return load(c, k); }, n, x);
-        out = take_step(&x, complex_step(e, nd), tol);
+        out = complex_mode_step([c](ptrdiff_t k) { return load(c, k); }, n, &x, tol);
+    }
+    if (out != Outcome::converged &&
+        evaluate([c](ptrdiff_t k) { return load(c, k); }, n, x).at_rounding_level(n)) {
+        out = Outcome::converged;
     }
     *x_re = x.re;
     *x_im = x.im;

@@ -32,8 +32,10 @@ bool poly_from_complex_roots(ConstSplitComplex roots, ptrdiff_t n, SplitComplex 
 // arithmetic, which turns complex for good when the iteration needs it. On
 // return *x_im is -1 when x_re is to be taken as a real root, otherwise
 // |im(x)| for the pair x_re +- i x_im. True when the step fell below
-// max(1e-9, scale * e^-n); false also when a step is not defined (NaN, or a
-// zero denominator away from a root), so no start is ever taken as a root.
+// max(1e-9, scale * e^-n), or when the iteration stopped (200 steps, or a
+// step not defined: NaN, or a zero denominator) where p(x) is down to the
+// rounding of its own evaluation; otherwise false, so that no start that is
+// not a root is ever taken as one.
 [[nodiscard]] bool laguerre_root(const double* c, ptrdiff_t n, double* x_re, double* x_im,
                                  double scale);
 

@@ -52,6 +52,19 @@ double rel_dist(const Mat& got, const Mat& want) {
     return dist(got.to_complex(), w) / scale(w);
 }
 
+Mat times(double f, Mat m) {
+    for (double& v : m.a) {
+        v *= f;
+    }
+    return m;
+}
+CMat times(double f, CMat m) {
+    for (double& v : m.data) {
+        v *= f;
+    }
+    return m;
+}
+
 Mat diag(std::vector<double> d) {
     auto n = static_cast<ptrdiff_t>(d.size());
     Mat m(n, n);
@@ -150,10 +163,7 @@ TEST(Expm, ComplexAgreesWithRealEmbedding) {
     uint64_t seed = 11;
     for (ptrdiff_t n : {1, 2, 4, 7}) {
         SCOPED_TRACE(n);
-        CMat a = random_complex(n, n, seed++);
-        for (double& x : a.data) {
-            x *= 3;
-        }
+        CMat a = times(3, random_complex(n, n, seed++));
         Mat big(2 * n, 2 * n);
         for (ptrdiff_t i = 0; i < n; ++i) {
             for (ptrdiff_t j = 0; j < n; ++j) {
@@ -219,12 +229,8 @@ TEST(ScalarPowMatrix, RealAgainstRepeatedProducts) {
     // x^(3A) = x^A x^A x^A.
     CMat p = power_real(2.5, a, &ok).to_complex();
     ASSERT_TRUE(ok);
-    Mat a3 = a;
-    for (double& v : a3.a) {
-        v *= 3;
-    }
     CMat want = mul(mul(p, p), p);
-    EXPECT_LE(dist(power_real(2.5, a3, &ok).to_complex(), want), 1e-12 * scale(want));
+    EXPECT_LE(dist(power_real(2.5, times(3, a), &ok).to_complex(), want), 1e-12 * scale(want));
 
     power_real(0, a, &ok);
     EXPECT_FALSE(ok);
@@ -246,12 +252,8 @@ TEST(ScalarPowMatrix, ComplexAgainstRepeatedProducts) {
         CMat a = random_complex(3, 3, 17);
         CMat p = power_complex(z, a, &ok);
         ASSERT_TRUE(ok);
-        CMat a2 = a;
-        for (double& v : a2.data) {
-            v *= 2;
-        }
         CMat want = mul(p, p);
-        EXPECT_LE(dist(power_complex(z, a2, &ok), want), 1e-12 * scale(want));
+        EXPECT_LE(dist(power_complex(z, times(2, a), &ok), want), 1e-12 * scale(want));
     }
     power_complex(0, identity(2), &ok);
     EXPECT_FALSE(ok);

@@ -257,6 +257,19 @@ TEST(PolyRootsIter, StartWhereTheStepIsUndefinedIsNotARoot) {
     expect_same_poly(from_roots(f.roots), c, 1e-10);
 }
 
+TEST(PolyRootsIter, ClusteredRootsEndAtTheRoundingLevel) {
+    // Close roots keep the steps above the tolerance; once the polynomial's
+    // value is down to rounding the point still counts as a root.
+    Split r({-2.484331, -2.327570, -2.031676, -1.893057, -1.886849, -1.759756, -1.728719,
+             -1.563404, -1.554723, -1.538964, -1.529401, -1.278203, -1.115835, -0.751057,
+             -0.476131, -0.140264, -0.124251, 0.844345,  0.899718,  1.831364,  2.584310},
+            std::vector<double>(21, 0.0));
+    Split c = from_roots(r);
+    Found f = find_roots(Method::iter, c);
+    ASSERT_TRUE(f.ok);
+    expect_same_poly(from_roots(f.roots), c, 1e-9);
+}
+
 TEST(PolyRoots, NonFiniteCoefficientsAreReportedNotGuessed) {
     for (Method m : kAll) {
         SCOPED_TRACE(name_of(m));
