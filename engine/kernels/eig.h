@@ -38,8 +38,8 @@ inline ptrdiff_t sym_eig_jacobi_scratch(ptrdiff_t n) {
 // The eigenvalues d (in no particular order) and, when v is given, the
 // eigenvectors (column j of v belongs to d[j]) of the symmetric A by cyclic
 // Jacobi rotations. Only A's strict upper triangle is read after the start,
-// and only it is changed (to zeros). Stops after 50 sweeps, which finite
-// input never needs.
+// and only it is changed. Stops after 50 sweeps, which finite input never
+// needs; NaN input gives NaN values.
 void sym_eig_jacobi(double* a, ptrdiff_t n, double* d, double* v, double* scratch);
 
 // Doubles of scratch charpoly_real needs.

@@ -6,11 +6,12 @@
 // or the scratch.
 //
 // Failure: the kernels return false, with e unspecified, when the infinity
-// norm of the (scaled) input is infinite; the exponential of such a matrix is
-// not meaningful, and the caller reports "Algorithm does not converge". Any
-// finite norm is scaled below 1/2 however many squarings that takes. NaN
-// entries give NaN results, not a failure. A singular Pade denominator or a
-// result beyond the double range shows as non-finite elements of e.
+// norm of the matrix to exponentiate (for the powers: of ln(x) A) is
+// infinite; the exponential of such a matrix is not meaningful, and the
+// caller reports "Algorithm does not converge". Any finite norm is scaled
+// below 1/2 however many squarings that takes (up to 1025). NaN entries give
+// NaN results, not a failure. A singular Pade denominator or a result beyond
+// the double range shows as non-finite elements of e.
 #pragma once
 
 #include <cstddef>
