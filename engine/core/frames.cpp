@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/core/builtins.h"
+#include "engine/core/errors.h"
 #include "engine/core/frames.h"
 #include "engine/core/interp.h"
 #include "engine/core/names.h"
@@ -523,7 +524,7 @@ int return_from_function(EngineContext* ctx) {
         for (int32_t i = 0; i < named; ++i) {
             int32_t token;
             if (int st = returned_cell(ctx, i, false, &token)) return st;
-            if (token == 0) return ST_UNDEFINED_VARIABLE;
+            if (token == 0) return err_format(ctx, ST_UNDEFINED_VARIABLE, i, 0, -1, nullptr);
         }
         from_vout = want - named;
         if (from_vout > vcount) return ST_FEW_VARARGOUT;

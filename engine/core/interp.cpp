@@ -12,7 +12,7 @@
 
 #include "engine/core/builtins.h"
 #include "engine/core/calls_standin.h"
-#include "engine/core/errors_standin.h"
+#include "engine/core/errors.h"
 #include "engine/core/frames.h"
 #include "engine/core/interp_ops.h"
 #include "engine/core/names.h"
@@ -24,7 +24,6 @@ const CodeWord* g_constant_origin = nullptr;
 
 // Marks the statuses after which the run goes on at ip.
 constexpr int kGoOn = INT32_MIN;
-constexpr int kUserError = 10;
 constexpr int kBreakPollPasses = 501; // the 503rd pass asks the host
 
 const uint8_t* area_base(EngineContext* ctx, uint32_t kind) {
@@ -62,7 +61,7 @@ int leave_run(Interp& r, int st) {
 int error_path(Interp& r, int s) {
     EngineContext* ctx = r.ctx;
     if (ctx->err_function < 0 && ctx->err_line <= 0) err_set_location(ctx, s, 0);
-    if (ctx->err_where[0] == 0 && s != kUserError && s != ST_HALTED) {
+    if (ctx->err_where[0] == 0 && s != ST_USER_ERROR && s != ST_HALTED) {
         char name[kOpcodeNameBytes];
         opcode_name(r.opcode, ctx, name, true);
         name32_store(ctx->err_where, name, -1);

@@ -8,6 +8,7 @@
 
 #include "engine/core/builtins.h"
 #include "engine/core/calls_standin.h"
+#include "engine/core/errors.h"
 #include "engine/core/frames.h"
 #include "engine/core/hooks.h"
 #include "engine/core/interp_ops.h"
@@ -131,8 +132,10 @@ int assert_true(Interp& r) {
     bool truth;
     if (int st = arg_get_truth(ctx, n - 1, &truth)) return st;
     if (truth) return stack_drop_below(ctx, 0, n);
-    // The message arguments are raised as an error once errors exist.
-    return ST_ASSERTION;
+    if (n == 1) return ST_ASSERTION;
+    // The other arguments describe the error, as for `error`.
+    stack_drop_below(ctx, n - 1, 1);
+    return core_error_warning(ctx, n - 1, false);
 }
 
 // In a sandboxed frame only records of '!' libraries run: the last marker
@@ -212,6 +215,19 @@ int run_control_op(Interp& r) {
         return leave_frame(r, false);
     case OP_RETEXPR:
         return leave_frame(r, true);
+    case OP_ERROR:
+    case OP_WARNING:
+        r.ip += 1;
+        return core_error_warning(r.ctx, r.ip[-1], r.opcode == OP_WARNING);
+    case OP_RETHROW:
+        r.ip += 1;
+        return core_rethrow(r.ctx, r.ip[-1]);
+    case OP_LASTERR:
+        r.ip += 1;
+        return core_lasterr(r.ctx, r.ip[-1], 'l');
+    case OP_LASTERROR:
+    case OP_CATCHERROR:
+        return core_lasterr(r.ctx, 1, r.opcode == OP_LASTERROR ? 'L' : 'M');
     case OP_SETCATCH:
         return set_catch(r);
     case OP_ASSERT:
@@ -223,8 +239,8 @@ int run_control_op(Interp& r) {
         r.ip = nullptr;
         return 0;
     default:
-        // Loops and case tests, calls of local functions and the error
-        // functions are not yet supported.
+        // Loops and case tests and calls of local functions are not yet
+        // supported.
         return ST_NOT_SUPPORTED;
     }
 }

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "engine/core/calls_standin.h"
-#include "engine/core/errors_standin.h"
+#include "engine/core/errors.h"
 #include "engine/core/hooks.h"
 #include "engine/core/varblock.h"
 #include "tests/engine/core/code_asm.h"
+#include "tests/engine/textio/mock_streams.h"
 
 namespace {
 
@@ -169,7 +170,10 @@ class Interp : public ::testing::Test {
 protected:
     void SetUp() override {
         seen = Seen{};
-        ASSERT_EQ(register_builtin_table(ctx(), kTable), 0);
+        // The system's tables (error messages), a console, and the test
+        // builtins last, so that their numbers count from 0.
+        const BuiltinRecord* tables[] = {console_.table(), kTable};
+        ASSERT_EQ(register_system_libraries(ctx(), tables, 2), 0);
         ctx()->break_fn = break_fn;
         // plus2(x) = x + 2 and bump(), which ticks; both used by several tests.
         install({"plus2",
@@ -217,7 +221,12 @@ protected:
         return at.offset;
     }
 
+    // What was shown on the console (errors go to descriptor 2).
+    const std::string& shown() const { return console_.written; }
+
     TestEngine eng_;
+    std::vector<HookCall> log_;
+    MockBackend console_{"console", {1, 2}, 1, 1, &log_};
 };
 
 TEST_F(Interp, TimeSlicedEndlessLoopSuspendsAtItsHeadAndResumesThere) {
@@ -326,16 +335,20 @@ TEST_F(Interp, ErrorTwoFramesDownIsCaughtWithTheValuesOfTheTryPoint) {
     Asm main;
     main.op(OP_PUSHREALINT, {9}).setcatch("catch", 1).op(OP_PUSHREALINT, {8});
     main.op(OP_CALL, {intern(ctx(), "middle"), 0, 0}).op(OP_PUSHREALINT, {0}).op(OP_RET);
-    main.label("catch").op(OP_SETVAR, {0}).op(OP_RET);
-    install({"main", 0, {"r"}, {}, 1, main.words()});
+    main.label("catch").op(OP_SETVAR, {0}).op(OP_LASTERROR).op(OP_SETVAR, {1}).op(OP_RET);
+    install({"main", 0, {"r", "e"}, {}, 2, main.words()});
     const int32_t top = ctx()->desc_top, cells = variable_cells_used(ctx());
-    ASSERT_EQ(run_by_name(ctx(), "main", 0, 0, 1, false), 0);
+    ASSERT_EQ(run_by_name(ctx(), "main", 0, 0, 2, false), 0);
     EXPECT_EQ(top_real(ctx()), 9.0); // the value kept at the try point
-    EXPECT_EQ(ctx()->desc_top, top + 3);
+    ASSERT_EQ(arg_push_field(ctx(), 1, intern(ctx(), "message")), 0);
+    char text[64];
+    ASSERT_EQ(pop_string8_copy(ctx(), text, sizeof text, nullptr), 0);
+    EXPECT_STREQ(text, "Incompatible size");
+    EXPECT_EQ(ctx()->desc_top, top + 6);
     EXPECT_EQ(ctx()->frame, 0);
+    EXPECT_EQ(shown(), ""); // a caught error is not shown
     // The locals of the frames passed are gone; the error's record stays.
     EXPECT_EQ(variable_cells_used(ctx()), cells + varblock_cells(ctx(), ctx()->last_error) + 1);
-    EXPECT_NE(error_record_text(ctx(), ctx()->last_error, nullptr), nullptr);
 }
 
 TEST_F(Interp, SandboxedFrameMayCallOnlyLibraryRecords) {
@@ -464,6 +477,11 @@ TEST_F(Interp, FailingInstructionsEndTheRunWithTheirStatus) {
          "+other"},
         {"cancel", {kBuiltinOpcodeBase + CANCEL, 0, 0}, ST_CANCELLED, "cancel"},
         {"assert false", {OP_PUSH0, OP_ASSERT, 1}, ST_ASSERTION, "assert"},
+        {"assert false with a message",
+         {OP_PUSH0, OP_PUSHSTRING, 2, 'n' | 'o' << 8, OP_ASSERT, 2},
+         ST_USER_ERROR,
+         ""},
+        {"error", {OP_PUSHSTRING, 1, 'x', OP_ERROR, 1}, ST_USER_ERROR, ""},
         {"a call of a symbol that names nothing", {OP_CALL, 0, 0, 0}, ST_INVALID_KEY, ""},
     };
     for (const Case& c : cases) {
@@ -474,6 +492,8 @@ TEST_F(Interp, FailingInstructionsEndTheRunWithTheirStatus) {
         install({name, 0, {}, {}, 0, code});
         EXPECT_EQ(run_by_name(ctx(), name.c_str(), 0, 0, 0, false), c.status);
         EXPECT_STREQ(ctx()->err_where, c.where);
+        EXPECT_EQ(shown().empty(), c.status == ST_CANCELLED) << shown();
+        console_.written.clear();
         EXPECT_EQ(ctx()->location.kind, 0u);
         EXPECT_EQ(ctx()->running, 0);
         leave_frames(ctx(), 0);
@@ -485,8 +505,11 @@ TEST_F(Interp, InputNotGivenIsReportedAsSuch) {
     struct Case {
         int slot;
         int status;
+        const char* shown;
     };
-    const Case cases[] = {{0, 0}, {1, ST_UNDEFINED_INPUT}, {2, ST_UNDEFINED_VARIABLE}};
+    const Case cases[] = {{0, 0, ""},
+                          {1, ST_UNDEFINED_INPUT, "Undefined input argument 'b'"},
+                          {2, ST_UNDEFINED_VARIABLE, "Undefined variable 'c'"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slot);
         const int32_t index = ctx()->fun_count;
@@ -505,6 +528,8 @@ TEST_F(Interp, InputNotGivenIsReportedAsSuch) {
         ASSERT_EQ(push_real(ctx(), 1), 0);
         EXPECT_EQ(run_by_name(ctx(), name.c_str(), 0, 1, 0, false), c.status);
         EXPECT_EQ(ctx()->err_function, c.status ? index : -1);
+        EXPECT_EQ(shown().substr(0, std::strlen(c.shown)), c.shown);
+        console_.written.clear();
         leave_frames(ctx(), 0);
     }
 }
