@@ -8,17 +8,13 @@
 #include "engine/compiler/opcodes.h"
 #include "engine/core/builtins.h"
 #include "engine/core/calls_standin.h"
+#include "engine/core/frame_walk.h"
 #include "engine/core/interp.h"
 #include "engine/core/names.h"
 
 namespace {
 
-constexpr uint32_t kEntryLibraryMask = (1u << 29) - 1;
 constexpr int kAnyCount = 64; // a maximum count of 64 or more: no limit
-
-const int32_t* entry_words(EngineContext* ctx, int32_t index) {
-    return reinterpret_cast<const int32_t*>(ctx->code_base + 8 * int64_t(index));
-}
 
 // Enters a frame without a block whose code is `count` words, followed by
 // retexpr, copied to the data stack under the nargin arguments.
@@ -57,11 +53,10 @@ int enter_copied_code(EngineContext* ctx, const CodeWord* code, int32_t count, i
 
 int call_user_function(EngineContext* ctx, int32_t index, int nargin, int nargout,
                        bool save_location) {
-    const int32_t* e = entry_words(ctx, index);
-    if (e[2] <= 0) return ST_UNDEFINED_FUNCTION;
-    const auto* block = reinterpret_cast<const FunctionBlockHeader*>(code_origin(ctx) + e[2] - 1);
+    const FunctionBlockHeader* block = compiled_function_block(ctx, index);
+    if (block == nullptr) return ST_UNDEFINED_FUNCTION;
     const CodeLocation* caller = save_location ? &ctx->location : nullptr;
-    const int32_t library = int32_t(uint32_t(e[1]) & kEntryLibraryMask);
+    const int32_t library = int32_t(uint32_t(function_entry(ctx, index)[1]) & kFunctionLibraryMask);
     if (int st =
             enter_function(ctx, caller, block, library, 0, nargout, nargin, false, false, false))
         return st;
@@ -106,18 +101,21 @@ int call_builtin_record(EngineContext* ctx, const char* name, int32_t library, i
 
 } // namespace
 
+const FunctionBlockHeader* compiled_function_block(EngineContext* ctx, int32_t index) {
+    const int32_t* e = function_entry(ctx, index);
+    if (e == nullptr || e[0] >= 0 || e[2] <= 0) return nullptr;
+    return reinterpret_cast<const FunctionBlockHeader*>(code_origin(ctx) + e[2] - 1);
+}
+
 int find_compiled_function(EngineContext* ctx, const char* name, const FunctionBlockHeader** block,
                            int32_t* index) {
     const int32_t sym = sym_find(ctx, name, -1);
     if (sym == 0) return ST_UNDEFINED_FUNCTION;
-    const int32_t entries = std::min(ctx->fun_count, ctx->fun_max);
-    for (int32_t i = 1; i < entries; ++i) {
-        const int32_t* e = entry_words(ctx, i);
+    for (int32_t i = 1; const int32_t* e = function_entry(ctx, i); ++i) {
         if (e[0] != sym) continue;
-        if (e[2] <= 0) return ST_UNDEFINED_FUNCTION;
-        *block = reinterpret_cast<const FunctionBlockHeader*>(code_origin(ctx) + e[2] - 1);
+        *block = compiled_function_block(ctx, i);
         *index = i;
-        return 0;
+        return *block ? 0 : ST_UNDEFINED_FUNCTION;
     }
     return ST_UNDEFINED_FUNCTION;
 }

@@ -25,6 +25,9 @@ int enter_code_fragment(int extra_slots, int nargout, EngineContext* ctx, const 
 // function is entered, a function reference called by its name.
 int feval_value(int count, EngineContext* ctx, bool name_only, int32_t library, int nargout,
                 bool save_location);
+// The compiled block of function-table entry `index`; null when the entry is
+// no compiled function.
+const FunctionBlockHeader* compiled_function_block(EngineContext* ctx, int32_t index);
 // The compiled block of the user function `name` and its table index; 121
 // when no function of that name is compiled.
 int find_compiled_function(EngineContext* ctx, const char* name, const FunctionBlockHeader** block,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/calls_standin.h"
 #include "engine/core/errors.h"
 #include "engine/core/frames.h"
 #include "engine/core/interp_ops.h"
@@ -18,11 +19,8 @@ constexpr double kPi = 3.141592653589793;
 bool missing_input(EngineContext* ctx, int32_t slot) {
     if (ctx->frame < 0) return false;
     const int32_t* w = ctx->desc_base + ctx->frame;
-    const int32_t index = w[FRAME_CUR_FUNCTION];
-    if (index < 1 || index >= ctx->fun_count || index >= ctx->fun_max) return false;
-    const auto* e = reinterpret_cast<const int32_t*>(ctx->code_base + 8 * int64_t(index));
-    if (e[0] >= 0 || e[2] <= 0) return false;
-    const auto* block = reinterpret_cast<const FunctionBlockHeader*>(code_origin(ctx) + e[2] - 1);
+    const FunctionBlockHeader* block = compiled_function_block(ctx, w[FRAME_CUR_FUNCTION]);
+    if (block == nullptr) return false;
     for (int32_t j = w[FRAME_IN_COUNT]; j < block->inputs; ++j)
         if (function_input_slots(block)[j] == slot) return true;
     return false;

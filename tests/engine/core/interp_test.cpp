@@ -394,20 +394,19 @@ TEST_F(Interp, ResumableBuiltinSeesTheResultsOfItsCall) {
 
 TEST_F(Interp, SuspendedRunResumesAfterTheCodeAreaGrew) {
     // count() counts to 5 in a loop that a time-sliced run leaves at every
-    // backward jump; main calls it, so frames hold code locations too.
+    // backward jump; main calls it inside a try and fails afterwards, so the
+    // caller's location and the catch code are kept in frames too.
     Asm count;
     count.op(OP_PUSH0).op(OP_SETVAR, {0}).label("head");
     count.op(OP_GETVAR, {0}).builtin(INC, 1, 1).op(OP_SETVAR, {0});
     count.op(OP_GETVAR, {0}).op(OP_PUSHREALINT, {5}).builtin(LT, 2, 1);
     count.jump(OP_JUMPIFFALSE, "end").jump(OP_JUMP, "head").label("end").op(OP_RET);
     install({"count", 0, {"n"}, {}, 1, count.words()});
-    install(
-        {"main",
-         0,
-         {"r"},
-         {},
-         1,
-         Asm().op(OP_CALL, {intern(ctx(), "count"), 0, 1}).op(OP_SETVAR, {0}).op(OP_RET).words()});
+    Asm main;
+    main.setcatch("catch", 0).op(OP_CALL, {intern(ctx(), "count"), 0, 1}).op(OP_SETVAR, {0});
+    main.op(OP_PUSHREALINT, {20}).builtin(FAIL, 1, 0).op(OP_RET);
+    main.label("catch").op(OP_RET);
+    install({"main", 0, {"r"}, {}, 1, main.words()});
     start("main", 1);
     const int32_t fun_max = ctx()->fun_max;
     int suspensions = 0;
