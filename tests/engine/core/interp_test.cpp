@@ -9,6 +9,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/hooks.h"
 #include "engine/core/varblock.h"
+#include "engine/textio/stream.h"
 #include "tests/engine/core/code_asm.h"
 #include "tests/engine/textio/mock_streams.h"
 
@@ -20,6 +21,7 @@ struct Seen {
     int ready_calls = 0;
     int not_ready = 0; // answers of 502 still to give
     int waiting = 0;   // answers of 503 still to give
+    int line_at = 0;   // the next byte of the line read
     int resumed_nargin = 0;
     double resumed_value = 0;
     int breaks = 0;   // calls of the break callback
@@ -52,17 +54,34 @@ int b_lt(EngineContext* ctx, int, int, uintptr_t) {
     return push_real(ctx, a < b ? 1 : 0);
 }
 
-int b_ready(EngineContext* ctx, int, int, uintptr_t) {
-    ++seen.ready_calls;
-    if (seen.not_ready > 0) {
-        --seen.not_ready;
-        return ST_INPUT_NOT_READY;
-    }
+// The standard input: a "+read" hook that waits for the user (503) or has
+// no byte yet (the stream layer gives 502) as often as asked, then gives
+// the line "7".
+int h_read(EngineContext*, int fd, char* buffer, int, int* count, uintptr_t) {
+    static const char kLine[] = "7\n";
+    if (fd != 0) return 302;
+    *count = 0;
     if (seen.waiting > 0) {
         --seen.waiting;
         return ST_WAITING_FOR_INPUT;
     }
-    return push_real(ctx, 7);
+    if (seen.not_ready > 0) {
+        --seen.not_ready;
+        return 0;
+    }
+    buffer[0] = kLine[seen.line_at];
+    seen.line_at = (seen.line_at + 1) % 2;
+    *count = 1;
+    return 0;
+}
+
+// An input instruction: reads a line of standard input as a number.
+int b_ready(EngineContext* ctx, int, int, uintptr_t) {
+    ++seen.ready_calls;
+    char line[16];
+    int n = 0;
+    if (int st = io_read(ctx, 0, line, sizeof line, true, &n)) return st;
+    return push_real(ctx, line[0] - '0');
 }
 
 int b_fail(EngineContext* ctx, int, int, uintptr_t) {
@@ -163,6 +182,7 @@ const BuiltinRecord kTable[] = {
     rec("@group", nullptr),
     rec("grouped", b_tick),
     {handler_address(h_generic), 0, 0, "+genericFun0", 1, 1, 1, 1},
+    {handler_address(h_read), 0, 0, "+read", 0, 0, 0, 0},
     {},
 };
 
@@ -286,7 +306,7 @@ TEST_F(Interp, InstructionRunsAgainAfter502And503) {
     const Case cases[] = {
         {"input not ready", 1, 0, {ST_SUSPENDED, 0}},
         {"waiting for input", 0, 1, {ST_WAITING_FOR_INPUT, 0}},
-        {"both, twice", 2, 1, {ST_SUSPENDED, ST_SUSPENDED, ST_WAITING_FOR_INPUT, 0}},
+        {"both, twice", 2, 1, {ST_WAITING_FOR_INPUT, ST_SUSPENDED, ST_SUSPENDED, 0}},
     };
     install({"main",
              0,
