@@ -69,7 +69,7 @@ private:
 };
 
 // A user function to install in the code area.
-struct FunctionSpec {
+struct FunctionDef {
     std::string name;
     int16_t flags = 0;
     std::vector<std::string> locals; // names, one per local
@@ -86,7 +86,7 @@ inline int32_t intern(EngineContext* ctx, const std::string& name) {
 
 // Writes the function's block at the end of the code and adds its entry;
 // returns the block.
-inline const FunctionBlockHeader* install_function(EngineContext* ctx, const FunctionSpec& f) {
+inline const FunctionBlockHeader* install_function(EngineContext* ctx, const FunctionDef& f) {
     std::vector<int16_t> w = {f.flags, int16_t(f.locals.size()), int16_t(f.inputs.size()),
                               f.outputs, 1};
     w.insert(w.end(), f.inputs.begin(), f.inputs.end());
@@ -109,10 +109,4 @@ inline const FunctionBlockHeader* install_function(EngineContext* ctx, const Fun
     std::memcpy(ctx->code_base + 8 * ctx->fun_count, entry, sizeof entry);
     ctx->fun_count += 1;
     return reinterpret_cast<const FunctionBlockHeader*>(at);
-}
-
-// The text of the last error record.
-inline std::string last_error_text(EngineContext* ctx) {
-    if (ctx->last_error <= 0) return "";
-    return reinterpret_cast<const char*>(ctx->var_base + ctx->last_error + 1);
 }

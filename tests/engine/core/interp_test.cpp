@@ -212,7 +212,7 @@ protected:
     }
 
     EngineContext* ctx() const { return eng_.ctx(); }
-    void install(const FunctionSpec& f) { install_function(ctx(), f); }
+    void install(const FunctionDef& f) { install_function(ctx(), f); }
 
     // Enters `main` with no arguments as the outermost frame of a run.
     void start(const std::string& name, int nargout) {
