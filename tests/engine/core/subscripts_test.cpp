@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/containers.h"
-#include "tests/engine/core/test_values.h"
+#include "tests/engine/core/container_values.h"
 #include "tests/engine/core/value_builders.h"
 
 namespace {
@@ -581,41 +580,6 @@ TEST(Walks, ReduceDimSetup_VisitsEveryElementOnceAlongTheDimension) {
 // ---------------------------------------------------------------------------
 // Containers.
 
-// Pushes a list of the given numbers.
-void push_number_list(EngineContext* ctx, const std::vector<double>& xs) {
-    for (double x : xs)
-        ASSERT_EQ(push_real(ctx, x), 0);
-    ASSERT_EQ(push_list_or_struct(ctx, int(xs.size()), false, nullptr, 0), 0);
-}
-
-// The numbers held by the elements of the container on top.
-std::vector<double> element_numbers(EngineContext* ctx) {
-    std::vector<double> out;
-    int64_t count;
-    EXPECT_EQ(arg_get_container(ctx, 0, '?', nullptr, nullptr, &count, nullptr, nullptr), 0);
-    for (int64_t e = 1; e <= count; ++e) {
-        EXPECT_EQ(arg_push_element(ctx, 0, e), 0);
-        if (value_is_struct(ctx, 0)) {
-            int32_t f;
-            arg_get_field_id(ctx, 0, 1, &f);
-            arg_push_field(ctx, 0, f);
-            out.push_back(top_real(ctx));
-            pop_top(ctx);
-        } else {
-            out.push_back(top_real(ctx));
-        }
-        pop_top(ctx);
-    }
-    return out;
-}
-
-Dims container_dims(EngineContext* ctx) {
-    int nd;
-    int32_t dims[kMaxDims];
-    EXPECT_EQ(arg_get_container(ctx, 0, '?', &nd, dims, nullptr, nullptr, nullptr), 0);
-    return Dims(dims, dims + std::max(nd, 2));
-}
-
 // Indexes the container on top through its offset table.
 int index_container(EngineContext* ctx, const std::vector<Sub>& subs) {
     if (int st = container_offset_table(ctx, 0, false)) return st;
@@ -630,7 +594,7 @@ int index_container(EngineContext* ctx, const std::vector<Sub>& subs) {
 TEST(ContainerGather, CellIndexedThroughItsOffsetTable) {
     TestEngine eng;
     EngineContext* ctx = eng.ctx();
-    push_number_list(ctx, {1, 2, 3, 4});
+    ASSERT_EQ(push_number_list(ctx, {1, 2, 3, 4}), 0);
     const int32_t d[2] = {2, 2};
     ASSERT_EQ(top_reshape_container(ctx, 2, d), 0);
     ASSERT_EQ(index_container(ctx, {I({2}), C()}), 0);
@@ -642,7 +606,7 @@ TEST(ContainerGather, CellIndexedThroughItsOffsetTable) {
 TEST(ContainerGather, ListIndexedGivesCellOfTheIndexShape) {
     TestEngine eng;
     EngineContext* ctx = eng.ctx();
-    push_number_list(ctx, {10, 20, 30});
+    ASSERT_EQ(push_number_list(ctx, {10, 20, 30}), 0);
     ASSERT_EQ(index_container(ctx, {I({3, 1, 3}, {3, 1})}), 0);
     EXPECT_EQ(value_descriptor(ctx, 0)->kind, CONTAINER_CELL);
     EXPECT_EQ(container_dims(ctx), (Dims{1, 3})) << "a row base keeps its orientation";
@@ -674,7 +638,7 @@ TEST(ContainerGather, StructArrayIndexedGivesStructOrStructArray) {
 TEST(ContainerGather, GatherOfNothing_GivesEmptyListOrStruct) {
     TestEngine eng;
     EngineContext* ctx = eng.ctx();
-    push_number_list(ctx, {1, 2});
+    ASSERT_EQ(push_number_list(ctx, {1, 2}), 0);
     ASSERT_EQ(index_container(ctx, {I({}, {0, 0})}), 0);
     EXPECT_EQ(desc_words(ctx, 0), (std::vector<int32_t>{VALUE_CONTAINER, 0, CONTAINER_LIST}));
     ASSERT_EQ(push_struct(ctx, {{"a", 1}}), 0);
@@ -685,7 +649,7 @@ TEST(ContainerGather, GatherOfNothing_GivesEmptyListOrStruct) {
 TEST(ContainerGather, OffsetTable_AbsoluteAndRelative) {
     TestEngine eng;
     EngineContext* ctx = eng.ctx();
-    push_number_list(ctx, {1, 2, 3});
+    ASSERT_EQ(push_number_list(ctx, {1, 2, 3}), 0);
     uint64_t* first = value_payload(ctx, 0);
     ASSERT_EQ(container_offset_table(ctx, 0, false), 0);
     EXPECT_EQ(read_values(ctx, 0), (Values{0, 3, 6}));
@@ -700,7 +664,7 @@ TEST(ContainerGather, OffsetTable_AbsoluteAndRelative) {
 TEST(ContainerGather, GatherOfBadOffsets_Refused) {
     TestEngine eng;
     EngineContext* ctx = eng.ctx();
-    push_number_list(ctx, {1, 2});
+    ASSERT_EQ(push_number_list(ctx, {1, 2}), 0);
     ASSERT_EQ(push_values(ctx, Cls::Int32, {0, 40}), 0);
     EXPECT_EQ(container_gather(ctx, 1, 0), ST_ILLEGAL);
     pop_top(ctx);
@@ -712,7 +676,7 @@ TEST(ContainerGather, GatherRecords_WholeRunOrByIndex) {
     TestEngine eng;
     EngineContext* ctx = eng.ctx();
     const int32_t depth = ctx->desc_top;
-    push_number_list(ctx, {10, 20, 30});
+    ASSERT_EQ(push_number_list(ctx, {10, 20, 30}), 0);
     const uint64_t* run = value_payload(ctx, 0);
     ASSERT_EQ(gather_records(ctx, run, 2, true), 0);
     EXPECT_EQ(element_numbers(ctx), (std::vector<double>{10, 20}));
