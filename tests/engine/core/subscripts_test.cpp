@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/core/container_values.h"
+#include "tests/engine/core/nd_reference.h"
 #include "tests/engine/core/value_builders.h"
 
 namespace {
@@ -322,17 +323,6 @@ TEST(Gather, DeferringBase_LeavesSubscriptsUnchecked) {
 // ---------------------------------------------------------------------------
 // A gather against a naive reference on random shapes, classes and subscripts.
 
-// The storage position of subscripts, computed the long way.
-int64_t naive_position(const std::vector<int64_t>& s, const Dims& d) {
-    auto ext = [&](size_t k) { return k < d.size() ? int64_t(d[k]) : int64_t(1); };
-    int64_t page = 0, page_size = 1;
-    for (size_t k = 2; k < s.size(); ++k) {
-        page += s[k] * page_size;
-        page_size *= ext(k);
-    }
-    return page * ext(0) * ext(1) + s[0] * ext(1) + s[1];
-}
-
 TEST(Gather, RandomShapesAndClasses_MatchNaiveReference) {
     std::mt19937 rng(20240611);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -556,17 +546,8 @@ TEST(Walks, ReduceDimSetup_VisitsEveryElementOnceAlongTheDimension) {
                     for (int64_t l = 0; l < w.length; ++l) {
                         int64_t at = o * w.length * w.stride + l * w.stride + i;
                         ++seen[at];
-                        // Decompose the position: column, row, then pages.
-                        int64_t rest = at;
-                        std::vector<int64_t> s(6, 0);
-                        s[1] = rest % dims[1];
-                        rest /= dims[1];
-                        s[0] = rest % dims[0];
-                        rest /= dims[0];
-                        for (int k = 2; k < 4; ++k) {
-                            s[k] = rest % dims[k];
-                            rest /= dims[k];
-                        }
+                        std::vector<int64_t> s = naive_subscripts(at, dims);
+                        s.resize(6, 0);
                         EXPECT_EQ(s[d], l);
                     }
                 }
