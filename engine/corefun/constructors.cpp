@@ -287,6 +287,8 @@ int core_filled_array(EngineContext* ctx, int n, int selector) {
     int32_t dims[kMaxDims];
     int64_t total;
     if (int st = args_get_size(ctx, args, n - 1, &nd, dims, &total)) return wrong_type_to_retry(st);
+    while (nd > 2 && dims[nd - 1] == 1)
+        --nd;
     if (selector == 'e' && nd > 2) return ST_BAD_SIZE;
     const uint32_t code = cls ? option_code(*cls) : ELEM_DOUBLE;
     if (int st = push_filled(ctx, n, code, nd, dims, selector == 'o' ? 1 : 0)) return st;
