@@ -642,7 +642,7 @@ int container_gather(EngineContext* ctx, int source, int32_t records_per_element
     if (has_dims) container_write_dims(out, table.ndims, table.dims, b >= 0 ? b : -1);
     out += head;
     for (int64_t i = 0; i < q; ++i) {
-        int64_t len;
+        int64_t len = 0;
         element_units(base, limit, offsets[i], per, &len);
         std::memcpy(out, base + offsets[i], size_t(len) * 8);
         out += len;

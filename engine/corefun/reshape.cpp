@@ -298,7 +298,7 @@ int core_ind2sub(EngineContext* ctx, int nargout) {
     double* k;
     if (int st = arg_get_ndarray(ctx, 0, &knd, kdims, &count, &k, nullptr)) return st;
     const int64_t total = dims_total(nd, dims);
-    int64_t index;
+    int64_t index = 0;
     for (int64_t e = 0; e < count; ++e)
         if (!index_in(k[e], total, &index)) return ST_INDEX_OUT_OF_RANGE;
     // The outputs from the last, so that the first ends on top.
