@@ -121,23 +121,16 @@ int special_size(EngineContext* ctx, int count, int first, int* nd, int32_t* dim
     return extents_product(dims, count, int64_t(kMaxTotalElements), total);
 }
 
-double eps_double(double x) {
-    uint64_t bits;
-    std::memcpy(&bits, &x, 8);
-    uint64_t a = bits & 0xffff000000000000ull, b = a | 1;
-    double da, db;
-    std::memcpy(&da, &a, 8);
-    std::memcpy(&db, &b, 8);
-    return db - da;
-}
-
-float eps_single(float x) {
-    uint32_t bits;
-    std::memcpy(&bits, &x, 4);
-    uint32_t a = bits & 0xffff0000u, b = a | 1;
-    float fa, fb;
-    std::memcpy(&fa, &a, 4);
-    std::memcpy(&fb, &b, 4);
+// The distance from x to the next number away from zero, signed like x:
+// x with its lowest mantissa bit set, less x cut to its sign, exponent and
+// highest mantissa bits (U holds the bits of F; `keep` masks what stays).
+template <class F, class U> F eps_of(F x, U keep) {
+    U bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    U a = bits & keep, b = a | 1;
+    F fa, fb;
+    std::memcpy(&fa, &a, sizeof fa);
+    std::memcpy(&fb, &b, sizeof fb);
     return fb - fa;
 }
 
@@ -379,10 +372,10 @@ int core_eps(EngineContext* ctx, int n) {
     for (int64_t i = 0; i < v.count; ++i) {
         if (elem_bytes(v.code) == 8) {
             double* p = reinterpret_cast<double*>(v.data) + i;
-            *p = eps_double(*p);
+            *p = eps_of<double, uint64_t>(*p, 0xffff000000000000ull);
         } else {
             float* p = reinterpret_cast<float*>(v.data) + i;
-            *p = eps_single(*p);
+            *p = eps_of<float, uint32_t>(*p, 0xffff0000u);
         }
     }
     return 0;

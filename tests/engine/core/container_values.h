@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/containers.h"
+#include "engine/core/numeric.h"
 #include "tests/engine/core/test_values.h"
 
 // Pushes a list of real scalars.
@@ -20,6 +21,16 @@ inline int push_number_cell(EngineContext* ctx, const std::vector<double>& xs,
                             std::vector<int32_t> dims) {
     if (int st = push_number_list(ctx, xs)) return st;
     return top_reshape_container(ctx, int(dims.size()), dims.data());
+}
+
+// The dimensions of the value on top: an array's, or a container's (a list
+// of n reads 1-by-n); none for a value without a shape.
+inline std::vector<int32_t> top_dims(EngineContext* ctx) {
+    int nd;
+    int32_t dims[kMaxDims];
+    int64_t count;
+    if (arg_get_dims(ctx, 0, &nd, dims, &count)) return {};
+    return std::vector<int32_t>(dims, dims + (nd < 2 ? 2 : nd));
 }
 
 // The dimensions of the container on top (a list of n reads 1-by-n).

@@ -72,12 +72,6 @@ int check_and_gather(EngineContext* ctx, int t, uint32_t colons) {
     return gather_array(ctx, base, t, colons);
 }
 
-Dims top_dims(EngineContext* ctx) {
-    ArrayView v;
-    if (!array_view(ctx, 0, &v)) return {};
-    return Dims(v.dims, v.dims + v.ndims);
-}
-
 struct GatherCase {
     const char* name;
     Values base;
@@ -166,6 +160,8 @@ const GatherCase kGatherCases[] = {
      {2, 1},
      {1, 12}},
     {"a(:)", kCube, kCube_dims, {C()}, 0, {12, 1}, iota(12)},
+    {"a()", kCube, kCube_dims, {}, 0, kCube_dims, iota(12)},
+    {"A()", kA, kA_dims, {}, 0, kA_dims, kA},
     // Errors.
     {"a(1,2)", kCube, kCube_dims, {I({1}), I({2})}, ST_WRONG_INDEX_COUNT, {}, {}},
     {"A(0)", kA, kA_dims, {I({0})}, ST_INDEX_OUT_OF_RANGE, {}, {}},

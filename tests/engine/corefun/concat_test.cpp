@@ -18,14 +18,6 @@ const Cls kClasses[] = {Cls::Double, Cls::Single, Cls::Int8,  Cls::Uint8,
                         Cls::Int16,  Cls::Uint16, Cls::Int32, Cls::Uint32,
                         Cls::Int64,  Cls::Uint64, Cls::Char,  Cls::Logical};
 
-Dims top_dims(EngineContext* ctx) {
-    int nd;
-    int32_t dims[kMaxDims];
-    int64_t count;
-    if (arg_get_dims(ctx, 0, &nd, dims, &count)) return {};
-    return Dims(dims, dims + (nd < 2 ? 2 : nd));
-}
-
 // The three joins of the table: [a b], [a; b], cat(3, a, b).
 enum class Join { Horz, Vert, Cat3 };
 const char* join_name(Join j) {

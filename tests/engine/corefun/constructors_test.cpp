@@ -17,14 +17,6 @@ namespace {
 using Values = std::vector<long double>;
 using Dims = std::vector<int32_t>;
 
-Dims top_dims(EngineContext* ctx) {
-    int nd;
-    int32_t dims[kMaxDims];
-    int64_t count;
-    if (arg_get_dims(ctx, 0, &nd, dims, &count)) return {};
-    return Dims(dims, dims + (nd < 2 ? 2 : nd));
-}
-
 // An argument: a row of doubles, an int8 scalar, a text or a list.
 struct Arg {
     enum Kind { Row, Int8, Text, List } kind;

@@ -19,14 +19,6 @@ using Dims = std::vector<int32_t>;
 const Cls kClasses[] = {Cls::Double, Cls::Single, Cls::Int8,   Cls::Uint16,
                         Cls::Int64,  Cls::Char,   Cls::Logical};
 
-Dims top_dims(EngineContext* ctx) {
-    int nd;
-    int32_t dims[kMaxDims];
-    int64_t count;
-    if (arg_get_dims(ctx, 0, &nd, dims, &count)) return {};
-    return Dims(dims, dims + (nd < 2 ? 2 : nd));
-}
-
 // Elements 1, 2, 3, ... (0 and 1 alternating for logical).
 Values counting(Cls c, int64_t n) {
     Values v(n);
