@@ -175,9 +175,8 @@ int index_max(const SubView& s, int64_t* max) {
 // One subscript: linear positions in storage order.
 int resolve_linear(const SubView* s, const int32_t* bd, int bnd, bool empty, int64_t rhs_count,
                    bool grow, SubscriptPlan* p) {
-    int64_t n = 1;
-    for (int k = 0; k < bnd; ++k)
-        n *= bd[k];
+    int64_t n;
+    if (extents_product(bd, bnd, &n)) return ST_TOO_LARGE;
     p->extent[0] = n;
     if (s == nullptr) { // a colon
         p->count[0] = empty && rhs_count >= 0 ? rhs_count : n;

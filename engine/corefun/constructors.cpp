@@ -22,7 +22,7 @@ const ClassOptionRecord kClassOptions[] = {
 
 namespace {
 
-constexpr double kMaxTotalElements = 2147483647.0;
+constexpr int64_t kMaxTotalElements = INT32_MAX;
 
 int wrong_type_to_retry(int st) {
     return st == ST_WRONG_TYPE ? ST_WRONG_ARG_TYPE : st;
@@ -107,18 +107,18 @@ int special_size(EngineContext* ctx, int count, int first, int* nd, int32_t* dim
     for (int i = count - 1; i >= 0; --i) {
         double x;
         if (int st = arg_get_real_scalar(ctx, first - i, &x)) return st;
-        double t = std::trunc(x);
-        if (!(t >= 1)) {
+        if (!(x >= 1)) { // below 1 once truncated, or NaN: empty
             *nd = 2;
             dims[0] = dims[1] = 0;
             *total = 0;
             return 0;
         }
-        if (t > kMaxTotalElements) return ST_TOO_LARGE;
+        int64_t t;
+        if (!double_to_i64(x, &t) || t > INT32_MAX) return ST_TOO_LARGE;
         dims[i] = int32_t(t);
     }
     *nd = count;
-    return extents_product(dims, count, int64_t(kMaxTotalElements), total);
+    return extents_product(dims, count, kMaxTotalElements, total);
 }
 
 // The distance from x to the next number away from zero, signed like x:

@@ -7,7 +7,6 @@
 #include "engine/corefun/reshape.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "engine/core/subscripts.h"
@@ -21,9 +20,9 @@ int wrong_type_to_retry(int st) {
 
 // trunc(x) as a size from 0 to INT32_MAX.
 bool size_entry(double x, int32_t* out) {
-    double t = std::trunc(x);
-    if (!(t >= 0 && t <= double(INT32_MAX))) return false;
-    *out = int32_t(t);
+    int64_t v;
+    if (!double_to_i64(x, &v) || v < 0 || v > INT32_MAX) return false;
+    *out = int32_t(v);
     return true;
 }
 
@@ -147,9 +146,9 @@ int read_dims_arg(EngineContext* ctx, int position, int* nd, int32_t* dims) {
 
 // trunc(x) when it lies in 1..limit.
 bool index_in(double x, int64_t limit, int64_t* out) {
-    double t = std::trunc(x);
-    if (!(t >= 1 && t <= double(limit))) return false;
-    *out = int64_t(t);
+    int64_t v;
+    if (!double_to_i64(x, &v) || v < 1 || v > limit) return false;
+    *out = v;
     return true;
 }
 
