@@ -3,6 +3,7 @@
 // sort-and-merge, container gathers and the walks along one dimension.
 #include "engine/core/subscripts.h"
 
+#include <algorithm>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -290,6 +291,26 @@ TEST(Gather, FailedGather_LeavesTheSubscriptValues) {
         for (int j = 0; j < t; ++j)
             EXPECT_EQ(read_values(ctx, t - 1 - j), subs[j].v) << "subscript " << j;
     }
+}
+
+TEST(Gather, FullDataStack_RetryAfterGrowthGivesTheSameResult) {
+    TestEngine eng;
+    EngineContext* ctx = eng.ctx();
+    const int cols = 300;
+    // A filler leaves room for the base and its subscripts, not the result.
+    const int32_t filler = ctx->data_cap - ctx->data_top - 2 * cols - 2 - 50;
+    ASSERT_GT(filler, 0);
+    ASSERT_EQ(push_zeros(ctx, false, 1, filler), 0);
+    ASSERT_EQ(push_values(ctx, Cls::Double, iota(2 * cols), {2, cols}), 0);
+    uint32_t colons = push_subs(ctx, {I({2, 1}), C()});
+    ASSERT_EQ(check_and_gather(ctx, 2, colons), ST_DATA_OVERFLOW);
+    EXPECT_EQ(read_values(ctx, 0), (Values{2, 1}));
+    ASSERT_EQ(eng.grow(eng.size() * 2, ST_DATA_OVERFLOW), 0);
+    ctx = eng.ctx();
+    ASSERT_EQ(check_and_gather(ctx, 2, colons), 0);
+    Values want = iota(2 * cols);
+    std::rotate(want.begin(), want.begin() + cols, want.end());
+    EXPECT_EQ(read_values(ctx, 0), want);
 }
 
 TEST(Gather, CheckedIndicesKeepTheirValuesAndBecomeInt32) {
