@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/assign.h"
 #include "engine/core/calls_standin.h"
 #include "engine/core/errors.h"
 #include "engine/core/frames.h"
 #include "engine/core/interp_ops.h"
 #include "engine/core/variables.h"
+#include "engine/core/varref.h"
 
 namespace {
 
@@ -60,6 +62,16 @@ int push_bytes(EngineContext* ctx, uint32_t n, const uint8_t* bytes) {
     if (int st = push_int_array(ctx, 2, dims, 1, true, &data)) return st;
     std::memcpy(data, bytes, n);
     return 0;
+}
+
+// The method class of the running frame (0 outside methods).
+int32_t frame_method_class(EngineContext* ctx) {
+    return ctx->frame >= 0 ? ctx->desc_base[ctx->frame + FRAME_METHOD_CLASS] : 0;
+}
+
+// The value that an element step starts from: under its subscripts.
+bool base_is_varref(EngineContext* ctx, int t, int colon_mask) {
+    return value_is_varref(ctx, subscripts_pushed(t, uint16_t(colon_mask)));
 }
 
 } // namespace
@@ -132,6 +144,23 @@ int run_data_op(Interp& r) {
         return get_local(ctx, ip[0]);
     case OP_SETVAR:
         return set_local(ctx, ip[0]);
+    case OP_PUSHVARREFGET:
+    case OP_PUSHVARREFSET:
+        return push_local_ref(ctx, ip[0], r.opcode == OP_PUSHVARREFSET);
+    case OP_SETVARFROMREF:
+        return set_from_reference(ctx);
+    case OP_SETVARINDFROMREF:
+        return multilevel_assign(ctx, ip[0], uint16_t(ip[1]));
+    // Steps of a chain through a variable reference; on values they read.
+    case OP_EXTRACTFIELD:
+        if (!value_is_varref(ctx, 0)) return ST_NOT_SUPPORTED;
+        return ref_extract_field(ctx, ip[0], frame_method_class(ctx));
+    case OP_EXTRACTLISTEL:
+        if (!base_is_varref(ctx, ip[0], ip[1])) return ST_NOT_SUPPORTED;
+        return ref_index_reference(ctx, ip[0], false, uint16_t(ip[1]), 0);
+    case OP_EXTRACTSTRUCTARRAYEL:
+        if (!base_is_varref(ctx, ip[0], ip[1])) return ST_NOT_SUPPORTED;
+        return ref_index_reference(ctx, ip[0], true, uint16_t(ip[1]), ip[2]);
     default:
         return ST_NOT_SUPPORTED;
     }

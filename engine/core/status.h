@@ -98,4 +98,12 @@ enum StatusCode : int {
     ST_SECURITY = 403,
     ST_SECURITY_GLOBAL = 404,
     ST_BUSY = 504, // a call refused while a run is in progress
+
+    // Variable references and indexed assignment.
+    ST_DELETE_MULTIPLE_DIMS = 30,      // deletion with more than one subscript not a colon
+    ST_WRONG_FIELD_ACCESS = 37,        // a field of something that is not a struct
+    ST_ELEMENT_OF_NON_LIST = 38,       // an element of something that is not a container
+    ST_PRIVATE_FIELD = 42,             // an object's field outside its methods
+    ST_ASSIGNMENT_SIZE = 43,           // right-hand side of the wrong element count
+    ST_VALUE_SEQUENCE_ASSIGNMENT = 44, // a store through a chain that became a read
 };
