@@ -15,6 +15,11 @@
 // subscripts on the stack, from the bottom; on success all three are gone.
 int multilevel_assign(EngineContext* ctx, int t, uint32_t colon_mask);
 
+// subsasgn(a, s, v) with a, s and v on top: replaced by the assigned copy
+// of a. The assignment itself runs in a code fragment that this call enters;
+// the interpreter runs it next.
+int core_subsasgn(EngineContext* ctx);
+
 // One deletion along one dimension: `outer` blocks, each of `length`
 // positions of `inner` elements; the positions deleted are the sorted,
 // distinct 1-based `index` list or the nonzero bytes of `mask` (`removed` of

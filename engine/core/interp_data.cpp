@@ -151,6 +151,13 @@ int run_data_op(Interp& r) {
         return set_from_reference(ctx);
     case OP_SETVARINDFROMREF:
         return multilevel_assign(ctx, ip[0], uint16_t(ip[1]));
+    case OP_SUBSASGN: {
+        // The assignment runs as a fragment that returns here.
+        code_offset(ctx, r.ip);
+        const int st = core_subsasgn(ctx);
+        r.ip = code_pointer(ctx);
+        return st;
+    }
     // Steps of a chain through a variable reference; on values they read.
     case OP_EXTRACTFIELD:
         if (!value_is_varref(ctx, 0)) return ST_NOT_SUPPORTED;

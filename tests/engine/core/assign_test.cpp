@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/compiler/opcodes.h"
+#include "engine/core/calls_standin.h"
 #include "tests/engine/core/assign_chain.h"
 
 namespace {
@@ -256,3 +258,133 @@ TEST_F(Assign, SubscriptsThatAreNotIndicesAreRefusedWithTheName) {
 }
 
 } // namespace
+
+// The assignment opcodes run by the interpreter, and the core function
+// subsasgn, whose assignment runs as a code fragment of its own.
+class AssignOpcodes : public Assign {
+protected:
+    int run_code(const std::vector<int16_t>& code, int nargin, int outputs) {
+        int st =
+            enter_code_fragment(0, outputs, ctx(), code.data(), int32_t(code.size()), nargin, 0);
+        return st ? st : engine_run(ctx(), 0);
+    }
+    // A subs struct {type, subs}.
+    int push_subs(const std::string& type, const Pusher& subs) {
+        if (int st = push_text(ctx(), type)) return st;
+        if (int st = push_list_or_struct(ctx(), 1, false, "type", 4)) return st;
+        if (int st = subs(ctx())) return st;
+        return push_list_or_struct(ctx(), 1, true, "subs", 4);
+    }
+};
+
+TEST_F(AssignOpcodes, ChainOfInstructions) {
+    const int16_t b = int16_t(test_symbol(ctx(), "b"));
+    const int16_t a = int16_t(chain_.local("a"));
+    const std::vector<int16_t> code = {OP_PUSHREALINT,
+                                       7,
+                                       OP_PUSHVARREFSET,
+                                       a,
+                                       OP_EXTRACTFIELD,
+                                       b,
+                                       OP_PUSHREALINT,
+                                       2,
+                                       OP_EXTRACTLISTEL,
+                                       1,
+                                       0,
+                                       OP_PUSHREALINT,
+                                       3,
+                                       OP_SETVARINDFROMREF,
+                                       1,
+                                       0,
+                                       OP_PUSHREALINT,
+                                       5,
+                                       OP_PUSHVARREFSET,
+                                       a,
+                                       OP_EXTRACTFIELD,
+                                       b,
+                                       OP_PUSHREALINT,
+                                       1,
+                                       OP_EXTRACTLISTEL,
+                                       1,
+                                       0,
+                                       OP_SETVARFROMREF,
+                                       OP_PUSHVOID};
+    ASSERT_EQ(run_code(code, 0, 1), 0) << current_error_text(ctx());
+    EXPECT_EQ(chain_.text("a"), "struct(b: {5, [0 0 7]})");
+    EXPECT_EQ(variable_area_fault(ctx()), "");
+}
+
+TEST_F(AssignOpcodes, SubsasgnReturnsTheAssignedCopy) {
+    struct Case {
+        const char* what;
+        Pusher a;
+        std::function<int()> s;
+        Pusher v;
+        int status;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"a plain subscript", dbl({1, 2, 3}), [&] { return push_real(ctx(), 2); }, num(9), 0,
+         "[1 9 3]"},
+        {"a colon text", dbl({1, 2}), [&] { return push_text(ctx(), ":"); }, num(4), 0, "[4 4]"},
+        {"() with a row and a colon", dbl(kMagic3, {3, 3}),
+         [&] {
+             return push_subs("()", [](EngineContext* c) {
+                 if (int st = push_real(c, 2)) return st;
+                 if (int st = push_text(c, ":")) return st;
+                 return push_list_or_struct(c, 2, false, nullptr, 0);
+             });
+         },
+         num(0), 0, "[8 1 6;0 0 0;4 9 2]"},
+        {"{} on a list", list({1, 2}), [&] { return push_subs("{}", num(3)); }, text("x"), 0,
+         "{1, 2, 'x'}"},
+        {"() deletes from a cell", cell({1, 2, 3, 4}, {2, 2}),
+         [&] {
+             return push_subs("()", [](EngineContext* c) {
+                 if (int st = push_text(c, ":")) return st;
+                 if (int st = push_real(c, 1)) return st;
+                 return push_list_or_struct(c, 2, false, nullptr, 0);
+             });
+         },
+         empty(), 0, "cell(2x1){2, 4}"},
+        {"another type", dbl({1}), [&] { return push_subs("[]", num(1)); }, num(1), 109, ""},
+        {"a text subscript", dbl({1}), [&] { return push_subs("()", text("a")); }, num(1), 27, ""},
+        {"a struct array", dbl({1}), [&] { return push_subs("()", num(1)); }, num(1), 47, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.status == 47) {
+            ASSERT_EQ(chain_.assign("s(2).f", num(1)), 0);
+            ASSERT_EQ(push_local_copy(ctx(), chain_.local("s")), 0);
+        } else {
+            ASSERT_EQ(c.a(ctx()), 0);
+        }
+        ASSERT_EQ(c.s(), 0);
+        ASSERT_EQ(c.v(ctx()), 0);
+        if (c.status) {
+            // A refusal leaves a, s and v for an object's method to take.
+            const StackImage before = stack_image(ctx());
+            EXPECT_EQ(core_subsasgn(ctx()), c.status);
+            EXPECT_EQ(stack_image(ctx()), before);
+        } else {
+            const int32_t used = variable_cells_used(ctx());
+            EXPECT_EQ(run_code({OP_SUBSASGN}, 3, 1), 0) << current_error_text(ctx());
+            EXPECT_EQ(variable_cells_used(ctx()), used); // the fragment's variable is gone
+            ASSERT_EQ(set_local(ctx(), chain_.local("a")), 0);
+            EXPECT_EQ(chain_.text("a"), c.result);
+        }
+        engine_reset_stacks(ctx());
+        engine_reset(ctx());
+        EXPECT_EQ(variable_area_fault(ctx()), "");
+    }
+}
+
+TEST_F(AssignOpcodes, SubsasgnLeavesTheCallersVariableAlone) {
+    ASSERT_EQ(chain_.set("a", dbl({1, 2, 3})), 0);
+    const int16_t a = int16_t(chain_.local("a")), s = int16_t(chain_.local("s"));
+    const std::vector<int16_t> code = {OP_GETVAR, a,           OP_PUSHREALINT, 2, OP_PUSHREALINT,
+                                       9,         OP_SUBSASGN, OP_SETVAR,      s, OP_PUSHVOID};
+    ASSERT_EQ(run_code(code, 0, 1), 0) << current_error_text(ctx());
+    EXPECT_EQ(chain_.text("a"), "[1 2 3]");
+    EXPECT_EQ(chain_.text("s"), "[1 9 3]");
+}

@@ -1,0 +1,179 @@
+// The core function subsasgn(a, s, v): the assignment a(subs) = v, a{subs}
+// = v or a.name = v described by a subs struct, made on a copy of a that
+// becomes the result. Parentheses and braces run the same indexed
+// assignment as compiled code, on a temporary variable in a code fragment
+// of their own.
+//
+// Everything is checked and the room for the fragment's frame is made sure
+// of before the stack is rearranged, so a failure leaves a, s and v in place
+// (an object's subsasgn method may then take over).
+#include <string_view>
+
+#include "engine/compiler/opcodes.h"
+#include "engine/core/assign.h"
+#include "engine/core/calls_standin.h"
+#include "engine/core/frame.h"
+#include "engine/core/varref.h"
+
+namespace {
+
+enum class Kind { Paren, Brace, Field };
+
+constexpr int kFragmentWords = 13;
+
+// Whether an array is the text ":" (a colon); 27 for any other text.
+int colon_text(const ArrayView& v, bool* colon) {
+    *colon = false;
+    if (v.kind != BLOCK_CHAR_ARRAY) return 0;
+    if (v.count != 1 || array_elem_real(v, 0) != ':') return ST_BAD_INDEX_TYPE;
+    *colon = true;
+    return 0;
+}
+
+// The text of a character array record when it has fewer than cap
+// characters, else "".
+std::string_view short_text(ValueRecord* r, char* buf, int cap) {
+    ArrayView v;
+    if (!record_array_view(r, &v) || v.kind != BLOCK_CHAR_ARRAY || v.count >= cap) return {};
+    for (int64_t i = 0; i < v.count; ++i) {
+        const double c = array_elem_real(v, i);
+        buf[i] = c > 0 && c < 128 ? char(c) : '\x7f';
+    }
+    return std::string_view(buf, size_t(v.count));
+}
+
+// A record of s's first element named `field`, or null.
+ValueRecord* subs_field(EngineContext* ctx, int position, int32_t field) {
+    ContainerShape s;
+    if (container_shape(value_descriptor(ctx, position), value_payload(ctx, position), &s) ||
+        s.count < 1)
+        return nullptr;
+    uint64_t* r = s.first;
+    for (int64_t j = 0; j < s.per; ++j, r = record_next(r))
+        if (as_record(r)->name == field) return as_record(r);
+    return nullptr;
+}
+
+// Pushes copies of the subscripts: the elements of subs when it is a list
+// or cell, else subs itself, or (subs null) the value s at position 1. The
+// colons (":" texts) are left out and go into the mask. 27 for other texts,
+// 34 for more than 16 subscripts.
+int push_subscripts(EngineContext* ctx, ValueRecord* subs, int* n, int* pushed, uint32_t* mask) {
+    *pushed = 0;
+    *mask = 0;
+    *n = 1;
+    ArrayView v;
+    bool colon = false;
+    if (subs == nullptr) {
+        if (array_view(ctx, 1, &v))
+            if (int st = colon_text(v, &colon)) return st;
+        if (colon) {
+            *mask = 1;
+            return 0;
+        }
+        *pushed = 1;
+        return stack_dup(ctx, 1, 1);
+    }
+    const bool many = record_is_container(subs) && kind_is_list_or_cell(subs->kind);
+    ContainerShape s{};
+    if (many) {
+        if (int st = record_container_shape(subs, &s)) return st;
+        if (s.count > kMaxSubscripts) return ST_BAD_DIMENSION;
+        *n = int(s.count);
+    }
+    uint64_t* at = many ? s.first : reinterpret_cast<uint64_t*>(subs);
+    for (int j = 0; j < *n; ++j, at = record_next(at)) {
+        ValueRecord* r = as_record(at);
+        if (record_array_view(r, &v))
+            if (int st = colon_text(v, &colon)) return st;
+        if (colon) {
+            *mask |= 1u << j;
+            continue;
+        }
+        if (int st = push_value_record(ctx, r)) return st;
+        ++*pushed;
+    }
+    return 0;
+}
+
+int assign_by_fragment(EngineContext* ctx, Kind kind, ValueRecord* subs) {
+    const int32_t desc = ctx->desc_top, data = ctx->data_top;
+    int n, c;
+    uint32_t mask;
+    int st = push_subscripts(ctx, subs, &n, &c, &mask);
+    // The fragment's frame and its code must fit once s is gone (enter
+    // refuses with the same codes, but only after the values are moved).
+    const int64_t code_units = (kFragmentWords + 1 + 3) / 4;
+    if (st == 0 && int64_t(ctx->desc_top) + kFrameHeaderWords + 1 + 3 >= ctx->desc_cap)
+        st = ST_STACK_OVERFLOW;
+    if (st == 0 && int64_t(ctx->data_top) + code_units >= ctx->data_cap) st = ST_DATA_OVERFLOW;
+    if (st) {
+        ctx->desc_top = desc;
+        ctx->data_top = data;
+        return st;
+    }
+    // a, s, v, subscripts become v, subscripts, a.
+    stack_roll(ctx, c + 3, 1);
+    stack_drop_below(ctx, c + 2, 1);
+    const CodeWord paren[] = {OP_SETVAR,        0,
+                              OP_PUSHVARREFSET, 0,
+                              OP_ROLLN,         CodeWord(c + 1),
+                              CodeWord(c),      OP_SETVARINDFROMREF,
+                              CodeWord(n),      CodeWord(mask),
+                              OP_GETVAR,        0};
+    const CodeWord brace[] = {OP_SETVAR,
+                              0,
+                              OP_PUSHVARREFSET,
+                              0,
+                              OP_ROLLN,
+                              CodeWord(c + 1),
+                              CodeWord(c),
+                              OP_EXTRACTLISTEL,
+                              CodeWord(n),
+                              CodeWord(mask),
+                              OP_SETVARFROMREF,
+                              OP_GETVAR,
+                              0};
+    static_assert(sizeof brace / sizeof brace[0] == kFragmentWords);
+    const bool p = kind == Kind::Paren;
+    const int32_t call_param = ctx->frame >= 0 ? ctx->desc_base[ctx->frame + FRAME_CALL_PARAM] : 0;
+    return enter_code_fragment(1, 1, ctx, p ? paren : brace, p ? 12 : kFragmentWords, c + 2,
+                               call_param);
+}
+
+} // namespace
+
+int core_subsasgn(EngineContext* ctx) {
+    // a, s and v lie at positions 2, 1 and 0.
+    Kind kind;
+    ArrayView view;
+    const ValueDescriptor* a = value_descriptor(ctx, 2);
+    if (array_view(ctx, 2, &view))
+        kind = Kind::Paren;
+    else if (desc_class(a) == VALUE_CONTAINER && kind_is_list_or_cell(a->kind))
+        kind = Kind::Brace;
+    else if (desc_class(a) == VALUE_CONTAINER && a->kind == CONTAINER_STRUCT)
+        kind = Kind::Field;
+    else
+        return ST_WRONG_ARG_TYPE;
+
+    const ValueDescriptor* s = value_descriptor(ctx, 1);
+    ValueRecord* subs = nullptr; // null: s is the subscript or the field name itself
+    if (desc_class(s) == VALUE_CONTAINER && kind_is_struct(s->kind)) {
+        char buf[3];
+        ValueRecord* type = subs_field(ctx, 1, ctx->sym_type);
+        subs = subs_field(ctx, 1, ctx->sym_subs);
+        const std::string_view t = type ? short_text(type, buf, 3) : std::string_view();
+        if (t == "()")
+            kind = Kind::Paren;
+        else if (t == "{}")
+            kind = Kind::Brace;
+        else if (t == ".")
+            kind = Kind::Field;
+        else
+            return ST_UNKNOWN_OPTION;
+        if (subs == nullptr) return ST_UNDEFINED_FIELD;
+    }
+    if (kind == Kind::Field) return ST_NOT_SUPPORTED; // setfield comes with structures
+    return assign_by_fragment(ctx, kind, subs);
+}
