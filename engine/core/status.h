@@ -14,8 +14,10 @@ enum StatusCode : int {
     ST_BAD_SIZE = 21,
     ST_NON_MATRIX = 25,
     ST_INDEX_OUT_OF_RANGE = 29,
+    ST_BAD_DIMENSION = 34,
     ST_UNDEFINED_FIELD = 39,
     ST_INVALID_KEY = 41, // bad symbol id
+    ST_INVALID_FIELD_ACCESS = 42,
     ST_BAD_BOOLEAN = 45, // a condition of a type without a truth value
     ST_WRONG_TYPE = 46,  // a getter found another kind of value
     ST_NON_INTEGER = 102,
@@ -23,6 +25,7 @@ enum StatusCode : int {
     ST_OUT_OF_RANGE = 104,
     ST_NON_SCALAR = 105,
     ST_BAD_ARGUMENT = 108,
+    ST_UNKNOWN_OPTION = 109,
     ST_TOO_LARGE = 110, // impossible size
     ST_NULL_NAME = 211,
     ST_NAME_TOO_LONG = 212,
