@@ -15,6 +15,8 @@
 #include "engine/core/frame.h"
 #include "engine/core/numeric.h"
 #include "engine/core/strings.h"
+#include "engine/core/subscripts.h"
+#include "engine/corefun/reshape.h"
 #include "engine/kernels/sort.h"
 
 namespace {
@@ -48,27 +50,11 @@ int desc_scratch(EngineContext* ctx, int keep, int64_t n, int32_t** out) {
     return 0;
 }
 
-// ---------------------------------------------------------------------------
-// Extents records: a typed int32 row {code, 2, 1, n} and its n entries,
-// padded to an even count.
-
-int64_t dims_record_units(int entries) {
-    return 2 + 2 + (entries + 1) / 2;
-}
-
+// The entries of a cell's or struct array's extents record and their number.
 int32_t* dims_entries(uint64_t* record, int* entries) {
     auto* h = reinterpret_cast<uint32_t*>(record + 2);
     *entries = int(h[3]);
     return reinterpret_cast<int32_t*>(record + 4);
-}
-
-void write_dims_record(uint64_t* at, int entries, const int32_t* values) {
-    *rec(at) =
-        ValueRecord{VALUE_TYPED, int32_t(dims_record_units(entries) - 2), BLOCK_NUMERIC_ARRAY, 0};
-    int32_t shape[2] = {1, entries};
-    auto* e = reinterpret_cast<int32_t*>(array_write_header(at + 2, ELEM_INT32, 2, shape));
-    std::memcpy(e, values, size_t(entries) * 4);
-    if (entries % 2) e[entries] = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -320,7 +306,7 @@ int convert_cell_struct_array(EngineContext* ctx, bool to_cell) {
         next[2] = old[0];
         for (int i = 3; i < n; ++i)
             next[i] = old[i - 1];
-        write_dims_record(value_payload(ctx, 0), n, next);
+        container_write_dims(value_payload(ctx, 0), n, next, -1);
         d->kind = CONTAINER_CELL;
         return 0;
     }
@@ -333,15 +319,15 @@ int convert_cell_struct_array(EngineContext* ctx, bool to_cell) {
     for (int i = 3; i < m; ++i)
         next[i - 1] = old[i];
     next[m - 1] = old[1];
-    const int64_t grow = dims_record_units(m) - dims_record_units(n);
+    const int64_t grow = container_dims_units(m) - container_dims_units(n);
     if (grow > 0) {
         const int64_t size = d->size;
         if (int st = top_resize(ctx, size + grow)) return st;
         uint64_t* p = value_payload(ctx, 0);
-        const int64_t head = dims_record_units(n);
+        const int64_t head = container_dims_units(n);
         std::memmove(p + head + grow, p + head, size_t(size - head) * 8);
     }
-    write_dims_record(value_payload(ctx, 0), m, next);
+    container_write_dims(value_payload(ctx, 0), m, next, -1);
     value_descriptor(ctx, 0)->kind = CONTAINER_STRUCT_ARRAY;
     return 0;
 }
@@ -363,8 +349,8 @@ int core_isstruct(EngineContext* ctx) {
 int core_isfield(EngineContext* ctx) {
     if (int st = args_check(ctx, 2, "tS")) return st;
     const ValueDescriptor* nd = value_descriptor(ctx, 0);
-    const uint16_t* units;
-    int64_t n;
+    const uint16_t* units = nullptr;
+    int64_t n = 0;
     char_units(nd->flags, nd->kind, nd->size, value_payload(ctx, 0), &units, &n);
     uint64_t* p = value_payload(ctx, 1);
     const uint64_t* end = p + value_descriptor(ctx, 1)->size;
@@ -706,12 +692,11 @@ int core_structarray(EngineContext* ctx, int nargin) {
         cursors[i] = int32_t(first - ctx->data_base);
     }
     if (k == 0) dims[0] = dims[1] = 0;
-    dims[nd] = k;
-    const int64_t head = dims_record_units(nd + 1);
+    const int64_t head = container_dims_units(nd + 1);
     uint64_t* out;
     if (int st = push_raw_value(ctx, VALUE_CONTAINER, head + units, CONTAINER_STRUCT_ARRAY, &out))
         return st;
-    write_dims_record(out, nd + 1, dims);
+    container_write_dims(out, nd, dims, k);
     uint64_t* w = out + head;
     for (int64_t e = 0; e < count; ++e) {
         for (int i = 0; i < k; ++i) {
@@ -739,4 +724,344 @@ int core_replist(EngineContext* ctx) {
     for (int64_t i = 0; size > 0 && i < n; ++i)
         std::memcpy(out + i * size, from, size_t(size) * 8);
     return stack_drop_below(ctx, 1, 2);
+}
+
+// ---------------------------------------------------------------------------
+// Conversions between structs and cells.
+
+namespace {
+
+// Clears the names of the records of the cell on top.
+void top_clear_names(EngineContext* ctx) {
+    uint64_t* p = value_payload(ctx, 0);
+    const uint64_t* end = p + value_descriptor(ctx, 0)->size;
+    for (p = record_next(p); p < end; p = record_next(p))
+        rec(p)->name = 0;
+}
+
+// The F-by-1 cell of a struct's field values.
+int push_struct_column(EngineContext* ctx) {
+    int64_t f;
+    arg_get_list(ctx, 0, &f, nullptr);
+    const int32_t dims[2] = {int32_t(f), f > 0 ? 1 : 0};
+    const int64_t head = container_dims_units(2);
+    const int64_t size = value_descriptor(ctx, 0)->size;
+    uint64_t* out;
+    if (int st = push_raw_value(ctx, VALUE_CONTAINER, head + size, CONTAINER_CELL, &out)) return st;
+    container_write_dims(out, 2, dims, -1);
+    std::memcpy(out + head, value_payload(ctx, 1), size_t(size) * 8);
+    top_clear_names(ctx);
+    return stack_drop_below(ctx, 1, 1);
+}
+
+} // namespace
+
+int core_struct2cell(EngineContext* ctx) {
+    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    if (container_is(d, CONTAINER_STRUCT)) return push_struct_column(ctx);
+    if (!container_is(d, CONTAINER_STRUCT_ARRAY)) return ST_WRONG_ARG_TYPE;
+    // In place: the records as a cell [d2 F d1 d3 ...], whose permutation
+    // [2 3 1 4 ...] puts the field first: C(f, i1, i2, ...).
+    int n;
+    dims_entries(value_payload(ctx, 0), &n);
+    if (int st = convert_cell_struct_array(ctx, true)) return st;
+    int32_t order[kMaxDims] = {1, 2, 0};
+    for (int i = 3; i < n; ++i)
+        order[i] = i;
+    if (int st = top_permute(ctx, n, order)) {
+        convert_cell_struct_array(ctx, false); // back as it was: never grows
+        return st;
+    }
+    if (container_is(value_descriptor(ctx, 0), CONTAINER_CELL)) top_clear_names(ctx);
+    return 0;
+}
+
+int core_cell2struct(EngineContext* ctx, int nargin) {
+    if (nargin < 2) return ST_TOO_FEW_INPUTS;
+    if (nargin > 3) return ST_TOO_MANY_INPUTS;
+    if (int st = args_check(ctx, nargin, "EE[i")) return st;
+    int32_t dim = 1;
+    if (nargin == 3) {
+        arg_get_int_scalar(ctx, 0, false, &dim);
+        if (dim < 1 || dim > kMaxDims) return ST_BAD_DIMENSION;
+    }
+    const int c_pos = nargin - 1, names_pos = nargin - 2;
+    int64_t f;
+    uint64_t* name = nullptr;
+    arg_get_container(ctx, names_pos, 'c', nullptr, nullptr, &f, nullptr, &name);
+    int32_t* ids;
+    if (int st = desc_scratch(ctx, 0, f, &ids)) return st;
+    for (int64_t j = 0; j < f; ++j, name = record_next(name)) {
+        if (int st = record_field_symbol(ctx, name, true, &ids[j])) return st;
+        if (index_of(ids, int32_t(j), ids[j]) >= 0) return ST_BAD_ARGUMENT;
+    }
+    // The cell's extents; a list is a row.
+    int nd;
+    int32_t dims[kMaxDims] = {};
+    int64_t count;
+    arg_get_container(ctx, c_pos, 'c', &nd, dims, &count, nullptr, nullptr);
+    const bool list = container_is(value_descriptor(ctx, c_pos), CONTAINER_LIST);
+    if (list) {
+        nd = 2;
+        dims[0] = count > 0 ? 1 : 0;
+        dims[1] = int32_t(count);
+    }
+    const int64_t along = dim <= nd ? dims[dim - 1] : 1;
+    if (along != f) return ST_INCOMPATIBLE_SIZE;
+    // The struct array's extents: the cell's without dim, at least two.
+    int32_t rest[kMaxDims + 1] = {1, 1};
+    int rn = 0;
+    for (int i = 0; i < nd; ++i)
+        if (i != dim - 1) rest[rn++] = dims[i];
+    rn = rn < 2 ? 2 : rn;
+    if (count == 0) {
+        uint64_t* out;
+        if (int st = push_raw_value(ctx, VALUE_CONTAINER, container_dims_units(rn + 1),
+                                    CONTAINER_STRUCT_ARRAY, &out))
+            return st;
+        container_write_dims(out, rn, rest, int32_t(f));
+        return stack_drop_below(ctx, 1, nargin);
+    }
+    // A copy, permuted to extents [r2 F r1 r3 ...] (r: the extents without
+    // dim), which the conversion turns into [r1 r2 r3 ... F].
+    if (int st = stack_dup(ctx, c_pos, 1)) return st;
+    if (list) {
+        if (int st = top_reshape_container(ctx, 2, dims)) {
+            pop_top(ctx);
+            return st;
+        }
+    }
+    int32_t rest_dim[kMaxDims + 1];
+    int k = 0;
+    for (int i = 0; i < kMaxDims && k < kMaxDims; ++i)
+        if (i != dim - 1) rest_dim[k++] = i;
+    const int pn = (nd > dim ? nd : dim) < 3 ? 3 : (nd > dim ? nd : dim);
+    int32_t order[kMaxDims];
+    order[0] = rest_dim[1];
+    order[1] = dim - 1;
+    order[2] = rest_dim[0];
+    for (int i = 3; i < pn; ++i)
+        order[i] = rest_dim[i - 1];
+    int st = top_permute(ctx, pn, order);
+    if (st == 0) st = convert_cell_struct_array(ctx, false);
+    // The names again, now that nothing more is pushed.
+    if (st == 0) st = desc_scratch(ctx, 0, f, &ids);
+    if (st) {
+        pop_top(ctx);
+        return st;
+    }
+    name = nullptr;
+    arg_get_container(ctx, names_pos + 1, 'c', nullptr, nullptr, nullptr, nullptr, &name);
+    for (int64_t j = 0; j < f; ++j, name = record_next(name))
+        record_field_symbol(ctx, name, false, &ids[j]);
+    uint64_t* r = value_payload(ctx, 0);
+    const uint64_t* end = r + value_descriptor(ctx, 0)->size;
+    int64_t j = 0;
+    for (r = record_next(r); r < end; r = record_next(r), j = j + 1 == f ? 0 : j + 1)
+        rec(r)->name = ids[j];
+    return stack_drop_below(ctx, 1, nargin);
+}
+
+// ---------------------------------------------------------------------------
+// Splitting arrays into lists and cells.
+
+namespace {
+
+bool is_plain_double(uint32_t code, int nd) {
+    return (code == ELEM_DOUBLE || code == ELEM_DOUBLE_COMPLEX) && nd == 2;
+}
+
+// Units of a record holding an array of element code `code`, nd normalised
+// extents and count elements; a double array of two dimensions is a plain
+// matrix.
+int64_t array_record_units(uint32_t code, int nd, int64_t count) {
+    if (is_plain_double(code, nd)) return 2 + count * (elem_is_complex(code) ? 2 : 1);
+    return 2 + array_payload_units(nd, code, count);
+}
+
+// Writes the header of such a record; returns where its elements go.
+uint8_t* write_array_record(uint64_t* at, int32_t kind, uint32_t code, int nd, const int32_t* dims,
+                            int64_t count) {
+    const int64_t units = array_record_units(code, nd, count);
+    if (is_plain_double(code, nd)) {
+        uint32_t flags = elem_is_complex(code) ? uint32_t(VALUE_COMPLEX) : 0u;
+        *rec(at) = ValueRecord{flags, int32_t(units - 2), dims[1], 0};
+        return reinterpret_cast<uint8_t*>(at + 2);
+    }
+    *rec(at) =
+        ValueRecord{VALUE_TYPED, int32_t(units - 2), kind == 0 ? BLOCK_NUMERIC_ARRAY : kind, 0};
+    at[units - 1] = 0; // the padding after the last element
+    return array_write_header(at + 2, code, nd, dims);
+}
+
+// Element i of x as a scalar of x's class, written at `at` unless it is
+// null; a double whose imaginary part is 0 becomes real. Returns its units.
+int64_t scalar_record(uint64_t* at, const ArrayView& x, int64_t i) {
+    const int size = elem_bytes(x.code);
+    uint32_t code = x.code;
+    if (code == ELEM_DOUBLE_COMPLEX) {
+        double im;
+        std::memcpy(&im, array_imag(x) + i * size, 8);
+        if (im == 0) code = ELEM_DOUBLE;
+    }
+    const int32_t one[2] = {1, 1};
+    if (at != nullptr) {
+        uint8_t* e = write_array_record(at, x.kind, code, 2, one, 1);
+        std::memcpy(e, x.data + i * size, size_t(size));
+        if (elem_is_complex(code)) std::memcpy(e + size, array_imag(x) + i * size, size_t(size));
+    }
+    return array_record_units(code, 2, 1);
+}
+
+// Pushes the list of the elements of the array at a position as scalars.
+int push_element_list(EngineContext* ctx, int position) {
+    ArrayView x;
+    array_view(ctx, position, &x);
+    int64_t units = 0;
+    for (int64_t i = 0; i < x.count; ++i)
+        units += scalar_record(nullptr, x, i);
+    uint64_t* out;
+    if (int st = push_raw_value(ctx, VALUE_CONTAINER, units, CONTAINER_LIST, &out)) return st;
+    array_view(ctx, position + 1, &x);
+    for (int64_t i = 0; i < x.count; ++i)
+        out += scalar_record(out, x, i);
+    return 0;
+}
+
+// The storage order of dimensions: the column index fastest, then the row,
+// then the pages.
+int storage_axis(int j) {
+    return j == 0 ? 1 : j == 1 ? 0 : j;
+}
+
+// Pushes the list of the blocks of the array at a position: one per position
+// of the box of extents outer[0..nd), in storage order, each an array of its
+// class holding the elements of the box of extents inner[0..nd) from there.
+int push_block_list(EngineContext* ctx, int position, int nd, const int32_t* inner,
+                    const int32_t* outer) {
+    ArrayView x;
+    array_view(ctx, position, &x);
+    int32_t in_dims[kMaxDims];
+    const int in_nd = normalise_dims(nd, inner, in_dims);
+    int64_t in_count = 0, out_count = 0;
+    extents_product(inner, nd, &in_count);
+    extents_product(outer, nd, &out_count);
+    const int64_t each = array_record_units(x.code, in_nd, in_count);
+    if (each * out_count > INT32_MAX) return ST_TOO_LARGE;
+    uint64_t* out;
+    if (int st = push_raw_value(ctx, VALUE_CONTAINER, each * out_count, CONTAINER_LIST, &out))
+        return st;
+    array_view(ctx, position + 1, &x);
+    const int size = elem_bytes(x.code);
+    int64_t stride[kMaxDims];
+    GatherAxis axes[kMaxDims];
+    for (int j = 0; j < nd; ++j) {
+        stride[j] = storage_stride(x.ndims, x.dims, j);
+        const int a = storage_axis(j);
+        axes[j] =
+            GatherAxis{inner[a], storage_stride(x.ndims, x.dims, a), inner[a], nullptr, nullptr};
+    }
+    int64_t idx[kMaxDims] = {};
+    int64_t base = 0;
+    for (int64_t c = 0; c < out_count; ++c) {
+        uint8_t* e = write_array_record(out, x.kind, x.code, in_nd, in_dims, in_count);
+        gather_walk(e, x.data + base * size, size, axes, nd);
+        if (elem_is_complex(x.code))
+            gather_walk(e + in_count * size, array_imag(x) + base * size, size, axes, nd);
+        out += each;
+        for (int j = 0; j < nd; ++j) {
+            const int a = storage_axis(j);
+            if (++idx[a] < outer[a]) {
+                base += stride[a];
+                break;
+            }
+            base -= stride[a] * (outer[a] - 1);
+            idx[a] = 0;
+        }
+    }
+    return 0;
+}
+
+// Replaces the nargin arguments by the list on top, reshaped to a cell of
+// nd extents unless nd is 0.
+int finish_split(EngineContext* ctx, int nargin, int nd, const int32_t* dims) {
+    if (nd > 0) {
+        if (int st = top_reshape_container(ctx, nd, dims)) {
+            pop_top(ctx);
+            return st;
+        }
+    }
+    return stack_drop_below(ctx, 1, nargin);
+}
+
+// The array to split, at position nargin - 1; 47 for other values.
+int split_source(EngineContext* ctx, int nargin, ArrayView* x) {
+    if (nargin < 1) return ST_TOO_FEW_INPUTS;
+    if (nargin > 2) return ST_TOO_MANY_INPUTS;
+    return array_view(ctx, nargin - 1, x) ? 0 : ST_WRONG_ARG_TYPE;
+}
+
+} // namespace
+
+int core_num2list(EngineContext* ctx, int nargin) {
+    ArrayView x;
+    if (int st = split_source(ctx, nargin, &x)) return st;
+    int32_t dim = 0;
+    if (nargin == 2) {
+        if (int st = arg_get_int_scalar(ctx, 0, false, &dim))
+            return st == ST_WRONG_TYPE ? ST_WRONG_ARG_TYPE : st;
+        if (dim < 1) return ST_BAD_DIMENSION;
+        if (dim > kMaxDims) return ST_OUT_OF_RANGE;
+    }
+    if (x.count == 0) {
+        if (int st = push_empty_list(ctx)) return st;
+        return stack_drop_below(ctx, 1, nargin);
+    }
+    if (nargin == 1) {
+        if (int st = push_element_list(ctx, 0)) return st;
+        return finish_split(ctx, nargin, 0, nullptr);
+    }
+    // Slices along dim, in the order of the index along it.
+    const int nd = x.ndims > dim ? x.ndims : dim;
+    int32_t inner[kMaxDims], outer[kMaxDims];
+    for (int k = 0; k < nd; ++k) {
+        const int32_t e = k < x.ndims ? x.dims[k] : 1;
+        inner[k] = k == dim - 1 ? 1 : e;
+        outer[k] = k == dim - 1 ? e : 1;
+    }
+    if (int st = push_block_list(ctx, 1, nd, inner, outer)) return st;
+    return finish_split(ctx, nargin, 0, nullptr);
+}
+
+int core_num2cell(EngineContext* ctx, int nargin) {
+    ArrayView x;
+    if (int st = split_source(ctx, nargin, &x)) return st;
+    bool listed[kMaxDims] = {};
+    if (nargin == 2) {
+        const ValueDescriptor* d = value_descriptor(ctx, 0);
+        if (!desc_is_plain(d) || (d->flags & VALUE_COMPLEX)) return ST_WRONG_ARG_TYPE;
+        const auto* v = reinterpret_cast<const double*>(value_payload(ctx, 0));
+        for (int32_t i = 0; i < d->size; ++i) {
+            int32_t k = 0;
+            if (!double_is_i32(v[i], &k)) return ST_NON_INTEGER;
+            if (k < 1) return ST_BAD_DIMENSION;
+            if (k <= x.ndims) listed[k - 1] = true;
+        }
+    }
+    if (x.count == 0) {
+        if (int st = push_empty_list(ctx)) return st;
+        return stack_drop_below(ctx, 1, nargin);
+    }
+    if (nargin == 1) {
+        if (int st = push_element_list(ctx, 0)) return st;
+        return finish_split(ctx, nargin, x.ndims, x.dims);
+    }
+    // Each cell holds the elements along the listed dimensions.
+    int32_t inner[kMaxDims], outer[kMaxDims];
+    for (int k = 0; k < x.ndims; ++k) {
+        inner[k] = listed[k] ? x.dims[k] : 1;
+        outer[k] = listed[k] ? 1 : x.dims[k];
+    }
+    if (int st = push_block_list(ctx, 1, x.ndims, inner, outer)) return st;
+    return finish_split(ctx, nargin, x.ndims, outer);
 }

@@ -56,8 +56,13 @@ inline std::string element(uint32_t code, int32_t kind, const uint8_t* data, int
         if (kind == BLOCK_LOGICAL_ARRAY) return bits ? "true" : "false";
         return (code & ELEM_UNSIGNED) ? std::to_string(bits) : std::to_string(int64_t(bits));
     }
-    if (!complex || im == 0) return number(re) + (complex ? "+0i" : "");
-    return number(re) + (im < 0 ? "" : "+") + number(im) + "i";
+    std::string s = number(re);
+    if (complex && im == 0) s += "+0i";
+    if (im == 0) return s;
+    if (im > 0) s += '+';
+    s += number(im);
+    s += 'i';
+    return s;
 }
 
 inline const char* class_prefix(uint32_t code, int32_t kind) {
@@ -111,8 +116,10 @@ inline std::string array(uint32_t code, int32_t kind, int nd, const uint32_t* di
         body += "]";
     } else {
         body = extents(nd, dims) + "[";
-        for (int64_t i = 0; i < count; ++i)
-            body += (i ? " " : "") + element(code, kind, data, i, count);
+        for (int64_t i = 0; i < count; ++i) {
+            if (i) body += ' ';
+            body += element(code, kind, data, i, count);
+        }
         body += "]";
     }
     if (kind == BLOCK_CHAR_ARRAY) prefix = "char";
@@ -174,8 +181,10 @@ inline std::string value(EngineContext* ctx, uint32_t flags, int32_t size, int32
         if (kind == CONTAINER_CELL)
             return "cell " + extents(n, e) + "{" + records(ctx, r, end, -1, false) + "}";
         std::string s = "sarray " + extents(n - 1, e) + "[";
-        for (int k = 0; r < end; ++k)
-            s += (k ? "; " : "") + records(ctx, r, end, e[n - 1], true);
+        for (int k = 0; r < end; ++k) {
+            if (k) s += "; ";
+            s += records(ctx, r, end, e[n - 1], true);
+        }
         return s + "]";
     }
     default:
@@ -194,7 +203,9 @@ inline std::string value_text(EngineContext* ctx, int position = 0) {
 // The top n values, deepest first, separated by " | ".
 inline std::string stack_text(EngineContext* ctx, int n) {
     std::string s;
-    for (int p = n - 1; p >= 0; --p)
-        s += value_text(ctx, p) + (p ? " | " : "");
+    for (int p = n - 1; p >= 0; --p) {
+        s += value_text(ctx, p);
+        if (p) s += " | ";
+    }
     return s;
 }
