@@ -17,13 +17,13 @@ int32_t sym(EngineContext* ctx, const std::string& name) {
 }
 
 // Pushes a struct whose fields hold numbers or [], from "Name=1,Other=[]".
-int push_struct_spec(EngineContext* ctx, const std::string& spec) {
+int push_struct_text(EngineContext* ctx, const std::string& text) {
     if (int st = push_empty_struct(ctx)) return st;
     size_t at = 0;
-    while (at < spec.size()) {
-        size_t comma = spec.find(',', at);
-        if (comma == std::string::npos) comma = spec.size();
-        std::string item = spec.substr(at, comma - at);
+    while (at < text.size()) {
+        size_t comma = text.find(',', at);
+        if (comma == std::string::npos) comma = text.size();
+        std::string item = text.substr(at, comma - at);
         size_t eq = item.find('=');
         std::string v = item.substr(eq + 1);
         if (int st = v == "[]" ? push_empty(ctx) : push_real(ctx, std::stod(v))) return st;
@@ -43,10 +43,10 @@ int push_arg(EngineContext* ctx, const std::string& a) {
     size_t brace = a.find('{');
     if (brace == std::string::npos) return push_real(ctx, std::stod(a));
     std::string fields = a.substr(brace + 1, a.size() - brace - 2);
-    if (brace == 0) return push_struct_spec(ctx, fields);
+    if (brace == 0) return push_struct_text(ctx, fields);
     int copies = a[0] - '0';
     for (int i = 0; i < copies; ++i)
-        if (int st = push_struct_spec(ctx, fields)) return st;
+        if (int st = push_struct_text(ctx, fields)) return st;
     if (int st = push_list_or_struct(ctx, copies, false, nullptr, 0)) return st;
     if (int st = top_struct_list_to_array(ctx)) return st;
     int32_t dims[2] = {copies, 1};
