@@ -95,15 +95,14 @@ protected:
 TEST_F(Assign, ArrayElements) {
     run({
         {"a row grows", dbl({1, 2, 3}), "a(5)", num(9), 0, "[1 2 3 0 9]"},
-        {"a column grows", dbl({1, 2}, {2, 1}), "a(4)", num(9), 0, "[1;2;0;9]"},
+        {"a column grows", dbl({1, 2}, {2, 1}), "a(4)", num(9), 0, "[1; 2; 0; 9]"},
         {"a matrix cannot grow by one subscript", dbl({1, 1, 1, 1}, {2, 2}), "a(5)", num(1), 29,
-         "[1 1;1 1]"},
+         "[1 1; 1 1]"},
         {"rows and columns grow", dbl({1, 2, 3, 4}, {2, 2}), "a(3, 3)", num(9), 0,
-         "[1 2 0;3 4 0;0 0 9]"},
+         "[1 2 0; 3 4 0; 0 0 9]"},
         {"a page grows", dbl({1, 2, 3, 4}, {2, 2}), "a(1, 1, 2)", num(5), 0,
-         "(2x2x2)[1 2 3 4 5 0 0 0]"},
-        {"undefined takes two subscripts", nullptr, "a(2, 3)", num(7), 0, "[0 0 0;0 0 7]"},
-        {"undefined takes the class of v", nullptr, "a(3)", text("x"), 0, "char[0 0 120]"},
+         "2x2x2[1 2 3 4 5 0 0 0]"},
+        {"undefined takes two subscripts", nullptr, "a(2, 3)", num(7), 0, "[0 0 0; 0 0 7]"},
         {"a colon on nothing takes v's shape", nullptr, "a(:)", dbl({1, 2, 3}), 0, "[1 2 3]"},
         {"an empty matrix grows", empty(), "a(3)", num(5), 0, "[0 0 5]"},
         {"scalar expansion", dbl({1, 2}), "a([1 2])", num(4), 0, "[4 4]"},
@@ -111,8 +110,8 @@ TEST_F(Assign, ArrayElements) {
          "[8 2 3]"},
         {"a mask selects", dbl({1, 2, 3}), "a(m[1 0 1])", dbl({7, 9}), 0, "[7 2 9]"},
         {"a column of a matrix", dbl({1, 2, 3, 4}, {2, 2}), "a(:, 1)", dbl({5, 6}, {2, 1}), 0,
-         "[5 2;6 4]"},
-        {"a row of a matrix", dbl({1, 2, 3, 4}, {2, 2}), "a(2, :)", num(0), 0, "[1 2;0 0]"},
+         "[5 2; 6 4]"},
+        {"a row of a matrix", dbl({1, 2, 3, 4}, {2, 2}), "a(2, :)", num(0), 0, "[1 2; 0 0]"},
         {"too many values", dbl({1, 2}), "a([1 2])", dbl({5, 6, 7}), 43, "[1 2]"},
         {"a cell into an array", dbl({1, 2}), "a(2)", list({3}), 46, "[1 2]"},
         {"an index below one", dbl({1, 2}), "a(0)", num(3), 29, "[1 2]"},
@@ -125,27 +124,58 @@ TEST_F(Assign, ArrayElements) {
 
 TEST_F(Assign, ValuesTakeTheClassOfTheTarget) {
     run({
-        {"int8 wraps", arr(Cls::Int8, {1, 2}), "a(2)", num(200), 0, "int8[1 -56]"},
+        {"int8 wraps", arr(Cls::Int8, {1, 2}), "a(2)", num(200), 0, "int8([1 -56])"},
         {"int8 truncates and grows", arr(Cls::Int8, {1, -56}), "a(3)", num(1.5), 0,
-         "int8[1 -56 1]"},
-        {"int8 wraps upwards", arr(Cls::Int8, {1, 2}), "a(1)", num(130), 0, "int8[-126 2]"},
-        {"uint8 wraps negatives", arr(Cls::Uint8, {1, 2}), "a(2)", num(-5), 0, "uint8[1 251]"},
+         "int8([1 -56 1])"},
+        {"int8 wraps upwards", arr(Cls::Int8, {1, 2}), "a(1)", num(130), 0, "int8([-126 2])"},
+        {"uint8 wraps negatives", arr(Cls::Uint8, {1, 2}), "a(2)", num(-5), 0, "uint8([1 251])"},
         {"int16 takes int8", arr(Cls::Int16, {1, 2}), "a(2)", arr(Cls::Int8, {-3}), 0,
-         "int16[1 -3]"},
+         "int16([1 -3])"},
         {"an integer takes the real part", arr(Cls::Int32, {1, 2}), "a(1)", cplx(4, 9), 0,
-         "int32[4 2]"},
-        {"single stays single", arr(Cls::Single, {1, 2}), "a(2)", num(0.5), 0, "single[1 0.5]"},
+         "int32([4 2])"},
+        {"single stays single", arr(Cls::Single, {1, 2}), "a(2)", num(0.5), 0, "single([1 0.5])"},
         {"single into double", dbl({1, 2}), "a(1)", arr(Cls::Single, {0.5}), 0, "[0.5 2]"},
         {"char truncates", text("abc"), "a(2)", num(65.7), 0, "'aAc'"},
-        {"char wraps", text("abc"), "a(2)", num(-1), 0, "char[97 65535 99]"},
-        {"logical of 2 is true", arr(Cls::Logical, {1, 0, 1}), "a(2)", num(2), 0, "logical[1 1 1]"},
+        {"logical of 2 is true", arr(Cls::Logical, {1, 0, 1}), "a(2)", num(2), 0,
+         "logical([true true true])"},
         {"logical of 256 is true", arr(Cls::Logical, {1, 0, 1}), "a(2)", num(256), 0,
-         "logical[1 1 1]"},
+         "logical([true true true])"},
         {"logical of 0.5 is true", arr(Cls::Logical, {0, 0}), "a(1)", arr(Cls::Single, {0.5}), 0,
-         "logical[1 0]"},
-        {"logical of 0 is false", arr(Cls::Logical, {1, 1}), "a(2)", num(0), 0, "logical[1 0]"},
-        {"logical grows with false", arr(Cls::Logical, {1}), "a(3)", num(7), 0, "logical[1 0 1]"},
+         "logical([true false])"},
+        {"logical of 0 is false", arr(Cls::Logical, {1, 1}), "a(2)", num(0), 0,
+         "logical([true false])"},
+        {"logical grows with false", arr(Cls::Logical, {1}), "a(3)", num(7), 0,
+         "logical([true false true])"},
     });
+}
+
+// Characters read back as numbers, since a text cannot show 0 or 65535.
+TEST_F(Assign, CharacterTargetsWrapAndStartFromZero) {
+    struct Case {
+        Pusher before;
+        const char* path;
+        Pusher value;
+        std::vector<long double> after;
+    };
+    const Case cases[] = {
+        {text("abc"), "a(2)", num(-1), {97, 65535, 99}},
+        {text("abc"), "a(2)", num(65536 + 66.9), {97, 66, 99}},
+        {nullptr, "a(3)", text("x"), {0, 0, 120}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_EQ(clear_local(ctx(), chain_.local("a")), 0);
+        if (c.before) {
+            ASSERT_EQ(chain_.set("a", c.before), 0);
+        }
+        ASSERT_EQ(chain_.assign(c.path, c.value), 0);
+        ASSERT_EQ(push_local_copy(ctx(), chain_.local("a")), 0);
+        Cls cls;
+        ASSERT_TRUE(class_of(ctx(), 0, &cls));
+        EXPECT_EQ(cls, Cls::Char);
+        EXPECT_EQ(read_values(ctx(), 0), c.after);
+        pop_top(ctx());
+    }
 }
 
 TEST_F(Assign, InPlaceAssignmentAllocatesNothing) {
@@ -161,32 +191,32 @@ TEST_F(Assign, InPlaceAssignmentAllocatesNothing) {
 
 TEST_F(Assign, Deletion) {
     run({
-        {"a row", dbl(kMagic3, {3, 3}), "a(2, :)", empty(), 0, "[8 1 6;4 9 2]"},
-        {"two columns", dbl(kMagic3, {3, 3}), "a(:, [1 3])", empty(), 0, "[1;5;9]"},
+        {"a row", dbl(kMagic3, {3, 3}), "a(2, :)", empty(), 0, "[8 1 6; 4 9 2]"},
+        {"two columns", dbl(kMagic3, {3, 3}), "a(:, [1 3])", empty(), 0, "[1; 5; 9]"},
         {"along two dimensions", dbl(kMagic3, {3, 3}), "a([1 2], 1)", empty(), 30,
-         "[8 1 6;3 5 7;4 9 2]"},
+         "[8 1 6; 3 5 7; 4 9 2]"},
         {"everything", dbl(kMagic3, {3, 3}), "a(:)", empty(), 0, "[]"},
         {"every column", dbl(kMagic3, {3, 3}), "a(:, [3 1 2])", empty(), 0, "[]"},
-        {"nothing", dbl(kMagic3, {3, 3}), "a([])", empty(), 0, "[8 1 6;3 5 7;4 9 2]"},
+        {"nothing", dbl(kMagic3, {3, 3}), "a([])", empty(), 0, "[8 1 6; 3 5 7; 4 9 2]"},
         {"an empty mask", dbl({1, 2}), "a(m[0 0])", empty(), 0, "[1 2]"},
         {"row-wise storage order", dbl({1, 2, 3, 4, 5, 6}, {2, 3}), "a([1 2])", empty(), 0,
          "[3 4 5 6]"},
         {"repeated indices", dbl({1, 2, 3, 4}), "a([4 1 4])", empty(), 0, "[2 3]"},
-        {"a column stays a column", dbl({1, 2, 3}, {3, 1}), "a(2)", empty(), 0, "[1;3]"},
+        {"a column stays a column", dbl({1, 2, 3}, {3, 1}), "a(2)", empty(), 0, "[1; 3]"},
         {"a mask", dbl({1, 2, 3}), "a(m[1 0 1])", empty(), 0, "2"},
-        {"beyond the end", dbl({1, 2, 3, 4}, {2, 2}), "a(5)", empty(), 29, "[1 2;3 4]"},
+        {"beyond the end", dbl({1, 2, 3, 4}, {2, 2}), "a(5)", empty(), 29, "[1 2; 3 4]"},
         {"an empty text deletes too", dbl({1, 2, 3}), "a(2)", text(""), 0, "[1 3]"},
         {"a page of an N-d double leaves a plain matrix", dbl({1, 2, 3, 4, 5, 6, 7, 8}, {2, 2, 2}),
-         "a(:, :, 1)", empty(), 0, "[5 6;7 8]"},
+         "a(:, :, 1)", empty(), 0, "[5 6; 7 8]"},
         {"a row of an N-d double", dbl({1, 2, 3, 4, 5, 6, 7, 8}, {2, 2, 2}), "a(2, :)", empty(), 0,
-         "(1x2x2)[1 2 5 6]"},
+         "1x2x2[1 2 5 6]"},
         {"a page of complex single moves the imaginary parts",
          single_complex({1, 2, 3, 4, 5, 6, 7, 8}, {-1, -2, -3, -4, -5, -6, -7, -8}, {2, 2, 2}),
-         "a(:, :, 2)", empty(), 0, "single[1-1i 2-2i;3-3i 4-4i]"},
+         "a(:, :, 2)", empty(), 0, "single([1-1i 2-2i; 3-3i 4-4i])"},
         {"a column of int16", arr(Cls::Int16, {1, 2, 3, 4, 5, 6}, {2, 3}), "a(:, 2)", empty(), 0,
-         "int16[1 3;4 6]"},
+         "int16([1 3; 4 6])"},
         {"a page of int8", arr(Cls::Int8, {1, 2, 3, 4, 5, 6, 7, 8}, {2, 2, 2}), "a(:, :, 2)",
-         empty(), 0, "int8[1 2;3 4]"},
+         empty(), 0, "int8([1 2; 3 4])"},
         {"characters", text("hello"), "a([1 5])", empty(), 0, "'ell'"},
         {"a complex plain matrix", complex_row({1, 2}, {1, 2}), "a(1)", empty(), 0, "2+2i"},
         {"nothing from nothing", nullptr, "a(:)", empty(), 0, "[]"},
@@ -199,29 +229,28 @@ TEST_F(Assign, ListsCellsAndStructArrays) {
         {"deleting an element", list({1, 2, 3}), "a(2)", empty(), 0, "{1, 3}"},
         {"deleting with an empty list", list({1, 2, 3}), "a(2)", list({}), 0, "{1, 3}"},
         {"a list grows into a cell", list({1, 2, 3}), "a(5)", list({9}), 0,
-         "cell(1x5){1, 2, 3, [], 9}"},
+         "cell 1x5{1, 2, 3, [], 9}"},
         {"a number into a list", list({1, 2, 3}), "a(2)", num(5), 47, "{1, 2, 3}"},
         {"two elements", list({1, 2, 3}), "a([1 3])", list({7, 8}), 0, "{7, 2, 8}"},
         {"the last of repeated positions wins", list({1, 2, 3}), "a([1 1])", list({7, 8}), 0,
          "{8, 2, 3}"},
         {"one value expands", list({1, 2, 3}), "a([1 2])", list({7}), 0, "{7, 7, 3}"},
         {"too many values", list({1, 2, 3}), "a([1 2])", list({7, 8, 9}), 43, "{1, 2, 3}"},
-        {"a struct is one element", list({1, 2, 3}), "a(2)", strct(5), 0, "{1, struct(a: 5), 3}"},
+        {"a struct is one element", list({1, 2, 3}), "a(2)", strct(5), 0, "{1, struct(a=5), 3}"},
         {"a cell's elements", list({1, 2, 3}), "a([2 3])", cell({7, 8}, {2, 1}), 0, "{1, 7, 8}"},
         {"everything", list({1, 2, 3}), "a(:)", empty(), 0, "{}"},
         {"a list grows a page", list({1, 2}), "a(1, 2, 2)", list({5}), 0,
-         "cell(1x2x2){1, 2, [], 5}"},
-        {"a column of a cell", cell({1, 2, 3, 4}, {2, 2}), "a(:, 1)", empty(), 0,
-         "cell(2x1){2, 4}"},
+         "cell 1x2x2{1, 2, [], 5}"},
+        {"a column of a cell", cell({1, 2, 3, 4}, {2, 2}), "a(:, 1)", empty(), 0, "cell 2x1{2, 4}"},
         {"a row of a cell", cell({1, 2, 3, 4}, {2, 2}), "a(2, :)", list({7, 8}), 0,
-         "cell(2x2){1, 2, 7, 8}"},
+         "cell 2x2{1, 2, 7, 8}"},
         {"a cell grows", cell({1, 2, 3, 4}, {2, 2}), "a(3, 3)", list({9}), 0,
-         "cell(3x3){1, 2, [], 3, 4, [], [], [], 9}"},
+         "cell 3x3{1, 2, [], 3, 4, [], [], [], 9}"},
         {"a cell by mask", cell({1, 2, 3, 4}, {2, 2}), "a(m[1 1 0 1])", list({0}), 0,
-         "cell(2x2){0, 0, 3, 0}"},
-        {"nothing takes braces of nothing", nullptr, "a(3)", list({5}), 0, "cell(1x3){[], [], 5}"},
-        {"a struct loses its element", strct(1), "a(1)", empty(), 0, "structarray(0x0){}"},
-        {"a struct takes no elements", strct(1), "a(1)", strct(2), 47, "struct(a: 1)"},
+         "cell 2x2{0, 0, 3, 0}"},
+        {"nothing takes braces of nothing", nullptr, "a(3)", list({5}), 0, "cell 1x3{[], [], 5}"},
+        {"a struct loses its element", strct(1), "a(1)", empty(), 0, "sarray 0x0[]"},
+        {"a struct takes no elements", strct(1), "a(1)", strct(2), 47, "struct(a=1)"},
     });
 }
 
@@ -229,23 +258,23 @@ TEST_F(Assign, StructArrayElements) {
     ASSERT_EQ(chain_.assign("s(3).g", num(2)), 0);
     ASSERT_EQ(chain_.assign("s(1).f", num(1)), 0);
     const std::string before = chain_.text("s");
-    ASSERT_EQ(before, "structarray(1x3){g: [], f: 1; g: [], f: []; g: 2, f: []}");
+    ASSERT_EQ(before, "sarray 1x3[g=[], f=1; g=[], f=[]; g=2, f=[]]");
     EXPECT_EQ(chain_.assign("s(2)", strct(4)), 47);
     EXPECT_EQ(chain_.text("s"), before);
     EXPECT_EQ(chain_.assign("s([1 3])", empty()), 0);
-    EXPECT_EQ(chain_.text("s"), "structarray(1x1){g: [], f: []}");
+    EXPECT_EQ(chain_.text("s"), "sarray 1x1[g=[], f=[]]");
     EXPECT_EQ(chain_.assign("s(1)", empty()), 0);
-    EXPECT_EQ(chain_.text("s"), "structarray(0x0){}");
+    EXPECT_EQ(chain_.text("s"), "sarray 0x0[]");
     // An emptied struct array has no field names left to give new elements.
     EXPECT_EQ(chain_.assign("s(2).h", num(5)), 0);
-    EXPECT_EQ(chain_.text("s"), "structarray(1x2){h: []; h: 5}");
+    EXPECT_EQ(chain_.text("s"), "sarray 1x2[h=[]; h=5]");
     EXPECT_EQ(variable_area_fault(ctx()), "");
 }
 
 TEST_F(Assign, SubscriptsThatAreNotIndicesAreRefusedWithTheName) {
     ASSERT_EQ(chain_.set("a", dbl({1, 2})), 0);
     EXPECT_EQ(chain_.assign("a([1 2 3], [1 2])", num(1)), 0);
-    EXPECT_EQ(chain_.text("a"), "[1 1;1 1;1 1]");
+    EXPECT_EQ(chain_.text("a"), "[1 1; 1 1; 1 1]");
     ASSERT_EQ(push_real(ctx(), 1), 0);
     ASSERT_EQ(push_local_ref(ctx(), chain_.local("a"), true), 0);
     ASSERT_EQ(push_text(ctx(), "x"), 0);
@@ -310,7 +339,7 @@ TEST_F(AssignOpcodes, ChainOfInstructions) {
                                        OP_SETVARFROMREF,
                                        OP_PUSHVOID};
     ASSERT_EQ(run_code(code, 0, 1), 0) << current_error_text(ctx());
-    EXPECT_EQ(chain_.text("a"), "struct(b: {5, [0 0 7]})");
+    EXPECT_EQ(chain_.text("a"), "struct(b={5, [0 0 7]})");
     EXPECT_EQ(variable_area_fault(ctx()), "");
 }
 
@@ -335,7 +364,7 @@ TEST_F(AssignOpcodes, SubsasgnReturnsTheAssignedCopy) {
                  return push_list_or_struct(c, 2, false, nullptr, 0);
              });
          },
-         num(0), 0, "[8 1 6;0 0 0;4 9 2]"},
+         num(0), 0, "[8 1 6; 0 0 0; 4 9 2]"},
         {"{} on a list", list({1, 2}), [&] { return push_subs("{}", num(3)); }, text("x"), 0,
          "{1, 2, 'x'}"},
         {"() deletes from a cell", cell({1, 2, 3, 4}, {2, 2}),
@@ -346,7 +375,7 @@ TEST_F(AssignOpcodes, SubsasgnReturnsTheAssignedCopy) {
                  return push_list_or_struct(c, 2, false, nullptr, 0);
              });
          },
-         empty(), 0, "cell(2x1){2, 4}"},
+         empty(), 0, "cell 2x1{2, 4}"},
         {"another type", dbl({1}), [&] { return push_subs("[]", num(1)); }, num(1), 109, ""},
         {"a text subscript", dbl({1}), [&] { return push_subs("()", text("a")); }, num(1), 27, ""},
         {"a struct array", dbl({1}), [&] { return push_subs("()", num(1)); }, num(1), 47, ""},

@@ -1,17 +1,17 @@
 // Checks of the variable area for the tests of assignments: the block
 // invariants (blocks tile the area, a variable's block holds exactly its
 // record, every container's size is the sum of its records' lengths, and
-// cells and struct arrays agree with their dims records), and a short text
-// of a stored value that tables can compare.
+// cells and struct arrays agree with their dims records), and the text of
+// stored values.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include "engine/core/errors.h"
 #include "engine/core/varblock.h"
 #include "engine/core/varref.h"
 #include "tests/engine/core/frame_builder.h"
+#include "tests/engine/value_text.h"
 
 // The first fault of the records from `at` (n units), or "".
 inline std::string record_run_fault(uint64_t* at, int64_t units, const std::string& where) {
@@ -58,102 +58,9 @@ inline std::string variable_area_fault(EngineContext* ctx) {
     return "";
 }
 
-// A number as the tables write it.
-inline std::string number_text(double x) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", x);
-    return buf;
-}
-
-inline std::string field_name_text(EngineContext* ctx, int32_t id) {
-    const char* text;
-    int len;
-    if (sym_name(ctx, id, &text, &len)) return "?";
-    return std::string(text, size_t(len));
-}
-
-// A short text of a stored value: [1 2;3 4], 3+4i, int8[1 -56], 'ab',
-// char[0 0 120], logical[1 0], single(2x2x2)[...], {1, 'x'}, cell(2x2){...},
-// struct(f: 1), structarray(1x2){f: 1; f: []}. Arrays of more than two
-// dimensions list their elements in storage order.
+// The text of a stored value, as value_text writes values on the stacks.
 inline std::string record_text(EngineContext* ctx, ValueRecord* r) {
-    ArrayView v;
-    if (record_array_view(r, &v)) {
-        std::string cls;
-        if (v.kind == BLOCK_CHAR_ARRAY)
-            cls = "char";
-        else if (v.kind == BLOCK_LOGICAL_ARRAY)
-            cls = "logical";
-        else if (elem_is_float(v.code))
-            cls = elem_bytes(v.code) == 8 ? "" : "single";
-        else
-            cls = std::string(v.code & ELEM_UNSIGNED ? "uint" : "int") +
-                  std::to_string(8 * elem_bytes(v.code));
-        std::string shape;
-        if (v.ndims > 2) {
-            shape = "(";
-            for (int k = 0; k < v.ndims; ++k)
-                shape += (k ? "x" : "") + std::to_string(v.dims[k]);
-            shape += ")";
-        }
-        const bool complex = elem_is_complex(v.code);
-        ArrayView im = v;
-        im.data = complex ? array_imag(v) : nullptr;
-        im.code = v.code & ~1u;
-        auto element = [&](int64_t i) {
-            std::string s = number_text(array_elem_real(v, i));
-            if (complex) {
-                const double y = array_elem_real(im, i);
-                s += (y < 0 ? "" : "+") + number_text(y) + "i";
-            }
-            return s;
-        };
-        if (cls.empty() && shape.empty() && v.count == 1) return element(0);
-        if (cls == "char" && v.ndims == 2 && v.dims[0] == 1) {
-            std::string text;
-            for (int64_t i = 0; i < v.count; ++i) {
-                const double c = array_elem_real(v, i);
-                if (c < 32 || c > 126) break;
-                text += char(c);
-            }
-            if (int64_t(text.size()) == v.count) return "'" + text + "'";
-        }
-        if (v.count == 0 && cls.empty()) return "[]";
-        std::string s = cls + shape + "[";
-        for (int64_t i = 0; i < v.count; ++i) {
-            const bool row_end = v.ndims == 2 && i > 0 && i % v.dims[1] == 0;
-            s += i == 0 ? "" : row_end ? ";" : " ";
-            s += element(i);
-        }
-        return s + "]";
-    }
-    if (!record_is_container(r)) return "<value " + std::to_string(r->flags) + ">";
-    ContainerShape s;
-    if (record_container_shape(r, &s)) return "<bad container>";
-    std::string shape;
-    for (int k = 0; k < s.ndims; ++k)
-        shape += (k ? "x" : "") + std::to_string(s.dims[k]);
-    std::string out;
-    uint64_t* e = s.first;
-    for (int64_t i = 0; i < s.count; ++i) {
-        out += i == 0 ? "" : s.fields >= 0 ? "; " : ", ";
-        for (int64_t j = 0; j < s.per; ++j, e = record_next(e)) {
-            ValueRecord* f = as_record(e);
-            out += j == 0 ? "" : ", ";
-            if (s.fields >= 0) out += field_name_text(ctx, f->name) + ": ";
-            out += record_text(ctx, f);
-        }
-    }
-    switch (r->kind) {
-    case CONTAINER_LIST:
-        return "{" + out + "}";
-    case CONTAINER_STRUCT:
-        return "struct(" + out + ")";
-    case CONTAINER_CELL:
-        return "cell(" + shape + "){" + out + "}";
-    default:
-        return "structarray(" + shape + "){" + out + "}";
-    }
+    return value_text_detail::value(ctx, r->flags, r->size, r->kind, record_payload(r));
 }
 
 // The text of local i of the base frame, "undefined" when it has no value.

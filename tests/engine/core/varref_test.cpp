@@ -48,35 +48,34 @@ TEST_F(VarRef, DeepAssignmentsKeepEveryContainerSizeRight) {
         const char* expected;
     };
     const Step steps[] = {
-        {"a.b.c", num(1), "a", "struct(b: struct(c: 1))"},
-        {"a.b.d", text("x"), "a", "struct(b: struct(c: 1, d: 'x'))"},
-        {"a.b.c", row({1, 2, 3}), "a", "struct(b: struct(c: [1 2 3], d: 'x'))"},
-        {"a.b.c", num(7), "a", "struct(b: struct(c: 7, d: 'x'))"},
+        {"a.b.c", num(1), "a", "struct(b=struct(c=1))"},
+        {"a.b.d", text("x"), "a", "struct(b=struct(c=1, d='x'))"},
+        {"a.b.c", row({1, 2, 3}), "a", "struct(b=struct(c=[1 2 3], d='x'))"},
+        {"a.b.c", num(7), "a", "struct(b=struct(c=7, d='x'))"},
         {"L{3}", text("x"), "L", "{[], [], 'x'}"},
         {"L", list({1}), "L", "{1}"},
         {"L{3}", text("x"), "L", "{1, [], 'x'}"},
         {"L", list({1, 2}), "L", "{1, 2}"},
-        {"L{2, 2}", num(5), "L", "cell(2x2){1, 2, [], 5}"},
-        {"L{1, 3}", num(6), "L", "cell(2x3){1, 2, 6, [], 5, []}"},
-        {"L{2}", row({4, 4}), "L", "cell(2x3){1, [4 4], 6, [], 5, []}"},
-        {"s.f", num(1), "s", "struct(f: 1)"},
-        {"s(3).g", num(2), "s", "structarray(1x3){f: 1, g: []; f: [], g: []; f: [], g: 2}"},
+        {"L{2, 2}", num(5), "L", "cell 2x2{1, 2, [], 5}"},
+        {"L{1, 3}", num(6), "L", "cell 2x3{1, 2, 6, [], 5, []}"},
+        {"L{2}", row({4, 4}), "L", "cell 2x3{1, [4 4], 6, [], 5, []}"},
+        {"s.f", num(1), "s", "struct(f=1)"},
+        {"s(3).g", num(2), "s", "sarray 1x3[f=1, g=[]; f=[], g=[]; f=[], g=2]"},
         // Braces need a list or cell, or a part this chain created.
-        {"s(4).g{2}", num(8), "s",
-         "structarray(1x4){f: 1, g: []; f: [], g: []; f: [], g: 2; f: [], g: {[], 8}}"},
+        {"s(4).g{2}", num(8), "s", "sarray 1x4[f=1, g=[]; f=[], g=[]; f=[], g=2; f=[], g={[], 8}]"},
         {"s(2, 2).f", num(3), "s",
-         "structarray(2x4){f: 1, g: []; f: [], g: []; f: [], g: 2; f: [], g: {[], 8}; "
-         "f: [], g: []; f: 3, g: []; f: [], g: []; f: [], g: []}"},
-        {"t.f", row({1, 2, 3}), "t", "struct(f: [1 2 3])"},
-        {"t(1).f(2)", num(5), "t", "structarray(1x1){f: [1 5 3]}"},
+         "sarray 2x4[f=1, g=[]; f=[], g=[]; f=[], g=2; f=[], g={[], 8}; "
+         "f=[], g=[]; f=3, g=[]; f=[], g=[]; f=[], g=[]]"},
+        {"t.f", row({1, 2, 3}), "t", "struct(f=[1 2 3])"},
+        {"t(1).f(2)", num(5), "t", "sarray 1x1[f=[1 5 3]]"},
         // A struct array of one element takes fields as a struct does.
-        {"t.f", num(9), "t", "structarray(1x1){f: 9}"},
-        {"t.h", num(4), "t", "structarray(1x1){f: 9, h: 4}"},
-        {"x.p{2}.q(3)", num(7), "x", "struct(p: {[], struct(q: [0 0 7])})"},
-        {"x.p{2}.q(2)", num(6), "x", "struct(p: {[], struct(q: [0 6 7])})"},
-        {"x.p{1}", ones(2), "x", "struct(p: {[1 1;1 1], struct(q: [0 6 7])})"},
-        {"x.p", num(0), "x", "struct(p: 0)"},
-        {"c{2, 2, 2}", num(1), "c", "cell(2x2x2){[], [], [], [], [], [], [], 1}"},
+        {"t.f", num(9), "t", "sarray 1x1[f=9]"},
+        {"t.h", num(4), "t", "sarray 1x1[f=9, h=4]"},
+        {"x.p{2}.q(3)", num(7), "x", "struct(p={[], struct(q=[0 0 7])})"},
+        {"x.p{2}.q(2)", num(6), "x", "struct(p={[], struct(q=[0 6 7])})"},
+        {"x.p{1}", ones(2), "x", "struct(p={[1 1; 1 1], struct(q=[0 6 7])})"},
+        {"x.p", num(0), "x", "struct(p=0)"},
+        {"c{2, 2, 2}", num(1), "c", "cell 2x2x2{[], [], [], [], [], [], [], 1}"},
     };
     const int32_t depth = ctx()->desc_top;
     for (const Step& s : steps) {
@@ -106,7 +105,7 @@ TEST_F(VarRef, GlobalVariableIsReachedThroughItsEntry) {
     ASSERT_EQ(chain_.assign("x.a{1}", row({1, 2})), 0);
     EXPECT_EQ(cell_of("x"), link); // the link stays, the variable lives with the entry
     EXPECT_EQ(record_text(ctx(), as_record(varblock_data(ctx(), entry[2]))),
-              "struct(a: {[1 2], 5})");
+              "struct(a={[1 2], 5})");
 }
 
 TEST_F(VarRef, ChainErrorsNameTheVariable) {
@@ -179,9 +178,9 @@ TEST_F(VarRef, SequenceOfOneValueIsStoredAsThatValue) {
         };
     };
     EXPECT_EQ(chain_.assign("a.b", sequence(1)), 0);
-    EXPECT_EQ(chain_.text("a"), "struct(b: 3)");
+    EXPECT_EQ(chain_.text("a"), "struct(b=3)");
     EXPECT_EQ(chain_.assign("a.b", sequence(2)), 129);
-    EXPECT_EQ(chain_.text("a"), "struct(b: 3)");
+    EXPECT_EQ(chain_.text("a"), "struct(b=3)");
 }
 
 TEST_F(VarRef, SmallerValueKeepsTheBlockAndFreesItsTail) {
@@ -191,7 +190,7 @@ TEST_F(VarRef, SmallerValueKeepsTheBlockAndFreesItsTail) {
     ASSERT_EQ(chain_.assign("a.b", num(1)), 0);
     EXPECT_EQ(cell_of("a"), cell);
     EXPECT_EQ(varblock_cells(ctx(), cell), cells - 99);
-    EXPECT_EQ(chain_.text("a"), "struct(b: 1)");
+    EXPECT_EQ(chain_.text("a"), "struct(b=1)");
     EXPECT_EQ(variable_area_fault(ctx()), "");
     // The tail is a free block that the next allocation of its size takes.
     int32_t tail;
@@ -211,16 +210,15 @@ TEST(VarRefRoom, GrowthThatDoesNotFitChangesNothing) {
         const char* expected;
     };
     const Case cases[] = {
-        {"s.f", num(1), "s(3).g", num(2),
-         "structarray(1x3){f: 1, g: []; f: [], g: []; f: [], g: 2}"},
-        {"s.f", num(1), "s.g", num(2), "struct(f: 1, g: 2)"},
-        {"s.f", num(1), "s.f", row({1, 2}), "struct(f: [1 2])"},
+        {"s.f", num(1), "s(3).g", num(2), "sarray 1x3[f=1, g=[]; f=[], g=[]; f=[], g=2]"},
+        {"s.f", num(1), "s.g", num(2), "struct(f=1, g=2)"},
+        {"s.f", num(1), "s.f", row({1, 2}), "struct(f=[1 2])"},
         {"s{2}", num(1), "s{4}", num(2), "{[], 1, [], 2}"},
-        {"s{2}", num(1), "s{2, 2}", num(2), "cell(2x2){[], 1, [], 2}"},
-        {"s.f(2)", num(1), "s.f(4)", num(2), "struct(f: [0 1 0 2])"},
+        {"s{2}", num(1), "s{2, 2}", num(2), "cell 2x2{[], 1, [], 2}"},
+        {"s.f(2)", num(1), "s.f(4)", num(2), "struct(f=[0 1 0 2])"},
         {"s.f(2)", num(1), "s.f(2)", Pusher([](EngineContext* c) { return push_complex(c, 0, 1); }),
-         "struct(f: [0+0i 0+1i])"},
-        {"s(2)", list({1}), "s(4)", list({2}), "cell(1x4){[], 1, [], 2}"},
+         "struct(f=[0+0i 0+1i])"},
+        {"s(2)", list({1}), "s(4)", list({2}), "cell 1x4{[], 1, [], 2}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -253,9 +251,9 @@ TEST_F(VarRef, ChainFailingPartWayKeepsTheFieldsItCreated) {
     EXPECT_EQ(chain_.assign("a([1 2])", row({1, 2, 3})), 43);
     EXPECT_EQ(chain_.text("a"), "undefined");
     EXPECT_EQ(chain_.assign("a.b.c([1 2])", row({1, 2, 3})), 43);
-    EXPECT_EQ(chain_.text("a"), "struct(b: struct(c: []))");
+    EXPECT_EQ(chain_.text("a"), "struct(b=struct(c=[]))");
     EXPECT_EQ(chain_.assign("L{3}.f([1 2])", row({1, 2, 3})), 43);
-    EXPECT_EQ(chain_.text("L"), "{[], [], struct(f: [])}");
+    EXPECT_EQ(chain_.text("L"), "{[], [], struct(f=[])}");
     EXPECT_EQ(variable_area_fault(ctx()), "");
 }
 
