@@ -104,7 +104,6 @@ enum StatusCode : int {
     ST_DELETE_MULTIPLE_DIMS = 30,      // deletion with more than one subscript not a colon
     ST_WRONG_FIELD_ACCESS = 37,        // a field of something that is not a struct
     ST_ELEMENT_OF_NON_LIST = 38,       // an element of something that is not a container
-    ST_PRIVATE_FIELD = 42,             // an object's field outside its methods
     ST_ASSIGNMENT_SIZE = 43,           // right-hand side of the wrong element count
     ST_VALUE_SEQUENCE_ASSIGNMENT = 44, // a store through a chain that became a read
 };

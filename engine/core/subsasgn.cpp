@@ -2,7 +2,7 @@
 // = v or a.name = v described by a subs struct, made on a copy of a that
 // becomes the result. Parentheses and braces run the same indexed
 // assignment as compiled code, on a temporary variable in a code fragment
-// of their own.
+// of their own; a field is set by setfield.
 //
 // Everything is checked and the room for the fragment's frame is made sure
 // of before the stack is rearranged, so a failure leaves a, s and v in place
@@ -14,6 +14,7 @@
 #include "engine/core/calls_standin.h"
 #include "engine/core/frame.h"
 #include "engine/core/varref.h"
+#include "engine/corefun/structs.h"
 
 namespace {
 
@@ -141,6 +142,22 @@ int assign_by_fragment(EngineContext* ctx, Kind kind, ValueRecord* subs) {
                                call_param);
 }
 
+// setfield on copies of a, the name (s itself, or its subs record) and v,
+// so that a failure can leave a, s and v as they were.
+int set_field_of_copy(EngineContext* ctx, ValueRecord* subs) {
+    const int32_t desc = ctx->desc_top, data = ctx->data_top;
+    int st = stack_dup(ctx, 2, 1);
+    if (st == 0) st = subs ? push_value_record(ctx, subs) : stack_dup(ctx, 2, 1);
+    if (st == 0) st = stack_dup(ctx, 2, 1);
+    if (st == 0) st = core_setfield(ctx);
+    if (st) {
+        ctx->desc_top = desc;
+        ctx->data_top = data;
+        return st;
+    }
+    return stack_drop_below(ctx, 1, 3);
+}
+
 } // namespace
 
 int core_subsasgn(EngineContext* ctx) {
@@ -174,6 +191,6 @@ int core_subsasgn(EngineContext* ctx) {
             return ST_UNKNOWN_OPTION;
         if (subs == nullptr) return ST_UNDEFINED_FIELD;
     }
-    if (kind == Kind::Field) return ST_NOT_SUPPORTED; // setfield comes with structures
+    if (kind == Kind::Field) return set_field_of_copy(ctx, subs);
     return assign_by_fragment(ctx, kind, subs);
 }

@@ -13,6 +13,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/varblock.h"
 #include "engine/core/variables.h"
+#include "engine/corefun/structs.h"
 
 namespace {
 
@@ -140,6 +141,40 @@ int read_from_copy_field(EngineContext*, int32_t, int32_t) {
 }
 int read_from_copy_selection(EngineContext*, int, bool, uint32_t, int32_t) {
     return ST_NOT_SUPPORTED;
+}
+
+// A field step into an object: only its methods reach its fields, those of
+// the part that belongs to the method's class (the object itself, or a
+// nested record of a parent class), and may give that part new fields.
+int object_field(EngineContext* ctx, VariableReference* r, ValueRecord* t, int32_t field,
+                 int32_t method_class) {
+    if (method_class == 0) return varref_error(ctx, *r, ST_INVALID_FIELD_ACCESS);
+    int64_t at, units;
+    switch (int st = container_find_field(ctx, t->kind, record_payload(t), t->size, method_class,
+                                          &at, &units)) {
+    case 0:
+        break;
+    case ST_UNDEFINED_FIELD:
+    case ST_WRONG_TYPE:
+        return varref_error(ctx, *r, ST_INVALID_FIELD_ACCESS);
+    default:
+        return st;
+    }
+    uint64_t* base = varblock_data(ctx, r->cell);
+    const int64_t part = (record_payload(t) - base) + at;
+    uint64_t* f = find_named(base + part, container_count(base + part, units), field);
+    if (f != nullptr) {
+        r->offset = int32_t(f - base);
+        r->created = 0;
+        return 0;
+    }
+    if (!r->create) return varref_error(ctx, *r, ST_UNDEFINED_FIELD, field);
+    // The part's own record (the object's when the part is all of it) grows.
+    r->offset = int32_t(at == 0 ? reinterpret_cast<uint64_t*>(t) - base : part - 2);
+    if (int st = add_struct_field(ctx, r, field)) return varref_error(ctx, *r, st);
+    r->offset = int32_t(part + units);
+    r->created = 1;
+    return 0;
 }
 
 } // namespace
@@ -431,19 +466,12 @@ int ref_extract_field(EngineContext* ctx, int32_t field, int32_t method_class) {
     }
     if (!record_is_container(t) || kind_is_list_or_cell(t->kind) || t->kind == CONTAINER_FREE_LIST)
         return varref_error(ctx, r, ST_WRONG_FIELD_ACCESS, field);
-    ContainerShape s;
     if (t->kind < CONTAINER_LIST || t->kind > CONTAINER_FREE_LIST) {
-        // An object: its fields are read and written only by its methods,
-        // and only those of the method's class part; none is ever added.
-        if (method_class == 0 || t->kind != method_class)
-            return varref_error(ctx, r, ST_PRIVATE_FIELD);
-        uint64_t* p = record_payload(t);
-        uint64_t* f = find_named(p, container_count(p, t->size), field);
-        if (f == nullptr) return varref_error(ctx, r, ST_UNDEFINED_FIELD, field);
-        r.offset = int32_t(f - varblock_data(ctx, r.cell));
+        if (int st = object_field(ctx, &r, t, field, method_class)) return st;
         put_ref(ctx, 0, r);
         return 0;
     }
+    ContainerShape s;
     if (int st = record_container_shape(t, &s)) return st;
     if (t->kind == CONTAINER_STRUCT_ARRAY && s.count != 1)
         return read_from_copy_field(ctx, field, method_class);

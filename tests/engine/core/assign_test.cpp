@@ -376,6 +376,10 @@ TEST_F(AssignOpcodes, SubsasgnReturnsTheAssignedCopy) {
              });
          },
          empty(), 0, "cell 2x1{2, 4}"},
+        {"a field named by s", strct(1), [&] { return push_text(ctx(), "b"); }, num(2), 0,
+         "struct(a=1, b=2)"},
+        {". in a subs struct", strct(1), [&] { return push_subs(".", text("a")); }, num(5), 0,
+         "struct(a=5)"},
         {"another type", dbl({1}), [&] { return push_subs("[]", num(1)); }, num(1), 109, ""},
         {"a text subscript", dbl({1}), [&] { return push_subs("()", text("a")); }, num(1), 27, ""},
         {"a struct array", dbl({1}), [&] { return push_subs("()", num(1)); }, num(1), 47, ""},

@@ -198,6 +198,52 @@ TEST_F(VarRef, SmallerValueKeepsTheBlockAndFreesItsTail) {
     EXPECT_EQ(tail, cell + cells - 99 + 1);
 }
 
+// An object of class C whose fields are x and the part of its parent class
+// P (a record whose kind and name are P) holding y.
+TEST_F(VarRef, ObjectFieldsAreReachedOnlyByTheirMethods) {
+    const int32_t c = test_symbol(ctx(), "C"), p = test_symbol(ctx(), "P");
+    ASSERT_EQ(push_empty_struct(ctx()), 0);
+    ASSERT_EQ(push_real(ctx(), 1), 0);
+    ASSERT_EQ(push_list_or_struct(ctx(), 1, true, "x", 1), 0);
+    ASSERT_EQ(push_struct(ctx(), {{"y", 2}}), 0);
+    value_descriptor(ctx(), 0)->kind = p;
+    ASSERT_EQ(push_list_or_struct(ctx(), 1, true, "P", 1), 0);
+    value_descriptor(ctx(), 0)->kind = c;
+    ASSERT_EQ(set_local(ctx(), chain_.local("x")), 0);
+    const std::string before = chain_.text("x");
+    ASSERT_EQ(before, "obj C(x=1, P=obj P(y=2))");
+
+    struct Case {
+        int32_t method_class;
+        const char* field;
+        int status;
+        const char* after; // once 9 is stored through the reference
+    };
+    const Case cases[] = {
+        {0, "x", 42, "obj C(x=1, P=obj P(y=2))"},
+        {c, "x", 0, "obj C(x=9, P=obj P(y=2))"},
+        {p, "y", 0, "obj C(x=9, P=obj P(y=9))"},
+        {p, "z", 0, "obj C(x=9, P=obj P(y=9, z=9))"},
+        {c, "w", 0, "obj C(x=9, P=obj P(y=9, z=9), w=9)"},
+        {test_symbol(ctx(), "Q"), "x", 42, "obj C(x=9, P=obj P(y=9, z=9), w=9)"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.field);
+        const int32_t depth = ctx()->desc_top, data = ctx()->data_top;
+        ASSERT_EQ(push_real(ctx(), 9), 0);
+        ASSERT_EQ(push_local_ref(ctx(), chain_.local("x"), true), 0);
+        const int st = ref_extract_field(ctx(), test_symbol(ctx(), k.field), k.method_class);
+        EXPECT_EQ(st, k.status);
+        if (st == 0) {
+            EXPECT_EQ(set_from_reference(ctx()), 0);
+        }
+        ctx()->desc_top = depth;
+        ctx()->data_top = data;
+        EXPECT_EQ(chain_.text("x"), k.after);
+        EXPECT_EQ(variable_area_fault(ctx()), "");
+    }
+}
+
 // Steps that need a longer block, run on a variable area with no room left:
 // each fails with 5 leaving the area byte-identical, and succeeds once the
 // host has grown the area.
