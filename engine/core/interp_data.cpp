@@ -162,12 +162,20 @@ int run_data_op(Interp& r) {
     case OP_EXTRACTFIELD:
         if (!value_is_varref(ctx, 0)) return ST_NOT_SUPPORTED;
         return ref_extract_field(ctx, ip[0], frame_method_class(ctx));
+    case OP_EXTRACTINDFIELD:
+        if (!value_is_varref(ctx, 1)) return ST_NOT_SUPPORTED;
+        return ref_extract_field_by_name(ctx, frame_method_class(ctx));
     case OP_EXTRACTLISTEL:
         if (!base_is_varref(ctx, ip[0], ip[1])) return ST_NOT_SUPPORTED;
         return ref_index_reference(ctx, ip[0], false, uint16_t(ip[1]), 0);
     case OP_EXTRACTSTRUCTARRAYEL:
         if (!base_is_varref(ctx, ip[0], ip[1])) return ST_NOT_SUPPORTED;
         return ref_index_reference(ctx, ip[0], true, uint16_t(ip[1]), ip[2]);
+    case OP_EXTRACTSTRUCTARRAYELIND:
+        // The field name lies on top of the subscripts.
+        if (!value_is_varref(ctx, 1 + subscripts_pushed(ip[0], uint16_t(ip[1]))))
+            return ST_NOT_SUPPORTED;
+        return ref_index_reference_by_name(ctx, ip[0], uint16_t(ip[1]));
     default:
         return ST_NOT_SUPPORTED;
     }

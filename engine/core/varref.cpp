@@ -11,6 +11,7 @@
 
 #include "engine/core/containers.h"
 #include "engine/core/errors.h"
+#include "engine/core/strings.h"
 #include "engine/core/varblock.h"
 #include "engine/core/variables.h"
 #include "engine/corefun/structs.h"
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr int64_t kMaxBlockCells = kVarSizeMask;
+constexpr int kMaxFieldName = 32;
 
 // The home word of a reference, or null when it names nothing.
 int32_t* home_word(EngineContext* ctx, const VariableReference& r) {
@@ -174,6 +176,26 @@ int object_field(EngineContext* ctx, VariableReference* r, ValueRecord* t, int32
     if (int st = add_struct_field(ctx, r, field)) return varref_error(ctx, *r, st);
     r->offset = int32_t(part + units);
     r->created = 1;
+    return 0;
+}
+
+// Pops the field name on top (a character array), interned as a field
+// name: 47 for another value, 212 for a name beyond 32 characters.
+int pop_field_name(EngineContext* ctx, int32_t* field) {
+    char name[256];
+    int32_t n;
+    switch (int st = arg_get_string8_copy(ctx, 0, name, sizeof name, &n)) {
+    case 0:
+        break;
+    case ST_WRONG_TYPE:
+        return ST_WRONG_ARG_TYPE;
+    case ST_TOO_LARGE:
+        return ST_NAME_TOO_LONG;
+    default:
+        return st;
+    }
+    if (int st = sym_intern(ctx, name, n, kMaxFieldName, field)) return st;
+    pop_top(ctx);
     return 0;
 }
 
@@ -633,4 +655,16 @@ void varref_give_up_created(EngineContext* ctx, const VariableReference& r) {
         return;
     }
     *t = ValueRecord{0, 0, 0, t->name};
+}
+
+int ref_extract_field_by_name(EngineContext* ctx, int32_t method_class) {
+    int32_t field;
+    if (int st = pop_field_name(ctx, &field)) return st;
+    return ref_extract_field(ctx, field, method_class);
+}
+
+int ref_index_reference_by_name(EngineContext* ctx, int t, uint32_t colon_mask) {
+    int32_t field;
+    if (int st = pop_field_name(ctx, &field)) return st;
+    return ref_index_reference(ctx, t, true, colon_mask, field);
 }

@@ -49,6 +49,10 @@ int ref_extract_field(EngineContext* ctx, int32_t field, int32_t method_class);
 // 1 for structs and struct arrays.
 int ref_index_reference(EngineContext* ctx, int t, bool struct_flag, uint32_t colon_mask,
                         int32_t field);
+// The same steps with the field name, a character array, on top
+// (extractindfield, extractstructarrayelind).
+int ref_extract_field_by_name(EngineContext* ctx, int32_t method_class);
+int ref_index_reference_by_name(EngineContext* ctx, int t, uint32_t colon_mask);
 // setvarfromref: replaces the target record by the value under the
 // reference; both are popped.
 int set_from_reference(EngineContext* ctx);

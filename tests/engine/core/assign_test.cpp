@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/compiler/opcodes.h"
 #include "engine/core/calls_standin.h"
 #include "tests/engine/core/assign_chain.h"
+#include "tests/engine/core/code_asm.h"
 
 namespace {
 
@@ -309,37 +309,41 @@ protected:
 TEST_F(AssignOpcodes, ChainOfInstructions) {
     const int16_t b = int16_t(test_symbol(ctx(), "b"));
     const int16_t a = int16_t(chain_.local("a"));
-    const std::vector<int16_t> code = {OP_PUSHREALINT,
-                                       7,
-                                       OP_PUSHVARREFSET,
-                                       a,
-                                       OP_EXTRACTFIELD,
-                                       b,
-                                       OP_PUSHREALINT,
-                                       2,
-                                       OP_EXTRACTLISTEL,
-                                       1,
-                                       0,
-                                       OP_PUSHREALINT,
-                                       3,
-                                       OP_SETVARINDFROMREF,
-                                       1,
-                                       0,
-                                       OP_PUSHREALINT,
-                                       5,
-                                       OP_PUSHVARREFSET,
-                                       a,
-                                       OP_EXTRACTFIELD,
-                                       b,
-                                       OP_PUSHREALINT,
-                                       1,
-                                       OP_EXTRACTLISTEL,
-                                       1,
-                                       0,
-                                       OP_SETVARFROMREF,
-                                       OP_PUSHVOID};
+    // a.b{2}(3) = 7; a.b{1} = 5
+    const std::vector<int16_t> code = Asm()
+                                          .op(OP_PUSHREALINT, {7})
+                                          .op(OP_PUSHVARREFSET, {a})
+                                          .op(OP_EXTRACTFIELD, {b})
+                                          .op(OP_PUSHREALINT, {2})
+                                          .op(OP_EXTRACTLISTEL, {1, 0})
+                                          .op(OP_PUSHREALINT, {3})
+                                          .op(OP_SETVARINDFROMREF, {1, 0})
+                                          .op(OP_PUSHREALINT, {5})
+                                          .op(OP_PUSHVARREFSET, {a})
+                                          .op(OP_EXTRACTFIELD, {b})
+                                          .op(OP_PUSHREALINT, {1})
+                                          .op(OP_EXTRACTLISTEL, {1, 0})
+                                          .op(OP_SETVARFROMREF)
+                                          .op(OP_PUSHVOID)
+                                          .words();
     ASSERT_EQ(run_code(code, 0, 1), 0) << current_error_text(ctx());
     EXPECT_EQ(chain_.text("a"), "struct(b={5, [0 0 7]})");
+
+    // s.(name)(2).(name) = 4, the names given as texts.
+    const int16_t s = int16_t(chain_.local("s"));
+    const std::vector<int16_t> by_name = Asm()
+                                             .op(OP_PUSHREALINT, {4})
+                                             .op(OP_PUSHVARREFSET, {s})
+                                             .op(OP_PUSHSTRING, {1, 'f'})
+                                             .op(OP_EXTRACTINDFIELD)
+                                             .op(OP_PUSHREALINT, {2})
+                                             .op(OP_PUSHSTRING, {1, 'g'})
+                                             .op(OP_EXTRACTSTRUCTARRAYELIND, {1, 0})
+                                             .op(OP_SETVARFROMREF)
+                                             .op(OP_PUSHVOID)
+                                             .words();
+    ASSERT_EQ(run_code(by_name, 0, 1), 0) << current_error_text(ctx());
+    EXPECT_EQ(chain_.text("s"), "struct(f=sarray 1x2[g=[]; g=4])");
     EXPECT_EQ(variable_area_fault(ctx()), "");
 }
 
@@ -415,8 +419,15 @@ TEST_F(AssignOpcodes, SubsasgnReturnsTheAssignedCopy) {
 TEST_F(AssignOpcodes, SubsasgnLeavesTheCallersVariableAlone) {
     ASSERT_EQ(chain_.set("a", dbl({1, 2, 3})), 0);
     const int16_t a = int16_t(chain_.local("a")), s = int16_t(chain_.local("s"));
-    const std::vector<int16_t> code = {OP_GETVAR, a,           OP_PUSHREALINT, 2, OP_PUSHREALINT,
-                                       9,         OP_SUBSASGN, OP_SETVAR,      s, OP_PUSHVOID};
+    // s = subsasgn(a, 2, 9)
+    const std::vector<int16_t> code = Asm()
+                                          .op(OP_GETVAR, {a})
+                                          .op(OP_PUSHREALINT, {2})
+                                          .op(OP_PUSHREALINT, {9})
+                                          .op(OP_SUBSASGN)
+                                          .op(OP_SETVAR, {s})
+                                          .op(OP_PUSHVOID)
+                                          .words();
     ASSERT_EQ(run_code(code, 0, 1), 0) << current_error_text(ctx());
     EXPECT_EQ(chain_.text("a"), "[1 2 3]");
     EXPECT_EQ(chain_.text("s"), "[1 9 3]");
