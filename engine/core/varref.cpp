@@ -90,9 +90,10 @@ void put_ref(EngineContext* ctx, int position, const VariableReference& r) {
     std::memcpy(varref_at(ctx, position), &r, sizeof r);
 }
 
-// The value of a subscript at a position as an element number: 0 and true
-// for a positive integer real scalar, false for anything that needs the
-// general path (a colon, mask, array, fraction or non-number). Below 1: 29.
+// A subscript at a position as an element number: scalar is set for an
+// integer real scalar (the caller refuses values below 1), clear for
+// anything that needs the general path (a mask, an array, a fraction or
+// something that is no number).
 struct ListIndex {
     bool scalar;
     int64_t value;
@@ -216,7 +217,8 @@ int varref_target(EngineContext* ctx, const VariableReference& r, ValueRecord** 
     if (!(*varblock_header(ctx, r.cell - 1) & kVarInUse)) return ST_ILLEGAL;
     uint64_t* base = varblock_data(ctx, r.cell);
     const int64_t cells = varblock_cells(ctx, r.cell);
-    if (cells < 2 || r.offset < 0 || record_length(base) < 2 || record_length(base) > cells)
+    if (int64_t(r.cell) + cells > ctx->var_cells || cells < 2 || r.offset < 0 ||
+        record_length(base) < 2 || record_length(base) > cells)
         return ST_ILLEGAL;
     if (!walk_to(base, r.offset, true, [](ValueRecord*) {})) return ST_ILLEGAL;
     *target = as_record(base + r.offset);
@@ -382,12 +384,13 @@ int add_struct_array_field(EngineContext* ctx, VariableReference* r, int32_t fie
     if (!record_is_container(t) || t->kind != CONTAINER_STRUCT_ARRAY ||
         record_container_shape(t, &s) != 0)
         return ST_ILLEGAL;
+    const int64_t head = container_dims_units(s.ndims + 1);
     Rebuild rb;
     uint64_t* dst;
-    if (int st = rebuild_begin(ctx, *r, t->size + 2 * s.count, t->flags, t->kind, &rb, &dst))
+    if (int st = rebuild_begin(ctx, *r, head + s.units + 2 * s.count, t->flags, t->kind, &rb, &dst))
         return st;
     container_write_dims(dst, s.ndims, s.dims, s.fields + 1);
-    dst += s.head;
+    dst += head;
     uint64_t* from = s.first;
     for (int64_t e = 0; e < s.count; ++e) {
         uint64_t* end = skip_elements(from, 1, s.per);
@@ -409,7 +412,7 @@ int grow_variable_container(EngineContext* ctx, VariableReference* r, int32_t fi
     int64_t count;
     if (extents_product(new_dims, new_ndims, &count) || count > INT32_MAX) return ST_TOO_LARGE;
     const int64_t per = fields >= 0 ? fields : 1;
-    const uint64_t* names = s.first; // the field names of new struct-array elements
+    uint64_t* names = s.first; // the field names of new struct-array elements
     if (fields > 0 && s.count == 0 && count > 0) return ST_ILLEGAL;
     const int64_t head = container_dims_units(new_ndims + (fields >= 0 ? 1 : 0));
     const int64_t size = head + s.units + (count - s.count) * 2 * per;
@@ -423,18 +426,17 @@ int grow_variable_container(EngineContext* ctx, VariableReference* r, int32_t fi
     int64_t next = 0; // the next new position to write
     auto empties = [&](int64_t upto) {
         for (; next < upto; ++next) {
-            const uint64_t* name = names;
+            uint64_t* name = names;
             for (int64_t j = 0; j < per; ++j, dst += 2) {
-                write_record_header(dst, 0, 0, 0,
-                                    fields >= 0 ? as_record(const_cast<uint64_t*>(name))->name : 0);
-                if (fields >= 0) name = record_next(const_cast<uint64_t*>(name));
+                write_record_header(dst, 0, 0, 0, fields >= 0 ? as_record(name)->name : 0);
+                if (fields >= 0) name = record_next(name);
             }
         }
     };
     uint64_t* from = s.first;
     walk_old_in_new(s.ndims, s.dims, new_ndims, new_dims, [&](int64_t, int64_t p) {
         empties(p);
-        uint64_t* end = skip_elements(from, 1, per);
+        uint64_t* end = skip_elements(from, 1, s.per);
         std::memcpy(dst, from, size_t(end - from) * 8);
         dst += end - from;
         from = end;
@@ -501,11 +503,12 @@ int ref_extract_field(EngineContext* ctx, int32_t field, int32_t method_class) {
     uint64_t* f = find_named(s.first, s.per, field);
     if (f == nullptr) {
         if (!r.create) return varref_error(ctx, r, ST_UNDEFINED_FIELD, field);
-        const int64_t at = (s.first - varblock_data(ctx, r.cell)) + s.units;
         int st = t->kind == CONTAINER_STRUCT ? add_struct_field(ctx, &r, field)
                                              : add_struct_array_field(ctx, &r, field);
         if (st) return varref_error(ctx, r, st);
-        r.offset = int32_t(at);
+        // The new field is the last record, two units long.
+        uint64_t* base = varblock_data(ctx, r.cell);
+        r.offset += as_record(base + r.offset)->size;
         r.created = 1;
         put_ref(ctx, 0, r);
         return 0;
