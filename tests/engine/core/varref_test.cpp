@@ -2,6 +2,7 @@
 // cells and struct arrays inside the variable's block, checked after every
 // step for the block invariants; the errors of both kinds of chains; and
 // steps that fail for lack of room, which must leave the variable as it was.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,47 @@ TEST_F(VarRef, DeepAssignmentsKeepEveryContainerSizeRight) {
         EXPECT_EQ(chain_.text(s.var), s.expected);
         EXPECT_EQ(variable_area_fault(ctx()), "");
         EXPECT_EQ(ctx()->desc_top, depth);
+    }
+}
+
+// Random deep assignments (a fixed seed) over two variables: whatever each
+// one gives, the block invariants hold after it and failures are the
+// language's own errors.
+TEST_F(VarRef, RandomChainsKeepTheInvariants) {
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const char* fields[] = {"f", "g", "h"};
+    // A field of a struct array of several elements is read from a copy,
+    // and a store through it refused (44); 1000 until reading exists.
+    const std::vector<int> allowed = {0, 29, 32, 37, 38, 39, 43, 44, 46, 47, ST_NOT_SUPPORTED};
+    for (int i = 0; i < 400; ++i) {
+        std::string path = next(2) ? "a" : "x";
+        const uint32_t steps = 1 + next(4);
+        for (uint32_t k = 0; k < steps; ++k) {
+            const std::string n = std::to_string(1 + next(3));
+            switch (next(4)) {
+            case 0:
+                path += std::string(".") + fields[next(3)];
+                break;
+            case 1:
+                path += "{" + n + "}";
+                break;
+            case 2:
+                path += "{" + n + ", " + std::to_string(1 + next(2)) + "}";
+                break;
+            default:
+                path += "(" + n + ")." + fields[next(3)];
+            }
+        }
+        if (next(3) == 0) path += "(" + std::to_string(1 + next(4)) + ")";
+        std::vector<double> xs(1 + next(5), double(i));
+        SCOPED_TRACE(path);
+        const int st = chain_.assign(path, next(4) ? row(xs) : list(xs));
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), st), allowed.end()) << st;
+        ASSERT_EQ(variable_area_fault(ctx()), "");
     }
 }
 
