@@ -14,6 +14,7 @@
 #include "engine/core/containers.h"
 #include "engine/core/numeric.h"
 #include "engine/corefun/compare.h"
+#include "engine/corefun/elements.h"
 
 namespace {
 
@@ -27,47 +28,10 @@ int replace_by_bool(EngineContext* ctx, int n, bool b) {
     return stack_drop_below(ctx, 1, n);
 }
 
-// Calls f with a value of the integer type of the given size and signedness.
-template <class F> void with_int_type(int size, bool is_unsigned, F f) {
-    switch (size) {
-    case 1:
-        return is_unsigned ? f(uint8_t{}) : f(int8_t{});
-    case 2:
-        return is_unsigned ? f(uint16_t{}) : f(int16_t{});
-    case 4:
-        return is_unsigned ? f(uint32_t{}) : f(int32_t{});
-    default:
-        return is_unsigned ? f(uint64_t{}) : f(int64_t{});
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Comparison operators.
 
 enum class Relation { Equal, NotEqual, Less, LessEqual };
-
-// The operands of an element-wise operator, operand i at position i (the
-// first operand, a, is 1); a one-element operand has step 0.
-struct Operands {
-    int ndims;
-    int32_t dims[kMaxDims];
-    int64_t count;
-    double* re[2];
-    double* im[2];
-    float* sre[2];
-    float* sim[2];
-    void* idata[2];
-    int size[2];
-    uint8_t is_unsigned[2];
-    uint8_t non_scalar[2];
-};
-
-int read_operands(EngineContext* ctx, Operands* o, bool floats) {
-    return args_binary_operands(ctx, 2, &o->ndims, o->dims, &o->count, floats ? o->re : nullptr,
-                                floats ? o->im : nullptr, floats ? o->sre : nullptr,
-                                floats ? o->sim : nullptr, o->idata, o->size, o->is_unsigned,
-                                o->non_scalar);
-}
 
 // One part of each operand, x the left and y the right side of the relation.
 template <class T> struct Side {
@@ -132,8 +96,8 @@ bool plain_real_scalar(EngineContext* ctx, int position, double* x) {
 
 int compare_arrays(EngineContext* ctx, Relation r, bool swapped) {
     if (int st = args_common_class(ctx, 2)) return as_overload(st);
-    Operands o;
-    if (int st = read_operands(ctx, &o, true)) return as_overload(st);
+    BinaryOperands o;
+    if (int st = read_binary_operands(ctx, &o, true)) return as_overload(st);
     uint8_t* out;
     if (int st = push_logical_array(ctx, o.ndims, o.dims, &out)) return st;
     // a > b is b < a: the left side is operand 1 unless swapped.
@@ -398,8 +362,8 @@ int core_logical_op(EngineContext* ctx, int selector) {
     if (args_check(ctx, 2, nullptr)) return ST_WRONG_ARG_TYPE;
     for (int p = 1; p >= 0; --p)
         if (int st = value_to_logical(ctx, p)) return as_overload(st);
-    Operands o;
-    if (int st = read_operands(ctx, &o, false)) return as_overload(st);
+    BinaryOperands o;
+    if (int st = read_binary_operands(ctx, &o, false)) return as_overload(st);
     uint8_t* out;
     if (int st = push_logical_array(ctx, o.ndims, o.dims, &out)) return st;
     const auto* a = static_cast<const uint8_t*>(o.idata[1]);

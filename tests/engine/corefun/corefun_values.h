@@ -24,6 +24,39 @@ inline Push text(std::string s) {
     return [=](EngineContext* ctx) { return push_text(ctx, s); };
 }
 
+// Containers of pushed values.
+inline Push strct(std::vector<std::pair<std::string, double>> fields) {
+    return [=](EngineContext* ctx) { return push_struct(ctx, fields); };
+}
+
+// A 1-by-n struct array of the given structs.
+inline Push struct_array(std::vector<std::vector<std::pair<std::string, double>>> elements) {
+    return [=](EngineContext* ctx) {
+        for (const auto& e : elements)
+            if (int st = push_struct(ctx, e)) return st;
+        if (int st = push_list_or_struct(ctx, int(elements.size()), false, nullptr, 0)) return st;
+        return top_struct_list_to_array(ctx);
+    };
+}
+
+// A cell of the given values with the given dimensions.
+inline Push cell(std::vector<Push> values, std::vector<int32_t> dims) {
+    return [=](EngineContext* ctx) {
+        for (const Push& p : values)
+            if (int st = p(ctx)) return st;
+        if (int st = push_list_or_struct(ctx, int(values.size()), false, nullptr, 0)) return st;
+        return top_reshape_container(ctx, int(dims.size()), dims.data());
+    };
+}
+
+inline Push list(std::vector<Push> values) {
+    return [=](EngineContext* ctx) {
+        for (const Push& p : values)
+            if (int st = p(ctx)) return st;
+        return push_list_or_struct(ctx, int(values.size()), false, nullptr, 0);
+    };
+}
+
 // A complex double (or single) array; dims default to a 1-by-n row.
 inline int push_complex_values(EngineContext* ctx, const std::vector<double>& re,
                                const std::vector<double>& im, std::vector<int32_t> dims = {},
