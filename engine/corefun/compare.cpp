@@ -89,7 +89,7 @@ bool relation_of(int selector, Relation* r, bool* swapped) {
 
 bool plain_real_scalar(EngineContext* ctx, int position, double* x) {
     const ValueDescriptor* d = value_descriptor(ctx, position);
-    if (d->flags != 0 || d->size != 1) return false;
+    if ((d->flags & kClassBits) != 0 || d->size != 1) return false;
     std::memcpy(x, value_payload(ctx, position), 8);
     return true;
 }

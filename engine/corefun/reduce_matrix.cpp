@@ -3,18 +3,19 @@
 #include <cstring>
 
 #include "engine/core/numeric.h"
-#include "engine/corefun/corefun.h"
 #include "engine/corefun/reduce.h"
+#include "engine/corefun/reshape.h"
 
 int core_transpose(EngineContext* ctx) {
     int st = top_transpose(ctx);
     if (st != ST_NON_MATRIX && st != ST_WRONG_TYPE) return st;
     // Arrays of more dimensions and containers: the first two exchanged.
-    double* order;
-    if (int st2 = push_matrix(ctx, 1, 2, &order, nullptr)) return st2;
-    order[0] = 2;
-    order[1] = 1;
-    return core_permute(ctx, 0);
+    int64_t count;
+    if (int get = arg_get_dims(ctx, 0, nullptr, nullptr, &count)) {
+        return get == ST_WRONG_TYPE ? ST_WRONG_ARG_TYPE : get;
+    }
+    static const int32_t kSwap[2] = {1, 0};
+    return count == 0 ? 0 : top_permute(ctx, 2, kSwap);
 }
 
 int core_cov(EngineContext* ctx, int n) {

@@ -190,6 +190,26 @@ TEST_F(CompareTest, FullStackLeavesTheOperandsForTheRetry) {
 // ---------------------------------------------------------------------------
 // Logical operators and not.
 
+TEST_F(CompareTest, LogicalOperatorsOverEveryClassPair) {
+    // a = [0 1 1 0], b = [1 1 0 0]; singles are retried on doubles.
+    struct Op {
+        int sel;
+        std::vector<long double> want;
+    };
+    const Op ops[] = {{'&', {0, 1, 0, 0}}, {'|', {1, 1, 1, 0}}, {'^', {1, 0, 1, 0}}};
+    for (Cls a : kAll) {
+        for (Cls b : kAll) {
+            for (const Op& op : ops) {
+                std::string what =
+                    std::string(cls_name(a)) + " " + char(op.sel) + " " + cls_name(b);
+                bool single = a == Cls::Single || b == Cls::Single;
+                expect(what.c_str(), logical(op.sel), {num(a, {0, 1, 1, 0}), num(b, {1, 1, 0, 0})},
+                       single ? ST_WRONG_ARG_TYPE : 0, Cls::Logical, op.want, {1, 4});
+            }
+        }
+    }
+}
+
 TEST_F(CompareTest, LogicalOperators) {
     struct Case {
         const char* what;
