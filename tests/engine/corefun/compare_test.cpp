@@ -55,6 +55,15 @@ protected:
     }
 };
 
+// One case of a binary operator: its selector, operands, status and result.
+struct BinaryCase {
+    const char* what;
+    int sel;
+    Push a, b;
+    int st;
+    std::vector<long double> want;
+};
+
 auto compare(int sel) {
     return [sel](EngineContext* ctx) { return core_compare(ctx, sel); };
 }
@@ -100,14 +109,7 @@ TEST_F(CompareTest, RelationsOverEveryClassPair) {
 }
 
 TEST_F(CompareTest, NaNComplexWidthAndShapeCases) {
-    struct Case {
-        const char* what;
-        int sel;
-        Push a, b;
-        int st;
-        std::vector<long double> want;
-    };
-    const Case cases[] = {
+    const BinaryCase cases[] = {
         {"[1 NaN] == [1 NaN]", '=', dbl({1, kNaN}), dbl({1, kNaN}), 0, {1, 0}},
         {"[1 NaN] ~= [1 NaN]", '~', dbl({1, kNaN}), dbl({1, kNaN}), 0, {0, 1}},
         {"NaN < 1, NaN <= NaN", 'L', dbl({kNaN, kNaN}), dbl({1, kNaN}), 0, {0, 0}},
@@ -158,7 +160,7 @@ TEST_F(CompareTest, NaNComplexWidthAndShapeCases) {
         {"{1} == 1", '=', push_cell_of_one, dbl({1}), ST_WRONG_ARG_TYPE, {}},
         {"[] == []", '=', dbl({}, {0, 0}), dbl({}, {0, 0}), 0, {}},
     };
-    for (const Case& c : cases)
+    for (const BinaryCase& c : cases)
         expect(c.what, compare(c.sel), {c.a, c.b}, c.st, Cls::Logical, c.want);
 }
 
@@ -211,14 +213,7 @@ TEST_F(CompareTest, LogicalOperatorsOverEveryClassPair) {
 }
 
 TEST_F(CompareTest, LogicalOperators) {
-    struct Case {
-        const char* what;
-        int sel;
-        Push a, b;
-        int st;
-        std::vector<long double> want;
-    };
-    const Case cases[] = {
+    const BinaryCase cases[] = {
         {"and", '&', dbl({1, 0, 2, 0}), dbl({1, 1, 0, 0}), 0, {1, 0, 0, 0}},
         {"or", '|', dbl({1, 0, 2, 0}), dbl({1, 1, 0, 0}), 0, {1, 1, 1, 0}},
         {"xor", '^', dbl({1, 0, 2, 0}), dbl({1, 1, 0, 0}), 0, {0, 1, 1, 0}},
@@ -237,7 +232,7 @@ TEST_F(CompareTest, LogicalOperators) {
         {"cell", '|', push_cell_of_one, dbl({1}), ST_WRONG_ARG_TYPE, {}},
         {"object", '|', dbl({1}), push_object, ST_WRONG_ARG_TYPE, {}},
     };
-    for (const Case& c : cases)
+    for (const BinaryCase& c : cases)
         expect(c.what, logical(c.sel), {c.a, c.b}, c.st, Cls::Logical, c.want);
 }
 
