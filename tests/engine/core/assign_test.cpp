@@ -248,6 +248,7 @@ TEST_F(Assign, ListsCellsAndStructArrays) {
          "cell 3x3{1, 2, [], 3, 4, [], [], [], 9}"},
         {"a cell by mask", cell({1, 2, 3, 4}, {2, 2}), "a(m[1 1 0 1])", list({0}), 0,
          "cell 2x2{0, 0, 3, 0}"},
+        {"nothing stays nothing", nullptr, "a([1 2])", list({1, 2, 3}), 43, "undefined"},
         {"nothing takes braces of nothing", nullptr, "a(3)", list({5}), 0, "cell 1x3{[], [], 5}"},
         {"a struct loses its element", strct(1), "a(1)", empty(), 0, "sarray 0x0[]"},
         {"a struct takes no elements", strct(1), "a(1)", strct(2), 47, "struct(a=1)"},
