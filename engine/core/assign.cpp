@@ -465,7 +465,9 @@ int multilevel_assign(EngineContext* ctx, int t, uint32_t colon_mask) {
     else
         st = assign_to_array(ctx, &r, !created, t, colon_mask, pv);
     if (st) {
-        if (created) varref_give_up_created(ctx, r);
+        // Lack of room keeps the target for the assignment to run again.
+        const bool room = st >= ST_STACK_OVERFLOW && st <= ST_CODE_OVERFLOW;
+        if (created && !room) varref_give_up_created(ctx, r);
         return st;
     }
     return stack_drop_below(ctx, 0, pushed + 2);

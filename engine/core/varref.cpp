@@ -114,10 +114,10 @@ ListIndex list_index(EngineContext* ctx, int position) {
 }
 
 // %i of error 38: the last subscript when it is a real scalar, else -1.
-int last_subscript_number(EngineContext* ctx, int t, uint32_t colon_mask, int pushed) {
+int last_subscript_number(EngineContext* ctx, int t, uint32_t colon_mask, int pushed, int above) {
     if (t < 1 || pushed < 1 || ((colon_mask >> (t - 1)) & 1)) return -1;
     ArrayView v;
-    if (!array_view(ctx, 0, &v) || v.count != 1 || elem_is_complex(v.code)) return -1;
+    if (!array_view(ctx, above, &v) || v.count != 1 || elem_is_complex(v.code)) return -1;
     int64_t n;
     if (!double_to_i64(array_elem_real(v, 0), &n) || n < INT32_MIN || n > INT32_MAX) return -1;
     return int(n);
@@ -180,9 +180,9 @@ int object_field(EngineContext* ctx, VariableReference* r, ValueRecord* t, int32
     return 0;
 }
 
-// Pops the field name on top (a character array), interned as a field
-// name: 47 for another value, 212 for a name beyond 32 characters.
-int pop_field_name(EngineContext* ctx, int32_t* field) {
+// The field name on top (a character array), interned as a field name: 47
+// for another value, 212 for a name beyond 32 characters.
+int top_field_name(EngineContext* ctx, int32_t* field) {
     char name[256];
     int32_t n;
     switch (int st = arg_get_string8_copy(ctx, 0, name, sizeof name, &n)) {
@@ -195,10 +195,12 @@ int pop_field_name(EngineContext* ctx, int32_t* field) {
     default:
         return st;
     }
-    if (int st = sym_intern(ctx, name, n, kMaxFieldName, field)) return st;
-    pop_top(ctx);
-    return 0;
+    return sym_intern(ctx, name, n, kMaxFieldName, field);
 }
+
+int field_step(EngineContext* ctx, int at, int32_t field, int32_t method_class);
+int element_step(EngineContext* ctx, int t, bool struct_flag, uint32_t colon_mask, int32_t field,
+                 int above);
 
 } // namespace
 
@@ -478,8 +480,16 @@ int push_local_ref(EngineContext* ctx, int32_t i, bool create) {
 }
 
 int ref_extract_field(EngineContext* ctx, int32_t field, int32_t method_class) {
-    if (!value_is_varref(ctx, 0)) return ST_ILLEGAL;
-    VariableReference r = *varref_at(ctx, 0);
+    return field_step(ctx, 0, field, method_class);
+}
+
+namespace {
+
+// The field step on the reference at a position (1 when the field's name
+// lies on top).
+int field_step(EngineContext* ctx, int at, int32_t field, int32_t method_class) {
+    if (!value_is_varref(ctx, at)) return ST_ILLEGAL;
+    VariableReference r = *varref_at(ctx, at);
     ValueRecord* t;
     if (int st = varref_target(ctx, r, &t)) return st;
     const bool is_container = record_is_container(t);
@@ -492,7 +502,7 @@ int ref_extract_field(EngineContext* ctx, int32_t field, int32_t method_class) {
         return varref_error(ctx, r, ST_WRONG_FIELD_ACCESS, field);
     if (t->kind < CONTAINER_LIST || t->kind > CONTAINER_FREE_LIST) {
         if (int st = object_field(ctx, &r, t, field, method_class)) return st;
-        put_ref(ctx, 0, r);
+        put_ref(ctx, at, r);
         return 0;
     }
     ContainerShape s;
@@ -510,20 +520,33 @@ int ref_extract_field(EngineContext* ctx, int32_t field, int32_t method_class) {
         uint64_t* base = varblock_data(ctx, r.cell);
         r.offset += as_record(base + r.offset)->size;
         r.created = 1;
-        put_ref(ctx, 0, r);
+        put_ref(ctx, at, r);
         return 0;
     }
     r.offset = int32_t(f - varblock_data(ctx, r.cell));
     r.created = 0;
-    put_ref(ctx, 0, r);
+    put_ref(ctx, at, r);
     return 0;
 }
 
+} // namespace
+
 int ref_index_reference(EngineContext* ctx, int t, bool struct_flag, uint32_t colon_mask,
                         int32_t field) {
+    return element_step(ctx, t, struct_flag, colon_mask, field, 0);
+}
+
+namespace {
+
+// The element step on the reference under the subscripts and `above` more
+// values (the field's name); all of them go when it succeeds. A failure
+// leaves them, so that the step can run again once the area has grown.
+int element_step(EngineContext* ctx, int t, bool struct_flag, uint32_t colon_mask, int32_t field,
+                 int above) {
     const int pushed = subscripts_pushed(t, colon_mask);
-    if (!value_is_varref(ctx, pushed)) return ST_ILLEGAL;
-    VariableReference r = *varref_at(ctx, pushed);
+    const int at = above + pushed;
+    if (!value_is_varref(ctx, at)) return ST_ILLEGAL;
+    VariableReference r = *varref_at(ctx, at);
     ValueRecord* target;
     if (int st = varref_target(ctx, r, &target)) return st;
     const bool fits =
@@ -532,17 +555,17 @@ int ref_index_reference(EngineContext* ctx, int t, bool struct_flag, uint32_t co
     if (!fits) {
         if (!(r.create && r.created))
             return varref_error(ctx, r, ST_ELEMENT_OF_NON_LIST, 0,
-                                last_subscript_number(ctx, t, colon_mask, pushed));
+                                last_subscript_number(ctx, t, colon_mask, pushed, above));
         if (target->size != 0) return ST_ILLEGAL;
         make_empty_container(target, struct_flag ? CONTAINER_STRUCT : CONTAINER_LIST);
         r.created = 0;
-        put_ref(ctx, pushed, r);
+        put_ref(ctx, at, r);
     }
     if (t > kMaxSubscripts) return varref_error(ctx, r, ST_BAD_DIMENSION, 0, t);
     if (pushed < t) return read_from_copy_selection(ctx, t, struct_flag, colon_mask, field);
     int64_t subs[kMaxSubscripts];
     for (int j = 0; j < t; ++j) {
-        const ListIndex k = list_index(ctx, pushed - 1 - j);
+        const ListIndex k = list_index(ctx, above + pushed - 1 - j);
         if (!k.scalar) return read_from_copy_selection(ctx, t, struct_flag, colon_mask, field);
         if (k.value < 1 || k.value > INT32_MAX)
             return varref_error(ctx, r, ST_INDEX_OUT_OF_RANGE, 0,
@@ -618,10 +641,12 @@ int ref_index_reference(EngineContext* ctx, int t, bool struct_flag, uint32_t co
     }
     r.offset = int32_t(element - base);
     r.created = r.create && (outside || field_added) ? 1 : 0;
-    stack_drop_below(ctx, 0, pushed);
+    stack_drop_below(ctx, 0, at);
     put_ref(ctx, 0, r);
     return 0;
 }
+
+} // namespace
 
 int set_from_reference(EngineContext* ctx) {
     if (!value_is_varref(ctx, 0)) {
@@ -662,12 +687,13 @@ void varref_give_up_created(EngineContext* ctx, const VariableReference& r) {
 
 int ref_extract_field_by_name(EngineContext* ctx, int32_t method_class) {
     int32_t field;
-    if (int st = pop_field_name(ctx, &field)) return st;
-    return ref_extract_field(ctx, field, method_class);
+    if (int st = top_field_name(ctx, &field)) return st;
+    if (int st = field_step(ctx, 1, field, method_class)) return st;
+    return stack_drop_below(ctx, 0, 1);
 }
 
 int ref_index_reference_by_name(EngineContext* ctx, int t, uint32_t colon_mask) {
     int32_t field;
-    if (int st = pop_field_name(ctx, &field)) return st;
-    return ref_index_reference(ctx, t, true, colon_mask, field);
+    if (int st = top_field_name(ctx, &field)) return st;
+    return element_step(ctx, t, true, colon_mask, field, 1);
 }

@@ -331,6 +331,64 @@ TEST(VarRefRoom, GrowthThatDoesNotFitChangesNothing) {
     }
 }
 
+// A step that fails for lack of room leaves its values on the stack as it
+// found them, so that it runs again once the host has grown the area.
+TEST(VarRefRoom, StepsRunAgainAfterTheAreaGrew) {
+    using Step = int (*)(EngineContext*);
+    struct Case {
+        const char* what;
+        Pusher setup;    // the value of s, or null
+        Pusher operands; // pushed after the reference
+        Step step;
+        bool store;   // setvarfromref follows
+        bool checked; // the step first turns its subscripts into int32 arrays
+        const char* after;
+    };
+    const Pusher one_field = [](EngineContext* c) { return push_struct(c, {{"f", 1}}); };
+    const Case cases[] = {
+        {"a field by name", one_field, text("g"),
+         [](EngineContext* c) { return ref_extract_field_by_name(c, 0); }, true, false,
+         "struct(f=1, g=2)"},
+        {"an element's field by name", one_field, Pusher([](EngineContext* c) {
+             if (int st = push_real(c, 3)) return st;
+             return push_text(c, "g");
+         }),
+         [](EngineContext* c) { return ref_index_reference_by_name(c, 1, 0); }, true, false,
+         "sarray 1x3[f=1, g=[]; f=[], g=[]; f=[], g=2]"},
+        {"an indexed assignment to nothing", nullptr, num(3),
+         [](EngineContext* c) { return multilevel_assign(c, 1, 0); }, false, true, "[0 0 2]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEngine e;
+        ChainRunner chain(e.ctx(), {"s"});
+        if (c.setup) {
+            ASSERT_EQ(chain.set("s", c.setup), 0);
+        }
+        ASSERT_EQ(push_real(e.ctx(), 2), 0);
+        ASSERT_EQ(push_local_ref(e.ctx(), chain.local("s"), true), 0);
+        ASSERT_EQ(c.operands(e.ctx()), 0);
+        int32_t filler;
+        while (alloc_variable(e.ctx(), 1, &filler) == 0) {
+        }
+        const StackImage before = stack_image(e.ctx());
+        EXPECT_EQ(c.step(e.ctx()), 5);
+        if (!c.checked) {
+            EXPECT_EQ(stack_image(e.ctx()), before);
+        }
+        EXPECT_EQ(e.ctx()->desc_top, before.desc.size()); // the same values
+        ASSERT_EQ(e.grow(e.size() + 8192, 5), 0);
+        ASSERT_EQ(c.step(e.ctx()), 0);
+        if (c.store) {
+            ASSERT_EQ(set_from_reference(e.ctx()), 0);
+        }
+        chain.set_context(e.ctx());
+        EXPECT_EQ(chain.text("s"), c.after);
+        EXPECT_EQ(e.ctx()->desc_top, kBaseFrameWords);
+        EXPECT_EQ(variable_area_fault(e.ctx()), "");
+    }
+}
+
 // A chain that fails part-way keeps what its earlier steps created, each
 // created part holding an empty value; the part the failing step was to
 // give a value becomes [], and a variable the chain created is undefined
