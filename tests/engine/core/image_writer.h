@@ -6,11 +6,12 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/core/image.h"
-#include "tests/engine/engine_fixture.h"
+#include "engine/engine.h"
 
 struct ImageParts {
     std::vector<int32_t> header = std::vector<int32_t>(IMG_HEADER_WORDS, 0);

@@ -8,7 +8,7 @@
 #include "engine/core/calls_standin.h"
 #include "engine/core/tasks.h"
 #include "engine/core/varblock.h"
-#include "tests/engine/engine_fixture.h"
+#include "engine/engine.h"
 
 struct TaskSpec {
     std::string function; // empty: a task with nothing to run
