@@ -80,6 +80,13 @@ int pushed(ExtensionCallbacks* cb, int st) {
     return 1;
 }
 
+// One output pushed by push(ctx): refused while a string buffer is pending.
+template <class Fn> int push_output(ExtensionCallbacks* cb, Fn push) {
+    if (cb->pending >= 0) return fail(cb, ST_BAD_BUILTIN);
+    Scope s(cb);
+    return pushed(cb, push(s.ctx()));
+}
+
 // Element size and class of an array view.
 void view_class(const ArrayView& v, int* elem_size, int* cls) {
     const int size = elem_bytes(v.code);
@@ -225,9 +232,7 @@ int cb_get_string(ExtensionCallbacks* cb, int i, char** text, int32_t* len) {
 }
 
 int cb_push_matrix(ExtensionCallbacks* cb, int32_t m, int32_t n, double** re, double** im) {
-    if (cb->pending >= 0) return fail(cb, ST_BAD_BUILTIN);
-    Scope s(cb);
-    return pushed(cb, push_matrix(s.ctx(), m, n, re, im));
+    return push_output(cb, [&](EngineContext* ctx) { return push_matrix(ctx, m, n, re, im); });
 }
 
 int cb_push_string_buffer(ExtensionCallbacks* cb, int32_t* n, char** buffer) {
@@ -417,15 +422,11 @@ int cb_ref_array_field(ExtensionCallbacks* cb, const ExtValueRef* ref, int64_t i
 }
 
 int cb_push_null(ExtensionCallbacks* cb) {
-    if (cb->pending >= 0) return fail(cb, ST_BAD_BUILTIN);
-    Scope s(cb);
-    return pushed(cb, push_null_value(s.ctx()));
+    return push_output(cb, push_null_value);
 }
 
 int cb_push_empty_list(ExtensionCallbacks* cb) {
-    if (cb->pending >= 0) return fail(cb, ST_BAD_BUILTIN);
-    Scope s(cb);
-    return pushed(cb, push_empty_list(s.ctx()));
+    return push_output(cb, push_empty_list);
 }
 
 // A change of the outputs pushed: the top `needed` values must be outputs.
@@ -443,9 +444,7 @@ int cb_list_append(ExtensionCallbacks* cb) {
 }
 
 int cb_push_empty_struct(ExtensionCallbacks* cb) {
-    if (cb->pending >= 0) return fail(cb, ST_BAD_BUILTIN);
-    Scope s(cb);
-    return pushed(cb, push_empty_struct(s.ctx()));
+    return push_output(cb, push_empty_struct);
 }
 
 int cb_struct_set_field(ExtensionCallbacks* cb, const char* name) {
@@ -573,19 +572,17 @@ int cb_struct_update(ExtensionCallbacks* cb, int n) {
 }
 
 int cb_push_complex(ExtensionCallbacks* cb, double re, double im) {
-    if (cb->pending >= 0) return fail(cb, ST_BAD_BUILTIN);
-    Scope s(cb);
-    return pushed(cb, push_complex(s.ctx(), re, im));
+    return push_output(cb, [&](EngineContext* ctx) { return push_complex(ctx, re, im); });
 }
 
 int cb_push_logical(ExtensionCallbacks* cb, int b) {
-    if (cb->pending >= 0) return fail(cb, ST_BAD_BUILTIN);
-    Scope s(cb);
-    const int32_t dims[2] = {1, 1};
-    uint8_t* data;
-    if (!pushed(cb, push_logical_array(s.ctx(), 2, dims, &data))) return 0;
-    *data = uint8_t(b);
-    return 1;
+    return push_output(cb, [&](EngineContext* ctx) {
+        const int32_t dims[2] = {1, 1};
+        uint8_t* data;
+        if (int st = push_logical_array(ctx, 2, dims, &data)) return st;
+        *data = uint8_t(b);
+        return 0;
+    });
 }
 
 int cb_poll_break(ExtensionCallbacks* cb) {

@@ -10,7 +10,9 @@
 // Libraries stay loaded until the process ends, and the tables of a loader
 // point into it and into the libraries, so a loader lives as long as the
 // engine that registered its tables. Paths are UTF-8 and built whole or not
-// at all; the loader never changes the current directory.
+// at all, only from the folders given and the names the folder lists: a name
+// from a saved application is a filter, compared and never joined into a
+// path. The loader never changes the current directory.
 #pragma once
 
 #include <cstddef>
