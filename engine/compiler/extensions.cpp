@@ -22,6 +22,7 @@
 #include "engine/core/names.h"
 #include "engine/core/numeric.h"
 #include "engine/core/strings.h"
+#include "engine/corefun/structs.h"
 #include "engine/textio/stream.h"
 
 // The interface header mirrors the engine's records exactly.
@@ -194,19 +195,26 @@ int invoke(EngineContext* ctx, ExtensionCallbacks* cb, ExtFunction function, int
 }
 
 // Replaces the named pairs on top (marker, then value) by one struct of
-// their fields, in their order. The struct core function does the same from
-// names as text; this stands in for it until the structs' core functions
-// are in.
+// their fields, made by the struct core function from copies of the pairs
+// with the names as text. On failure the pairs stay as they were.
 int pack_named_args(EngineContext* ctx, int pairs) {
-    if (int64_t(ctx->data_top) + 2 * int64_t(pairs) + 1 >= ctx->data_cap) return ST_DATA_OVERFLOW;
-    if (int st = push_empty_struct(ctx)) return st;
-    for (int left = pairs; left > 0; --left) {
-        const int32_t name = value_descriptor(ctx, 2 * left)->kind;
-        roll_to_top(ctx, 2 * left - 1);
-        if (int st = struct_set_field(ctx, name)) return st;
-        stack_drop_below(ctx, 2 * left - 1, 1);
+    const int32_t top = ctx->desc_top;
+    // The next pair to copy always lies 2 pairs - 1 and 2 pairs - 2 deep.
+    const int marker = 2 * pairs - 1;
+    int st = 0;
+    for (int i = 0; i < pairs && st == 0; ++i) {
+        const char* name;
+        int len;
+        st = sym_name(ctx, value_descriptor(ctx, marker)->kind, &name, &len);
+        if (st == 0) st = push_string_bytes(ctx, len, name);
+        if (st == 0) st = stack_dup(ctx, marker, 1);
     }
-    return 0;
+    if (st == 0) st = core_struct(ctx, 2 * pairs);
+    if (st) {
+        stack_drop_below(ctx, 0, (ctx->desc_top - top) / 3);
+        return st;
+    }
+    return stack_drop_below(ctx, 1, 2 * pairs);
 }
 
 // Reads a line of standard input onto the stack as a character array
