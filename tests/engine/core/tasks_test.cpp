@@ -36,7 +36,7 @@ protected:
 TEST_F(Tasks, ChoiceByCreditWakeTimeAndOrder) {
     struct Case {
         const char* what;
-        std::vector<TaskSpec> tasks;
+        std::vector<TaskSetup> tasks;
         bool clock;
         int expected; // 0 the main task, k the k-th task
     };
@@ -57,7 +57,7 @@ TEST_F(Tasks, ChoiceByCreditWakeTimeAndOrder) {
         SCOPED_TRACE(c.what);
         ctx()->clock_fn = c.clock ? fixed_clock : nullptr;
         std::vector<int32_t> cells;
-        for (const TaskSpec& t : c.tasks)
+        for (const TaskSetup& t : c.tasks)
             cells.push_back(make_task(ctx(), t));
         ASSERT_EQ(std::count(cells.begin(), cells.end(), 0), 0);
 
