@@ -161,6 +161,18 @@ uint64_t* skip(uint64_t* r, int64_t n) {
     return r;
 }
 
+// Record i (1-based) of a list or of the fields of a struct; null, with the
+// code in the callback record, when there is none.
+uint64_t* ref_record(ExtensionCallbacks* cb, const ExtValueRef* ref, int32_t kind, int64_t i) {
+    int64_t count;
+    int32_t fields;
+    uint64_t* first;
+    if (!ref_records(cb, ref, kind, &count, &fields, &first)) return nullptr;
+    if (i >= 1 && i <= count) return skip(first, i - 1);
+    fail(cb, ST_INDEX_OUT_OF_RANGE);
+    return nullptr;
+}
+
 // The record named `name` among n records from r; null when none.
 uint64_t* find_named(EngineContext* ctx, uint64_t* r, int64_t n, const char* name) {
     const int32_t id = sym_find(ctx, name, int(strnlen(name, kName32)));
@@ -371,24 +383,18 @@ int cb_ref_count(ExtensionCallbacks* cb, const ExtValueRef* ref, int64_t* n) {
 }
 
 int cb_ref_list_item(ExtensionCallbacks* cb, const ExtValueRef* ref, int64_t i, ExtValueRef* item) {
-    int64_t count;
-    int32_t fields;
-    uint64_t* first;
-    if (!ref_records(cb, ref, EXT_REF_LIST, &count, &fields, &first)) return 0;
-    if (i < 1 || i > count) return fail(cb, ST_INDEX_OUT_OF_RANGE);
-    *item = record_ref(skip(first, i - 1));
+    uint64_t* r = ref_record(cb, ref, EXT_REF_LIST, i);
+    if (r == nullptr) return 0;
+    *item = record_ref(r);
     return 1;
 }
 
 int cb_ref_field_name(ExtensionCallbacks* cb, const ExtValueRef* ref, int i, char* buffer32) {
-    int64_t count;
-    int32_t fields;
-    uint64_t* first;
-    if (!ref_records(cb, ref, EXT_REF_STRUCT, &count, &fields, &first)) return 0;
-    if (i < 1 || i > count) return fail(cb, ST_INDEX_OUT_OF_RANGE);
+    const uint64_t* r = ref_record(cb, ref, EXT_REF_STRUCT, i);
+    if (r == nullptr) return 0;
     const char* text = "";
     int len = 0;
-    const int32_t id = reinterpret_cast<const ValueRecord*>(skip(first, i - 1))->name;
+    const int32_t id = reinterpret_cast<const ValueRecord*>(r)->name;
     if (id != 0 && sym_name(engine_of(cb), id, &text, &len) != 0) len = 0;
     len = std::min(len, kName32 - 1);
     std::memcpy(buffer32, text, size_t(len));
