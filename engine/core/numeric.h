@@ -150,8 +150,8 @@ struct ArrayView {
 
 // False for values that are not numeric, character or logical arrays.
 bool array_view(EngineContext* ctx, int position, ArrayView* v);
-// The same for an array stored as a record (in a variable or a container):
-// its first three words are a descriptor, its payload follows.
+// The same for a value given by its descriptor (or the first three words of
+// a value record) and its payload.
 bool array_view_of(const ValueDescriptor* d, uint64_t* payload, ArrayView* v);
 
 // The imaginary parts of a complex view (count elements after the real parts).

@@ -105,4 +105,8 @@ enum StatusCode : int {
     ST_ELEMENT_OF_NON_LIST = 38,       // an element of something that is not a container
     ST_ASSIGNMENT_SIZE = 43,           // right-hand side of the wrong element count
     ST_VALUE_SEQUENCE_ASSIGNMENT = 44, // a store through a chain that became a read
+
+    // Extension libraries and saved images.
+    ST_UNKNOWN_ERROR = 11, // an extension function failed without a code
+    ST_BAD_IMAGE = 600,    // a saved image or extension library refused
 };
