@@ -224,6 +224,18 @@ TEST_F(Assign, Deletion) {
     });
 }
 
+TEST_F(Assign, NdDoubleLeftWithTwoDimensionsIsAPlainMatrix) {
+    ASSERT_EQ(chain_.set("a", dbl({1, 2, 3, 4, 5, 6, 7, 8}, {2, 2, 2})), 0);
+    ASSERT_EQ(chain_.assign("a(:, :, 2)", empty()), 0);
+    const int32_t cell = ctx()->desc_base[kFrameHeaderWords + chain_.local("a")];
+    const ValueRecord* r = as_record(varblock_data(ctx(), cell));
+    EXPECT_EQ(r->flags, 0u);
+    EXPECT_EQ(r->size, 4);
+    EXPECT_EQ(r->kind, 2);
+    EXPECT_EQ(varblock_cells(ctx(), cell), 6);
+    EXPECT_EQ(chain_.text("a"), "[1 2; 3 4]");
+}
+
 TEST_F(Assign, ListsCellsAndStructArrays) {
     run({
         {"deleting an element", list({1, 2, 3}), "a(2)", empty(), 0, "{1, 3}"},
