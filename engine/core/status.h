@@ -18,11 +18,13 @@ enum StatusCode : int {
     ST_INVALID_KEY = 41, // bad symbol id
     ST_BAD_BOOLEAN = 45, // a condition of a type without a truth value
     ST_WRONG_TYPE = 46,  // a getter found another kind of value
+    ST_COMPLEX_ARGUMENT = 48,
     ST_NON_INTEGER = 102,
     ST_NON_POSITIVE = 103,
     ST_OUT_OF_RANGE = 104,
     ST_NON_SCALAR = 105,
     ST_BAD_ARGUMENT = 108,
+    ST_UNKNOWN_OPTION = 109,
     ST_TOO_LARGE = 110, // impossible size
     ST_NULL_NAME = 211,
     ST_NAME_TOO_LONG = 212,
@@ -40,6 +42,8 @@ enum StatusCode : int {
     ST_WRONG_VAR_TYPE = 35,    // increment of a variable that is not a double matrix
     ST_WRONG_ARG_TYPE = 47,    // an argument does not match the signature
     ST_UNDEFINED_VARIABLE = 120,
+    ST_TOO_MANY_ARGIN = 124,
+    ST_TOO_FEW_ARGIN = 125,
     ST_MULTIPLE_VALUES = 129, // assignment of a sequence of other than one value
     ST_UNKNOWN_NAMED_ARG = 130,
     ST_UNKNOWN_FUNCTION = 208, // no hook record of that name

@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "engine/corefun/arith.h"
-#include "tests/engine/corefun/arith_values.h"
+#include "tests/engine/core/value_makers.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/corefun/arith.h"
-#include "tests/engine/corefun/arith_values.h"
+#include "tests/engine/core/value_makers.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Test helpers for the arithmetic bodies: operands of every class made by
+// Test helpers for bodies of core functions: operands of every class made by
 // small factories, and the result of a body read back as numbers.
 #pragma once
 
