@@ -1,7 +1,10 @@
 // Fills the engine API table. A slot is set once the operation behind it
 // exists; the others stay null, as slot 75 always does.
 #include "engine/core/api.h"
+#include "engine/core/errors.h"
+#include "engine/core/frame_walk.h"
 #include "engine/engine.h"
+#include "engine/textio/stream.h"
 
 namespace {
 
@@ -117,6 +120,17 @@ void init_engine_api_table(EngineContext* ctx) {
         {API_arg_push_field, slot(arg_push_field)},
         {API_top_expand_list, slot(top_expand_list)},
         {API_arg_get_field_id, slot(arg_get_field_id)},
+        {API_err_clear_location, slot(err_clear_location)},
+        {API_err_raise_id, slot(err_raise_id)},
+        {API_in_function_frame, slot(in_function_frame)},
+        {API_io_write, slot(io_write)},
+        {API_io_write_text16, slot(io_write_value)},
+        {API_io_write_number, slot(io_write_number)},
+        {API_io_write_newline, slot(io_write_newline)},
+        {API_io_set_buffering, slot(io_set_buffering)},
+        {API_io_control, slot(io_control)},
+        {API_io_read, slot(io_read)},
+        {API_io_reserve_fds, slot(io_reserve_fds)},
     };
     for (ApiSlot& s : ctx->api)
         s = nullptr;

@@ -47,4 +47,31 @@ enum StatusCode : int {
     ST_MULTIPLE_VALUES = 129, // assignment of a sequence of other than one value
     ST_UNKNOWN_NAMED_ARG = 130,
     ST_UNKNOWN_FUNCTION = 208, // no hook record of that name
+
+    // Errors and streams.
+    ST_USER_ERROR = 10,
+    ST_TOO_MANY_INPUTS = 124,
+    ST_TOO_FEW_INPUTS = 125,
+    ST_NOT_MY_DESCRIPTOR = 302, // a stream back-end does not own the descriptor
+    ST_IO_ERROR = 303,
+    ST_END_OF_FILE = 306,
+
+    // Tokenizer and literals.
+    ST_SYNTAX_ERROR = 150,
+    ST_BAD_INLINE_DATA_TYPE = 161,
+    ST_BAD_BASE64_DATA = 162,
+    ST_BAD_VAR_NAME = 168,
+    ST_UNTERMINATED_STRING = 169,
+    ST_UNKNOWN_ESCAPE = 170,
+    ST_UNEXPECTED_RIGHT_PAR = 173,
+    ST_UNEXPECTED_RIGHT_BRACKET = 174,
+    ST_UNEXPECTED_RIGHT_BRACE = 175,
+    ST_UNSUPPORTED_INT_SIZE = 178,
+    ST_UNRECOGNIZED_TOKEN = 179,
+    ST_COMPILE_OVERFLOW = 185,
+    ST_VAR_TABLE_OVERFLOW = 187,
+    ST_EXPR_TOO_LARGE = 188,
+    ST_TOO_MANY_NESTED = 189,
+    ST_VAR_NOT_FOUND = 195,
+    ST_REUSED_VAR_NAME = 204,
 };
