@@ -42,8 +42,6 @@ enum StatusCode : int {
     ST_WRONG_VAR_TYPE = 35,    // increment of a variable that is not a double matrix
     ST_WRONG_ARG_TYPE = 47,    // an argument does not match the signature
     ST_UNDEFINED_VARIABLE = 120,
-    ST_TOO_MANY_ARGIN = 124,
-    ST_TOO_FEW_ARGIN = 125,
     ST_MULTIPLE_VALUES = 129, // assignment of a sequence of other than one value
     ST_UNKNOWN_NAMED_ARG = 130,
     ST_UNKNOWN_FUNCTION = 208, // no hook record of that name

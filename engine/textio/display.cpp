@@ -13,10 +13,13 @@
 
 #include "engine/core/builtins.h"
 #include "engine/core/containers.h"
+#include "engine/core/frame_walk.h"
+#include "engine/core/names.h"
 #include "engine/core/numeric.h"
 #include "engine/core/strings.h"
 #include "engine/textio/bytestr.h"
 #include "engine/textio/numfmt.h"
+#include "engine/textio/stream.h"
 
 namespace {
 
@@ -25,6 +28,9 @@ constexpr int kMaxDigits = 40;
 // by one word.
 constexpr int64_t kListingScratch = 100;
 constexpr int kHeaderBytes = 36;
+
+const DisplaySink kStreamSink{io_write, io_write_newline, io_set_buffering, io_probe_descriptor,
+                              nullptr};
 
 void line(DisplayOut* out, const char* text, int n = -1) {
     display_text(out, text, n);
@@ -570,4 +576,17 @@ int display_named_to(EngineContext* ctx, const DisplaySink* sink, const char* na
     if (st == 0) st = value_is_object(ctx, 0) ? ST_WRONG_ARG_TYPE : display_value_to(ctx, sink, 1);
     sink->buffering(ctx, 1, 0);
     return st;
+}
+
+int display_value(EngineContext* ctx, int fd) {
+    return display_value_to(ctx, &kStreamSink, fd);
+}
+
+int display_name_header(EngineContext* ctx, int variable) {
+    const char* name = local_names_of_frame(variable, ctx);
+    return display_named_to(ctx, &kStreamSink, name, name ? name32_length(name) : 0);
+}
+
+int core_disp(EngineContext* ctx, int nargin) {
+    return core_disp_to(ctx, &kStreamSink, nargin);
 }

@@ -69,6 +69,12 @@ int display_value_to(EngineContext* ctx, const DisplaySink* sink, int fd);
 // of a class written in the language.
 int display_named_to(EngineContext* ctx, const DisplaySink* sink, const char* name, int name_len);
 
+// The same through the stream layer: display_value(ctx, fd), and the
+// automatic display of an unterminated statement under the name of local
+// `variable` on descriptor 1.
+int display_value(EngineContext* ctx, int fd);
+int display_name_header(EngineContext* ctx, int variable);
+
 // The writers of one 2-D page of rows x columns elements, stored row by row.
 // Each returns 0 or the first failure (501 when the user stops it).
 int display_double_matrix(DisplayOut* out, int64_t rows, int64_t cols, const double* re,
@@ -120,6 +126,7 @@ int format_rational_pair(EngineContext* ctx, char* dst, int* pos, bool sign_spac
 // disp(x) and disp(x, fd=n) shown through the sink: 130 for another named
 // argument, 108 for another number of ordinary arguments.
 int core_disp_to(EngineContext* ctx, const DisplaySink* sink, int nargin);
+int core_disp(EngineContext* ctx, int nargin);
 // format(), format(option), format(option, letter): 109 for what the table
 // does not know, 47 for arguments that are not text.
 int core_format(EngineContext* ctx, int nargin);

@@ -212,8 +212,8 @@ int core_rat(EngineContext* ctx, int nargin, int nargout) {
         n -= 2;
     }
     if (count_named_args(ctx, n) > 0) return ST_UNKNOWN_NAMED_ARG;
-    if (n > 2) return ST_TOO_MANY_ARGIN;
-    if (n < 1) return ST_TOO_FEW_ARGIN;
+    if (n > 2) return ST_TOO_MANY_INPUTS;
+    if (n < 1) return ST_TOO_FEW_INPUTS;
     if (n == 2) {
         if (int st = pop_real_scalar(ctx, &tol)) return as_overload(st);
     }

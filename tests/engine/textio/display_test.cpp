@@ -470,8 +470,8 @@ TEST(DisplayRat, OneAndTwoOutputs) {
 }
 
 TEST(DisplayRat, ArgumentErrors) {
-    EXPECT_EQ(rat_of({}, 1).status, ST_TOO_FEW_ARGIN);
-    EXPECT_EQ(rat_of({dbl({1}), dbl({1}), dbl({1})}, 1).status, ST_TOO_MANY_ARGIN);
+    EXPECT_EQ(rat_of({}, 1).status, ST_TOO_FEW_INPUTS);
+    EXPECT_EQ(rat_of({dbl({1}), dbl({1}), dbl({1})}, 1).status, ST_TOO_MANY_INPUTS);
     EXPECT_EQ(rat_of({cplx({1}, {1})}, 1).status, ST_COMPLEX_ARGUMENT);
     TestEngine e;
     EngineContext* ctx = e.ctx();
