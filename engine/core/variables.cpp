@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/errors.h"
 #include "engine/core/frame.h"
 #include "engine/core/varblock.h"
 #include "engine/core/variables.h"
@@ -17,10 +18,9 @@ namespace {
 constexpr int32_t kGlobalEntryKind = 1;
 constexpr int kLinkEntryWord = 4 + 2; // record header, then reference word 2
 
-// The status of an error about local i. The message naming the variable is
-// attached here once the error records exist.
-int local_error(EngineContext*, int code, int32_t) {
-    return code;
+// An error about local i, raised with the detailed message that names it.
+int local_error(EngineContext* ctx, int code, int32_t i) {
+    return err_format(ctx, code, i, 0, -1, nullptr);
 }
 
 bool valid_cell(const EngineContext* ctx, int32_t cell) {
