@@ -83,7 +83,7 @@ int local_find(EngineContext* ctx, int32_t i, int32_t** slot, int32_t** home) {
 }
 
 int push_local_copy(EngineContext* ctx, int32_t i) {
-    int32_t cell;
+    int32_t cell = -1;
     if (int st = defined_record(ctx, i, &cell)) return st;
     const ValueRecord* r = record_at(ctx, cell);
     if (int64_t(ctx->desc_top) + 3 >= ctx->desc_cap)
@@ -144,7 +144,7 @@ int local_is_defined(EngineContext* ctx, int32_t i) {
 }
 
 int local_add_in_place(EngineContext* ctx, double x, int32_t i) {
-    int32_t cell;
+    int32_t cell = -1;
     if (int st = defined_record(ctx, i, &cell)) return st;
     const ValueRecord* r = record_at(ctx, cell);
     if (r->flags & kClassBits & ~uint32_t(VALUE_COMPLEX))

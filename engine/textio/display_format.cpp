@@ -217,7 +217,7 @@ int core_rat(EngineContext* ctx, int nargin, int nargout) {
     if (n == 2) {
         if (int st = pop_real_scalar(ctx, &tol)) return as_overload(st);
     }
-    if (int st = convert_to_float_class(ctx, 0, false, nullptr)) return st;
+    if (int st = convert_to_float_class(ctx, 0, false, nullptr)) return as_overload(st);
     int nd;
     int32_t dims[kMaxDims];
     int64_t count;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "tests/engine/core/test_values.h"
 #include "tests/engine/core/value_builders.h"
 
 using Maker = std::function<int(EngineContext*)>;

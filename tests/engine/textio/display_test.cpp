@@ -6,7 +6,6 @@
 
 #include "engine/core/containers.h"
 #include "engine/textio/display.h"
-#include "tests/engine/core/test_values.h"
 #include "tests/engine/core/value_makers.h"
 #include "tests/engine/textio/display_capture.h"
 
