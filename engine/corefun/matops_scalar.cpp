@@ -97,6 +97,22 @@ int scalars(EngineContext* ctx, MatrixOp op, const Scalar& a, const Scalar& b) {
     return replace_operands(ctx, re, im, complex);
 }
 
+// The element-wise form of an operator where a scalar operand allows it
+// (either for *, b for /, a for \, both for ^); 0 where none does.
+int scalar_route(MatrixOp op, bool a_scalar, bool b_scalar) {
+    switch (op) {
+    case MAT_TIMES:
+        return a_scalar || b_scalar ? ARITH_TIMES : 0;
+    case MAT_RDIVIDE:
+        return b_scalar ? ARITH_RDIVIDE : 0;
+    case MAT_LDIVIDE:
+        return a_scalar ? ARITH_LDIVIDE : 0;
+    case MAT_POWER:
+        return a_scalar && b_scalar ? ARITH_POWER : 0;
+    }
+    return 0;
+}
+
 // Operands that are not both plain: element-wise where a scalar allows it.
 int non_plain(EngineContext* ctx, MatrixOp op) {
     double* re[2];
@@ -107,22 +123,8 @@ int non_plain(EngineContext* ctx, MatrixOp op) {
                              nullptr, nullptr, non_scalar)) {
         return ST_WRONG_ARG_TYPE;
     }
-    const bool a_scalar = !non_scalar[1], b_scalar = !non_scalar[0];
-    switch (op) {
-    case MAT_TIMES:
-        if (a_scalar || b_scalar) return core_elementwise_binary(ctx, ARITH_TIMES);
-        break;
-    case MAT_RDIVIDE:
-        if (b_scalar) return core_elementwise_binary(ctx, ARITH_RDIVIDE);
-        break;
-    case MAT_LDIVIDE:
-        if (a_scalar) return core_elementwise_binary(ctx, ARITH_LDIVIDE);
-        break;
-    case MAT_POWER:
-        if (a_scalar && b_scalar) return core_elementwise_binary(ctx, ARITH_POWER);
-        break;
-    }
-    return ST_BAD_SIZE;
+    const int sel = scalar_route(op, !non_scalar[1], !non_scalar[0]);
+    return sel ? core_elementwise_binary(ctx, sel) : ST_BAD_SIZE;
 }
 
 int matrix_operator(EngineContext* ctx, MatrixOp op) {
@@ -131,20 +133,8 @@ int matrix_operator(EngineContext* ctx, MatrixOp op) {
     Scalar a, b;
     const bool a_scalar = plain_scalar(ctx, 1, &a), b_scalar = plain_scalar(ctx, 0, &b);
     if (a_scalar && b_scalar) return scalars(ctx, op, a, b);
-    switch (op) {
-    case MAT_TIMES:
-        if (a_scalar || b_scalar) return core_elementwise_binary(ctx, ARITH_TIMES);
-        break;
-    case MAT_RDIVIDE:
-        if (b_scalar) return core_elementwise_binary(ctx, ARITH_RDIVIDE);
-        break;
-    case MAT_LDIVIDE:
-        if (a_scalar) return core_elementwise_binary(ctx, ARITH_LDIVIDE);
-        break;
-    case MAT_POWER:
-        break;
-    }
-    return ST_NOT_SUPPORTED;
+    const int sel = scalar_route(op, a_scalar, b_scalar);
+    return sel ? core_elementwise_binary(ctx, sel) : ST_NOT_SUPPORTED;
 }
 
 } // namespace

@@ -122,6 +122,21 @@ bool is_integer_type(char type) {
     return type == 'd' || type == 'u' || type == 'x' || type == 'o' || type == 'b';
 }
 
+// The displays that do not depend on digits: signs and rationals; false
+// for the other types.
+template <class T>
+bool signs_or_rationals(DisplayOut* out, int64_t rows, int64_t cols, const T* re, const T* im,
+                        int terms) {
+    const char type = record_type(out);
+    if (type == '+')
+        sign_rows(out, rows, cols, re, im);
+    else if (type == '/')
+        rational_rows(out, rows, cols, re, im, terms);
+    else
+        return false;
+    return true;
+}
+
 const char* const kEmpty = " []";
 
 int empty_line(DisplayOut* out, const char* text) {
@@ -135,15 +150,8 @@ int empty_line(DisplayOut* out, const char* text) {
 int display_double_matrix(DisplayOut* out, int64_t rows, int64_t cols, const double* re,
                           const double* im) {
     if (rows <= 0 || cols <= 0) return empty_line(out, kEmpty);
+    if (signs_or_rationals(out, rows, cols, re, im, 9)) return out->status;
     const char type = record_type(out);
-    if (type == '+') {
-        sign_rows(out, rows, cols, re, im);
-        return out->status;
-    }
-    if (type == '/') {
-        rational_rows(out, rows, cols, re, im, 9);
-        return out->status;
-    }
     const int digits = record_digits(out);
     int precision = digits;
     if (type == 'f' && all_small_integers(re, im, rows * cols, 1e7)) precision = 0;
@@ -168,15 +176,8 @@ int display_double_matrix(DisplayOut* out, int64_t rows, int64_t cols, const dou
 int display_single_matrix(DisplayOut* out, int64_t rows, int64_t cols, const float* re,
                           const float* im, bool scalar, bool width) {
     if (rows <= 0 || cols <= 0) return empty_line(out, kEmpty);
+    if (signs_or_rationals(out, rows, cols, re, im, 7)) return out->status;
     const char type = record_type(out);
-    if (type == '+') {
-        sign_rows(out, rows, cols, re, im);
-        return out->status;
-    }
-    if (type == '/') {
-        rational_rows(out, rows, cols, re, im, 7);
-        return out->status;
-    }
     const int digits = std::min(record_digits(out), kSingleDigits);
     int precision = digits;
     if (type != 'F' && all_small_integers(re, im, rows * cols, 1e5)) precision = 0;
