@@ -383,6 +383,8 @@ void rand_seed_state(RandState* state, uint32_t method, int count, const uint32_
 #include "engine/core/args.h"
 #include "engine/core/builtins.h"
 #include "engine/core/containers.h"
+#include "engine/core/frames.h"
+#include "engine/core/interp.h"
 #include "engine/core/libraries.h"
 #include "engine/core/numeric.h"
 #include "engine/core/strings.h"

@@ -1,6 +1,7 @@
 // Fills the engine API table. A slot is set once the operation behind it
 // exists; the others stay null, as slot 75 always does.
 #include "engine/core/api.h"
+#include "engine/core/calls_standin.h"
 #include "engine/core/errors.h"
 #include "engine/core/frame_walk.h"
 #include "engine/engine.h"
@@ -59,6 +60,13 @@ void init_engine_api_table(EngineContext* ctx) {
         {API_push_object_block, slot(push_object_block)},
         {API_arg_get_own_object, slot(arg_get_own_object)},
         {API_ext_call_hook, slot(ext_call_hook)},
+        {API_call_by_name, slot(call_by_name)},
+        {API_engine_run, slot(engine_run)},
+        {API_poll_break, slot(poll_break)},
+        {API_stack_depth, slot(stack_depth)},
+        {API_leave_frames, slot(leave_frames)},
+        {API_code_location_get, slot(code_location_get)},
+        {API_code_location_set, slot(code_location_set)},
         {API_push_ndarray, slot(push_ndarray)},
         {API_push_single_ndarray, slot(push_single_ndarray)},
         {API_push_int_array, slot(push_int_array)},
