@@ -18,6 +18,8 @@
 #include "engine/core/names.h"
 #include "engine/core/varblock.h"
 #include "engine/corefun/arith.h"
+#include "engine/corefun/corefun.h"
+#include "engine/corefun/reshape.h"
 #include "engine/textio/display.h"
 #include "engine/textio/printf.h"
 #include "engine/textio/stream.h"
@@ -27,8 +29,6 @@ namespace {
 constexpr int32_t kGlobalEntryKind = 1;
 constexpr int32_t kLinkKindEntry = 1;
 constexpr int kGlobalValueCells = 2;
-constexpr int ST_BAD_CONTEXT = 400;
-constexpr int ST_SECURITY_GLOBAL = 404;
 constexpr int32_t kIocFlush = 5;
 constexpr int32_t kIocClear = 6;
 
@@ -117,21 +117,17 @@ int flush_or_clear(EngineContext* ctx, int nargin, int32_t request) {
     return io_control(ctx, fd, request, 0, nullptr, nullptr);
 }
 
-bool is_nd_array_or_container(EngineContext* ctx) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
-    if (desc_class(d) == VALUE_CONTAINER) return true;
-    ArrayView v;
-    return array_view(ctx, 0, &v) && v.ndims > 2;
-}
-
-// transpose and ctranspose; arrays of more dimensions and containers are
-// permuted, which comes with permute.
+// transpose and ctranspose. Arrays of more dimensions and containers have
+// their first two dimensions exchanged by a permutation.
 int transpose(EngineContext* ctx, bool conjugate) {
-    if (int st = top_transpose(ctx)) {
-        if (is_nd_array_or_container(ctx)) return ST_NOT_SUPPORTED;
-        return as_overload(st);
+    int st = top_transpose(ctx);
+    if (st == ST_NON_MATRIX || st == ST_WRONG_TYPE) {
+        int64_t count;
+        if (int get = arg_get_dims(ctx, 0, nullptr, nullptr, &count)) return as_overload(get);
+        static const int32_t kSwap[2] = {1, 0};
+        st = count == 0 ? 0 : top_permute(ctx, 2, kSwap);
     }
-    if (!conjugate) return 0;
+    if (st || !conjugate) return st;
     const ValueDescriptor* d = value_descriptor(ctx, 0);
     const bool complex_plain = desc_is_plain(d) && (d->flags & VALUE_COMPLEX);
     const bool numeric = desc_class(d) == VALUE_TYPED && d->kind == BLOCK_NUMERIC_ARRAY;
@@ -281,6 +277,21 @@ int run_data_opcode(EngineContext* ctx, int opcode, const CodeWord* operands) {
     // instructions that have one.
     auto n = [operands] { return int(operands[0]); };
     switch (opcode) {
+    case OP_PUSHINF:
+        return core_special_constant(ctx, n(), 'i');
+    case OP_PUSHNAN:
+        return core_special_constant(ctx, n(), 'n');
+    case OP_REALMIN:
+        return core_special_constant(ctx, n(), 'm');
+    case OP_REALMAX:
+        return core_special_constant(ctx, n(), 'M');
+    case OP_FLINTMAX:
+        return core_special_constant(ctx, n(), 'f');
+    case OP_EPS:
+        return core_eps(ctx, n());
+    case OP_PUSHTRUE:
+    case OP_PUSHFALSE:
+        return core_true_false(ctx, n(), opcode == OP_PUSHTRUE ? 't' : 'f');
     case OP_DISPSTRING:
         return io_write(ctx, 1, reinterpret_cast<const char*>(code_bytes(operands + 1)),
                         uint16_t(operands[0]));
@@ -302,8 +313,48 @@ int run_data_opcode(EngineContext* ctx, int opcode, const CodeWord* operands) {
         return flush_or_clear(ctx, 1, kIocFlush);
     case OP_CLC:
         return flush_or_clear(ctx, n(), kIocClear);
+    case OP_HORZCAT:
+        return core_horzcat(ctx, n());
+    case OP_VERTCAT:
+        return core_concat(ctx, n(), 1);
+    case OP_CAT:
+        return core_concat(ctx, n(), -1);
+    case OP_STRUCTMERGE:
+        return core_structmerge(ctx);
+    case OP_MAKELIST:
+        return core_makelist(ctx, n());
     case OP_ADDTOLIST:
         return push_list_or_struct(ctx, 1, true, nullptr, 0);
+    case OP_PREPENDTOLIST:
+        return core_join_pair(ctx, n());
+    case OP_JOIN:
+        return core_join(ctx, n());
+    case OP_CELL:
+        return core_cell(ctx, n());
+    case OP_NDIMS:
+        return core_ndims(ctx);
+    case OP_SIZE:
+        return core_size(ctx, n(), operands[1]);
+    case OP_LENGTH:
+    case OP_NUMEL:
+        return core_length_numel(ctx, opcode == OP_NUMEL ? 1 : 0);
+    case OP_RESHAPE:
+        return core_reshape(ctx, n());
+    case OP_SQUEEZE:
+        return core_reshape(ctx, -1);
+    case OP_PERMUTE:
+    case OP_IPERMUTE:
+        return core_permute(ctx, opcode == OP_IPERMUTE ? 1 : 0);
+    case OP_ZEROS:
+        return core_filled_array(ctx, n(), 'z');
+    case OP_ONES:
+        return core_filled_array(ctx, n(), 'o');
+    case OP_EYE:
+        return core_filled_array(ctx, n(), 'e');
+    case OP_SUB2IND:
+        return core_sub2ind(ctx, n());
+    case OP_IND2SUB:
+        return core_ind2sub(ctx, n());
 
     case OP_GLOBAL: {
         const int32_t* w = frame_at(ctx, ctx->frame);
@@ -335,8 +386,12 @@ int run_data_opcode(EngineContext* ctx, int opcode, const CodeWord* operands) {
         return core_uminus(ctx);
     case OP_CONJ:
         return core_conj(ctx);
+    case OP_COMPLEX:
+        return core_complex(ctx);
     case OP_REAL:
         return as_overload(top_make_real(ctx));
+    case OP_IMAG:
+        return core_imag(ctx);
     case OP_CTRANSPOSE:
     case OP_TRANSPOSE:
         return transpose(ctx, opcode == OP_CTRANSPOSE);
@@ -354,6 +409,8 @@ int run_data_opcode(EngineContext* ctx, int opcode, const CodeWord* operands) {
         return to_int_class(ctx, opcode);
     case OP_LOGICAL:
         return as_overload(value_to_logical(ctx, 0));
+    case OP_LIST2NUM:
+        return core_list2num(ctx);
     case OP_MTIMES:
         return core_mtimes(ctx);
     case OP_MRDIVIDE:

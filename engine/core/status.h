@@ -94,6 +94,7 @@ enum StatusCode : int {
     ST_FEW_VARARGOUT = 128, // fewer varargout elements than outputs asked for
     ST_NAMED_ARG_REASSIGNED = 131,
     ST_WRONG_NARGIN = 191,
+    ST_BAD_CONTEXT = 400, // clear -f inside a function
     ST_ASSERTION = 401,
     ST_CANCELLED = 402, // ends a run without showing an error
     ST_SECURITY = 403,

@@ -3,6 +3,7 @@
 // made by hand, calls simulated by pushing frames), clear, var2struct, the
 // displays of assignments, stream instructions and the mapping of core
 // functions with their statuses.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -374,6 +375,41 @@ TEST(DataOpsCore, OperatorsAndCasts) {
     }
 }
 
+TEST(DataOpsCore, ConstructorsAndConcatenationWithTheirCounts) {
+    struct Case {
+        int opcode;
+        std::vector<CodeWord> operands;
+        std::vector<Maker> args;
+        std::vector<long double> re;
+        std::vector<int32_t> dims;
+    } cases[] = {
+        {OP_PUSHINF, {0}, {}, {INFINITY}, {1, 1}},
+        {OP_PUSHNAN, {1}, {dbl({2})}, {NAN, NAN, NAN, NAN}, {2, 2}},
+        {OP_FLINTMAX, {0}, {}, {9007199254740992.0}, {1, 1}},
+        {OP_EPS, {0}, {}, {2.220446049250313e-16}, {1, 1}},
+        {OP_PUSHTRUE, {2}, {dbl({1}), dbl({2})}, {1, 1}, {1, 2}},
+        {OP_ZEROS, {2}, {dbl({2}), dbl({1})}, {0, 0}, {2, 1}},
+        {OP_EYE, {1}, {dbl({2})}, {1, 0, 0, 1}, {2, 2}},
+        {OP_HORZCAT, {2}, {dbl({1}), dbl({2, 3})}, {1, 2, 3}, {1, 3}},
+        {OP_VERTCAT, {2}, {dbl({1}), dbl({2})}, {1, 2}, {2, 1}},
+        {OP_NUMEL, {}, {dbl({1, 2, 3})}, {3}, {1, 1}},
+        {OP_RESHAPE, {2}, {dbl({1, 2, 3, 4}), dbl({2, 2})}, {1, 2, 3, 4}, {2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(opcode_mnemonic(c.opcode));
+        std::vector<CodeWord> ops = c.operands;
+        ops.resize(4, 0);
+        Result r = run_body(
+            c.args, [&](EngineContext* ctx) { return run_data_opcode(ctx, c.opcode, ops.data()); });
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(r.values, 1);
+        EXPECT_EQ(r.dims, c.dims);
+        ASSERT_EQ(r.re.size(), c.re.size());
+        for (size_t k = 0; k < c.re.size(); ++k)
+            EXPECT_TRUE(same_number(r.re[k], c.re[k])) << k;
+    }
+}
+
 TEST(DataOpsCore, ConjugateTransposeAndRefusals) {
     Result r = run_op({cplx({1, 2}, {3, 4})}, OP_CTRANSPOSE);
     EXPECT_EQ(r.dims, (std::vector<int32_t>{2, 1}));
@@ -388,10 +424,17 @@ TEST(DataOpsCore, ConjugateTransposeAndRefusals) {
 
     auto a_struct = [](EngineContext* ctx) { return push_struct(ctx, {{"a", 1}}); };
     auto a_null = [](EngineContext* ctx) { return push_null_value(ctx); };
-    // Arrays of three dimensions and containers are permuted: not yet.
-    EXPECT_EQ(run_op({dbl({1, 2, 3, 4, 5, 6, 7, 8}, {2, 2, 2})}, OP_TRANSPOSE).status,
-              ST_NOT_SUPPORTED);
-    EXPECT_EQ(run_op({a_struct}, OP_CTRANSPOSE).status, ST_NOT_SUPPORTED);
+    // Arrays of three dimensions and containers exchange their first two
+    // dimensions.
+    r = run_op({cplx({1, 2, 3, 4, 5, 6, 7, 8}, {1, 0, 0, 0, 0, 0, 0, 0}, false, {1, 4, 2})},
+               OP_CTRANSPOSE);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.dims, (std::vector<int32_t>{4, 1, 2}));
+    EXPECT_EQ(r.re, (std::vector<long double>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(r.im[0], -1);
+    r = run_op({dbl({1, 2, 3, 4, 5, 6, 7, 8}, {2, 2, 2})}, OP_TRANSPOSE);
+    EXPECT_EQ(r.re, (std::vector<long double>{1, 3, 2, 4, 5, 7, 6, 8}));
+    EXPECT_EQ(run_op({a_struct}, OP_CTRANSPOSE).status, 0);
     EXPECT_EQ(run_op({a_null}, OP_TRANSPOSE).status, ST_WRONG_ARG_TYPE);
     // A getter's 46 lets an object try its method.
     for (int op :
