@@ -14,6 +14,7 @@
 #include "engine/core/builtins.h"
 #include "engine/core/containers.h"
 #include "engine/core/frame_walk.h"
+#include "engine/core/interp.h"
 #include "engine/core/names.h"
 #include "engine/core/numeric.h"
 #include "engine/core/strings.h"
@@ -29,8 +30,12 @@ constexpr int kMaxDigits = 40;
 constexpr int64_t kListingScratch = 100;
 constexpr int kHeaderBytes = 36;
 
+bool break_requested(EngineContext* ctx) {
+    return poll_break(ctx) != 0;
+}
+
 const DisplaySink kStreamSink{io_write, io_write_newline, io_set_buffering, io_probe_descriptor,
-                              nullptr};
+                              break_requested};
 
 void line(DisplayOut* out, const char* text, int n = -1) {
     display_text(out, text, n);
