@@ -20,6 +20,7 @@
 #include "engine/corefun/arith.h"
 #include "engine/corefun/corefun.h"
 #include "engine/corefun/reshape.h"
+#include "engine/corefun/structs.h"
 #include "engine/textio/display.h"
 #include "engine/textio/printf.h"
 #include "engine/textio/stream.h"
@@ -409,8 +410,39 @@ int run_data_opcode(EngineContext* ctx, int opcode, const CodeWord* operands) {
         return to_int_class(ctx, opcode);
     case OP_LOGICAL:
         return as_overload(value_to_logical(ctx, 0));
+    case OP_NUM2LIST:
+        return core_num2list(ctx, n());
+    case OP_NUM2CELL:
+        return core_num2cell(ctx, n());
     case OP_LIST2NUM:
         return core_list2num(ctx);
+    case OP_ISLIST:
+    case OP_ISCELL:
+        return core_islist_iscell(ctx, opcode == OP_ISCELL ? 1 : 0);
+    case OP_REPLIST:
+        return core_replist(ctx);
+    case OP_STRUCT:
+        return core_struct(ctx, n());
+    case OP_STRUCTARRAY:
+        return core_structarray(ctx, n());
+    case OP_STRUCT2CELL:
+        return core_struct2cell(ctx);
+    case OP_CELL2STRUCT:
+        return core_cell2struct(ctx, n());
+    case OP_ISSTRUCT:
+        return core_isstruct(ctx);
+    case OP_ISFIELD:
+        return core_isfield(ctx);
+    case OP_GETFIELD:
+        return core_getfield(ctx);
+    case OP_SETFIELD:
+        return core_setfield(ctx);
+    case OP_RMFIELD:
+        return core_rmfield(ctx);
+    case OP_FIELDNAME:
+        return core_fieldnames(ctx);
+    case OP_ORDERFIELDS:
+        return core_orderfields(ctx, n(), operands[1]);
     case OP_MTIMES:
         return core_mtimes(ctx);
     case OP_MRDIVIDE:

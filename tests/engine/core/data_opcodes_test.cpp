@@ -394,6 +394,21 @@ TEST(DataOpsCore, ConstructorsAndConcatenationWithTheirCounts) {
         {OP_VERTCAT, {2}, {dbl({1}), dbl({2})}, {1, 2}, {2, 1}},
         {OP_NUMEL, {}, {dbl({1, 2, 3})}, {3}, {1, 1}},
         {OP_RESHAPE, {2}, {dbl({1, 2, 3, 4}), dbl({2, 2})}, {1, 2, 3, 4}, {2, 2}},
+        {OP_ISSTRUCT,
+         {},
+         {[](EngineContext* c) {
+             return push_struct(c, {{"a", 1}});
+         }},
+         {1},
+         {1, 1}},
+        {OP_GETFIELD,
+         {},
+         {[](EngineContext* c) {
+              return push_struct(c, {{"a", 5}});
+          },
+          [](EngineContext* c) { return push_text(c, "a"); }},
+         {5},
+         {1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(opcode_mnemonic(c.opcode));
