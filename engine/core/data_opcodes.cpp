@@ -18,7 +18,9 @@
 #include "engine/core/names.h"
 #include "engine/core/varblock.h"
 #include "engine/corefun/arith.h"
+#include "engine/corefun/compare.h"
 #include "engine/corefun/corefun.h"
+#include "engine/corefun/reduce.h"
 #include "engine/corefun/reshape.h"
 #include "engine/corefun/structs.h"
 #include "engine/textio/display.h"
@@ -118,17 +120,10 @@ int flush_or_clear(EngineContext* ctx, int nargin, int32_t request) {
     return io_control(ctx, fd, request, 0, nullptr, nullptr);
 }
 
-// transpose and ctranspose. Arrays of more dimensions and containers have
-// their first two dimensions exchanged by a permutation.
-int transpose(EngineContext* ctx, bool conjugate) {
-    int st = top_transpose(ctx);
-    if (st == ST_NON_MATRIX || st == ST_WRONG_TYPE) {
-        int64_t count;
-        if (int get = arg_get_dims(ctx, 0, nullptr, nullptr, &count)) return as_overload(get);
-        static const int32_t kSwap[2] = {1, 0};
-        st = count == 0 ? 0 : top_permute(ctx, 2, kSwap);
-    }
-    if (st || !conjugate) return st;
+// ctranspose: the transpose, then the conjugate of complex doubles and of
+// numeric arrays.
+int conjugate_transpose(EngineContext* ctx) {
+    if (int st = core_transpose(ctx)) return st;
     const ValueDescriptor* d = value_descriptor(ctx, 0);
     const bool complex_plain = desc_is_plain(d) && (d->flags & VALUE_COMPLEX);
     const bool numeric = desc_class(d) == VALUE_TYPED && d->kind == BLOCK_NUMERIC_ARRAY;
@@ -168,6 +163,187 @@ int elementwise_selector(int opcode) {
         return ARITH_REALPOW;
     default:
         return 0;
+    }
+}
+
+// The core functions (opcodes 127 to 332) with the counts and selectors of
+// their instructions.
+int run_core_function(EngineContext* ctx, int opcode, const CodeWord* operands) {
+    auto n = [operands] { return int(operands[0]); };
+    switch (opcode) {
+    case OP_UMINUS:
+        return core_uminus(ctx);
+    case OP_CONJ:
+        return core_conj(ctx);
+    case OP_COMPLEX:
+        return core_complex(ctx);
+    case OP_REAL:
+        return as_overload(top_make_real(ctx));
+    case OP_IMAG:
+        return core_imag(ctx);
+    case OP_CTRANSPOSE:
+        return conjugate_transpose(ctx);
+    case OP_TRANSPOSE:
+        return core_transpose(ctx);
+    case OP_DOUBLE:
+    case OP_SINGLE:
+        return as_overload(convert_to_float_class(ctx, 0, opcode == OP_SINGLE, nullptr));
+    case OP_INT8:
+    case OP_INT16:
+    case OP_INT32:
+    case OP_UINT8:
+    case OP_UINT16:
+    case OP_UINT32:
+    case OP_INT64:
+    case OP_UINT64:
+        return to_int_class(ctx, opcode);
+    case OP_LOGICAL:
+        return as_overload(value_to_logical(ctx, 0));
+    case OP_NUM2LIST:
+        return core_num2list(ctx, n());
+    case OP_NUM2CELL:
+        return core_num2cell(ctx, n());
+    case OP_LIST2NUM:
+        return core_list2num(ctx);
+    case OP_ISLIST:
+    case OP_ISCELL:
+        return core_islist_iscell(ctx, opcode == OP_ISCELL ? 1 : 0);
+    case OP_REPLIST:
+        return core_replist(ctx);
+    case OP_STRUCT:
+        return core_struct(ctx, n());
+    case OP_STRUCTARRAY:
+        return core_structarray(ctx, n());
+    case OP_STRUCT2CELL:
+        return core_struct2cell(ctx);
+    case OP_CELL2STRUCT:
+        return core_cell2struct(ctx, n());
+    case OP_ISSTRUCT:
+        return core_isstruct(ctx);
+    case OP_ISFIELD:
+        return core_isfield(ctx);
+    case OP_GETFIELD:
+        return core_getfield(ctx);
+    case OP_SETFIELD:
+        return core_setfield(ctx);
+    case OP_RMFIELD:
+        return core_rmfield(ctx);
+    case OP_FIELDNAME:
+        return core_fieldnames(ctx);
+    case OP_ORDERFIELDS:
+        return core_orderfields(ctx, n(), operands[1]);
+    case OP_MTIMES:
+        return core_mtimes(ctx);
+    case OP_MRDIVIDE:
+        return core_mrdivide(ctx);
+    case OP_MLDIVIDE:
+        return core_mldivide(ctx);
+    case OP_MPOWER:
+        return core_mpower(ctx);
+    case OP_UPLUS:
+        return core_uplus(ctx);
+    case OP_ABS:
+        return core_abs(ctx);
+    case OP_ANGLE:
+        return core_angle(ctx);
+    case OP_SIGN:
+        return core_sign(ctx);
+    case OP_SUM:
+    case OP_PROD:
+    case OP_MEAN:
+    case OP_MEDIAN:
+    case OP_VAR:
+    case OP_STD:
+    case OP_MOMENT:
+    case OP_SKEWNESS:
+    case OP_KURTOSIS:
+        return core_reduce(ctx, n(), "spmdvtMek"[opcode - OP_SUM]);
+    case OP_COV:
+        return core_cov(ctx, n());
+    case OP_CUMSUM:
+    case OP_CUMPROD:
+    case OP_CUMMAX:
+    case OP_CUMMIN:
+        return core_cumulative(ctx, n(), opcode - OP_CUMSUM);
+    case OP_TRACE:
+        return core_trace(ctx);
+    case OP_ISCHAR:
+        return core_ischar(ctx);
+    case OP_SETSTR:
+        return core_char(ctx, 1);
+    case OP_CHAR:
+        return core_char(ctx, n());
+    case OP_ISNUMERIC:
+        return core_isnumeric(ctx);
+    case OP_ISFLOAT:
+        return core_isfloat(ctx);
+    case OP_ISINTEGER:
+        return core_isinteger(ctx);
+    case OP_ISSCALAR:
+        return core_isscalar(ctx);
+    case OP_ISVECTOR:
+    case OP_ISCOLUMN:
+    case OP_ISROW:
+    case OP_ISMATRIX:
+        return core_is_shape(ctx, "vcrm"[opcode - OP_ISVECTOR]);
+    case OP_SWAPBYTES:
+        return core_swapbytes(ctx);
+    case OP_CAST:
+    case OP_TYPECAST:
+        return core_cast(ctx, opcode == OP_TYPECAST ? 1 : 0);
+    case OP_ISLETTER:
+        return core_char_class(ctx, 'l');
+    case OP_ISDIGIT:
+        return core_char_class(ctx, 'd');
+    case OP_ISSPACE:
+        return core_char_class(ctx, 's');
+    case OP_UPPER:
+    case OP_LOWER:
+        return core_case_convert(ctx, opcode == OP_UPPER ? 'u' : 'l');
+    case OP_EQ:
+        return core_compare(ctx, '=');
+    case OP_NE:
+        return core_compare(ctx, '~');
+    case OP_LT:
+        return core_compare(ctx, '<');
+    case OP_GT:
+        return core_compare(ctx, '>');
+    case OP_LE:
+        return core_compare(ctx, 'L');
+    case OP_GE:
+        return core_compare(ctx, 'G');
+    case OP_SAME:
+    case OP_UNSAME:
+        return core_same(ctx, opcode == OP_UNSAME ? 1 : 0);
+    case OP_ISEQUAL:
+        return core_isequal(ctx, n());
+    case OP_AND:
+        return core_logical_op(ctx, '&');
+    case OP_OR:
+        return core_logical_op(ctx, '|');
+    case OP_XOR:
+        return core_logical_op(ctx, '^');
+    case OP_NOT:
+        return core_not(ctx);
+    case OP_ANY:
+    case OP_ALL:
+        return core_any_all(ctx, n(), opcode == OP_ALL ? 1 : 0);
+    case OP_MIN:
+    case OP_MAX:
+        return core_min_max(ctx, n(), operands[1], opcode == OP_MAX ? 1 : 0);
+    case OP_FIND:
+        return core_find(ctx, n(), operands[1]);
+    case OP_NNZ:
+        return core_nnz(ctx);
+    case OP_ISLOGICAL:
+        return core_islogical(ctx);
+    case OP_ISFINITE:
+    case OP_ISINF:
+    case OP_ISNAN:
+        return core_float_predicate(ctx, "fin"[opcode - OP_ISFINITE]);
+    default:
+        if (int sel = elementwise_selector(opcode)) return core_elementwise_binary(ctx, sel);
+        return ST_NOT_SUPPORTED;
     }
 }
 
@@ -383,76 +559,7 @@ int run_data_opcode(EngineContext* ctx, int opcode, const CodeWord* operands) {
     case OP_ISDEFINED:
         return local_is_defined(ctx, operands[0]);
 
-    case OP_UMINUS:
-        return core_uminus(ctx);
-    case OP_CONJ:
-        return core_conj(ctx);
-    case OP_COMPLEX:
-        return core_complex(ctx);
-    case OP_REAL:
-        return as_overload(top_make_real(ctx));
-    case OP_IMAG:
-        return core_imag(ctx);
-    case OP_CTRANSPOSE:
-    case OP_TRANSPOSE:
-        return transpose(ctx, opcode == OP_CTRANSPOSE);
-    case OP_DOUBLE:
-    case OP_SINGLE:
-        return as_overload(convert_to_float_class(ctx, 0, opcode == OP_SINGLE, nullptr));
-    case OP_INT8:
-    case OP_INT16:
-    case OP_INT32:
-    case OP_UINT8:
-    case OP_UINT16:
-    case OP_UINT32:
-    case OP_INT64:
-    case OP_UINT64:
-        return to_int_class(ctx, opcode);
-    case OP_LOGICAL:
-        return as_overload(value_to_logical(ctx, 0));
-    case OP_NUM2LIST:
-        return core_num2list(ctx, n());
-    case OP_NUM2CELL:
-        return core_num2cell(ctx, n());
-    case OP_LIST2NUM:
-        return core_list2num(ctx);
-    case OP_ISLIST:
-    case OP_ISCELL:
-        return core_islist_iscell(ctx, opcode == OP_ISCELL ? 1 : 0);
-    case OP_REPLIST:
-        return core_replist(ctx);
-    case OP_STRUCT:
-        return core_struct(ctx, n());
-    case OP_STRUCTARRAY:
-        return core_structarray(ctx, n());
-    case OP_STRUCT2CELL:
-        return core_struct2cell(ctx);
-    case OP_CELL2STRUCT:
-        return core_cell2struct(ctx, n());
-    case OP_ISSTRUCT:
-        return core_isstruct(ctx);
-    case OP_ISFIELD:
-        return core_isfield(ctx);
-    case OP_GETFIELD:
-        return core_getfield(ctx);
-    case OP_SETFIELD:
-        return core_setfield(ctx);
-    case OP_RMFIELD:
-        return core_rmfield(ctx);
-    case OP_FIELDNAME:
-        return core_fieldnames(ctx);
-    case OP_ORDERFIELDS:
-        return core_orderfields(ctx, n(), operands[1]);
-    case OP_MTIMES:
-        return core_mtimes(ctx);
-    case OP_MRDIVIDE:
-        return core_mrdivide(ctx);
-    case OP_MLDIVIDE:
-        return core_mldivide(ctx);
-    case OP_MPOWER:
-        return core_mpower(ctx);
     default:
-        if (int sel = elementwise_selector(opcode)) return core_elementwise_binary(ctx, sel);
-        return ST_NOT_SUPPORTED;
+        return run_core_function(ctx, opcode, operands);
     }
 }

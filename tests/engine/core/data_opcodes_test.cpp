@@ -375,7 +375,7 @@ TEST(DataOpsCore, OperatorsAndCasts) {
     }
 }
 
-TEST(DataOpsCore, ConstructorsAndConcatenationWithTheirCounts) {
+TEST(DataOpsCore, BodiesWithTheirCountsAndSelectors) {
     struct Case {
         int opcode;
         std::vector<CodeWord> operands;
@@ -394,6 +394,12 @@ TEST(DataOpsCore, ConstructorsAndConcatenationWithTheirCounts) {
         {OP_VERTCAT, {2}, {dbl({1}), dbl({2})}, {1, 2}, {2, 1}},
         {OP_NUMEL, {}, {dbl({1, 2, 3})}, {3}, {1, 1}},
         {OP_RESHAPE, {2}, {dbl({1, 2, 3, 4}), dbl({2, 2})}, {1, 2, 3, 4}, {2, 2}},
+        {OP_EQ, {}, {dbl({1, 2}), dbl({1, 3})}, {1, 0}, {1, 2}},
+        {OP_SUM, {1}, {dbl({1, 2, 3})}, {6}, {1, 1}},
+        {OP_MAX, {1, 1}, {dbl({1, 5, 2})}, {5}, {1, 1}},
+        {OP_ABS, {}, {dbl({-3})}, {3}, {1, 1}},
+        {OP_UPLUS, {}, {of(Cls::Char, {'a'})}, {97}, {1, 1}},
+        {OP_ISNAN, {}, {dbl({NAN, 1})}, {1, 0}, {1, 2}},
         {OP_ISSTRUCT,
          {},
          {[](EngineContext* c) {
@@ -456,9 +462,9 @@ TEST(DataOpsCore, ConjugateTransposeAndRefusals) {
          {OP_REAL, OP_DOUBLE, OP_SINGLE, OP_INT8, OP_UINT64, OP_LOGICAL, OP_UMINUS, OP_CONJ})
         EXPECT_EQ(run_op({a_struct}, op).status, ST_WRONG_ARG_TYPE) << opcode_mnemonic(op);
     // Bodies that come later.
-    for (int op : {int(OP_PUSHINTRANGE), int(OP_COLON), int(OP_SUBSREF), int(OP_EXTRACTMAT),
-                   int(OP_EVAL), int(OP_FEVAL), int(OP_BUILTIN), int(OP_INLINE), int(OP_EXIST),
-                   int(OP_SIN), int(OP_UPLUS), int(OP_DET)})
+    for (int op :
+         {int(OP_PUSHINTRANGE), int(OP_COLON), int(OP_SUBSREF), int(OP_EXTRACTMAT), int(OP_EVAL),
+          int(OP_FEVAL), int(OP_BUILTIN), int(OP_INLINE), int(OP_EXIST), int(OP_SIN), int(OP_DET)})
         EXPECT_EQ(run_op({dbl({1}), dbl({1})}, op).status, ST_NOT_SUPPORTED) << opcode_mnemonic(op);
 }
 
