@@ -15,6 +15,7 @@
 
 #include "engine/core/intops.h"
 #include "engine/core/numeric.h"
+#include "engine/corefun/elements.h"
 
 namespace {
 
@@ -164,35 +165,6 @@ template <class T> void int_binary(int sel, Operand<T> a, Operand<T> b, T* out, 
     }
 }
 
-template <class T>
-void int_binary_raw(int sel, const void* a, int64_t sa, const void* b, int64_t sb, void* out,
-                    int64_t n) {
-    int_binary<T>(sel, {static_cast<const T*>(a), nullptr, sa},
-                  {static_cast<const T*>(b), nullptr, sb}, static_cast<T*>(out), n);
-}
-
-void int_dispatch(int size, bool is_unsigned, int sel, const void* a, int64_t sa, const void* b,
-                  int64_t sb, void* out, int64_t n) {
-    switch (size * (is_unsigned ? -1 : 1)) {
-    case 1:
-        return int_binary_raw<int8_t>(sel, a, sa, b, sb, out, n);
-    case -1:
-        return int_binary_raw<uint8_t>(sel, a, sa, b, sb, out, n);
-    case 2:
-        return int_binary_raw<int16_t>(sel, a, sa, b, sb, out, n);
-    case -2:
-        return int_binary_raw<uint16_t>(sel, a, sa, b, sb, out, n);
-    case 4:
-        return int_binary_raw<int32_t>(sel, a, sa, b, sb, out, n);
-    case -4:
-        return int_binary_raw<uint32_t>(sel, a, sa, b, sb, out, n);
-    case 8:
-        return int_binary_raw<int64_t>(sel, a, sa, b, sb, out, n);
-    default:
-        return int_binary_raw<uint64_t>(sel, a, sa, b, sb, out, n);
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Floating-point classes (single computes in double and rounds).
 
@@ -293,28 +265,12 @@ void complex_binary(int sel, Operand<T> a, Operand<T> b, T* re, T* im, int64_t n
     }
 }
 
-// The operands' parts as loops read them: a is operand index 1 (deeper),
-// b index 0.
-struct Operands {
-    int ndims;
-    int32_t dims[kMaxDims];
-    int64_t count;
-    double* re[2];
-    double* im[2];
-    float* sre[2];
-    float* sim[2];
-    void* idata[2];
-    int size[2];
-    uint8_t is_unsigned[2];
-    uint8_t non_scalar[2];
-};
-
-template <class T> Operand<T> operand(const Operands& o, int i, T* const* re, T* const* im) {
+template <class T> Operand<T> operand(const BinaryOperands& o, int i, T* const* re, T* const* im) {
     return {re[i], im[i], o.non_scalar[i] ? 1 : 0};
 }
 
 template <class T>
-int float_result(EngineContext* ctx, int sel, Operand<T> a, Operand<T> b, const Operands& o) {
+int float_result(EngineContext* ctx, int sel, Operand<T> a, Operand<T> b, const BinaryOperands& o) {
     const bool complex = (a.im || b.im) && sel != ARITH_REALPOW;
     if (complex && (sel == ARITH_REM || sel == ARITH_MOD)) return ST_WRONG_TYPE;
     T *re, *im = nullptr;
@@ -336,12 +292,16 @@ int float_result(EngineContext* ctx, int sel, Operand<T> a, Operand<T> b, const 
     return stack_drop_below(ctx, 1, 2);
 }
 
-int int_result(EngineContext* ctx, int sel, const Operands& o, int ia, int ib) {
+int int_result(EngineContext* ctx, int sel, const BinaryOperands& o, int ia, int ib) {
     if (sel == ARITH_POWER || sel == ARITH_REALPOW) return ST_BAD_ARGUMENT;
     void* out;
     if (int st = push_int_array(ctx, o.ndims, o.dims, o.size[0], o.is_unsigned[0], &out)) return st;
-    int_dispatch(o.size[0], o.is_unsigned[0], sel, o.idata[ia], o.non_scalar[ia], o.idata[ib],
-                 o.non_scalar[ib], out, o.count);
+    with_int_type(o.size[0], o.is_unsigned[0], [&](auto t) {
+        using T = decltype(t);
+        int_binary<T>(sel, {static_cast<const T*>(o.idata[ia]), nullptr, o.non_scalar[ia]},
+                      {static_cast<const T*>(o.idata[ib]), nullptr, o.non_scalar[ib]},
+                      static_cast<T*>(out), o.count);
+    });
     return stack_drop_below(ctx, 1, 2);
 }
 
@@ -367,11 +327,8 @@ int core_elementwise_binary(EngineContext* ctx, int sel) {
     if (!valid_selector(sel)) return ST_BAD_ARGUMENT;
     if (scalar_pair_in_place(ctx, sel)) return 0;
     if (int st = args_common_class(ctx, 2)) return as_overload(st);
-    Operands o;
-    if (int st = args_binary_operands(ctx, 2, &o.ndims, o.dims, &o.count, o.re, o.im, o.sre, o.sim,
-                                      o.idata, o.size, o.is_unsigned, o.non_scalar)) {
-        return as_overload(st);
-    }
+    BinaryOperands o;
+    if (int st = read_binary_operands(ctx, &o, true)) return as_overload(st);
     // a \ b is b / a.
     int ia = 1, ib = 0;
     if (sel == ARITH_LDIVIDE) {
