@@ -1,7 +1,8 @@
-// A fixture that runs hand-assembled functions with two test builtins:
-// `give` pushes the values the test prepared, `seen` records and pops every
-// value it is given, so a test can feed any value into compiled code and
-// compare what comes out, value by value, with values built directly.
+// A fixture that runs hand-assembled functions with test builtins: `give`
+// pushes the next values the test prepared (as many as its outputs), `seen`
+// records and pops every value it is given, so a test can feed any value
+// into compiled code and compare what comes out, value by value, with values
+// built directly; `ref` pushes a variable reference to local 0.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include "engine/core/calls_standin.h"
 #include "engine/core/errors.h"
 #include "engine/core/libraries.h"
+#include "engine/core/variables.h"
 #include "tests/engine/core/code_asm.h"
 #include "tests/engine/textio/mock_streams.h"
 
@@ -49,12 +51,15 @@ inline std::ostream& operator<<(std::ostream& os, const Snap& s) {
 }
 
 inline std::vector<std::function<int(EngineContext*)>> g_give;
+inline size_t g_given = 0; // the next of g_give
 inline std::vector<Snap> g_seen;
 
 inline int runner_give(EngineContext* ctx, int, int nargout, uintptr_t) {
-    for (const auto& build : g_give)
-        if (int st = build(ctx)) return st;
-    return nargout >= 0 ? 0 : stack_drop_below(ctx, 0, int(g_give.size()));
+    for (int k = 0; k < nargout; ++k) {
+        if (g_given >= g_give.size()) return ST_TOO_MANY_OUTPUTS;
+        if (int st = g_give[g_given++](ctx)) return st;
+    }
+    return 0;
 }
 
 inline int runner_seen(EngineContext* ctx, int nargin, int, uintptr_t) {
@@ -63,12 +68,23 @@ inline int runner_seen(EngineContext* ctx, int nargin, int, uintptr_t) {
     return stack_drop_below(ctx, 0, nargin);
 }
 
-enum RunnerBuiltin { GIVE = 1, SEEN = 2 };
+// {create 0, link 2 (a frame slot), home word, cell, offset 0, created 0, local 0}
+inline int runner_ref(EngineContext* ctx, int, int, uintptr_t) {
+    int32_t *slot, *home;
+    if (int st = local_find(ctx, 0, &slot, &home)) return st;
+    const int32_t words[8] = {0, 2, int32_t(home - ctx->desc_base), *home, 0, 0, 0, 0};
+    std::vector<uint64_t> payload(4);
+    std::memcpy(payload.data(), words, sizeof words);
+    return push_raw(ctx, VALUE_VARREF, 0, payload);
+}
+
+enum RunnerBuiltin { GIVE = 1, SEEN = 2, REF = 3 };
 
 inline const BuiltinRecord kRunnerTable[] = {
     {nullptr, 0, 0, "!runner", 0, 0, 0, 0},
     {reinterpret_cast<const void*>(&runner_give), 0, 0, "give", 0, 64, 0, 64},
     {reinterpret_cast<const void*>(&runner_seen), 0, 0, "seen", 0, 64, 0, 64},
+    {reinterpret_cast<const void*>(&runner_ref), 0, 0, "ref", 0, 0, 1, 1},
     {},
 };
 
@@ -76,6 +92,7 @@ class CodeRunner : public ::testing::Test {
 protected:
     void SetUp() override {
         g_give.clear();
+        g_given = 0;
         g_seen.clear();
         // The test builtins last, so that their numbers count from 0.
         const BuiltinRecord* tables[] = {console_.table(), kRunnerTable};
@@ -89,6 +106,7 @@ protected:
     int run(const Asm& code, std::vector<std::string> locals = {"x"}) {
         const std::string name = "f" + std::to_string(serial_++);
         install_function(ctx(), {name, 0, std::move(locals), {}, 0, code.words()});
+        g_given = 0;
         return run_by_name(ctx(), name.c_str(), 0, 0, 0, false);
     }
 
