@@ -5,6 +5,7 @@
 // built directly; `ref` pushes a variable reference to local 0.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -104,10 +105,11 @@ protected:
     // Installs the code as a new function with the given locals and runs it
     // with no arguments and no results; the status of the run.
     int run(const Asm& code, std::vector<std::string> locals = {"x"}) {
-        const std::string name = "f" + std::to_string(serial_++);
+        char name[16];
+        std::snprintf(name, sizeof name, "f%d", serial_++);
         install_function(ctx(), {name, 0, std::move(locals), {}, 0, code.words()});
         g_given = 0;
-        return run_by_name(ctx(), name.c_str(), 0, 0, 0, false);
+        return run_by_name(ctx(), name, 0, 0, 0, false);
     }
 
     // The message of the last error.
