@@ -21,6 +21,7 @@
 #include "engine/core/strings.h"
 #include "engine/core/subscripts.h"
 #include "engine/core/varblock.h"
+#include "engine/corefun/structs.h"
 
 namespace {
 
@@ -175,9 +176,19 @@ int push_struct_array_field(EngineContext* ctx, int32_t field) {
 
 // A field of an object: only a method of its class, or of a class it
 // derives from, reads it.
-int push_object_field(EngineContext*, int32_t, int32_t method_class) {
-    if (method_class == 0) return ST_PRIVATE_FIELD;
-    return ST_NOT_SUPPORTED;
+int push_object_field(EngineContext* ctx, int32_t field, int32_t method_class) {
+    if (method_class == 0) return ST_INVALID_FIELD_ACCESS;
+    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    int64_t offset, units;
+    const int st = container_find_field(ctx, d->kind, value_payload(ctx, 0), d->size, method_class,
+                                        &offset, &units);
+    if (st == ST_UNDEFINED_FIELD || st == ST_WRONG_TYPE) return ST_INVALID_FIELD_ACCESS;
+    if (st) return st;
+    uint64_t* part = value_payload(ctx, 0) + offset;
+    for (uint64_t* r = part; r < part + units; r = record_next(r))
+        if (field != 0 && reinterpret_cast<ValueRecord*>(r)->name == field)
+            return push_value_record(ctx, r);
+    return undefined_field(ctx, field);
 }
 
 // Element (subs) of the container on top, found by its storage position, in
@@ -552,7 +563,7 @@ int core_subsref(EngineContext* ctx) {
     } else if (int st = default_subs_type(ctx, 1, &type)) {
         return st;
     }
-    if (type == '.') return ST_NOT_SUPPORTED;
+    if (type == '.') return core_getfield(ctx);
     int t;
     uint32_t mask;
     if (int st = expand_subscripts(ctx, &t, &mask)) return st;

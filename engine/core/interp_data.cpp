@@ -11,6 +11,7 @@
 #include "engine/core/interp_ops.h"
 #include "engine/core/variables.h"
 #include "engine/corefun/ranges.h"
+#include "engine/corefun/structs.h"
 
 namespace {
 
@@ -146,6 +147,10 @@ int run_data_op(Interp& r) {
         return core_dot(ctx, ip[0]);
     case OP_ISEMPTY:
         return core_isempty(ctx);
+    case OP_GETFIELD:
+        return core_getfield(ctx);
+    case OP_SETFIELD:
+        return core_setfield(ctx);
     case OP_SUBSREF:
     case OP_EXTRACTFIELD:
     case OP_EXTRACTINDFIELD:

@@ -21,10 +21,10 @@ enum StatusCode : int {
     ST_BAD_MASK_SIZE = 33, // a logical mask whose size does not match
     ST_BAD_DIMENSION = 34,
     ST_UNDEFINED_FIELD = 39,
-    ST_INVALID_KEY = 41,   // bad symbol id
-    ST_PRIVATE_FIELD = 42, // an object's field read outside its class's methods
-    ST_BAD_BOOLEAN = 45,   // a condition of a type without a truth value
-    ST_WRONG_TYPE = 46,    // a getter found another kind of value
+    ST_INVALID_KEY = 41, // bad symbol id
+    ST_INVALID_FIELD_ACCESS = 42,
+    ST_BAD_BOOLEAN = 45, // a condition of a type without a truth value
+    ST_WRONG_TYPE = 46,  // a getter found another kind of value
     ST_NON_INTEGER = 102,
     ST_NON_POSITIVE = 103,
     ST_OUT_OF_RANGE = 104,

@@ -327,9 +327,54 @@ TEST_F(IndexRef, MissingFieldsAndPrivateFieldsAreNamedErrors) {
         value_descriptor(c, 0)->kind = cls;
         return 0;
     };
-    EXPECT_EQ(run_op({object}, OP_EXTRACTFIELD, {sym("x")}), ST_PRIVATE_FIELD);
+    EXPECT_EQ(run_op({object}, OP_EXTRACTFIELD, {sym("x")}), ST_INVALID_FIELD_ACCESS);
     // A name that is no text.
     EXPECT_EQ(run_op({kStruct, real(1)}, OP_EXTRACTINDFIELD, {}), ST_WRONG_ARG_TYPE);
+}
+
+// An object of class Point with a field x, derived from Shape with a field
+// color: the parent's fields lie in a nested record named by its class.
+TEST_F(IndexRef, ObjectFieldsInsideMethods) {
+    const int32_t point = sym("Point"), shape = sym("Shape"), other = sym("Other");
+    const int32_t x = sym("x"), color = sym("color");
+    auto push_object = [&] {
+        ASSERT_EQ(strct({{"x", real(1)}})(ctx()), 0);
+        ASSERT_EQ(strct({{"color", real(7)}})(ctx()), 0);
+        value_descriptor(ctx(), 0)->kind = shape;
+        ASSERT_EQ(push_list_or_struct(ctx(), 1, true, "Shape", 5), 0);
+        value_descriptor(ctx(), 0)->kind = point;
+    };
+    struct Case {
+        const char* what;
+        int32_t field, method;
+        int status;
+        double value;
+    };
+    const Case cases[] = {
+        {"x in a method of Point", x, point, 0, 1},
+        {"color in a method of Shape", color, shape, 0, 7},
+        {"x in a method of Shape", x, shape, ST_UNDEFINED_FIELD, 0},
+        {"a class the object lacks", x, other, ST_INVALID_FIELD_ACCESS, 0},
+        {"outside any method", x, 0, ST_INVALID_FIELD_ACCESS, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine_reset_stacks(ctx());
+        push_object();
+        ASSERT_EQ(extract_field(ctx(), c.field, c.method), c.status);
+        if (c.status) continue;
+        EXPECT_EQ(ctx()->desc_top, 3);
+        EXPECT_EQ(top_real(ctx()), c.value);
+    }
+}
+
+TEST_F(IndexRef, GetfieldAndSetfieldInstructions) {
+    ASSERT_EQ(run_op({kStruct, text("b")}, OP_GETFIELD, {}), 0);
+    EXPECT_EQ(g_seen[0], snap_of(ctx(), real(2)));
+    g_seen.clear();
+    g_give = {kStruct, text("b"), real(5)};
+    ASSERT_EQ(run(Asm().builtin(GIVE, 0, 3).op(OP_SETFIELD).builtin(SEEN, 1, 0).op(OP_RET)), 0);
+    EXPECT_EQ(g_seen[0], snap_of(ctx(), strct({{"a", real(1)}, {"b", real(5)}})));
 }
 
 // The element the direct path finds for scalar subscripts is the one the
@@ -470,6 +515,8 @@ TEST_F(IndexRef, Subsref) {
         {"another type", kMatrix, subs("[]", real(1)), ST_UNKNOWN_OPTION, nullptr},
         {"a text other than a colon", kMatrix, subs("()", text("x")), ST_BAD_INDEX_TYPE, nullptr},
         {"a struct array with a bare subscript", kStructRow, real(1), ST_WRONG_ARG_TYPE, nullptr},
+        {"s.b", kStruct, subs(".", text("b")), 0, real(2)},
+        {"a bare name on a struct", kStruct, text("b"), 0, real(2)},
         {"a subs struct without subs", kMatrix, strct({{"type", text("()")}}), ST_UNDEFINED_FIELD,
          nullptr},
     };
