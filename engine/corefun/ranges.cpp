@@ -138,9 +138,17 @@ int read_dim_argument(EngineContext* ctx, int nargin, int* dim) {
     return 0;
 }
 
-int check_count(int nargin) {
+// The operands of cross and dot: two double arrays (real ones unless
+// complex_ok; 47 otherwise) and the optional dimension on top.
+int read_operands(EngineContext* ctx, int nargin, bool complex_ok, ArrayView* a, ArrayView* b,
+                  int* dim) {
     if (nargin < 2) return ST_TOO_FEW_INPUTS;
-    return nargin > 3 ? ST_TOO_MANY_INPUTS : 0;
+    if (nargin > 3) return ST_TOO_MANY_INPUTS;
+    if (int st = read_dim_argument(ctx, nargin, dim)) return st;
+    if (!double_array(ctx, nargin - 1, complex_ok, a) ||
+        !double_array(ctx, nargin - 2, complex_ok, b))
+        return ST_WRONG_ARG_TYPE;
+    return 0;
 }
 
 // The dimension dot reduces without a dimension argument, for operands of
@@ -277,7 +285,8 @@ int core_range_complex(EngineContext* ctx, bool single, const double first[2], c
 }
 
 int core_colon(EngineContext* ctx, int nargin) {
-    if (int st = check_count(nargin)) return st;
+    if (nargin < 2) return ST_TOO_FEW_INPUTS;
+    if (nargin > 3) return ST_TOO_MANY_INPUTS;
     const bool down = nargin == 3 && colon_step_counts_down(ctx, 1);
     if (int st = args_common_class(ctx, nargin)) return as_overload(st);
     ArrayView cls;
@@ -345,12 +354,9 @@ int core_magic(EngineContext* ctx) {
 // cross and dot.
 
 int core_cross(EngineContext* ctx, int nargin) {
-    if (int st = check_count(nargin)) return st;
-    int dim;
-    if (int st = read_dim_argument(ctx, nargin, &dim)) return st;
     ArrayView a, b;
-    if (!double_array(ctx, nargin - 1, false, &a) || !double_array(ctx, nargin - 2, false, &b))
-        return ST_WRONG_ARG_TYPE;
+    int dim;
+    if (int st = read_operands(ctx, nargin, false, &a, &b, &dim)) return st;
     if (dim >= 0) {
         if (!same_shape(a, b)) return ST_INCOMPATIBLE_SIZE;
     } else if (a.count != 3 || b.count != 3) {
@@ -382,12 +388,9 @@ int core_cross(EngineContext* ctx, int nargin) {
 }
 
 int core_dot(EngineContext* ctx, int nargin) {
-    if (int st = check_count(nargin)) return st;
-    int dim;
-    if (int st = read_dim_argument(ctx, nargin, &dim)) return st;
     ArrayView a, b;
-    if (!double_array(ctx, nargin - 1, true, &a) || !double_array(ctx, nargin - 2, true, &b))
-        return ST_WRONG_ARG_TYPE;
+    int dim;
+    if (int st = read_operands(ctx, nargin, true, &a, &b, &dim)) return st;
     if (dim < 0 && is_vector_of(a, a.count) && is_vector_of(b, a.count)) {
         // A row and a column may be mixed: both are contiguous.
     } else if (!same_shape(a, b)) {

@@ -15,6 +15,7 @@
 #include "engine/core/libraries.h"
 #include "engine/core/variables.h"
 #include "tests/engine/core/code_asm.h"
+#include "tests/engine/core/value_recipes.h"
 #include "tests/engine/textio/mock_streams.h"
 
 // A value as it lies on the stack: class bits, kind and payload.

@@ -9,31 +9,10 @@
 #include "engine/core/loops.h"
 #include "engine/corefun/ranges.h"
 #include "tests/engine/core/code_runner.h"
-#include "tests/engine/core/container_values.h"
-#include "tests/engine/core/value_builders.h"
 
 namespace {
 
-using Build = std::function<int(EngineContext*)>;
 using Values = std::vector<long double>;
-
-Build number(Cls cls, long double x) {
-    return [cls, x](EngineContext* c) { return push_values(c, cls, {x}); };
-}
-Build real(double x) {
-    return [x](EngineContext* c) { return push_real(c, x); };
-}
-Build imaginary(double re, double im) {
-    return [re, im](EngineContext* c) { return push_complex(c, re, im); };
-}
-
-Build list(std::vector<Build> items) {
-    return [items](EngineContext* c) {
-        for (const Build& b : items)
-            if (int st = b(c)) return st;
-        return push_list_or_struct(c, int(items.size()), false, nullptr, 0);
-    };
-}
 
 // give; makevec n; for: getcount/getfor exit; setvar x; seen(x); jump for;
 // exit: pop the loop's value.
@@ -69,7 +48,7 @@ protected:
                 std::memcpy(&im, &row.payload[re.size() + k], 8);
                 out.push_back(snap_of(ctx(), imaginary(double(re[k]), im)));
             } else {
-                out.push_back(snap_of(ctx(), number(cls, re[k])));
+                out.push_back(snap_of(ctx(), values(cls, {re[k]})));
             }
         }
         return out;
@@ -92,14 +71,14 @@ TEST_F(Loops, RangeLoopsRunOverTheElementsOfColon) {
         {"1:NaN", {real(1), real(NAN)}, 0},
         {"NaN step", {real(1), real(NAN), real(5)}, 0},
         {"near 2^53", {real(9007199254740990.0), real(9007199254740994.0)}, 5},
-        {"int8 to 127", {number(I8, 120), number(I8, 127)}, 8},
-        {"int8 down to -128", {number(I8, -120), number(I8, -1), number(I8, -128)}, 9},
-        {"uint8 to 255", {number(U8, 250), number(U8, 255)}, 6},
-        {"uint8 down by an int8 step", {number(U8, 5), number(I8, -2), number(U8, 1)}, 3},
-        {"uint8 step 0", {number(U8, 1), number(U8, 0), number(U8, 3)}, 0},
-        {"single near 2^24", {number(S, 16777214), number(S, 16777218)}, 5},
-        {"single steps", {number(S, 0), number(S, 0.25), number(S, 1)}, 5},
-        {"a double bound makes doubles", {number(I8, 1), number(D, 3)}, 3},
+        {"int8 to 127", {values(I8, {120}), values(I8, {127})}, 8},
+        {"int8 down to -128", {values(I8, {-120}), values(I8, {-1}), values(I8, {-128})}, 9},
+        {"uint8 to 255", {values(U8, {250}), values(U8, {255})}, 6},
+        {"uint8 down by an int8 step", {values(U8, {5}), values(I8, {-2}), values(U8, {1})}, 3},
+        {"uint8 step 0", {values(U8, {1}), values(U8, {0}), values(U8, {3})}, 0},
+        {"single near 2^24", {values(S, {16777214}), values(S, {16777218})}, 5},
+        {"single steps", {values(S, {0}), values(S, {0.25}), values(S, {1})}, 5},
+        {"a double bound makes doubles", {values(I8, {1}), values(D, {3})}, 3},
         {"complex", {real(0), imaginary(0, 1), imaginary(0, 2)}, 3},
         {"complex, two bounds", {imaginary(1, 1), imaginary(3, 1)}, 3},
     };
@@ -135,9 +114,9 @@ TEST_F(Loops, LongRangeLoopsFoldTheirCountIntoTheState) {
     const Case cases[] = {
         {"doubles", {real(1), real(1e9)}, Cls::Double, 1, 1},
         {"doubles by 3", {real(-5), real(3), real(1e12)}, Cls::Double, -5, 3},
-        {"int32", {number(Cls::Int32, 7), number(Cls::Int32, 2000000000)}, Cls::Int32, 7, 1},
+        {"int32", {values(Cls::Int32, {7}), values(Cls::Int32, {2000000000})}, Cls::Int32, 7, 1},
         {"uint8 counting down",
-         {number(Cls::Uint32, 4000000000.0L), number(Cls::Int8, -1), number(Cls::Uint32, 0)},
+         {values(Cls::Uint32, {4000000000.0L}), values(Cls::Int8, {-1}), values(Cls::Uint32, {0})},
          Cls::Uint32,
          4000000000.0L,
          -1},
@@ -180,12 +159,6 @@ TEST_F(Loops, LoopsOverValues) {
         const char* what;
         Build value;
         std::vector<Build> passes;
-    };
-    auto row = [](std::vector<double> x) {
-        return Build([x](EngineContext* c) { return push_row(c, x); });
-    };
-    auto values = [](Cls cls, Values x, std::vector<int32_t> dims) {
-        return Build([=](EngineContext* c) { return push_values(c, cls, x, dims); });
     };
     auto cell = [](std::vector<double> x, std::vector<int32_t> dims) {
         return Build([=](EngineContext* c) { return push_number_cell(c, x, dims); });
@@ -253,15 +226,6 @@ TEST_F(Loops, LoopsOverValues) {
 }
 
 TEST_F(Loops, CaseTable) {
-    auto text = [](const char* s) {
-        return Build([s](EngineContext* c) { return push_text(c, s); });
-    };
-    auto row = [](std::vector<double> x) {
-        return Build([x](EngineContext* c) { return push_row(c, x); });
-    };
-    auto ints = [](Cls cls, Values x) {
-        return Build([=](EngineContext* c) { return push_values(c, cls, x); });
-    };
     struct Case {
         const char* what;
         Build s, c;
@@ -273,7 +237,7 @@ TEST_F(Loops, CaseTable) {
         {"text not in the list", text("bc"), list({text("a"), text("b")}), 0, false},
         {"a number against texts", real(2), list({text("a"), text("bc")}), ST_WRONG_TYPE, false},
         {"a number in a list", real(2), list({real(1), real(2)}), 0, true},
-        {"a typed number in a list", real(2), list({ints(Cls::Int8, {2})}), ST_NOT_SUPPORTED,
+        {"a typed number in a list", real(2), list({values(Cls::Int8, {2})}), ST_NOT_SUPPORTED,
          false},
         {"a matrix in a list", real(2), list({row({1, 2})}), ST_BAD_SIZE, false},
         {"equal texts", text("ab"), text("ab"), 0, true},
@@ -282,12 +246,12 @@ TEST_F(Loops, CaseTable) {
         {"a number against a text", real(97), text("a"), ST_WRONG_TYPE, false},
         {"any element of a double row", real(2), row({1, 2, 3}), 0, true},
         {"no element of a double row", real(4), row({1, 2, 3}), 0, false},
-        {"every element of an int8 row", real(2), ints(Cls::Int8, {2, 2}), 0, true},
-        {"not every element of an int8 row", real(2), ints(Cls::Int8, {2, 3}), 0, false},
-        {"an empty int8 case", real(2), ints(Cls::Int8, {}), 0, false},
-        {"a single switch value", ints(Cls::Single, {3}), real(3), 0, true},
-        {"an int8 switch value", ints(Cls::Int8, {-5}), real(-5), 0, true},
-        {"uint64 top against its rounded double", ints(Cls::Uint64, {18446744073709551615.0L}),
+        {"every element of an int8 row", real(2), values(Cls::Int8, {2, 2}), 0, true},
+        {"not every element of an int8 row", real(2), values(Cls::Int8, {2, 3}), 0, false},
+        {"an empty int8 case", real(2), values(Cls::Int8, {}), 0, false},
+        {"a single switch value", values(Cls::Single, {3}), real(3), 0, true},
+        {"an int8 switch value", values(Cls::Int8, {-5}), real(-5), 0, true},
+        {"uint64 top against its rounded double", values(Cls::Uint64, {18446744073709551615.0L}),
          real(18446744073709551616.0), 0, false},
         {"a complex case compares both parts", real(2), imaginary(2, 1), 0, false},
         {"complex values alike", imaginary(1, 2), imaginary(1, 2), 0, true},
@@ -303,7 +267,7 @@ TEST_F(Loops, CaseTable) {
         {"an empty switch value matches nothing", [](EngineContext* c) { return push_empty(c); },
          real(1), 0, false},
         {"a matrix switch value", row({1, 2}), real(1), ST_WRONG_TYPE, false},
-        {"an int8 row switch value", ints(Cls::Int8, {1, 2}), real(1), ST_BAD_SIZE, false},
+        {"an int8 row switch value", values(Cls::Int8, {1, 2}), real(1), ST_BAD_SIZE, false},
         {"a struct switch value",
          [](EngineContext* c) {
              return push_struct(c, {{"a", 1}});
@@ -353,11 +317,13 @@ TEST_F(Loops, DiscardcountLeavesTheLastElementOrNothing) {
         {"0:0.1:1", {real(0), real(0.1), real(1)}, real(1)},
         {"an empty range", {real(1), real(0)}, nullptr},
         {"a zero step", {real(1), real(0), real(5)}, nullptr},
-        {"int8", {number(Cls::Int8, 1), number(Cls::Int8, 3)}, number(Cls::Int8, 3)},
+        {"int8", {values(Cls::Int8, {1}), values(Cls::Int8, {3})}, values(Cls::Int8, {3})},
         {"uint8 counting down",
-         {number(Cls::Uint8, 9), number(Cls::Int8, -4), number(Cls::Uint8, 0)},
-         number(Cls::Uint8, 1)},
-        {"single", {number(Cls::Single, 1), number(Cls::Single, 2.5)}, number(Cls::Single, 2)},
+         {values(Cls::Uint8, {9}), values(Cls::Int8, {-4}), values(Cls::Uint8, {0})},
+         values(Cls::Uint8, {1})},
+        {"single",
+         {values(Cls::Single, {1}), values(Cls::Single, {2.5})},
+         values(Cls::Single, {2})},
         {"complex", {imaginary(0, 1), imaginary(2, 1)}, imaginary(2, 1)},
     };
     for (const Case& c : cases) {
@@ -376,7 +342,7 @@ TEST_F(Loops, DiscardcountLeavesTheLastElementOrNothing) {
 }
 
 TEST_F(Loops, MakevecRefusesBoundsOfOtherThanOneElement) {
-    g_give = {number(Cls::Int8, 1), [](EngineContext* c) {
+    g_give = {values(Cls::Int8, {1}), [](EngineContext* c) {
                   return push_values(c, Cls::Int8, {1, 2});
               }};
     EXPECT_EQ(run(loop_code(OP_GETCOUNT, 2)), ST_NON_SCALAR);
