@@ -384,6 +384,35 @@ int expand_subscripts(EngineContext* ctx, int* t, uint32_t* mask) {
     return 0;
 }
 
+// Operands come from compiled code, which a loaded image may carry: the
+// values they name must lie on the stack, and at most 16 subscripts.
+int operands_on_stack(EngineContext* ctx, int opcode, const CodeWord* o) {
+    int64_t values;
+    switch (opcode) {
+    case OP_EXTRACTFIELD:
+    case OP_GETVARFROMREF:
+        values = 1;
+        break;
+    case OP_SUBSREF:
+    case OP_EXTRACTINDFIELD:
+        values = 2;
+        break;
+    case OP_GETEXPRBEG:
+    case OP_GETEXPREND:
+    case OP_MATRIXROW:
+    case OP_MATRIXCOL:
+        values = int64_t(o[0]) + 1;
+        break;
+    default: // t, colon mask, ...
+        if (o[0] < 0) return ST_ILLEGAL;
+        if (o[0] > kMaxSubscripts) return ST_BAD_DIMENSION;
+        values = subscripts_pushed(o[0], uint16_t(o[1])) + 1;
+        if (opcode == OP_EXTRACTSTRUCTARRAYELIND) ++values;
+        break;
+    }
+    return values >= 1 && 3 * values <= ctx->desc_top ? 0 : ST_ILLEGAL;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -672,6 +701,7 @@ int index_through_reference(EngineContext* ctx, int32_t call_param, int t, uint3
 
 int run_index_op(Interp& r, const CodeWord* operands) {
     EngineContext* ctx = r.ctx;
+    if (int st = operands_on_stack(ctx, r.opcode, operands)) return st;
     const int32_t method_class = frame_word(ctx, FRAME_METHOD_CLASS);
     // The colon mask is the second operand of the instructions that have one.
     auto mask = [operands] { return uint32_t(uint16_t(operands[1])); };

@@ -397,6 +397,10 @@ int case_matches(EngineContext* ctx, bool* match) {
 
 int run_loop_op(Interp& r) {
     EngineContext* ctx = r.ctx;
+    // The state, loop value or case values the instruction reads must lie on
+    // the stack (code may come from a loaded image).
+    const int values = r.opcode == OP_MAKEVEC ? r.ip[0] : r.opcode == OP_JUMPIFDIFF ? 2 : 1;
+    if (values < 1 || 3 * values > ctx->desc_top) return ST_ILLEGAL;
     switch (r.opcode) {
     case OP_MAKEVEC:
         r.ip += 1;

@@ -278,6 +278,14 @@ TEST_F(IndexRef, MissingFieldsAndPrivateFieldsAreNamedErrors) {
     EXPECT_EQ(run_op({kStruct, real(1)}, OP_EXTRACTINDFIELD, {}), ST_WRONG_ARG_TYPE);
 }
 
+// Operand words that name values the stack does not hold are refused
+// before anything is read.
+TEST_F(IndexRef, OperandsBeyondTheStackAreRefused) {
+    EXPECT_EQ(run_op({kMatrix}, OP_EXTRACTMAT, {17, 0, 1}), ST_BAD_DIMENSION);
+    EXPECT_EQ(run_op({kMatrix}, OP_EXTRACTMAT, {-1, 0, 1}), ST_ILLEGAL);
+    EXPECT_EQ(run_op({kMatrix}, OP_GETEXPREND, {30000, 1, 1}), ST_ILLEGAL);
+}
+
 // An object of class Point with a field x, derived from Shape with a field
 // color: the parent's fields lie in a nested record named by its class.
 TEST_F(IndexRef, ObjectFieldsInsideMethods) {
