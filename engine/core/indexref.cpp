@@ -62,7 +62,7 @@ bool one_output(int nargout) {
 }
 
 int output_count_error(int nargout) {
-    return nargout >= 2 ? ST_TOO_MANY_ARGOUT : ST_TOO_FEW_ARGOUT;
+    return nargout >= 2 ? ST_TOO_MANY_OUTPUTS : ST_TOO_FEW_ARGOUT;
 }
 
 int32_t frame_word(EngineContext* ctx, int word) {

@@ -51,7 +51,6 @@ enum StatusCode : int {
     ST_UNDEFINED_VARIABLE = 120,
     ST_TOO_MANY_ARGIN = 124,
     ST_TOO_FEW_ARGIN = 125,
-    ST_TOO_MANY_ARGOUT = 126,
     ST_TOO_FEW_ARGOUT = 127,
     ST_MULTIPLE_VALUES = 129, // assignment of a sequence of other than one value
     ST_UNKNOWN_NAMED_ARG = 130,

@@ -249,7 +249,7 @@ TEST_F(IndexRef, ReadsOfValues) {
          {kList, real(1)},
          OP_EXTRACTMAT,
          {1, 0, 2},
-         ST_TOO_MANY_ARGOUT,
+         ST_TOO_MANY_OUTPUTS,
          nullptr},
         {"a container for no output",
          {kList, real(1)},
@@ -584,7 +584,7 @@ TEST_F(ThroughReference, FailuresNameTheVariable) {
         ASSERT_EQ(read(c.value, c.subs, c.t, 0, c.nargout), c.status);
         EXPECT_NE(last_error_text().find("x"), std::string::npos) << last_error_text();
     }
-    EXPECT_EQ(read(kList, {real(1)}, 1, 0, 2), ST_TOO_MANY_ARGOUT);
+    EXPECT_EQ(read(kList, {real(1)}, 1, 0, 2), ST_TOO_MANY_OUTPUTS);
     EXPECT_EQ(read(kStruct, {real(1)}, 1, 0, 0), ST_TOO_FEW_ARGOUT);
 }
 
