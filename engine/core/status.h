@@ -99,4 +99,8 @@ enum StatusCode : int {
     ST_SECURITY = 403,
     ST_SECURITY_GLOBAL = 404,
     ST_BUSY = 504, // a call refused while a run is in progress
+
+    // Extension libraries and saved images.
+    ST_UNKNOWN_ERROR = 11, // an extension function failed without a code
+    ST_BAD_IMAGE = 600,    // a saved image or extension library refused
 };
