@@ -3,9 +3,10 @@
 // The pass count of a loop lives in bits 7-31 of its value's flags: a
 // range loop computes element k from its state and the count of its range
 // each pass, so the state row never changes while it runs, except that a
-// long loop over integers moves its first element forward once (folding
-// the count into the row) before the flag bits would run out. A failed
-// push leaves the count as it was, so the instruction can run again.
+// long loop over integer values moves its first element forward (folding
+// the count into the row) every 2^24 passes, before the flag bits run out.
+// A failed push leaves the count as it was, so the instruction can run
+// again.
 #include "engine/core/loops.h"
 
 #include <cmath>
