@@ -8,8 +8,11 @@
 #include "engine/core/data_opcodes.h"
 #include "engine/core/errors.h"
 #include "engine/core/frames.h"
+#include "engine/core/indexref.h"
 #include "engine/core/interp_ops.h"
 #include "engine/core/variables.h"
+#include "engine/corefun/ranges.h"
+#include "engine/corefun/structs.h"
 
 namespace {
 
@@ -134,6 +137,36 @@ int run_data_op(Interp& r) {
         return get_local(ctx, ip[0]);
     case OP_SETVAR:
         return set_local(ctx, ip[0]);
+    case OP_PUSHINTRANGE:
+        return core_range(ctx, false, ip[0], ip[1], ip[2]);
+    case OP_MAGIC:
+        return core_magic(ctx);
+    case OP_COLON:
+        return core_colon(ctx, ip[0]);
+    case OP_CROSS:
+        return core_cross(ctx, ip[0]);
+    case OP_DOT:
+        return core_dot(ctx, ip[0]);
+    case OP_ISEMPTY:
+        return core_isempty(ctx);
+    case OP_GETFIELD:
+        return core_getfield(ctx);
+    case OP_SETFIELD:
+        return core_setfield(ctx);
+    case OP_SUBSREF:
+    case OP_EXTRACTFIELD:
+    case OP_EXTRACTINDFIELD:
+    case OP_EXTRACTMAT:
+    case OP_EXTRACTLISTEL:
+    case OP_EXTRACTSTRUCTARRAYEL:
+    case OP_EXTRACTSTRUCTARRAYELIND:
+    case OP_GETEXPRBEG:
+    case OP_GETEXPREND:
+    case OP_MATRIXROW:
+    case OP_MATRIXCOL:
+    case OP_GETVARFROMREF:
+    case OP_GETVARINDFROMREF:
+        return run_index_op(r, ip);
     default:
         return run_data_opcode(ctx, r.opcode, ip);
     }

@@ -16,6 +16,7 @@ enum StatusCode : int {
     ST_BAD_INDEX_TYPE = 27,
     ST_NON_INTEGER_INDEX = 28,
     ST_INDEX_OUT_OF_RANGE = 29,
+    ST_BAD_LIST_INDEX = 31, // a subscript of a list element that is no scalar
     ST_WRONG_INDEX_COUNT = 32,
     ST_BAD_MASK_SIZE = 33, // a logical mask whose size does not match
     ST_BAD_DIMENSION = 34,
