@@ -1,12 +1,14 @@
-// Times the engine's LU, QR and Schur kernels beside the LAPACK routines
-// that do the same job (dgetrf, dgeqrf, dgeqrf + dorgqr, dgees with Schur
-// vectors), and prints the median of several runs of each.
+// Times the engine's LU, QR, Schur and SVD kernels beside the LAPACK
+// routines that do the same job (dgetrf, dgeqrf, dgeqrf + dorgqr, dgees with
+// Schur vectors, dgesvd with both factors), and the Fourier transform on its
+// own, and prints the median of several runs of each.
 //
 // LAPACK is column-major and reads the row-major input as its transpose,
 // which is another random matrix of the same size: the jobs are the same,
 // and no layout conversion is timed.
 //
-// Usage: kernels_bench [runs]   (default 7; sizes 100 and 400)
+// Usage: kernels_bench [runs]   (default 7; sizes 100 and 400, the SVD at
+// 200, the FFT at lengths 2^16 and 3*5*7*11*13)
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -17,9 +19,11 @@
 #include <random>
 #include <vector>
 
+#include "engine/kernels/fft.h"
 #include "engine/kernels/householder.h"
 #include "engine/kernels/lu.h"
 #include "engine/kernels/schur.h"
+#include "engine/kernels/svd.h"
 
 // LAPACK's Fortran interface: 32-bit integers, LOGICAL as int, and the
 // hidden lengths of character arguments at the end.
@@ -33,6 +37,9 @@ void dgees_(const char* jobvs, const char* sort, int (*select)(const double*, co
             const int* n, double* a, const int* lda, int* sdim, double* wr, double* wi, double* vs,
             const int* ldvs, double* work, const int* lwork, int* bwork, int* info,
             size_t jobvs_len, size_t sort_len);
+void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, double* a,
+             const int* lda, double* s, double* u, const int* ldu, double* vt, const int* ldvt,
+             double* work, const int* lwork, int* info, size_t jobu_len, size_t jobvt_len);
 
 // Replaces LAPACK's own handler, which would end the process: an argument
 // error is recorded and the run reported as failed.
@@ -52,10 +59,10 @@ int lapack_int(ptrdiff_t v) {
     return static_cast<int>(v);
 }
 
-std::vector<double> random_matrix(ptrdiff_t n, uint64_t seed) {
+std::vector<double> random_values(ptrdiff_t count, uint64_t seed) {
     std::mt19937_64 gen(seed);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<double> a(static_cast<size_t>(n * n));
+    std::vector<double> a(static_cast<size_t>(count));
     for (double& x : a) {
         x = u(gen);
     }
@@ -96,6 +103,7 @@ struct Workspace {
     std::vector<double> wi;
     std::vector<int> bwork;
     std::vector<double> work;
+    std::vector<double> svd_scratch;
     int lwork = 0;
 
     explicit Workspace(ptrdiff_t size)
@@ -113,8 +121,12 @@ struct Workspace {
         double gees = 0;
         dgees_("V", "N", nullptr, &ni, nullptr, &ni, &sdim, nullptr, nullptr, nullptr, &ni, &gees,
                &query, nullptr, &info, 1, 1);
-        lwork = lapack_int(static_cast<ptrdiff_t>(std::max({geqrf, orgqr, gees})));
+        double gesvd = 0;
+        dgesvd_("O", "S", &ni, &ni, nullptr, &ni, nullptr, nullptr, &ni, nullptr, &ni, &gesvd,
+                &query, &info, 1, 1);
+        lwork = lapack_int(static_cast<ptrdiff_t>(std::max({geqrf, orgqr, gees, gesvd})));
         work.resize(static_cast<size_t>(lwork));
+        svd_scratch.resize(static_cast<size_t>(kern::svd_real_scratch(size)));
     }
 
     bool lu(std::vector<double>& a) {
@@ -142,6 +154,16 @@ struct Workspace {
         bool pair = false;
         return kern::schur_real(a.data(), n, q.data(), scratch.data(), &pair);
     }
+    // U in place of A, and V: both factors, as dgesvd with JOBU = 'O'.
+    bool svd(std::vector<double>& a) {
+        return kern::svd_real(n, a.data(), n, wr.data(), q.data(), svd_scratch.data());
+    }
+    bool gesvd(std::vector<double>& a) {
+        int info = 0;
+        dgesvd_("O", "S", &ni, &ni, a.data(), &ni, wr.data(), nullptr, &ni, q.data(), &ni,
+                work.data(), &lwork, &info, 1, 1);
+        return info == 0;
+    }
     bool gees(std::vector<double>& a) {
         int info = 0;
         int sdim = 0;
@@ -158,7 +180,7 @@ struct Row {
     std::function<bool(std::vector<double>&)> theirs;
 };
 
-std::vector<Row> rows_for(Workspace& w) {
+std::vector<Row> square_rows(Workspace& w) {
     using V = std::vector<double>;
     return {
         {"LU", "dgetrf", [&w](V& a) { return w.lu(a); }, [&w](V& a) { return w.getrf(a); }},
@@ -169,6 +191,36 @@ std::vector<Row> rows_for(Workspace& w) {
         {"Schur with Q", "dgees", [&w](V& a) { return w.schur(a); },
          [&w](V& a) { return w.gees(a); }},
     };
+}
+
+std::vector<Row> svd_rows(Workspace& w) {
+    using V = std::vector<double>;
+    return {{"SVD with U, V", "dgesvd", [&w](V& a) { return w.svd(a); },
+             [&w](V& a) { return w.gesvd(a); }}};
+}
+
+// One forward transform of a complex sequence of length n, the input being
+// n real parts and then n imaginary parts (overwritten, as the kernel's
+// second buffer).
+struct FftJob {
+    ptrdiff_t n;
+    std::vector<double> out;
+    std::vector<double> work;
+    explicit FftJob(ptrdiff_t len)
+        : n(len), out(static_cast<size_t>(2 * len)),
+          work(static_cast<size_t>(kern::fft_work_size(len))) {}
+    bool operator()(std::vector<double>& in) {
+        kern::SplitComplex o = {out.data(), out.data() + n};
+        kern::SplitComplex i = {in.data(), in.data() + n};
+        return kern::fft_mixed_radix(o, 1, i, n, 1, false, work.data(),
+                                     static_cast<ptrdiff_t>(work.size()),
+                                     nullptr) == kern::FFT_DONE;
+    }
+};
+
+void print_row(const char* job, ptrdiff_t n, double ours, double theirs, const char* lapack) {
+    std::printf("%-14s %5td %12.2f %12.2f %8.2f  %s\n", job, n, ours, theirs, ours / theirs,
+                lapack);
 }
 
 } // namespace
@@ -185,14 +237,28 @@ int main(int argc, char** argv) {
     std::printf("%-14s %5s %12s %12s %8s  (median of %d runs, ms)\n", "job", "n", "kernel",
                 "LAPACK", "ratio", runs);
     for (ptrdiff_t n : {100, 400}) {
-        std::vector<double> input = random_matrix(n, static_cast<uint64_t>(n));
+        std::vector<double> input = random_values(n * n, static_cast<uint64_t>(n));
         Workspace w(n);
-        for (const Row& row : rows_for(w)) {
-            double ours = median_ms(runs, input, row.ours);
-            double theirs = median_ms(runs, input, row.theirs);
-            std::printf("%-14s %5td %12.2f %12.2f %8.2f  %s\n", row.job, n, ours, theirs,
-                        ours / theirs, row.lapack);
+        for (const Row& row : square_rows(w)) {
+            print_row(row.job, n, median_ms(runs, input, row.ours),
+                      median_ms(runs, input, row.theirs), row.lapack);
         }
+    }
+    {
+        ptrdiff_t n = 200;
+        std::vector<double> input = random_values(n * n, static_cast<uint64_t>(n));
+        Workspace w(n);
+        for (const Row& row : svd_rows(w)) {
+            print_row(row.job, n, median_ms(runs, input, row.ours),
+                      median_ms(runs, input, row.theirs), row.lapack);
+        }
+    }
+    // LAPACK has no transform: the kernel alone.
+    for (ptrdiff_t n : {ptrdiff_t{1} << 16, ptrdiff_t{3 * 5 * 7 * 11 * 13}}) {
+        std::vector<double> input = random_values(2 * n, static_cast<uint64_t>(n));
+        FftJob job(n);
+        double ours = median_ms(runs, input, std::ref(job));
+        std::printf("%-14s %5td %12.2f %12s %8s\n", "FFT", n, ours, "-", "-");
     }
     return 0;
 }

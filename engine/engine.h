@@ -72,13 +72,28 @@ struct NumberFormat {
     uint8_t loose;  // 0
 };
 
+// Where output to standard output (1) and standard error (2) goes; entry 0
+// of target and copy is unused.
+struct RedirectTable {
+    int32_t next_fd;   // 1024: first descriptor number not yet reserved
+    int32_t target[3]; // 1, 2
+    uint8_t copy[3];   // nonzero: the descriptor keeps its output, the target gets a copy
+};
+
+// The buffer behind descriptor 6, installed and owned by a host (none is by
+// default, and output to 6 is then discarded).
+struct CaptureBuffer {
+    uint8_t* bytes;
+    int32_t capacity;
+    int32_t* used;
+};
+
 // State of the stream layer kept in the context; the stream layer owns it.
 struct StreamCells {
     NumberFormat format;
     int32_t format_words[2]; // 24, -1
-    int32_t next_fd;         // 1024
-    int32_t redirect[4];     // 1, 2, 0, 0
-    int32_t capture[2];      // 0, 0
+    RedirectTable redirect;
+    CaptureBuffer capture;
 };
 
 // The saved state of a task that does not run; 200 bytes as in saved images.
@@ -368,6 +383,8 @@ void rand_seed_state(RandState* state, uint32_t method, int count, const uint32_
 #include "engine/core/args.h"
 #include "engine/core/builtins.h"
 #include "engine/core/containers.h"
+#include "engine/core/frames.h"
+#include "engine/core/interp.h"
 #include "engine/core/libraries.h"
 #include "engine/core/numeric.h"
 #include "engine/core/strings.h"

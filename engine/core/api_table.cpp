@@ -1,7 +1,11 @@
 // Fills the engine API table. A slot is set once the operation behind it
 // exists; the others stay null, as slot 75 always does.
 #include "engine/core/api.h"
+#include "engine/core/calls_standin.h"
+#include "engine/core/errors.h"
+#include "engine/core/frame_walk.h"
 #include "engine/engine.h"
+#include "engine/textio/stream.h"
 
 namespace {
 
@@ -56,6 +60,13 @@ void init_engine_api_table(EngineContext* ctx) {
         {API_push_object_block, slot(push_object_block)},
         {API_arg_get_own_object, slot(arg_get_own_object)},
         {API_ext_call_hook, slot(ext_call_hook)},
+        {API_call_by_name, slot(call_by_name)},
+        {API_engine_run, slot(engine_run)},
+        {API_poll_break, slot(poll_break)},
+        {API_stack_depth, slot(stack_depth)},
+        {API_leave_frames, slot(leave_frames)},
+        {API_code_location_get, slot(code_location_get)},
+        {API_code_location_set, slot(code_location_set)},
         {API_push_ndarray, slot(push_ndarray)},
         {API_push_single_ndarray, slot(push_single_ndarray)},
         {API_push_int_array, slot(push_int_array)},
@@ -117,6 +128,17 @@ void init_engine_api_table(EngineContext* ctx) {
         {API_arg_push_field, slot(arg_push_field)},
         {API_top_expand_list, slot(top_expand_list)},
         {API_arg_get_field_id, slot(arg_get_field_id)},
+        {API_err_clear_location, slot(err_clear_location)},
+        {API_err_raise_id, slot(err_raise_id)},
+        {API_in_function_frame, slot(in_function_frame)},
+        {API_io_write, slot(io_write)},
+        {API_io_write_text16, slot(io_write_value)},
+        {API_io_write_number, slot(io_write_number)},
+        {API_io_write_newline, slot(io_write_newline)},
+        {API_io_set_buffering, slot(io_set_buffering)},
+        {API_io_control, slot(io_control)},
+        {API_io_read, slot(io_read)},
+        {API_io_reserve_fds, slot(io_reserve_fds)},
     };
     for (ApiSlot& s : ctx->api)
         s = nullptr;

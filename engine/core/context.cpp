@@ -52,9 +52,7 @@ void set_initial_fields(EngineContext* ctx) {
     ctx->io.format = NumberFormat{4, 'g', 'j', 0};
     ctx->io.format_words[0] = 24;
     ctx->io.format_words[1] = -1;
-    ctx->io.next_fd = 1024;
-    ctx->io.redirect[0] = 1;
-    ctx->io.redirect[1] = 2;
+    ctx->io.redirect = RedirectTable{1024, {0, 1, 2}, {0, 0, 0}};
     ctx->library_ext = "lml";
     ctx->help_ext = "hlp";
     ctx->bp_function = -1;

@@ -5,6 +5,7 @@
 // function type other than the one the record was filled with.
 #pragma once
 
+#include "engine/core/names.h"
 #include "engine/engine.h"
 
 // "+genericFun0": (ctx, name, name length, library index, run flag, nargin,
@@ -13,6 +14,30 @@
 // first argument on the stack.
 using GenericFunHook = int (*)(EngineContext* ctx, const char* name, int name_len, int library,
                                int run, int nargin, int nargout, uintptr_t selector);
+// Stream hooks, each called with the record's data word last.
+// "+write": (ctx, fd, bytes, length, data): 0 written, 302 not my descriptor.
+using WriteHook = int (*)(EngineContext* ctx, int fd, const char* bytes, int length,
+                          uintptr_t data);
+// "+read": (ctx, fd, buffer, length, &count, data): 0 with count bytes, 306
+// end of file, 302 not mine.
+using ReadHook = int (*)(EngineContext* ctx, int fd, char* buffer, int length, int* count,
+                         uintptr_t data);
+// "+fclose": (ctx, fd, data); fd -1 closes every descriptor of the back-end.
+using FcloseHook = int (*)(EngineContext* ctx, int fd, uintptr_t data);
+// "+iocontrol": (ctx, fd, request, &value, data); value is read and written.
+using IoControlHook = int (*)(EngineContext* ctx, int fd, int request, int32_t* value,
+                              uintptr_t data);
+// "+iocbuffering": (ctx, fd, mode, data); mode 1 a block of output begins, 0 ends.
+using IoBufferingHook = int (*)(EngineContext* ctx, int fd, int mode, uintptr_t data);
+// "+readlib" and "+readfn": (ctx, name, extension, directory, buffer, size,
+// &count, offset, &aux, &is_url, data): 0 found, 300 not found here.
+using ReadSourceHook = int (*)(EngineContext* ctx, const char* name, const char* extension,
+                               const char* directory, char* buffer, int size, int* count,
+                               int offset, int* aux, uint8_t* is_url, uintptr_t data);
+// "+convertcharset": (ctx, buffer, size, &count, data) converts in place.
+using ConvertCharsetHook = int (*)(EngineContext* ctx, char* buffer, int size, int* count,
+                                   uintptr_t data);
+
 // Records called by ext_call_hook: (ctx, argument, selector).
 using ExtHook = int (*)(EngineContext* ctx, uintptr_t arg, uintptr_t selector);
 // "+onabort": (ctx, selector); the result is not used.
@@ -55,4 +80,68 @@ inline int call_ext_hook(EngineContext* ctx, const BuiltinRecord* rec, uintptr_t
 
 inline void call_onabort_hook(EngineContext* ctx, const BuiltinRecord* rec) {
     record_function<OnAbortHook>(rec)(ctx, record_selector(ctx, rec));
+}
+
+// Calls fn(record) for every record named `name` whose handler field is set,
+// newest library first and in table order within a library, until fn returns
+// true; returns that record or null. One pass over the registry.
+template <class Fn>
+const BuiltinRecord* for_each_hook(const EngineContext* ctx, const char* name, Fn fn) {
+    for (int32_t i = 0; i < ctx->library_count; ++i) {
+        const LibraryEntry& e = ctx->libraries[i];
+        for (int32_t j = 0; j < e.count; ++j) {
+            const BuiltinRecord* r = e.records + j;
+            if (r->name[0] != name[0] || r->handler == nullptr) continue;
+            if (name32_equal(r->name, name) && fn(r)) return r;
+        }
+    }
+    return nullptr;
+}
+
+// True when some record is named `name`, with or without a handler.
+inline bool hook_exists(const EngineContext* ctx, const char* name) {
+    for (int32_t i = 0; i < ctx->library_count; ++i) {
+        const LibraryEntry& e = ctx->libraries[i];
+        for (int32_t j = 0; j < e.count; ++j)
+            if (name32_equal(e.records[j].name, name)) return true;
+    }
+    return false;
+}
+
+inline int call_write_hook(EngineContext* ctx, const BuiltinRecord* rec, int fd, const char* bytes,
+                           int length) {
+    return record_function<WriteHook>(rec)(ctx, fd, bytes, length, record_selector(ctx, rec));
+}
+
+inline int call_read_hook(EngineContext* ctx, const BuiltinRecord* rec, int fd, char* buffer,
+                          int length, int* count) {
+    return record_function<ReadHook>(rec)(ctx, fd, buffer, length, count,
+                                          record_selector(ctx, rec));
+}
+
+inline int call_fclose_hook(EngineContext* ctx, const BuiltinRecord* rec, int fd) {
+    return record_function<FcloseHook>(rec)(ctx, fd, record_selector(ctx, rec));
+}
+
+inline int call_iocontrol_hook(EngineContext* ctx, const BuiltinRecord* rec, int fd, int request,
+                               int32_t* value) {
+    return record_function<IoControlHook>(rec)(ctx, fd, request, value, record_selector(ctx, rec));
+}
+
+inline int call_iocbuffering_hook(EngineContext* ctx, const BuiltinRecord* rec, int fd, int mode) {
+    return record_function<IoBufferingHook>(rec)(ctx, fd, mode, record_selector(ctx, rec));
+}
+
+inline int call_read_source_hook(EngineContext* ctx, const BuiltinRecord* rec, const char* name,
+                                 const char* extension, const char* directory, char* buffer,
+                                 int size, int* count, int offset, int* aux, uint8_t* is_url) {
+    return record_function<ReadSourceHook>(rec)(ctx, name, extension, directory, buffer, size,
+                                                count, offset, aux, is_url,
+                                                record_selector(ctx, rec));
+}
+
+inline int call_convert_charset_hook(EngineContext* ctx, const BuiltinRecord* rec, char* buffer,
+                                     int size, int* count) {
+    return record_function<ConvertCharsetHook>(rec)(ctx, buffer, size, count,
+                                                    record_selector(ctx, rec));
 }

@@ -5,12 +5,13 @@
 #include <array>
 
 #include "engine/core/builtins.h"
+#include "engine/core/engine_library.h"
 #include "engine/core/libraries.h"
 
 namespace {
 
-// Oldest first. Empty until the tables of the core functions exist.
-constexpr std::array<const BuiltinRecord*, 0> kSystemTables{};
+// Oldest first.
+const std::array<const BuiltinRecord*, 1> kSystemTables{kEngineLibraryTable};
 
 } // namespace
 

@@ -44,6 +44,14 @@ enum StatusCode : int {
     ST_UNKNOWN_NAMED_ARG = 130,
     ST_UNKNOWN_FUNCTION = 208, // no hook record of that name
 
+    // Errors and streams.
+    ST_USER_ERROR = 10,
+    ST_TOO_MANY_INPUTS = 124,
+    ST_TOO_FEW_INPUTS = 125,
+    ST_NOT_MY_DESCRIPTOR = 302, // a stream back-end does not own the descriptor
+    ST_IO_ERROR = 303,
+    ST_END_OF_FILE = 306,
+
     // Tokenizer and literals.
     ST_SYNTAX_ERROR = 150,
     ST_BAD_INLINE_DATA_TYPE = 161,
@@ -63,8 +71,22 @@ enum StatusCode : int {
     ST_VAR_NOT_FOUND = 195,
     ST_REUSED_VAR_NAME = 204,
 
+    // Calls, frames and the interpreter.
+    ST_BAD_VARARGOUT = 36, // varargout is not a list or cell array
+    ST_UNDEFINED_FUNCTION = 121,
+    ST_UNDEFINED_NAME = 122,  // undefined function or variable
+    ST_UNDEFINED_INPUT = 123, // an input argument the caller did not give
+    ST_TOO_MANY_OUTPUTS = 126,
+    ST_FEW_VARARGOUT = 128, // fewer varargout elements than outputs asked for
+    ST_NAMED_ARG_REASSIGNED = 131,
+    ST_WRONG_NARGIN = 191,
+    ST_ASSERTION = 401,
+    ST_CANCELLED = 402, // ends a run without showing an error
+    ST_SECURITY = 403,
+    ST_SECURITY_GLOBAL = 404,
+    ST_BUSY = 504, // a call refused while a run is in progress
+
     // Expressions: names, calls and operators.
-    ST_UNDEFINED_FUNCTION = 121, // an operator's function is missing
     ST_BAD_ISDEFINED_ARG = 133,
     ST_INCOMPLETE_EXPR = 165,
     ST_UNEXPECTED_COMMA = 171,
@@ -76,7 +98,6 @@ enum StatusCode : int {
     ST_MISPLACED_MATRIXCOL = 183,
     ST_WRONG_INDEX_KEYWORD = 184, // matrixrow or matrixcol in the wrong index
     ST_TOO_MANY_NESTED_SUBEXPR = 186,
-    ST_WRONG_NARGIN = 191,
     ST_WRONG_NARGOUT = 192,
     ST_NAMED_ARG_REFUSED = 193,
     ST_TOO_MANY_USER_FUNCTIONS = 205,

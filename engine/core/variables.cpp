@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/errors.h"
 #include "engine/core/frame.h"
 #include "engine/core/varblock.h"
 #include "engine/core/variables.h"
@@ -17,10 +18,9 @@ namespace {
 constexpr int32_t kGlobalEntryKind = 1;
 constexpr int kLinkEntryWord = 4 + 2; // record header, then reference word 2
 
-// The status of an error about local i. The message naming the variable is
-// attached here once the error records exist.
-int local_error(EngineContext*, int code, int32_t) {
-    return code;
+// An error about local i, raised with the detailed message that names it.
+int local_error(EngineContext* ctx, int code, int32_t i) {
+    return err_format(ctx, code, i, 0, -1, nullptr);
 }
 
 bool valid_cell(const EngineContext* ctx, int32_t cell) {
@@ -83,7 +83,7 @@ int local_find(EngineContext* ctx, int32_t i, int32_t** slot, int32_t** home) {
 }
 
 int push_local_copy(EngineContext* ctx, int32_t i) {
-    int32_t cell;
+    int32_t cell = -1;
     if (int st = defined_record(ctx, i, &cell)) return st;
     const ValueRecord* r = record_at(ctx, cell);
     if (int64_t(ctx->desc_top) + 3 >= ctx->desc_cap)
@@ -144,7 +144,7 @@ int local_is_defined(EngineContext* ctx, int32_t i) {
 }
 
 int local_add_in_place(EngineContext* ctx, double x, int32_t i) {
-    int32_t cell;
+    int32_t cell = -1;
     if (int st = defined_record(ctx, i, &cell)) return st;
     const ValueRecord* r = record_at(ctx, cell);
     if (r->flags & kClassBits & ~uint32_t(VALUE_COMPLEX))

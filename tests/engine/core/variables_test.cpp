@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/errors.h"
 #include "engine/core/frame.h"
 #include "engine/core/varblock.h"
 #include "tests/engine/core/test_values.h"
@@ -423,6 +424,22 @@ TEST_F(Globals, DamagedLinkIsRefused) {
     entry()[0] = 1;
     ctx()->fun_count = 1; // the entry is beyond the table
     EXPECT_EQ(local_is_defined(ctx(), 0), 12);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Locals, ErrorsNameTheVariable) {
+    TestEngine e(1 << 16, false);
+    EngineContext* ctx = e.ctx();
+    ASSERT_EQ(register_system_libraries(ctx, nullptr, 0), 0);
+    engine_reset(ctx);
+    ASSERT_EQ(push_local_copy(ctx, 0), 120);
+    char text[124];
+    int len = 0;
+    err_get_text(ctx, 120, text, true, sizeof text, &len);
+    EXPECT_STREQ(text, "Undefined variable 'ans'");
 }
 
 } // namespace

@@ -1,0 +1,34 @@
+// Calls by name and through function values, in the least form the
+// interpreter needs until name resolution exists: a user function is found
+// by its name symbol in the function table, a builtin record by its name;
+// no classes, no compilation on demand, no core functions by name.
+//
+// Every call is only prepared: it leaves the context's location at the
+// first instruction to run and returns 0; the interpreter runs it. A failure
+// after the location was touched leaves its kind 0.
+#pragma once
+
+#include "engine/compiler/code_operands.h"
+#include "engine/core/frames.h"
+#include "engine/engine.h"
+
+// Enters the user function `name` or, unless user_only, writes a call stub
+// for the builtin record of that name, with nargin arguments on the stack.
+// nargout -1: a statement. save_location: return to the current location.
+int call_by_name(EngineContext* ctx, const char* name, int32_t library, int nargin, int nargout,
+                 bool user_only, bool builtins_only, bool save_location);
+// Runs count code words (ending in retexpr once copied) in a new frame with
+// extra_slots locals, taking nargin arguments and leaving nargout values.
+int enter_code_fragment(int extra_slots, int nargout, EngineContext* ctx, const CodeWord* code,
+                        int32_t count, int nargin, int32_t library);
+// Calls the function value that lies under count - 1 arguments: an inline
+// function is entered, a function reference called by its name.
+int feval_value(int count, EngineContext* ctx, bool name_only, int32_t library, int nargout,
+                bool save_location);
+// The compiled block of function-table entry `index`; null when the entry is
+// no compiled function.
+const FunctionBlockHeader* compiled_function_block(EngineContext* ctx, int32_t index);
+// The compiled block of the user function `name` and its table index; 121
+// when no function of that name is compiled.
+int find_compiled_function(EngineContext* ctx, const char* name, const FunctionBlockHeader** block,
+                           int32_t* index);

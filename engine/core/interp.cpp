@@ -1,0 +1,351 @@
+// The interpreter loop: the loop head, the fast continuation of the simplest
+// instructions, the statuses that suspend or repeat an instruction, and the
+// error path; also code locations, deferred calls, break polls and the entry
+// that runs a user function by name.
+//
+// Only the loop holds a raw instruction pointer. Wherever control may leave
+// the loop (a call, a suspension, a deferred call) the pointer becomes an
+// offset in the context's location and is read back afterwards, so a run
+// survives moves of the block between two calls of engine_run.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/builtins.h"
+#include "engine/core/calls_standin.h"
+#include "engine/core/errors.h"
+#include "engine/core/frames.h"
+#include "engine/core/interp_ops.h"
+#include "engine/core/names.h"
+#include "engine/core/varblock.h"
+
+namespace {
+
+const CodeWord* g_constant_origin = nullptr;
+
+// Marks the statuses after which the run goes on at ip.
+constexpr int kGoOn = INT32_MIN;
+constexpr int kBreakPollPasses = 501; // the 503rd pass asks the host
+
+const uint8_t* area_base(EngineContext* ctx, uint32_t kind) {
+    switch (kind) {
+    case 1:
+        return reinterpret_cast<const uint8_t*>(code_origin(ctx));
+    case 3:
+        return reinterpret_cast<const uint8_t*>(ctx->data_base);
+    case 4:
+        return reinterpret_cast<const uint8_t*>(ctx->var_base);
+    case 5:
+        return reinterpret_cast<const uint8_t*>(g_constant_origin);
+    default:
+        return nullptr;
+    }
+}
+
+bool in_range(const void* p, const void* begin, int64_t bytes, int32_t* offset) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t b = reinterpret_cast<uintptr_t>(begin);
+    if (a < b || a - b >= uint64_t(bytes)) return false;
+    *offset = int32_t(a - b);
+    return true;
+}
+
+// Every exit of a run: a run inside a nested call leaves `running` to the
+// run that called it; a retry is reported as a suspension.
+int leave_run(Interp& r, int st) {
+    // With tasks, a task that failed would be removed here and a running one
+    // would give way to the main task.
+    if (!r.ctx->location.flag) r.ctx->running = 0;
+    return st == ST_INPUT_NOT_READY ? ST_SUSPENDED : st;
+}
+
+int error_path(Interp& r, int s) {
+    EngineContext* ctx = r.ctx;
+    if (ctx->err_function < 0 && ctx->err_line <= 0) err_set_location(ctx, s, 0);
+    if (ctx->err_where[0] == 0 && s != ST_USER_ERROR && s != ST_HALTED) {
+        char name[kOpcodeNameBytes];
+        opcode_name(r.opcode, ctx, name, true);
+        name32_store(ctx->err_where, name, -1);
+        ctx->err_where[kName32] = 0;
+    }
+    // Operations failing with 35, 37, 38, 39, 42 or 47 get their retry as
+    // object methods here once objects of the language exist.
+    if (ctx->current_error <= 0) {
+        char text[124];
+        int len = 0;
+        err_get_text(ctx, s, text, true, sizeof text, &len);
+        err_set_message(ctx, s, text, len, false);
+    }
+    err_commit(ctx);
+    if (s != ST_HALTED) {
+        CodeLocation at;
+        if (find_error_handler(ctx, s == ST_SECURITY || s == ST_SECURITY_GLOBAL, &at)) {
+            r.ip = code_pointer(ctx);
+            return kGoOn;
+        }
+    }
+    ctx->location.kind = 0;
+    if (s != ST_CANCELLED) err_display(ctx, s, false);
+    return leave_run(r, s);
+}
+
+// Suspends at ip unless the host asks for a break.
+int suspend(Interp& r) {
+    if (poll_at_backward_jump(r.ctx) == ST_HALTED) return error_path(r, ST_HALTED);
+    code_offset(r.ctx, r.ip);
+    return leave_run(r, ST_SUSPENDED);
+}
+
+// What follows an instruction that did not succeed.
+int after_status(Interp& r, int st) {
+    switch (st) {
+    case ST_SUSPENDED:
+        return suspend(r);
+    case ST_INPUT_NOT_READY:
+        // The instruction runs again on the next call. With tasks, another
+        // task that is ready would run on here.
+        r.ip = r.at;
+        if (save_code_location(r.ctx, &r.ip)) return leave_run(r, 0);
+        return suspend(r);
+    case ST_WAITING_FOR_INPUT:
+        r.ip = r.at;
+        code_offset(r.ctx, r.ip);
+        return leave_run(r, st);
+    default:
+        return error_path(r, st);
+    }
+}
+
+// A backward jump outside a time slice counts as a pass of the loop head
+// unless the loop head ran since the last one: a loop made only of fast
+// instructions can then be halted, and no loop pays the poll more often.
+int backward_jump(Interp& r) {
+    if (r.sliced) return ST_SUSPENDED;
+    const bool counted = r.passed_head;
+    r.passed_head = false;
+    return counted ? 0 : count_break_pass(r.ctx);
+}
+
+// Runs instructions from ip, the simplest without leaving this loop, up to
+// the first that takes the loop head: 0 when it succeeded, else its status.
+int run_instructions(Interp& r) {
+    EngineContext* ctx = r.ctx;
+    for (;;) {
+        r.at = r.ip;
+        const int op = *r.ip++;
+        r.opcode = op;
+        switch (op) {
+        case OP_NOP:
+            continue;
+        case OP_PUSH0:
+        case OP_PUSH1:
+            if (int st = push_real(ctx, op == OP_PUSH1 ? 1 : 0)) return st;
+            continue;
+        case OP_POP:
+            stack_drop_below(ctx, 0, 1);
+            continue;
+        case OP_JUMP: {
+            const int offset = r.ip[0];
+            r.ip += 1 + offset;
+            if (offset < 0)
+                if (int st = backward_jump(r)) return st;
+            continue;
+        }
+        case OP_DONOTJUMP:
+            r.ip += 1;
+            continue;
+        case OP_STMTINFO:
+            if (ctx->frame >= 0) {
+                ctx->desc_base[ctx->frame + FRAME_CUR_FUNCTION] = r.ip[0];
+                ctx->desc_base[ctx->frame + FRAME_CUR_LINE] = r.ip[1];
+            }
+            r.ip += 2;
+            continue;
+        default:
+            if (op >= kBuiltinOpcodeBase) return run_builtin_op(r);
+            if (op < 0) return ST_NOT_SUPPORTED;
+            return op >= OP_JUMP ? run_control_op(r) : run_data_op(r);
+        }
+    }
+}
+
+int run_loop(Interp& r) {
+    EngineContext* ctx = r.ctx;
+    for (;;) {
+        if (r.ip == nullptr) {
+            // With tasks, a finished task would give way to the main task,
+            // and a location of the main task would suspend the run (500).
+            ctx->location.kind = 0;
+            return leave_run(r, 0);
+        }
+        if (ctx->current_error > 0) {
+            varblock_release(ctx, ctx->current_error);
+            ctx->current_error = -1;
+        }
+        ctx->err_where[0] = 0;
+        ctx->err_function = -1;
+        ctx->err_line = -1;
+        ctx->err_as_caller = 0;
+        if (ctx->deferred_count > 0) {
+            run_deferred_callback(ctx, &r.ip);
+            if (r.ip == nullptr) continue;
+        }
+        r.passed_head = true;
+        r.opcode = -1;
+        int st = count_break_pass(ctx);
+        if (st == 0) st = run_instructions(r);
+        // With tasks, the task step after a successful instruction would
+        // decide here whether another task runs next.
+        if (st == 0) continue;
+        st = after_status(r, st);
+        if (st != kGoOn) return st;
+    }
+}
+
+// A deferred value entry: {double n; n + 1 value records}, the function
+// value and its arguments, called with no results. A call that cannot be
+// set up is dropped and leaves the stacks and the location as they were.
+void run_deferred_value(EngineContext* ctx, uintptr_t argument) {
+    const auto* list = reinterpret_cast<const uint8_t*>(argument);
+    double n;
+    std::memcpy(&n, list, 8);
+    int32_t count;
+    if (!double_is_i32(n, &count) || count < 0) return;
+    const CodeLocation saved = ctx->location;
+    const int32_t depth = ctx->desc_top;
+    const uint8_t* record = list + 8;
+    int st = 0;
+    for (int32_t i = 0; i <= count && st == 0; ++i) {
+        ValueRecord head;
+        std::memcpy(&head, record, sizeof head);
+        st = push_value_record(ctx, record);
+        record += sizeof head + 8 * int64_t(head.size);
+    }
+    if (st == 0) st = feval_value(count + 1, ctx, false, 0, 0, true);
+    if (st == 0) return;
+    leave_frames(ctx, depth > 0 ? depth : -1);
+    if (ctx->desc_top > depth) stack_drop_below(ctx, 0, (ctx->desc_top - depth) / 3);
+    ctx->location = saved;
+}
+
+} // namespace
+
+int count_break_pass(EngineContext* ctx) {
+    if (ctx->break_passes <= kBreakPollPasses) {
+        ++ctx->break_passes;
+        return 0;
+    }
+    ctx->break_passes = 0;
+    return poll_break(ctx) ? ST_HALTED : 0;
+}
+
+const CodeWord* code_pointer(EngineContext* ctx) {
+    const uint8_t* base = area_base(ctx, ctx->location.kind);
+    if (base == nullptr) return nullptr;
+    return reinterpret_cast<const CodeWord*>(base + ctx->location.offset);
+}
+
+int32_t code_offset(EngineContext* ctx, const CodeWord* ip) {
+    const uint8_t* base = area_base(ctx, ctx->location.kind);
+    if (base == nullptr || ip == nullptr) return 0;
+    ctx->location.offset = int32_t(reinterpret_cast<const uint8_t*>(ip) - base);
+    return ctx->location.offset;
+}
+
+bool code_location_of(EngineContext* ctx, const CodeWord* at, CodeLocation* out) {
+    int32_t offset;
+    const CodeWord* origin = code_origin(ctx);
+    if (in_range(at, origin, 2 * (int64_t(ctx->code_units) - (origin - ctx->code_base)), &offset)) {
+        *out = CodeLocation{1, 0, offset};
+        return true;
+    }
+    if (in_range(at, ctx->data_base, 8 * int64_t(ctx->data_cap), &offset)) {
+        *out = CodeLocation{3, 0, offset};
+        return true;
+    }
+    return false;
+}
+
+bool save_code_location(EngineContext* ctx, const CodeWord** ip) {
+    code_offset(ctx, *ip);
+    // With tasks, the processor is offered to another task here.
+    if (ctx->location.kind != 0) {
+        *ip = code_pointer(ctx);
+        if (ctx->step_fn == nullptr) ctx->step_arg = 0;
+        return false;
+    }
+    return true;
+}
+
+void run_deferred_callback(EngineContext* ctx, const CodeWord** ip) {
+    if (ctx->deferred_count <= 0) return;
+    const DeferredCall call = ctx->deferred[0];
+    const int32_t n = std::min<int32_t>(ctx->deferred_count, 16);
+    std::memmove(ctx->deferred, ctx->deferred + 1, size_t(n - 1) * sizeof(DeferredCall));
+    ctx->deferred_count = n - 1;
+    if (ip) code_offset(ctx, *ip);
+    if (call.function != 0)
+        reinterpret_cast<DeferredFn>(call.function)(ctx, call.argument);
+    else
+        run_deferred_value(ctx, call.argument);
+    if (ip) *ip = code_pointer(ctx);
+}
+
+int poll_break(EngineContext* ctx) {
+    if (ctx->break_fn == nullptr || !ctx->break_fn(ctx->break_arg)) return 0;
+    run_onabort_hooks(ctx);
+    return 1;
+}
+
+int poll_at_backward_jump(EngineContext* ctx) {
+    return poll_break(ctx) ? ST_HALTED : ST_SUSPENDED;
+}
+
+void code_set_constant_origin(const CodeWord* origin) {
+    g_constant_origin = origin;
+}
+
+int engine_run(EngineContext* ctx, uint8_t sliced) {
+    if (ctx->running && !ctx->location.flag) return 0;
+    run_deferred_callback(ctx, nullptr);
+    // With tasks, one would be picked here and the slice clock restarted.
+    if (ctx->location.kind == 0) return 0;
+    Interp r{ctx, code_pointer(ctx), nullptr, -1, sliced != 0, true};
+    ctx->running = 1;
+    ctx->break_passes = 0;
+    return run_loop(r);
+}
+
+int run_by_name(EngineContext* ctx, const char* name, int32_t call_param, int nargin, int nargout,
+                bool sandboxed) {
+    // Setting up a call in the middle of a run would move the location of
+    // the code that runs: refused unless the caller marked the call nested.
+    if (ctx->running && !ctx->location.flag) return ST_BUSY;
+    const CodeLocation saved = ctx->location;
+    const uint8_t was_running = ctx->running;
+    const FunctionBlockHeader* block = nullptr;
+    int32_t index;
+    int st = find_compiled_function(ctx, name, &block, &index);
+    if (st == 0)
+        st = enter_function(ctx, nullptr, block, call_param, 0, nargout, nargin, false, false,
+                            false);
+    if (st) {
+        name32_store(ctx->err_where, name, -1);
+        ctx->err_where[kName32] = 0;
+        ctx->err_function = -1;
+        ctx->err_line = 0;
+        ctx->err_as_caller = 0;
+        err_display(ctx, st, true);
+        ctx->location.kind = 0;
+    } else {
+        if (sandboxed) ctx->desc_base[ctx->frame + FRAME_SANDBOXED] = 1;
+        code_location_of(ctx, function_first_code(block), &ctx->location);
+        ctx->location.flag = saved.flag;
+        st = engine_run(ctx, 0);
+    }
+    // A nested run leaves the run that called it as it found it.
+    if (saved.flag) {
+        ctx->location = saved;
+        ctx->running = was_running;
+    }
+    return st;
+}

@@ -1,0 +1,26 @@
+// The interpreter's own state while a run is in progress, shared by the loop
+// (interp.cpp) and the instructions (interp_control.cpp, interp_data.cpp).
+#pragma once
+
+#include "engine/compiler/opcodes.h"
+#include "engine/core/interp.h"
+
+struct Interp {
+    EngineContext* ctx;
+    const CodeWord* ip; // the next word to read
+    const CodeWord* at; // the opcode word of the instruction being run
+    int opcode;         // its opcode
+    bool sliced;        // suspend at every backward jump
+    bool passed_head;   // the loop head ran since the last backward jump
+};
+
+// An instruction reads its operands at ip, leaves ip at the next instruction
+// (or reloads it from the location when it moved control) and returns a
+// status. A status of 500 leaves ip where the run resumes.
+int run_control_op(Interp& r);
+int run_data_op(Interp& r);
+int run_builtin_op(Interp& r);
+
+// Counts one pass of a loop head or backward jump; every 503rd pass asks the
+// host's break callback, giving 501 when it says stop.
+int count_break_pass(EngineContext* ctx);
