@@ -14,6 +14,8 @@
 #include "engine/compiler/lexer.h"
 #include "engine/compiler/literals.h"
 #include "engine/compiler/opcodes.h"
+#include "engine/core/errors.h"
+#include "engine/core/names.h"
 
 namespace {
 
@@ -391,11 +393,20 @@ int expr_fail(ExprPass* p, int status, int number, const char* name, int name_le
     e.number = number;
     std::memset(e.name, 0, sizeof e.name);
     if (name != nullptr) {
-        if (name_len < 0) name_len = int(strnlen(name, 32));
-        if (name_len > 32) name_len = 32;
+        if (name_len < 0) name_len = int(strnlen(name, kName32));
+        if (name_len > kName32 + 1) name_len = kName32 + 1;
         std::memcpy(e.name, name, size_t(name_len));
     }
     return status;
+}
+
+int expr_fail_name(ExprPass* p, int status, const char* name, int len) {
+    const int kept = len < kName32 + 1 ? len : kName32 + 1;
+    return expr_fail(p, status, kept, name, kept);
+}
+
+int expr_raise(EngineContext* ctx, int status, const ExprError& error) {
+    return err_format(ctx, status, -1, 0, error.number, error.name[0] ? error.name : nullptr);
 }
 
 int expr_reduce(ExprPass* p, int level) {

@@ -27,11 +27,11 @@ enum ExprFlags : int {
 };
 
 // What an error message names besides its code: a count or a character code
-// (%i, %c; -1 when none) and a function or other name (%n, %S; empty when
-// none). The caller raises the error with it.
+// (%i, %c; the length of the name for %S; -1 when none) and a function or
+// other name (%n, %S; empty when none), of at most 33 characters.
 struct ExprError {
     int32_t number = -1;
-    char name[33] = {};
+    char name[34] = {};
 };
 
 struct ExprJob {
@@ -69,6 +69,10 @@ struct ExprJob {
 // 209 a ')', ',', ']' or '}' with nothing open (the expression may end
 // there); 212 a name over 32 characters; 213, 214 bad function references.
 int compile_expression(ExprJob* job);
+
+// Raises the failure of compile_expression (err_format with its details);
+// returns status.
+int expr_raise(EngineContext* ctx, int status, const ExprError& error);
 
 // Top-level commas + 1 between just after an opening bracket (text) and its
 // closing bracket, strings skipped; 1 when no closing bracket is found.

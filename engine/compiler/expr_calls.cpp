@@ -227,7 +227,7 @@ int close_index(ExprPass* p) {
     if (name_follows_dot(p, after)) {
         int len;
         if (int st = lex_scan_name(p->text, p->end, after + 1, &len))
-            return expr_fail(p, st, len, p->text + after + 1, len);
+            return expr_fail_name(p, st, p->text + after + 1, len);
         int32_t sym;
         if (int st = expr_intern(p, p->text + after + 1, len, &sym)) return st;
         if (int st = expr_emit(p, {OP_EXTRACTSTRUCTARRAYEL, n, mask_word(mask), sym})) return st;
@@ -314,7 +314,7 @@ int field(ExprPass* p) {
     const char* name = p->text + p->pos + 1;
     int len;
     if (int st = lex_scan_name(p->text, p->end, p->pos + 1, &len))
-        return expr_fail(p, st, len, name, len);
+        return expr_fail_name(p, st, name, len);
     int32_t sym;
     if (int st = expr_intern(p, name, len, &sym)) return st;
     if (int st = expr_emit(p, {OP_EXTRACTFIELD, sym})) return st;
@@ -427,7 +427,7 @@ int expr_at_form(ExprPass* p) {
     const char* name = p->text + p->pos + 1;
     int len;
     if (int st = lex_scan_name(p->text, p->end, p->pos + 1, &len))
-        return expr_fail(p, st, len, name, len);
+        return expr_fail_name(p, st, name, len);
     if (int st = expr_emit_string(p, name, len)) return st;
     if (int st = expr_emit(p, {OP_STR2FUNINCONTEXT, p->job->library})) return st;
     p->pos += 1 + len;

@@ -272,7 +272,7 @@ const BuiltinRecord* find_builtin(ExprPass* p, const char* name, int32_t* k, boo
 int unknown_name(ExprPass* p, int n) {
     const char* name = p->text + p->pos;
     if (expr_inside_anon(p)) return user_function(p, 0, n);
-    if (!(p->flags & EXPR_FORWARD_REFS)) return expr_fail(p, ST_UNKNOWN_FUNCTION, n, name, n);
+    if (!(p->flags & EXPR_FORWARD_REFS)) return expr_fail_name(p, ST_UNKNOWN_FUNCTION, name, n);
     int32_t sym;
     if (int st = expr_forward_reference(p, name, n, &sym)) return st;
     return user_function(p, sym, n);
@@ -301,7 +301,7 @@ namespace {
 int operand_name(ExprPass* p) {
     const char* name = p->text + p->pos;
     int n = 0;
-    if (int st = lex_scan_name(p->text, p->end, p->pos, &n)) return expr_fail(p, st, n, name, n);
+    if (int st = lex_scan_name(p->text, p->end, p->pos, &n)) return expr_fail_name(p, st, name, n);
 
     bool done = false;
     if (int st = named_argument(p, n, &done); st || done) return st;
@@ -351,7 +351,7 @@ int expr_forward_reference(ExprPass* p, const char* name, int n, int32_t* sym) {
     const int st = declare_function(p->ctx, name, n, nullptr, 0, p->job->library, false, false,
                                     false, 0, &index);
     expr_clamp_to_symbols(p);
-    if (st) return expr_fail(p, st, n, name, n);
+    if (st) return expr_fail_name(p, st, name, n);
     *sym = funtab_entry(p->ctx, index)->name;
     return ST_OK;
 }
@@ -449,12 +449,12 @@ void expr_clamp_to_symbols(ExprPass* p) {
 }
 
 int expr_intern(ExprPass* p, const char* name, int len, int32_t* sym) {
-    if (len > kName32) return expr_fail(p, ST_NAME_TOO_LONG, len, name, len);
+    if (len > kName32) return expr_fail_name(p, ST_NAME_TOO_LONG, name, len);
     if ((*sym = sym_find(p->ctx, name, len)) != 0) return ST_OK;
     if (!expr_symbol_fits(p, len)) return expr_fail(p, ST_CODE_OVERFLOW);
     const int st = sym_intern(p->ctx, name, len, kName32, sym);
     expr_clamp_to_symbols(p);
-    return st ? expr_fail(p, st, len, name, len) : ST_OK;
+    return st ? expr_fail_name(p, st, name, len) : ST_OK;
 }
 
 int expr_make_list_call(ExprPass* p, int depth) {

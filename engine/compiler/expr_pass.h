@@ -122,6 +122,10 @@ int expr_emit(ExprPass* p, std::initializer_list<int64_t> words);
 int expr_fail(ExprPass* p, int status, int number = -1, const char* name = nullptr,
               int name_len = -1);
 
+// The same for an error naming len bytes of text (%S): the name and its
+// length, both cut to 33 characters.
+int expr_fail_name(ExprPass* p, int status, const char* name, int len);
+
 // Interns a name of at most 32 characters; when the unit lies in the code
 // area, the symbol must not reach the code written so far (6), and the
 // unit's room shrinks to what the symbols leave.

@@ -27,7 +27,10 @@ inline bool is_symbol_operand(int op, int k) {
 }
 
 inline std::string in_quotes(const std::string& s) {
-    return "'" + s + "'";
+    std::string out = "'";
+    out += s;
+    out += '\'';
+    return out;
 }
 
 } // namespace code_text_detail
@@ -40,7 +43,8 @@ inline std::string code_text(EngineContext* ctx, const CodeWord* code, int64_t n
         const int op = code[i];
         const int64_t len = instruction_length_within(code + i, n - i);
         if (op < 0 || len == 0) {
-            out += "?" + std::to_string(op);
+            out += '?';
+            out += std::to_string(op);
             ++i;
             continue;
         }
@@ -48,8 +52,12 @@ inline std::string code_text(EngineContext* ctx, const CodeWord* code, int64_t n
             const BuiltinRecord* rec = builtin_record_by_index(ctx, op - kFirstBuiltinOpcode);
             char name[33] = "?";
             if (rec) name32_copy(name, rec->name);
-            out += "builtin:" + std::string(name) + " " + std::to_string(code[i + 1]) + " " +
-                   std::to_string(code[i + 2]);
+            out += "builtin:";
+            out += name;
+            for (int k = 1; k <= 2; ++k) {
+                out += ' ';
+                out += std::to_string(code[i + k]);
+            }
             i += len;
             continue;
         }
@@ -59,7 +67,8 @@ inline std::string code_text(EngineContext* ctx, const CodeWord* code, int64_t n
         case OPK_WORDS:
             for (int k = 0; k < d.count; ++k) {
                 const CodeWord w = code[i + 1 + k];
-                out += " " + (is_symbol_operand(op, k) ? symbol(ctx, w) : std::to_string(w));
+                out += ' ';
+                out += is_symbol_operand(op, k) ? symbol(ctx, w) : std::to_string(w);
             }
             break;
         case OPK_DOUBLE: {
@@ -70,8 +79,9 @@ inline std::string code_text(EngineContext* ctx, const CodeWord* code, int64_t n
         }
         case OPK_BYTES: {
             const int count = uint16_t(code[i + 1]);
-            out += " " + in_quotes(std::string(reinterpret_cast<const char*>(code + i + 2),
-                                               size_t(count)));
+            out += ' ';
+            out +=
+                in_quotes(std::string(reinterpret_cast<const char*>(code + i + 2), size_t(count)));
             break;
         }
         case OPK_CHARS16: {
@@ -86,11 +96,13 @@ inline std::string code_text(EngineContext* ctx, const CodeWord* code, int64_t n
                     s += buf;
                 }
             }
-            out += " " + in_quotes(s);
+            out += ' ';
+            out += in_quotes(s);
             break;
         }
         case OPK_BYTES32:
-            out += " " + std::to_string(code_read<uint32_t>(code + i + 1));
+            out += ' ';
+            out += std::to_string(code_read<uint32_t>(code + i + 1));
             break;
         default:
             break;

@@ -14,6 +14,7 @@
 #include "engine/compiler/expr.h"
 #include "engine/compiler/funtab.h"
 #include "engine/compiler/lexer.h"
+#include "engine/core/libraries.h"
 #include "engine/core/names.h"
 #include "tests/engine/compiler/code_text.h"
 #include "tests/engine/engine_fixture.h"
@@ -53,6 +54,7 @@ protected:
         ASSERT_EQ(engine_.status(), 0);
         ctx_ = engine_.ctx();
         // The host's start-up settings.
+        ASSERT_EQ(register_system_libraries(ctx_, nullptr, 0), 0);
         ctx_->lang_extensions = 1;
         ctx_->optimization = 1;
         for (const char* n : kLocals)

@@ -418,8 +418,8 @@ const ErrorCase kErrors[] = {
     {"@(x)", ST_BAD_ANON_FUNCTION, 0},
     {"@(x", ST_BAD_ANON_FUNCTION, 0},
     {"@(1)x", ST_BAD_ANON_FUNCTION, 0},
-    {"abcdefghijabcdefghijabcdefghijabc", ST_NAME_TOO_LONG, 0, 33,
-     "abcdefghijabcdefghijabcdefghijab"},
+    {"abcdefghijabcdefghijabcdefghijabcd", ST_NAME_TOO_LONG, 0, 33,
+     "abcdefghijabcdefghijabcdefghijabc"},
     {"'abc", ST_UNTERMINATED_STRING, 4},
     {"300int7", ST_UNSUPPORTED_INT_SIZE, 6},
 };

@@ -1,0 +1,134 @@
+// Expressions compiled from text and run by the interpreter inside a
+// hand-built function header, "function r = t(a, b, c)", at optimisation
+// levels 1 and 4: both give the value expected, byte for byte.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/calls_standin.h"
+#include "engine/core/interp.h"
+#include "tests/engine/compiler/expr_fixture.h"
+#include "tests/engine/core/code_asm.h"
+
+namespace {
+
+using Pusher = std::function<int(EngineContext*)>;
+
+Pusher real(double x) {
+    return [x](EngineContext* ctx) { return push_real(ctx, x); };
+}
+
+Pusher complex(double re, double im) {
+    return [re, im](EngineContext* ctx) { return push_complex(ctx, re, im); };
+}
+
+Pusher int_scalar(int size, bool is_unsigned, int64_t value) {
+    return [=](EngineContext* ctx) {
+        const int32_t dims[2] = {1, 1};
+        void* data;
+        if (int st = push_int_array(ctx, 2, dims, size, is_unsigned, &data)) return st;
+        std::memcpy(data, &value, size_t(size));
+        return 0;
+    };
+}
+
+Pusher text(const std::string& s) {
+    return [s](EngineContext* ctx) { return push_text(ctx, s); };
+}
+
+struct RunCase {
+    const char* source;
+    std::vector<double> inputs; // a, b, c
+    Pusher expected;
+};
+
+class ExprRun : public ExprFixture {
+protected:
+    void SetUp() override {
+        ExprFixture::SetUp();
+        names_.clear();
+        for (const char* n : {"r", "a", "b", "c", "x"})
+            add_local(n);
+        // f(x) = x, compiled from its text as well.
+        const ExprResult body = compile("x");
+        ASSERT_EQ(body.status, 0);
+        install("f", {4}, body.words);
+    }
+
+    void install(const std::string& name, std::vector<int16_t> inputs, std::vector<CodeWord> code) {
+        code.push_back(OP_SETVAR);
+        code.push_back(0);
+        code.push_back(OP_RET);
+        install_function(ctx_, {name, 0, {"r", "a", "b", "c", "x"}, inputs, 1, code});
+    }
+
+    // The record bytes of the value on top, popped.
+    std::vector<uint64_t> pop_record() {
+        int32_t units = 0;
+        EXPECT_EQ(value_record_size(ctx_, 0, &units), 0);
+        std::vector<uint64_t> rec(size_t(units) + 2);
+        EXPECT_EQ(value_to_record(ctx_, 0, rec.data()), 0);
+        stack_drop_below(ctx_, 0, 1);
+        return rec;
+    }
+
+    // Compiles the source at the level, runs it on the inputs and returns
+    // the record of its value.
+    std::vector<uint64_t> run(const RunCase& c, int level, int* status) {
+        static int serial = 0;
+        ctx_->optimization = level;
+        const ExprResult r = compile(c.source);
+        *status = r.status;
+        if (r.status) return {};
+        std::string name = "t";
+        name += std::to_string(serial++);
+        install(name, {1, 2, 3}, r.words);
+        for (double x : c.inputs)
+            EXPECT_EQ(push_real(ctx_, x), 0);
+        *status = run_by_name(ctx_, name.c_str(), 0, int(c.inputs.size()), 1, false);
+        if (*status) return {};
+        return pop_record();
+    }
+
+    void check(const RunCase& c) {
+        ASSERT_EQ(c.expected(ctx_), 0);
+        const std::vector<uint64_t> expected = pop_record();
+        for (int level : {1, 4}) {
+            int status = -1;
+            const std::vector<uint64_t> got = run(c, level, &status);
+            EXPECT_EQ(status, 0) << c.source << " at level " << level;
+            EXPECT_EQ(got, expected) << c.source << " at level " << level;
+        }
+    }
+};
+
+TEST_F(ExprRun, LiteralsConditionalsAndCallsRunAlikeAtLevels1And4) {
+    const RunCase cases[] = {
+        {"2.5", {}, real(2.5)},
+        {"40000", {}, real(40000)},
+        {"0x1F", {}, real(31)},
+        {"3i", {}, complex(0, 3)},
+        {"2.5i", {}, complex(0, 2.5)},
+        {"12int8", {}, int_scalar(1, false, 12)},
+        {"70000uint32", {}, int_scalar(4, true, 70000)},
+        {"'abc'", {}, text("abc")},
+        {"pi", {}, real(3.141592653589793)},
+        {"a", {7}, real(7)},
+        {"a ? b : c", {1, 2, 3}, real(2)},
+        {"a ? b : c", {0, 2, 3}, real(3)},
+        {"a ? (b ? 4 : 5) : 6", {1, 0, 0}, real(5)},
+        {"a ? 4 : b ? 5 : 6", {0, 0, 0}, real(6)},
+        {"a && b", {0, 2, 0}, real(0)},
+        {"a && b", {1, 2, 0}, real(2)},
+        {"a || b", {3, 0, 0}, real(3)},
+        {"a || b && c", {0, 1, 9}, real(9)},
+        {"a && 2.5 || c", {1, 0, 9}, real(2.5)},
+        {"f(2.5)", {}, real(2.5)},
+        {"f(a ? 1.5 : 2.5)", {0, 0, 0}, real(2.5)},
+        {"f(f(b))", {0, 4, 0}, real(4)},
+    };
+    for (const RunCase& c : cases)
+        check(c);
+}
+
+} // namespace
