@@ -427,23 +427,37 @@ void expr_note_call(ExprPass* p, int64_t at, int outputs) {
 
 int expr_emit_string(ExprPass* p, const char* bytes, int n) {
     const bool wide = p->ctx != nullptr && p->ctx->wide_strings;
-    const int st = lex_emit_string(p->code, p->cap, &p->cp, wide ? OP_PUSHWSTRING : OP_PUSHSTRING,
-                                   bytes, n, wide);
+    // The 8-bit opcode: the literal becomes pushwstring when wide.
+    const int st = lex_emit_string(p->code, p->cap, &p->cp, OP_PUSHSTRING, bytes, n, wide);
     return st ? expr_fail(p, st) : ST_OK;
 }
 
+namespace {
+
+// Words from the code area's start to the unit, or -1 when the unit lies
+// elsewhere (on the data stack, or in a caller's own buffer).
+int64_t unit_in_code_area(const ExprPass* p) {
+    const EngineContext* ctx = p->ctx;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(ctx->code_base);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p->code);
+    if (at < base || at >= base + 2 * uintptr_t(ctx->code_units)) return -1;
+    return int64_t((at - base) / 2);
+}
+
+} // namespace
+
 bool expr_symbol_fits(ExprPass* p, int len) {
     EngineContext* ctx = p->ctx;
-    const int64_t unit = p->code - ctx->code_base;
-    if (unit < 0 || unit >= ctx->code_units) return true;
+    const int64_t unit = unit_in_code_area(p);
+    if (unit < 0) return true;
     const int64_t symbol_byte = 2 * int64_t(ctx->code_units) + ctx->sym_bytes - (len + 1);
     return symbol_byte >= 2 * (unit + p->cp);
 }
 
 void expr_clamp_to_symbols(ExprPass* p) {
     EngineContext* ctx = p->ctx;
-    const int64_t unit = p->code - ctx->code_base;
-    if (unit < 0 || unit >= ctx->code_units) return;
+    const int64_t unit = unit_in_code_area(p);
+    if (unit < 0) return;
     const int64_t room = (2 * int64_t(ctx->code_units) + ctx->sym_bytes) / 2 - unit;
     if (room < p->cap) p->cap = room < p->cp ? p->cp : room;
 }

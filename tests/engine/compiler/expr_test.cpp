@@ -81,6 +81,7 @@ const GoldenCase kGolden[] = {
     {"0 + 1 + 40000", "push0; push1; plus; -pushreal 40000; plus"},
     {"3i", "pushintimag 3"},
     {"12int8", "pushint8 12"},
+    {"@/base64 AQID", "pushbytes 3"},
     // Continuation lines and comments are gone once the text is gathered.
     {"a + ...\n   b % sum", "getvar 0; getvar 1; plus"},
     {"a /* note */ * b", "getvar 0; getvar 1; mtimes"},
@@ -522,6 +523,12 @@ TEST_F(ExprFixture, DeepNestingGives186) {
     EXPECT_EQ(compile(deep, o).status, ST_TOO_MANY_NESTED_SUBEXPR);
     o.entry_cap = 7 * 202;
     EXPECT_EQ(compile(deep, o).status, 0);
+}
+
+TEST_F(ExprFixture, WideStringsWidenEveryStringWritten) {
+    ctx_->wide_strings = 1;
+    EXPECT_EQ(compile("@sin").code, "pushwstring 'sin'; str2funincontext 0");
+    EXPECT_EQ(compile("@(x) x").code, "pushwstring 'x'; pushwstring 'x'; inline 2");
 }
 
 TEST_F(ExprFixture, CodeStartingInsideTheUnitKeepsItsAlignment) {
