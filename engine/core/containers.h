@@ -58,9 +58,8 @@ inline uint64_t* record_next(uint64_t* r) {
 }
 
 // ---------------------------------------------------------------------------
-// Core functions this area calls. Until the core functions exist,
-// engine/core/corefun_standin.cpp holds the least of them that the engine
-// core needs (see there); their full bodies belong to the core functions.
+// The core function this area calls (engine/corefun/concat.cpp).
 
-// Replaces the top `count` values by their concatenation along `dim`.
+// Replaces the top `count` values by their concatenation along `dim` (1
+// rows, 2 columns, ...; -1: the deepest value gives it).
 int core_concat(EngineContext* ctx, int count, int dim);

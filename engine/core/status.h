@@ -13,7 +13,12 @@ enum StatusCode : int {
     ST_INCOMPATIBLE_SIZE = 20,
     ST_BAD_SIZE = 21,
     ST_NON_MATRIX = 25,
+    ST_BAD_INDEX_TYPE = 27,
+    ST_NON_INTEGER_INDEX = 28,
     ST_INDEX_OUT_OF_RANGE = 29,
+    ST_WRONG_INDEX_COUNT = 32,
+    ST_BAD_MASK_SIZE = 33, // a logical mask whose size does not match
+    ST_BAD_DIMENSION = 34,
     ST_UNDEFINED_FIELD = 39,
     ST_INVALID_KEY = 41, // bad symbol id
     ST_BAD_BOOLEAN = 45, // a condition of a type without a truth value
@@ -22,7 +27,9 @@ enum StatusCode : int {
     ST_NON_POSITIVE = 103,
     ST_OUT_OF_RANGE = 104,
     ST_NON_SCALAR = 105,
+    ST_NOT_PERMUTATION = 107,
     ST_BAD_ARGUMENT = 108,
+    ST_UNKNOWN_OPTION = 109,
     ST_TOO_LARGE = 110, // impossible size
     ST_NULL_NAME = 211,
     ST_NAME_TOO_LONG = 212,
@@ -40,8 +47,14 @@ enum StatusCode : int {
     ST_WRONG_VAR_TYPE = 35,    // increment of a variable that is not a double matrix
     ST_WRONG_ARG_TYPE = 47,    // an argument does not match the signature
     ST_UNDEFINED_VARIABLE = 120,
+    ST_TOO_MANY_ARGIN = 124,
+    ST_TOO_FEW_ARGIN = 125,
+    ST_TOO_MANY_ARGOUT = 126,
+    ST_TOO_FEW_ARGOUT = 127,
     ST_MULTIPLE_VALUES = 129, // assignment of a sequence of other than one value
     ST_UNKNOWN_NAMED_ARG = 130,
+    ST_NAMED_ARG_REASSIGN = 131,
+    ST_NAMED_ARG_NOT_ACCEPTED = 193,
     ST_UNKNOWN_FUNCTION = 208, // no hook record of that name
 
     // Errors and streams.
