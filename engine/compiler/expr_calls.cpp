@@ -87,13 +87,7 @@ int core_close(ExprPass* p, const int32_t* e, int n) {
     if (!body && !countspec_accepts(r.out, out < 0 ? 1 : out))
         return expr_fail(p, ST_WRONG_NARGOUT, out, r.name, len);
     const int64_t at = p->cp;
-    if (int st = expr_emit(p, {int(r.opcode)})) return st;
-    if (countspec_is_variable(r.in)) {
-        if (int st = expr_emit(p, {n})) return st;
-    }
-    if (countspec_is_variable(r.out)) {
-        if (int st = expr_emit(p, {out})) return st;
-    }
+    if (int st = expr_emit_core(p, r, n, out)) return st;
     expr_note_call(p, at, out);
     return ST_OK;
 }

@@ -167,6 +167,21 @@ int user_function(ExprPass* p, int32_t sym, int n) {
     return ST_OK;
 }
 
+// A builtin named without an argument list, called with `nargin` values
+// already written (a generic name passes itself).
+int bare_builtin(ExprPass* p, const BuiltinRecord* rec, int32_t k, int nargin) {
+    if (rec->min_in > nargin) return expr_fail(p, ST_WRONG_NARGIN, nargin, rec->name);
+    bool checked;
+    const int out = bare_name_outputs(p, rec->min_out, record_max(rec->max_out), &checked);
+    if (checked && !record_accepts_outputs(rec, out))
+        return expr_fail(p, ST_WRONG_NARGOUT, out, rec->name);
+    const int64_t at = p->cp;
+    if (int st = expr_emit(p, {kFirstBuiltinOpcode + k, nargin, out})) return st;
+    expr_note_call(p, at, out);
+    p->operand_expected = false;
+    return ST_OK;
+}
+
 int builtin_call(ExprPass* p, const BuiltinRecord* rec, int32_t k, int n) {
     const int after = p->pos + n;
     if (opens_arguments(p, after)) {
@@ -174,16 +189,7 @@ int builtin_call(ExprPass* p, const BuiltinRecord* rec, int32_t k, int n) {
         return expr_push(p, PREC_CALL, EK_BUILTIN_CALL, k, rec->max_in == 65 ? 1 : 0);
     }
     skip_name_and_empty_parens(p, after);
-    if (rec->min_in > 0) return expr_fail(p, ST_WRONG_NARGIN, 0, rec->name);
-    bool checked;
-    const int out = bare_name_outputs(p, rec->min_out, record_max(rec->max_out), &checked);
-    if (checked && !record_accepts_outputs(rec, out))
-        return expr_fail(p, ST_WRONG_NARGOUT, out, rec->name);
-    const int64_t at = p->cp;
-    if (int st = expr_emit(p, {kFirstBuiltinOpcode + k, 0, out})) return st;
-    expr_note_call(p, at, out);
-    p->operand_expected = false;
-    return ST_OK;
+    return bare_builtin(p, rec, k, 0);
 }
 
 int core_call(ExprPass* p, int index, int n) {
@@ -201,13 +207,7 @@ int core_call(ExprPass* p, int index, int n) {
     if (checked && !countspec_accepts(r.out, out < 0 ? 1 : out))
         return expr_fail(p, ST_WRONG_NARGOUT, out, r.name, core_name_length(r));
     const int64_t at = p->cp;
-    if (int st = expr_emit(p, {int(r.opcode)})) return st;
-    if (countspec_is_variable(r.in)) {
-        if (int st = expr_emit(p, {0})) return st;
-    }
-    if (countspec_is_variable(r.out)) {
-        if (int st = expr_emit(p, {out})) return st;
-    }
+    if (int st = expr_emit_core(p, r, 0, out)) return st;
     expr_note_call(p, at, out);
     p->operand_expected = false;
     return ST_OK;
@@ -233,16 +233,7 @@ int generic_name(ExprPass* p, int n, bool* done) {
                 return expr_push(p, PREC_CALL, EK_BUILTIN_CALL, k, 1, 1);
             }
             skip_name_and_empty_parens(p, after);
-            if (rec->min_in > 1) return expr_fail(p, ST_WRONG_NARGIN, 1, rec->name);
-            bool checked;
-            const int out = bare_name_outputs(p, rec->min_out, record_max(rec->max_out), &checked);
-            if (checked && !record_accepts_outputs(rec, out))
-                return expr_fail(p, ST_WRONG_NARGOUT, out, rec->name);
-            const int64_t at = p->cp;
-            if (int st = expr_emit(p, {kFirstBuiltinOpcode + k, 1, out})) return st;
-            expr_note_call(p, at, out);
-            p->operand_expected = false;
-            return ST_OK;
+            return bare_builtin(p, rec, k, 1);
         }
     }
     return ST_OK;
@@ -390,11 +381,15 @@ int expr_emit_named_call(ExprPass* p, const char* name, int n) {
     const CoreFunctionRecord& r = kCoreFunctions[core];
     if (!countspec_accepts(r.in, n)) return expr_fail(p, ST_WRONG_NARGIN, n, name, len);
     if (!countspec_accepts(r.out, 1)) return expr_fail(p, ST_UNDEFINED_FUNCTION, -1, name, len);
+    return expr_emit_core(p, r, n, 1);
+}
+
+int expr_emit_core(ExprPass* p, const CoreFunctionRecord& r, int n, int out) {
     if (int st = expr_emit(p, {int(r.opcode)})) return st;
     if (countspec_is_variable(r.in)) {
         if (int st = expr_emit(p, {n})) return st;
     }
-    if (countspec_is_variable(r.out)) return expr_emit(p, {1});
+    if (countspec_is_variable(r.out)) return expr_emit(p, {out});
     return ST_OK;
 }
 

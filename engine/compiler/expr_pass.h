@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "engine/compiler/expr.h"
+#include "engine/compiler/opcodes.h"
 #include "engine/engine.h"
 
 enum ExprEntryKind : int32_t {
@@ -145,6 +146,9 @@ int expr_reduce(ExprPass* p, int level);
 // operator compiles: a visible user function, a builtin, a core function.
 int expr_emit_named_call(ExprPass* p, const char* name, int n);
 int expr_emit_operator_call(ExprPass* p, int row, int n);
+// A core function's instruction: its opcode, then n when its input count
+// varies and out when its output count does.
+int expr_emit_core(ExprPass* p, const CoreFunctionRecord& r, int n, int out);
 
 // The output count of a call that ends at p->pos: 1 unless it is the
 // outermost construct at the very end of the text, where the requested count

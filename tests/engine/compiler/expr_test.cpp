@@ -471,48 +471,41 @@ const char* const kCapacitySources[] = {
     "a(:, 2:end)",
 };
 
-// Every room below what an expression needs gives 6; every room from it on
-// gives the same code. The unit is allocated at exactly that room.
-TEST_F(ExprGolden, CodeUnitAtExactCapacity) {
-    for (const char* source : kCapacitySources) {
-        const ExprResult full = compile(source);
-        ASSERT_EQ(full.status, 0) << source;
-        bool fitted = false;
-        for (int64_t room = 0; room <= int64_t(full.words.size()) + 80; ++room) {
-            ExprOptions o;
-            o.room = room;
-            const ExprResult r = compile(source, o);
-            if (r.status == ST_CODE_OVERFLOW) {
-                EXPECT_FALSE(fitted) << source << " room " << room;
-                continue;
+class ExprCapacity : public ExprGolden {
+protected:
+    // Compiles every capacity source with the sizes from 0 to `limit` set by
+    // `size`: each gives `overflow` below some size and, from that size on,
+    // the code it gives with plenty of room. The buffers are allocated at
+    // exactly that size.
+    template <class SetSize> void scan(int64_t limit, int overflow, SetSize size) {
+        for (const char* source : kCapacitySources) {
+            const ExprResult full = compile(source);
+            ASSERT_EQ(full.status, 0) << source;
+            bool fitted = false;
+            for (int64_t n = 0; n <= limit; ++n) {
+                ExprOptions o;
+                size(o, n);
+                const ExprResult r = compile(source, o);
+                if (r.status == overflow) {
+                    EXPECT_FALSE(fitted) << source << " size " << n;
+                    continue;
+                }
+                ASSERT_EQ(r.status, 0) << source << " size " << n;
+                EXPECT_EQ(r.code, full.code) << source << " size " << n;
+                fitted = true;
             }
-            ASSERT_EQ(r.status, 0) << source << " room " << room;
-            EXPECT_EQ(r.code, full.code) << source << " room " << room;
-            fitted = true;
+            EXPECT_TRUE(fitted) << source;
         }
-        EXPECT_TRUE(fitted) << source;
     }
+};
+
+TEST_F(ExprCapacity, CodeUnitAtExactCapacity) {
+    scan(200, ST_CODE_OVERFLOW, [](ExprOptions& o, int64_t n) { o.room = n; });
 }
 
-TEST_F(ExprGolden, EntryStackAtExactCapacity) {
-    for (const char* source : kCapacitySources) {
-        const ExprResult full = compile(source);
-        ASSERT_EQ(full.status, 0) << source;
-        bool fitted = false;
-        for (int32_t cap = 0; cap <= 120; ++cap) {
-            ExprOptions o;
-            o.entry_cap = cap;
-            const ExprResult r = compile(source, o);
-            if (r.status == ST_TOO_MANY_NESTED_SUBEXPR) {
-                EXPECT_FALSE(fitted) << source << " cap " << cap;
-                continue;
-            }
-            ASSERT_EQ(r.status, 0) << source << " cap " << cap;
-            EXPECT_EQ(r.code, full.code) << source << " cap " << cap;
-            fitted = true;
-        }
-        EXPECT_TRUE(fitted) << source;
-    }
+TEST_F(ExprCapacity, EntryStackAtExactCapacity) {
+    scan(120, ST_TOO_MANY_NESTED_SUBEXPR,
+         [](ExprOptions& o, int64_t n) { o.entry_cap = int32_t(n); });
 }
 
 TEST_F(ExprFixture, DeepNestingGives186) {
