@@ -14,6 +14,7 @@
 #include "engine/compiler/lexer.h"
 #include "engine/compiler/literals.h"
 #include "engine/compiler/opcodes.h"
+#include "engine/core/builtins.h"
 #include "engine/core/errors.h"
 #include "engine/core/names.h"
 
@@ -74,6 +75,27 @@ int close_empty_literal(ExprPass* p, int32_t outer, int32_t collector, int refus
     return ST_OK;
 }
 
+// After verbatim text shown at once, the marker of a "?" record (the bytes
+// after its name's terminator) starts a call of that record whose argument
+// is the rest of the expression.
+int verbatim_call(ExprPass* p) {
+    p->operand_expected = false;
+    if (!p->ctx->verbatim_flag) return ST_OK;
+    const BuiltinRecord* rec = nullptr;
+    int32_t k = 0;
+    while ((rec = find_library_record(p->ctx, "?", rec, 0, &k)) != nullptr) {
+        const char* marker = rec->name + 2;
+        const int len = int(strnlen(marker, sizeof rec->name - 2));
+        if (len == 0 || p->end - p->pos < len ||
+            std::memcmp(p->text + p->pos, marker, size_t(len)) != 0)
+            continue;
+        p->pos += len;
+        p->operand_expected = true;
+        return expr_push(p, PREC_VERBATIM_CALL, EK_VERBATIM_CALL, k);
+    }
+    return ST_OK;
+}
+
 int operand(ExprPass* p) {
     const char c = p->text[p->pos];
     int st = ST_OK;
@@ -81,6 +103,7 @@ int operand(ExprPass* p) {
         st = lex_numeric_literal(p->text, p->end, &p->pos, p->code, p->cap, &p->cp);
     } else if (lex_verbatim_at(p->ctx, p->text, p->end, p->pos)) {
         st = lex_verbatim_literal(p->ctx, p->text, p->end, &p->pos, p->code, p->cap, &p->cp);
+        if (st == ST_OK) return verbatim_call(p);
     } else if (c == '\'') {
         st = lex_string_literal(p->ctx, p->text, p->end, &p->pos, p->code, p->cap, &p->cp);
     } else if (c == '(') {
@@ -331,9 +354,14 @@ bool reduces(int32_t kind) {
 
 int finish(ExprPass* p) {
     if (int st = expr_reduce(p, 0)) return st;
-    if (p->height > 0) return expr_fail(p, ST_INCOMPLETE_EXPR);
     int produced = 1;
     if (p->final_end == p->cp) produced = p->final_count;
+    if (expr_depth(p) == 1 && expr_top_kind(p) == EK_VERBATIM_CALL) {
+        if (int st = expr_emit(p, {kFirstBuiltinOpcode + expr_top(p)[EW_OPERAND], 1, 0})) return st;
+        expr_pop(p);
+        produced = 0;
+    }
+    if (p->height > 0) return expr_fail(p, ST_INCOMPLETE_EXPR);
     if (p->discarded && p->cp == p->start) produced = 0;
     p->job->produced = produced;
     if (produced < p->requested) return expr_fail(p, ST_WRONG_NARGOUT, p->requested);

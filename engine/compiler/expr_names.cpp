@@ -262,11 +262,13 @@ const BuiltinRecord* find_builtin(ExprPass* p, const char* name, int32_t* k, boo
 // a discarded anonymous body, or an error.
 int unknown_name(ExprPass* p, int n) {
     const char* name = p->text + p->pos;
+    if (p->flags & EXPR_FORWARD_REFS) {
+        int32_t sym;
+        if (int st = expr_forward_reference(p, name, n, &sym)) return st;
+        return user_function(p, sym, n);
+    }
     if (expr_inside_anon(p)) return user_function(p, 0, n);
-    if (!(p->flags & EXPR_FORWARD_REFS)) return expr_fail_name(p, ST_UNKNOWN_FUNCTION, name, n);
-    int32_t sym;
-    if (int st = expr_forward_reference(p, name, n, &sym)) return st;
-    return user_function(p, sym, n);
+    return expr_fail_name(p, ST_UNKNOWN_FUNCTION, name, n);
 }
 
 int index_keyword_of(const char* name, int n) {

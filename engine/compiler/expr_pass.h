@@ -36,6 +36,7 @@ enum ExprEntryKind : int32_t {
     EK_ELEM_DYN_FIELD, // ').(' after an index: operand, mask, count of the index kept
     EK_VARREF,         // operand: variable slot; mask: 1 for a set reference
     EK_ANON,           // operand: text position after "@("; mask: code position of the body
+    EK_VERBATIM_CALL,  // operand: builtin number; the rest of the expression is its argument
 };
 
 enum ExprEntryWord : int {
@@ -59,6 +60,7 @@ enum ExprPrecedence : int32_t {
     PREC_COLLECTOR = 9,
     PREC_COMMA = 10,
     PREC_ANON = 11,
+    PREC_VERBATIM_CALL = 7,
     PREC_RANGE = 12,
     PREC_RANGE_COLON = 13, // a ':' first completes everything tighter than a range
     PREC_POSTFIX = 24,

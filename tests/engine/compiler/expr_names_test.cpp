@@ -38,6 +38,7 @@ const BuiltinRecord kTable[] = {
     {kFn, 0, 0, "sin", 1, 1, 1, 1},     // 5: hides the core function
     {kFn, 0, 0, "bfall", 1, 1, 1, 1},   // 6: a user function takes other counts
     {handler_address(&h_generic), 0, 0, "+genericFun", 0, 64, 0, 64}, // 7
+    {kFn, 0, 0, "?\0!", 1, 1, 0, 0}, // 8: a verbatim call after the marker "!"
     {kFn, 0, 0, "", 0, 0, 0, 0},
 };
 
@@ -133,6 +134,25 @@ TEST_F(ExprBuiltins, AnonymousBodiesPassOnABuiltinsOutputs) {
     EXPECT_EQ(compile("@() bzero").code, "-pushstring 'bzero'; pushtrue 0; inline 2");
     EXPECT_EQ(compile("@(x) bone(x)").code,
               "-pushstring 'bone(x)'; -pushstring 'x'; pushtrue 0; inline 3");
+}
+
+// Verbatim text shown at once, then a "?" record's marker: the rest of the
+// expression is the argument of a call of that record.
+TEST_F(ExprBuiltins, VerbatimTextAndVerbatimCalls) {
+    std::memcpy(ctx_->verbatim_open, "{{", 3);
+    std::memcpy(ctx_->verbatim_close, "}}", 3);
+    ExprOptions raw;
+    raw.gather = false;
+    EXPECT_EQ(compile("{{a b}}", raw).code, "-pushstring 'a b'");
+    ctx_->verbatim_flag = 1;
+    EXPECT_EQ(compile("{{a b}}", raw).code, "-dispstring 'a b'");
+    raw.requested = 0; // the call gives no value
+    const ExprResult r = compile("{{a b}}!x+1", raw);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.code, "-dispstring 'a b'; getvar 4; push1; plus; builtin:? 1 0");
+    EXPECT_EQ(r.produced, 0);
+    EXPECT_EQ(compile("{{a b}}!(x,1)", raw).status, ST_UNEXPECTED_COMMA);
+    EXPECT_EQ(compile("{{a b}}!", raw).status, ST_INCOMPLETE_EXPR);
 }
 
 // ---------------------------------------------------------------------------
