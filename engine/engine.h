@@ -387,6 +387,7 @@ void rand_seed_state(RandState* state, uint32_t method, int count, const uint32_
 #include "engine/core/interp.h"
 #include "engine/core/libraries.h"
 #include "engine/core/numeric.h"
+#include "engine/core/options.h"
 #include "engine/core/strings.h"
 #include "engine/core/utf8.h"
 #include "engine/core/variables.h"

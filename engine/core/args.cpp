@@ -3,9 +3,10 @@
 // The signature check only reads descriptors and array headers; it changes
 // nothing on the stacks. Named pairs are found by their marker, whose flags
 // word is exactly 32 (no loop-counter bits).
-#include <cmath>
 
 #include "engine/core/args.h"
+#include "engine/core/intops.h"
+#include "engine/core/numeric.h"
 
 namespace {
 
@@ -52,31 +53,11 @@ bool array_has_one_element(EngineContext* ctx, int position) {
     return true;
 }
 
-bool fits_int32(double x) {
-    return x >= -2147483648.0 && x <= 2147483647.0 && x == std::trunc(x);
-}
-
 bool all_int32(EngineContext* ctx, int position) {
     const auto* x = reinterpret_cast<const double*>(value_payload(ctx, position));
     for (int32_t k = 0; k < value_descriptor(ctx, position)->size; ++k)
-        if (!fits_int32(x[k])) return false;
+        if (int32_t v; !double_is_i32(x[k], &v)) return false;
     return true;
-}
-
-bool is_integer_code(uint32_t code) {
-    switch (code) {
-    case ELEM_INT8:
-    case ELEM_INT16:
-    case ELEM_INT32:
-    case ELEM_INT64:
-    case ELEM_UINT8:
-    case ELEM_UINT16:
-    case ELEM_UINT32:
-    case ELEM_UINT64:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool container_is(const ValueDescriptor* d, int32_t a, int32_t b) {
@@ -116,7 +97,7 @@ bool letter_accepts(EngineContext* ctx, int position, char letter) {
     case 'b':
         return element_code(ctx, position) == ELEM_SINGLE;
     case 'j':
-        return is_integer_code(element_code(ctx, position));
+        return elem_is_int(element_code(ctx, position));
     case 'L':
         return typed_is(d, BLOCK_LOGICAL_ARRAY, BLOCK_LOGICAL_ARRAY);
     case 'S':

@@ -672,7 +672,12 @@ int top_make_real(EngineContext* ctx) {
     if (!elem_is_complex(v.code)) return 0;
     auto* h = reinterpret_cast<uint32_t*>(value_payload(ctx, 0));
     h[0] = v.code & ~1u;
-    return top_resize(ctx, array_payload_units(v.ndims, h[0], v.count));
+    int64_t units = array_payload_units(v.ndims, h[0], v.count);
+    // The last unit may still hold imaginary bytes: padding is always zero.
+    uint8_t* end = reinterpret_cast<uint8_t*>(value_payload(ctx, 0) + units);
+    uint8_t* used = v.data + v.count * elem_bytes(h[0]);
+    std::memset(used, 0, size_t(end - used));
+    return top_resize(ctx, units);
 }
 
 int top_make_complex(EngineContext* ctx, void** im) {

@@ -21,6 +21,7 @@ enum StatusCode : int {
     ST_BAD_DIMENSION = 34,
     ST_UNDEFINED_FIELD = 39,
     ST_INVALID_KEY = 41, // bad symbol id
+    ST_INVALID_FIELD_ACCESS = 42,
     ST_BAD_BOOLEAN = 45, // a condition of a type without a truth value
     ST_WRONG_TYPE = 46,  // a getter found another kind of value
     ST_NON_INTEGER = 102,
