@@ -36,9 +36,34 @@ Pusher text(const std::string& s) {
     return [s](EngineContext* ctx) { return push_text(ctx, s); };
 }
 
+Pusher logical(bool b) {
+    return [b](EngineContext* ctx) { return push_bool(ctx, b); };
+}
+
+// A matrix given row by row.
+Pusher matrix(int32_t m, int32_t n, std::vector<double> xs) {
+    return [=](EngineContext* ctx) {
+        double* re = nullptr;
+        if (int st = push_matrix(ctx, m, n, &re, nullptr)) return st;
+        if (!xs.empty()) std::memcpy(re, xs.data(), xs.size() * 8);
+        return 0;
+    };
+}
+
+Pusher row(std::vector<double> xs) {
+    return matrix(1, int32_t(xs.size()), std::move(xs));
+}
+
+// An input value: a number or any value pushed by hand.
+struct Input {
+    Input(double x) : push(real(x)) {}
+    Input(Pusher p) : push(std::move(p)) {}
+    Pusher push;
+};
+
 struct RunCase {
     const char* source;
-    std::vector<double> inputs; // a, b, c
+    std::vector<Input> inputs; // a, b, c
     Pusher expected;
 };
 
@@ -83,8 +108,8 @@ protected:
         std::string name = "t";
         name += std::to_string(serial++);
         install(name, {1, 2, 3}, r.words);
-        for (double x : c.inputs)
-            EXPECT_EQ(push_real(ctx_, x), 0);
+        for (const Input& in : c.inputs)
+            EXPECT_EQ(in.push(ctx_), 0);
         *status = run_by_name(ctx_, name.c_str(), 0, int(c.inputs.size()), 1, false);
         if (*status) return {};
         return pop_record();
@@ -126,6 +151,76 @@ TEST_F(ExprRun, LiteralsConditionalsAndCallsRunAlikeAtLevels1And4) {
         {"f(2.5)", {}, real(2.5)},
         {"f(a ? 1.5 : 2.5)", {0, 0, 0}, real(2.5)},
         {"f(f(b))", {0, 4, 0}, real(4)},
+    };
+    for (const RunCase& c : cases)
+        check(c);
+}
+
+// Operators, casts and the folded patterns: the interpreter computes at
+// level 1 what folding computed at level 4. Disabled until the interpreter
+// hands the operator and cast instructions to their bodies.
+TEST_F(ExprRun, DISABLED_ArithmeticAndComparisonsRunAlikeAtLevels1And4) {
+    const RunCase cases[] = {
+        {"a-b-c", {10, 3, 2}, real(5)},
+        {"2^3^2", {}, real(64)},
+        {"-2^2", {}, real(-4)},
+        {"2^-1", {}, real(0.5)},
+        {"a + b*c", {1, 2, 3}, real(7)},
+        {"(a + b)*c", {1, 2, 3}, real(9)},
+        {"a/b\\c", {8, 2, 12}, real(3)},
+        {"-2", {}, real(-2)},
+        {"-(-2)", {}, real(2)},
+        {"- -a", {3}, real(3)},
+        {"-(+a)", {3}, real(-3)},
+        {"abs(-7)", {}, real(7)},
+        {"sign(-2.5)", {}, real(-1)},
+        {"sign(2.5)", {}, real(1)},
+        {"double(5)", {}, real(5)},
+        {"int8(-1)", {}, int_scalar(1, false, -1)},
+        {"uint8(-1)", {}, int_scalar(1, true, 255)},
+        {"int8(300)", {}, int_scalar(1, false, 44)},
+        {"uint16(-1)", {}, int_scalar(2, true, 65535)},
+        {"uint32(-2)", {}, int_scalar(4, true, 4294967294)},
+        {"int64(-2)", {}, int_scalar(8, false, -2)},
+        {"sqrt(-1)", {}, complex(0, 1)},
+        {"2*j", {}, complex(0, 2)},
+        {"j*3", {}, complex(0, 3)},
+        {"sin(0.5)", {}, real(0.479425538604203)},
+        {"exp(0.5) - exp(0.5)", {}, real(0)},
+        {"imag(2.5)", {}, real(0)},
+        {"~a == b", {1, 0}, logical(true)},
+        {"~a & b", {1, 1}, logical(false)},
+        {"a < b", {1, 2}, logical(true)},
+        {"a >= b", {1, 2}, logical(false)},
+        {"a | b & c", {0, 1, 0}, logical(false)},
+        {"-(a ? 2 : 3)", {1}, real(-2)},
+        {"-(a ? 2 : 3)", {0}, real(-3)},
+        {"a && -2", {1}, real(-2)},
+        {"int8(300) + (a && 2.5)", {1}, int_scalar(1, false, 45)},
+    };
+    for (const RunCase& c : cases)
+        check(c);
+}
+
+// Literals of matrices and ranges, and index chains on inputs. Disabled
+// until the interpreter hands concatenation, colon and indexing to their
+// bodies.
+TEST_F(ExprRun, DISABLED_LiteralsRangesAndIndexesRunAlikeAtLevels1And4) {
+    const RunCase cases[] = {
+        {"[1, 2; 3, 4]", {}, matrix(2, 2, {1, 2, 3, 4})},
+        {"[a, -b]", {1, 2}, row({1, -2})},
+        {"[]", {}, matrix(0, 0, {})},
+        {"1:4", {}, row({1, 2, 3, 4})},
+        {"1:2:7", {}, row({1, 3, 5, 7})},
+        {"a:b", {2, 4}, row({2, 3, 4})},
+        {"a(2)", {row({5, 6, 7})}, real(6)},
+        {"a(end)", {row({5, 6, 7})}, real(7)},
+        {"a(end-1:end)", {row({5, 6, 7})}, row({6, 7})},
+        {"a(1, :)", {matrix(2, 2, {1, 2, 3, 4})}, row({1, 2})},
+        {"a(2, end)", {matrix(2, 2, {1, 2, 3, 4})}, real(4)},
+        {"a(b(1))", {row({5, 6, 7}), row({3})}, real(7)},
+        {"[a, b](3)", {1, row({2, 3})}, real(3)},
+        {"a'", {row({1, 2})}, matrix(2, 1, {1, 2})},
     };
     for (const RunCase& c : cases)
         check(c);
