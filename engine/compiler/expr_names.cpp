@@ -123,10 +123,10 @@ bool takes_named(ExprPass* p, const int32_t* top) {
 int refuse_named(ExprPass* p, const int32_t* top) {
     if (top[EW_KIND] == EK_CORE_CALL) {
         const CoreFunctionRecord& r = kCoreFunctions[top[EW_OPERAND]];
-        return expr_fail(p, ST_NAMED_ARG_REFUSED, -1, r.name, core_name_length(r));
+        return expr_fail(p, ST_NAMED_ARG_NOT_ACCEPTED, -1, r.name, core_name_length(r));
     }
     const BuiltinRecord* rec = builtin_record_by_index(p->ctx, top[EW_OPERAND]);
-    return expr_fail(p, ST_NAMED_ARG_REFUSED, -1, rec ? rec->name : nullptr);
+    return expr_fail(p, ST_NAMED_ARG_NOT_ACCEPTED, -1, rec ? rec->name : nullptr);
 }
 
 // Returns 0 with *done set when the name was a named argument.

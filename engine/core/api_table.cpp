@@ -1,5 +1,6 @@
 // Fills the engine API table. A slot is set once the operation behind it
 // exists; the others stay null, as slot 75 always does.
+#include "engine/compiler/extensions.h"
 #include "engine/core/api.h"
 #include "engine/core/calls_standin.h"
 #include "engine/core/errors.h"
@@ -145,6 +146,9 @@ void init_engine_api_table(EngineContext* ctx) {
         {API_io_control, slot(io_control)},
         {API_io_read, slot(io_read)},
         {API_io_reserve_fds, slot(io_reserve_fds)},
+        {API_ext_get_defer_api, slot(ext_get_defer_api)},
+        {API_ext_args_size, slot(ext_args_size)},
+        {API_ext_export_args, slot(ext_export_args)},
     };
     for (ApiSlot& s : ctx->api)
         s = nullptr;

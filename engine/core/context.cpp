@@ -330,6 +330,9 @@ void engine_reset_stacks(EngineContext* ctx) {
     ctx->data_top = 0;
     ctx->step_mode = 0;
     ctx->break_to_debugger = 0;
+    // The sweep releases the task records: the tasks end with it.
+    ctx->task_list = 0;
+    ctx->current_task = 0;
     varblock_sweep_keep_globals(ctx);
 }
 

@@ -104,6 +104,8 @@ int int_to_float(EngineContext* ctx, bool to_single) {
         finish_double(ctx, v, false);
         return 0;
     }
+    // An odd count of singles leaves half a unit of the old elements behind.
+    if (v.count % 2) std::memset(v.data + 4 * v.count, 0, 4);
     ValueDescriptor* d = value_descriptor(ctx, 0);
     reinterpret_cast<uint32_t*>(value_payload(ctx, 0))[0] = ELEM_SINGLE;
     set_class(d, VALUE_TYPED, BLOCK_NUMERIC_ARRAY);

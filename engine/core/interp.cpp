@@ -12,10 +12,12 @@
 
 #include "engine/core/builtins.h"
 #include "engine/core/calls_standin.h"
+#include "engine/core/callstack.h"
 #include "engine/core/errors.h"
 #include "engine/core/frames.h"
 #include "engine/core/interp_ops.h"
 #include "engine/core/names.h"
+#include "engine/core/tasks.h"
 #include "engine/core/varblock.h"
 
 namespace {
@@ -52,8 +54,14 @@ bool in_range(const void* p, const void* begin, int64_t bytes, int32_t* offset) 
 // Every exit of a run: a run inside a nested call leaves `running` to the
 // run that called it; a retry is reported as a suspension.
 int leave_run(Interp& r, int st) {
-    // With tasks, a task that failed would be removed here and a running one
-    // would give way to the main task.
+    // Hosts only ever see the main task: a task that failed ends, one that
+    // suspends gives way.
+    if (r.ctx->current_task != 0) {
+        if (st != 0 && st != ST_SUSPENDED && st != ST_INPUT_NOT_READY)
+            task_remove(r.ctx, r.ctx->current_task);
+        else
+            task_switch(0, r.ctx);
+    }
     if (!r.ctx->location.flag) r.ctx->running = 0;
     return st == ST_INPUT_NOT_READY ? ST_SUSPENDED : st;
 }
@@ -84,7 +92,7 @@ int error_path(Interp& r, int s) {
         }
     }
     ctx->location.kind = 0;
-    if (s != ST_CANCELLED) err_display(ctx, s, false);
+    if (s != ST_CANCELLED) print_call_stack(ctx, s);
     return leave_run(r, s);
 }
 
@@ -101,10 +109,15 @@ int after_status(Interp& r, int st) {
     case ST_SUSPENDED:
         return suspend(r);
     case ST_INPUT_NOT_READY:
-        // The instruction runs again on the next call. With tasks, another
-        // task that is ready would run on here.
+        // The instruction runs again on the next call; meanwhile the main
+        // task offers the processor to a task that is ready.
         r.ip = r.at;
+        if (r.ctx->current_task != 0) {
+            code_offset(r.ctx, r.ip);
+            return leave_run(r, st);
+        }
         if (save_code_location(r.ctx, &r.ip)) return leave_run(r, 0);
+        if (r.ctx->current_task != 0) return kGoOn;
         return suspend(r);
     case ST_WAITING_FOR_INPUT:
         r.ip = r.at;
@@ -172,9 +185,13 @@ int run_loop(Interp& r) {
     EngineContext* ctx = r.ctx;
     for (;;) {
         if (r.ip == nullptr) {
-            // With tasks, a finished task would give way to the main task,
-            // and a location of the main task would suspend the run (500).
+            // A finished task ends and the main task goes on where it was.
             ctx->location.kind = 0;
+            if (ctx->current_task != 0) {
+                task_remove(ctx, ctx->current_task);
+                r.ip = code_pointer(ctx);
+                if (r.ip != nullptr) continue;
+            }
             return leave_run(r, 0);
         }
         if (ctx->current_error > 0) {
@@ -193,23 +210,25 @@ int run_loop(Interp& r) {
         r.opcode = -1;
         int st = count_break_pass(ctx);
         if (st == 0) st = run_instructions(r);
-        // With tasks, the task step after a successful instruction would
-        // decide here whether another task runs next.
-        if (st == 0) continue;
+        if (st == 0) {
+            if (ctx->task_list != 0 && r.ip != nullptr && task_turn_over(ctx))
+                if (save_code_location(ctx, &r.ip)) return leave_run(r, 0);
+            continue;
+        }
         st = after_status(r, st);
         if (st != kGoOn) return st;
     }
 }
 
-// A deferred value entry: {double n; n + 1 value records}, the function
-// value and its arguments, called with no results. A call that cannot be
-// set up is dropped and leaves the stacks and the location as they were.
+// A deferred value entry: exported records {int32 n; int32 0; n + 1 value
+// records}, the function value and its arguments, called with no results.
+// A call that cannot be set up is dropped and leaves the stacks and the
+// location as they were.
 void run_deferred_value(EngineContext* ctx, uintptr_t argument) {
     const auto* list = reinterpret_cast<const uint8_t*>(argument);
-    double n;
-    std::memcpy(&n, list, 8);
     int32_t count;
-    if (!double_is_i32(n, &count) || count < 0) return;
+    std::memcpy(&count, list, 4);
+    if (count < 0) return;
     const CodeLocation saved = ctx->location;
     const int32_t depth = ctx->desc_top;
     const uint8_t* record = list + 8;
@@ -267,12 +286,13 @@ bool code_location_of(EngineContext* ctx, const CodeWord* at, CodeLocation* out)
 
 bool save_code_location(EngineContext* ctx, const CodeWord** ip) {
     code_offset(ctx, *ip);
-    // With tasks, the processor is offered to another task here.
+    task_switch(kChooseTask, ctx);
     if (ctx->location.kind != 0) {
         *ip = code_pointer(ctx);
         if (ctx->step_fn == nullptr) ctx->step_arg = 0;
         return false;
     }
+    task_switch(0, ctx);
     return true;
 }
 
@@ -307,8 +327,9 @@ void code_set_constant_origin(const CodeWord* origin) {
 int engine_run(EngineContext* ctx, uint8_t sliced) {
     if (ctx->running && !ctx->location.flag) return 0;
     run_deferred_callback(ctx, nullptr);
-    // With tasks, one would be picked here and the slice clock restarted.
+    if (ctx->location.kind == 0) task_switch(kChooseTask, ctx);
     if (ctx->location.kind == 0) return 0;
+    if (ctx->task_list != 0 && ctx->clock_fn) ctx->clock_fn(ctx->clock_slots, 0, 1, ctx->clock_arg);
     Interp r{ctx, code_pointer(ctx), nullptr, -1, sliced != 0, true};
     ctx->running = 1;
     ctx->break_passes = 0;

@@ -1,10 +1,11 @@
 // Data instructions that the interpreter runs itself: literals, stack
 // shuffles and the reading and assigning of locals. The other data
-// instructions answer 1000 ("Not supported") until their bodies exist.
+// instructions call their bodies through run_data_opcode.
 #include <cmath>
 #include <cstring>
 
 #include "engine/core/calls_standin.h"
+#include "engine/core/data_opcodes.h"
 #include "engine/core/errors.h"
 #include "engine/core/frames.h"
 #include "engine/core/interp_ops.h"
@@ -47,15 +48,16 @@ int push_single_literal(EngineContext* ctx, double x, bool imaginary) {
     const int32_t dims[2] = {1, 1};
     float *re, *im = nullptr;
     if (int st = push_single_ndarray(ctx, 2, dims, &re, imaginary ? &im : nullptr)) return st;
-    re[0] = imaginary ? 0.0f : float(x);
-    if (imaginary) im[0] = float(x);
+    re[0] = imaginary ? 0.0f : double_to_single(x);
+    if (imaginary) im[0] = double_to_single(x);
     return 0;
 }
 
-// n bytes as an n-by-1 uint8 array (0-by-0 when empty).
+// n bytes as a 1-by-n uint8 row (0-by-0 when empty), as byte strings are
+// rows everywhere else; 110 from 0x10000000 bytes on.
 int push_bytes(EngineContext* ctx, uint32_t n, const uint8_t* bytes) {
     if (n > uint32_t(INT32_MAX)) return ST_TOO_LARGE;
-    const int32_t dims[2] = {int32_t(n), n > 0 ? 1 : 0};
+    const int32_t dims[2] = {n > 0 ? 1 : 0, int32_t(n)};
     void* data;
     if (int st = push_int_array(ctx, 2, dims, 1, true, &data)) return st;
     std::memcpy(data, bytes, n);
@@ -133,6 +135,6 @@ int run_data_op(Interp& r) {
     case OP_SETVAR:
         return set_local(ctx, ip[0]);
     default:
-        return ST_NOT_SUPPORTED;
+        return run_data_opcode(ctx, r.opcode, ip);
     }
 }

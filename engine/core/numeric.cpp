@@ -177,6 +177,11 @@ uint8_t* array_write_header(uint64_t* payload, uint32_t code, int ndims, const i
 
 bool array_view(EngineContext* ctx, int position, ArrayView* v) {
     const ValueDescriptor* d = value_descriptor(ctx, position);
+    if (!desc_is_plain(d) && desc_class(d) != VALUE_TYPED) return false;
+    return array_view_of(d, value_payload(ctx, position), v);
+}
+
+bool array_view_of(const ValueDescriptor* d, uint64_t* p, ArrayView* v) {
     if (desc_is_plain(d)) {
         bool complex = d->flags & VALUE_COMPLEX;
         int32_t cols = d->kind;
@@ -187,13 +192,12 @@ bool array_view(EngineContext* ctx, int position, ArrayView* v) {
         v->dims[0] = rows;
         v->dims[1] = cols <= 0 ? 0 : cols;
         v->count = int64_t(rows) * v->dims[1];
-        v->data = reinterpret_cast<uint8_t*>(value_payload(ctx, position));
+        v->data = reinterpret_cast<uint8_t*>(p);
         v->header_units = 0;
         return true;
     }
     if (desc_class(d) != VALUE_TYPED) return false;
     if (d->kind < BLOCK_NUMERIC_ARRAY || d->kind > BLOCK_LOGICAL_ARRAY) return false;
-    uint64_t* p = value_payload(ctx, position);
     const auto* h = reinterpret_cast<const uint32_t*>(p);
     uint32_t code = h[0];
     bool valid = d->kind == BLOCK_CHAR_ARRAY      ? code == ELEM_UINT16

@@ -150,6 +150,9 @@ struct ArrayView {
 
 // False for values that are not numeric, character or logical arrays.
 bool array_view(EngineContext* ctx, int position, ArrayView* v);
+// The same for a value given by its descriptor (or the first three words of
+// a value record) and its payload.
+bool array_view_of(const ValueDescriptor* d, uint64_t* payload, ArrayView* v);
 
 // The imaginary parts of a complex view (count elements after the real parts).
 inline uint8_t* array_imag(const ArrayView& v) {

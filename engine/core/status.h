@@ -24,6 +24,7 @@ enum StatusCode : int {
     ST_INVALID_FIELD_ACCESS = 42,
     ST_BAD_BOOLEAN = 45, // a condition of a type without a truth value
     ST_WRONG_TYPE = 46,  // a getter found another kind of value
+    ST_COMPLEX_ARGUMENT = 48,
     ST_NON_INTEGER = 102,
     ST_NON_POSITIVE = 103,
     ST_OUT_OF_RANGE = 104,
@@ -50,7 +51,6 @@ enum StatusCode : int {
     ST_UNDEFINED_VARIABLE = 120,
     ST_TOO_MANY_ARGIN = 124,
     ST_TOO_FEW_ARGIN = 125,
-    ST_TOO_MANY_ARGOUT = 126,
     ST_TOO_FEW_ARGOUT = 127,
     ST_MULTIPLE_VALUES = 129, // assignment of a sequence of other than one value
     ST_UNKNOWN_NAMED_ARG = 130,
@@ -94,11 +94,16 @@ enum StatusCode : int {
     ST_FEW_VARARGOUT = 128, // fewer varargout elements than outputs asked for
     ST_NAMED_ARG_REASSIGNED = 131,
     ST_WRONG_NARGIN = 191,
+    ST_BAD_CONTEXT = 400, // clear -f inside a function
     ST_ASSERTION = 401,
     ST_CANCELLED = 402, // ends a run without showing an error
     ST_SECURITY = 403,
     ST_SECURITY_GLOBAL = 404,
     ST_BUSY = 504, // a call refused while a run is in progress
+
+    // Extension libraries and saved images.
+    ST_UNKNOWN_ERROR = 11, // an extension function failed without a code
+    ST_BAD_IMAGE = 600,    // a saved image or extension library refused
 
     // Expressions: names, calls and operators.
     ST_BAD_ISDEFINED_ARG = 133,
@@ -113,7 +118,6 @@ enum StatusCode : int {
     ST_WRONG_INDEX_KEYWORD = 184, // matrixrow or matrixcol in the wrong index
     ST_TOO_MANY_NESTED_SUBEXPR = 186,
     ST_WRONG_NARGOUT = 192,
-    ST_NAMED_ARG_REFUSED = 193,
     ST_TOO_MANY_USER_FUNCTIONS = 205,
     ST_UNEXPECTED_EXPR_END = 209,
     ST_BAD_FUNCTION_REF = 213,

@@ -176,7 +176,7 @@ int core_ndims(EngineContext* ctx) {
 int core_size(EngineContext* ctx, int nargin, int nargout) {
     const int nout = nargout < 1 ? 1 : nargout;
     if (nargin == 2) {
-        if (nout > 1) return ST_TOO_MANY_ARGOUT;
+        if (nout > 1) return ST_TOO_MANY_OUTPUTS;
         ValueShape s;
         if (int st = shape_of(ctx, 1, &s)) return st;
         int32_t dim;

@@ -218,7 +218,7 @@ int pair_float(EngineContext* ctx, const BinaryOperands& o, T* const* re, T* con
 }
 
 int extremes_pair(EngineContext* ctx, int nargout, bool max) {
-    if (nargout >= 2) return ST_TOO_MANY_ARGOUT;
+    if (nargout >= 2) return ST_TOO_MANY_OUTPUTS;
     if (int st = args_common_class(ctx, 2)) return as_overload(st);
     BinaryOperands o;
     if (int st = read_binary_operands(ctx, &o, true)) return as_overload(st);

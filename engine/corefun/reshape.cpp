@@ -290,7 +290,7 @@ int core_ind2sub(EngineContext* ctx, int nargout) {
     if (int st = read_dims_arg(ctx, 1, &nd, dims)) return st;
     const int nout = std::max(nargout, 1);
     if (nout < nd) return ST_TOO_FEW_ARGOUT;
-    if (nout > kMaxDims) return ST_TOO_MANY_ARGOUT;
+    if (nout > kMaxDims) return ST_TOO_MANY_OUTPUTS;
     int knd;
     int32_t kdims[kMaxDims];
     int64_t count;

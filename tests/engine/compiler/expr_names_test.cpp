@@ -95,9 +95,11 @@ struct CountError {
 
 TEST_F(ExprBuiltins, CountsOutsideTheLimitsNameTheBuiltin) {
     const CountError cases[] = {
-        {"bone(1, 2, 3)", ST_WRONG_NARGIN, 3, "bone"}, {"bone", ST_WRONG_NARGIN, 0, "bone"},
-        {"bzero", ST_WRONG_NARGOUT, 1, "bzero"},       {"bzero()", ST_WRONG_NARGOUT, 1, "bzero"},
-        {"sin(n=1)", ST_NAMED_ARG_REFUSED, -1, "sin"},
+        {"bone(1, 2, 3)", ST_WRONG_NARGIN, 3, "bone"},
+        {"bone", ST_WRONG_NARGIN, 0, "bone"},
+        {"bzero", ST_WRONG_NARGOUT, 1, "bzero"},
+        {"bzero()", ST_WRONG_NARGOUT, 1, "bzero"},
+        {"sin(n=1)", ST_NAMED_ARG_NOT_ACCEPTED, -1, "sin"},
     };
     for (const CountError& c : cases) {
         const ExprResult r = compile(c.source);

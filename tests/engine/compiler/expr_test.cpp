@@ -412,7 +412,7 @@ const ErrorCase kErrors[] = {
     {"sin(1,2)", ST_WRONG_NARGIN, 7, 2, "sin"},
     {"sin", ST_WRONG_NARGIN, 0, 0, "sin"},
     {"1+sin", ST_WRONG_NARGIN, 2, 0, "sin"},
-    {"sin(n=1)", ST_NAMED_ARG_REFUSED, 4, -1, "sin"},
+    {"sin(n=1)", ST_NAMED_ARG_NOT_ACCEPTED, 4, -1, "sin"},
     {"@1", ST_BAD_FUNCTION_REF, 0, '1'},
     {"@", ST_BAD_FUNCTION_REF, 0, -1},
     {"@(x=1)x", ST_BAD_ANON_FUNCTION, 0},

@@ -435,3 +435,25 @@ TEST(Convert, ToLogical) {
 }
 
 } // namespace
+
+namespace {
+
+// An odd count of 64-bit integers narrowed to singles in place leaves no
+// bytes of the old elements in the last unit.
+TEST(Convert, NarrowingToSingleClearsTheLastHalfUnit) {
+    TestEngine e;
+    EngineContext* ctx = e.ctx();
+    const int32_t dims[2] = {1, 3};
+    void* data = nullptr;
+    ASSERT_EQ(push_int_array(ctx, 2, dims, 8, false, &data), 0);
+    const int64_t values[3] = {-1, -1, -1};
+    std::memcpy(data, values, sizeof values);
+    bool changed = false;
+    ASSERT_EQ(convert_to_float_class(ctx, 0, true, &changed), 0);
+    const uint8_t* last = reinterpret_cast<const uint8_t*>(value_payload(ctx, 0)) +
+                          8 * (value_descriptor(ctx, 0)->size - 1);
+    for (int b = 4; b < 8; ++b)
+        EXPECT_EQ(last[b], 0) << b;
+}
+
+} // namespace

@@ -453,7 +453,7 @@ TEST(Sizes, SizeAlongADimension) {
         {"size(cube, 1.5)", push_cube, {R({1.5})}, 1, ST_NON_INTEGER, 0},
         {"size(cube, 'a')", push_cube, {T("a")}, 1, 0, 1},
         {"size(cube, {1})", push_cube, {kList}, 1, ST_WRONG_ARG_TYPE, 0},
-        {"[a, b] = size(cube, 1)", push_cube, {R({1})}, 2, ST_TOO_MANY_ARGOUT, 0},
+        {"[a, b] = size(cube, 1)", push_cube, {R({1})}, 2, ST_TOO_MANY_OUTPUTS, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

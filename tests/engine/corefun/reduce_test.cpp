@@ -632,7 +632,7 @@ TEST_F(ReduceTest, CumulativeDirectionsAndArguments) {
 
 TEST_F(ReduceTest, MinMaxForms) {
     ASSERT_EQ(run(min_max(1, 3, 1), {dbl({1, 2}), dbl({0}), dbl({1})}), ST_BAD_SIZE);
-    ASSERT_EQ(run(min_max(1, 2, 2), {dbl({1}), dbl({2})}), ST_TOO_MANY_ARGOUT);
+    ASSERT_EQ(run(min_max(1, 2, 2), {dbl({1}), dbl({2})}), ST_TOO_MANY_OUTPUTS);
     ASSERT_EQ(run(min_max(0, 2, 1), {dbl({1, 2}), dbl({1, 2, 3})}), ST_INCOMPATIBLE_SIZE);
     ASSERT_EQ(run(min_max(0, 2, 1), {dbl({5, 1, 7}), dbl({3})}), 0);
     check(0, Cls::Double, {1, 3}, {3, 1, 3});

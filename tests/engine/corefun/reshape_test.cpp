@@ -420,7 +420,7 @@ TEST(Ind2sub, Table) {
         {"i = ind2sub([2 3], 4)", {2, 3}, {4}, 1, ST_TOO_FEW_ARGOUT, {}},
         {"i = ind2sub(5, 3)", {5}, {3}, 1, ST_TOO_FEW_ARGOUT, {}},
         {"statement", {2, 3}, {4}, -1, ST_TOO_FEW_ARGOUT, {}},
-        {"17 outputs", {2, 3}, {4}, 17, ST_TOO_MANY_ARGOUT, {}},
+        {"17 outputs", {2, 3}, {4}, 17, ST_TOO_MANY_OUTPUTS, {}},
         {"ind2sub([2 3], 7)", {2, 3}, {7}, 2, ST_INDEX_OUT_OF_RANGE, {}},
         {"ind2sub([2 3], 0)", {2, 3}, {0}, 2, ST_INDEX_OUT_OF_RANGE, {}},
         {"ind2sub([2 3], -1)", {2, 3}, {-1}, 2, ST_INDEX_OUT_OF_RANGE, {}},
