@@ -105,4 +105,22 @@ enum StatusCode : int {
     // Extension libraries and saved images.
     ST_UNKNOWN_ERROR = 11, // an extension function failed without a code
     ST_BAD_IMAGE = 600,    // a saved image or extension library refused
+
+    // Expressions: names, calls and operators.
+    ST_BAD_ISDEFINED_ARG = 133,
+    ST_INCOMPLETE_EXPR = 165,
+    ST_UNEXPECTED_COMMA = 171,
+    ST_UNEXPECTED_SEMICOLON = 172,
+    ST_UNEXPECTED_COLON = 176,
+    ST_MISPLACED_END = 180,
+    ST_MISPLACED_BEGINNING = 181,
+    ST_MISPLACED_MATRIXROW = 182,
+    ST_MISPLACED_MATRIXCOL = 183,
+    ST_WRONG_INDEX_KEYWORD = 184, // matrixrow or matrixcol in the wrong index
+    ST_TOO_MANY_NESTED_SUBEXPR = 186,
+    ST_WRONG_NARGOUT = 192,
+    ST_TOO_MANY_USER_FUNCTIONS = 205,
+    ST_UNEXPECTED_EXPR_END = 209,
+    ST_BAD_FUNCTION_REF = 213,
+    ST_BAD_ANON_FUNCTION = 214,
 };
