@@ -90,7 +90,7 @@ int assign_array_elements(EngineContext* ctx, VariableReference* r, bool has_bas
     ArrayView base;
     if (has_base) {
         ValueRecord* target;
-        if (varref_target(ctx, *r, &target) || !record_array_view(target, &base)) return ST_ILLEGAL;
+        if (varref_locate(ctx, *r, &target) || !record_array_view(target, &base)) return ST_ILLEGAL;
         if (int st = convert_to_base_class(ctx, pv, base)) return st;
     }
     ArrayView v;
@@ -178,7 +178,7 @@ int assign_to_array(EngineContext* ctx, VariableReference* r, bool has_base, int
                     uint32_t colon_mask, int pv) {
     ValueRecord* target;
     ArrayView base;
-    if (int st = varref_target(ctx, *r, &target)) return st;
+    if (int st = varref_locate(ctx, *r, &target)) return st;
     if (has_base && !record_array_view(target, &base))
         return varref_error(ctx, *r, ST_WRONG_VAR_TYPE);
     if (!value_is_empty(ctx, pv)) {
@@ -350,7 +350,7 @@ int assign_container_elements(EngineContext* ctx, VariableReference* r, ValueRec
 int assign_to_container(EngineContext* ctx, VariableReference* r, int t, uint32_t colon_mask,
                         int pv) {
     ValueRecord* target;
-    if (int st = varref_target(ctx, *r, &target)) return st;
+    if (int st = varref_locate(ctx, *r, &target)) return st;
     ContainerShape s;
     if (int st = record_container_shape(target, &s)) return st;
     if (value_is_empty(ctx, pv)) {
@@ -443,10 +443,15 @@ int plan_deletion(EngineContext* ctx, int ndims, const int32_t* dims, int t, uin
 
 int multilevel_assign(EngineContext* ctx, int t, uint32_t colon_mask) {
     const int pushed = subscripts_pushed(t, colon_mask);
-    if (!value_is_varref(ctx, pushed)) return ST_ILLEGAL;
+    if (!value_is_varref(ctx, pushed)) {
+        // A chain that turned into a read left a value sequence.
+        const ValueDescriptor* d = value_descriptor(ctx, pushed);
+        const bool sequence = desc_class(d) == VALUE_CONTAINER && d->kind == CONTAINER_FREE_LIST;
+        return sequence ? ST_VALUE_SEQUENCE_ASSIGNMENT : ST_ILLEGAL;
+    }
     VariableReference r = *varref_at(ctx, pushed);
     ValueRecord* target;
-    if (int st = varref_target(ctx, r, &target)) return st;
+    if (int st = varref_locate(ctx, r, &target)) return st;
     if (int st = subscripts_check(ctx, t, colon_mask, record_descriptor(target), nullptr))
         return varref_error(ctx, r, st);
     const int pv = pushed + 1;

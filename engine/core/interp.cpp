@@ -12,6 +12,7 @@
 
 #include "engine/core/builtins.h"
 #include "engine/core/calls_standin.h"
+#include "engine/core/callstack.h"
 #include "engine/core/errors.h"
 #include "engine/core/frames.h"
 #include "engine/core/interp_ops.h"
@@ -91,7 +92,7 @@ int error_path(Interp& r, int s) {
         }
     }
     ctx->location.kind = 0;
-    if (s != ST_CANCELLED) err_display(ctx, s, false);
+    if (s != ST_CANCELLED) print_call_stack(ctx, s);
     return leave_run(r, s);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/frames.h"
 #include "engine/core/hooks.h"
 #include "engine/core/interp_ops.h"
+#include "engine/core/loops.h"
 #include "engine/core/names.h"
 
 namespace {
@@ -232,6 +233,12 @@ int run_control_op(Interp& r) {
         return set_catch(r);
     case OP_ASSERT:
         return assert_true(r);
+    case OP_JUMPIFDIFF:
+    case OP_GETFOR:
+    case OP_GETCOUNT:
+    case OP_MAKEVEC:
+    case OP_DISCARDCOUNT:
+        return run_loop_op(r);
     case OP_ABORT:
         // With tasks, an aborted task would be removed and the main task
         // would go on.
@@ -239,8 +246,7 @@ int run_control_op(Interp& r) {
         r.ip = nullptr;
         return 0;
     default:
-        // Loops and case tests and calls of local functions are not yet
-        // supported.
+        // Calls of local functions are not yet supported.
         return ST_NOT_SUPPORTED;
     }
 }

@@ -1,16 +1,20 @@
 // Data instructions that the interpreter runs itself: literals, stack
 // shuffles and the reading and assigning of locals. The other data
-// instructions answer 1000 ("Not supported") until their bodies exist.
+// instructions call their bodies through run_data_opcode.
 #include <cmath>
 #include <cstring>
 
 #include "engine/core/assign.h"
 #include "engine/core/calls_standin.h"
+#include "engine/core/data_opcodes.h"
 #include "engine/core/errors.h"
 #include "engine/core/frames.h"
+#include "engine/core/indexref.h"
 #include "engine/core/interp_ops.h"
 #include "engine/core/variables.h"
 #include "engine/core/varref.h"
+#include "engine/corefun/ranges.h"
+#include "engine/corefun/structs.h"
 
 namespace {
 
@@ -49,29 +53,20 @@ int push_single_literal(EngineContext* ctx, double x, bool imaginary) {
     const int32_t dims[2] = {1, 1};
     float *re, *im = nullptr;
     if (int st = push_single_ndarray(ctx, 2, dims, &re, imaginary ? &im : nullptr)) return st;
-    re[0] = imaginary ? 0.0f : float(x);
-    if (imaginary) im[0] = float(x);
+    re[0] = imaginary ? 0.0f : double_to_single(x);
+    if (imaginary) im[0] = double_to_single(x);
     return 0;
 }
 
-// n bytes as an n-by-1 uint8 array (0-by-0 when empty).
+// n bytes as a 1-by-n uint8 row (0-by-0 when empty), as byte strings are
+// rows everywhere else; 110 from 0x10000000 bytes on.
 int push_bytes(EngineContext* ctx, uint32_t n, const uint8_t* bytes) {
     if (n > uint32_t(INT32_MAX)) return ST_TOO_LARGE;
-    const int32_t dims[2] = {int32_t(n), n > 0 ? 1 : 0};
+    const int32_t dims[2] = {n > 0 ? 1 : 0, int32_t(n)};
     void* data;
     if (int st = push_int_array(ctx, 2, dims, 1, true, &data)) return st;
     std::memcpy(data, bytes, n);
     return 0;
-}
-
-// The method class of the running frame (0 outside methods).
-int32_t frame_method_class(EngineContext* ctx) {
-    return ctx->frame >= 0 ? ctx->desc_base[ctx->frame + FRAME_METHOD_CLASS] : 0;
-}
-
-// The value that an element step starts from: under its subscripts.
-bool base_is_varref(EngineContext* ctx, int t, int colon_mask) {
-    return value_is_varref(ctx, subscripts_pushed(t, uint16_t(colon_mask)));
 }
 
 } // namespace
@@ -158,25 +153,37 @@ int run_data_op(Interp& r) {
         r.ip = code_pointer(ctx);
         return st;
     }
-    // Steps of a chain through a variable reference; on values they read.
+    case OP_PUSHINTRANGE:
+        return core_range(ctx, false, ip[0], ip[1], ip[2]);
+    case OP_MAGIC:
+        return core_magic(ctx);
+    case OP_COLON:
+        return core_colon(ctx, ip[0]);
+    case OP_CROSS:
+        return core_cross(ctx, ip[0]);
+    case OP_DOT:
+        return core_dot(ctx, ip[0]);
+    case OP_ISEMPTY:
+        return core_isempty(ctx);
+    case OP_GETFIELD:
+        return core_getfield(ctx);
+    case OP_SETFIELD:
+        return core_setfield(ctx);
+    case OP_SUBSREF:
     case OP_EXTRACTFIELD:
-        if (!value_is_varref(ctx, 0)) return ST_NOT_SUPPORTED;
-        return ref_extract_field(ctx, ip[0], frame_method_class(ctx));
     case OP_EXTRACTINDFIELD:
-        if (!value_is_varref(ctx, 1)) return ST_NOT_SUPPORTED;
-        return ref_extract_field_by_name(ctx, frame_method_class(ctx));
+    case OP_EXTRACTMAT:
     case OP_EXTRACTLISTEL:
-        if (!base_is_varref(ctx, ip[0], ip[1])) return ST_NOT_SUPPORTED;
-        return ref_index_reference(ctx, ip[0], false, uint16_t(ip[1]), 0);
     case OP_EXTRACTSTRUCTARRAYEL:
-        if (!base_is_varref(ctx, ip[0], ip[1])) return ST_NOT_SUPPORTED;
-        return ref_index_reference(ctx, ip[0], true, uint16_t(ip[1]), ip[2]);
     case OP_EXTRACTSTRUCTARRAYELIND:
-        // The field name lies on top of the subscripts.
-        if (!value_is_varref(ctx, 1 + subscripts_pushed(ip[0], uint16_t(ip[1]))))
-            return ST_NOT_SUPPORTED;
-        return ref_index_reference_by_name(ctx, ip[0], uint16_t(ip[1]));
+    case OP_GETEXPRBEG:
+    case OP_GETEXPREND:
+    case OP_MATRIXROW:
+    case OP_MATRIXCOL:
+    case OP_GETVARFROMREF:
+    case OP_GETVARINDFROMREF:
+        return run_index_op(r, ip);
     default:
-        return ST_NOT_SUPPORTED;
+        return run_data_opcode(ctx, r.opcode, ip);
     }
 }

@@ -8,6 +8,7 @@
 // with a raw cast.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -153,6 +154,17 @@ template <class T> T double_to_int_wrap(double x) {
         if (double_to_i64(x, &v)) return uint64_t(v);
         return kInt64CastInvalid;
     }
+}
+
+// A double rounded to single precision. Beyond the largest single the value
+// rounds to it or to an infinity, as round-to-nearest gives, and never passes
+// through an out-of-range (undefined) conversion; NaN stays NaN.
+inline float double_to_single(double x) {
+    if (std::isnan(x) || std::fabs(x) <= double(FLT_MAX)) return float(x);
+    // Halfway between FLT_MAX and 2^128 and above rounds to infinity.
+    constexpr double kInfinityBound = 340282356779733661637539395458142568448.0;
+    float big = std::fabs(x) >= kInfinityBound ? INFINITY : FLT_MAX;
+    return x < 0 ? -big : big;
 }
 
 // ---------------------------------------------------------------------------

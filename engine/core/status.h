@@ -16,6 +16,7 @@ enum StatusCode : int {
     ST_BAD_INDEX_TYPE = 27,
     ST_NON_INTEGER_INDEX = 28,
     ST_INDEX_OUT_OF_RANGE = 29,
+    ST_BAD_LIST_INDEX = 31, // a subscript of a list element that is no scalar
     ST_WRONG_INDEX_COUNT = 32,
     ST_BAD_MASK_SIZE = 33, // a logical mask whose size does not match
     ST_BAD_DIMENSION = 34,
@@ -24,6 +25,7 @@ enum StatusCode : int {
     ST_INVALID_FIELD_ACCESS = 42,
     ST_BAD_BOOLEAN = 45, // a condition of a type without a truth value
     ST_WRONG_TYPE = 46,  // a getter found another kind of value
+    ST_COMPLEX_ARGUMENT = 48,
     ST_NON_INTEGER = 102,
     ST_NON_POSITIVE = 103,
     ST_OUT_OF_RANGE = 104,
@@ -93,6 +95,7 @@ enum StatusCode : int {
     ST_FEW_VARARGOUT = 128, // fewer varargout elements than outputs asked for
     ST_NAMED_ARG_REASSIGNED = 131,
     ST_WRONG_NARGIN = 191,
+    ST_BAD_CONTEXT = 400, // clear -f inside a function
     ST_ASSERTION = 401,
     ST_CANCELLED = 402, // ends a run without showing an error
     ST_SECURITY = 403,
@@ -109,4 +112,22 @@ enum StatusCode : int {
     // Extension libraries and saved images.
     ST_UNKNOWN_ERROR = 11, // an extension function failed without a code
     ST_BAD_IMAGE = 600,    // a saved image or extension library refused
+
+    // Expressions: names, calls and operators.
+    ST_BAD_ISDEFINED_ARG = 133,
+    ST_INCOMPLETE_EXPR = 165,
+    ST_UNEXPECTED_COMMA = 171,
+    ST_UNEXPECTED_SEMICOLON = 172,
+    ST_UNEXPECTED_COLON = 176,
+    ST_MISPLACED_END = 180,
+    ST_MISPLACED_BEGINNING = 181,
+    ST_MISPLACED_MATRIXROW = 182,
+    ST_MISPLACED_MATRIXCOL = 183,
+    ST_WRONG_INDEX_KEYWORD = 184, // matrixrow or matrixcol in the wrong index
+    ST_TOO_MANY_NESTED_SUBEXPR = 186,
+    ST_WRONG_NARGOUT = 192,
+    ST_TOO_MANY_USER_FUNCTIONS = 205,
+    ST_UNEXPECTED_EXPR_END = 209,
+    ST_BAD_FUNCTION_REF = 213,
+    ST_BAD_ANON_FUNCTION = 214,
 };

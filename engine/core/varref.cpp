@@ -11,7 +11,7 @@
 
 #include "engine/core/containers.h"
 #include "engine/core/errors.h"
-#include "engine/core/strings.h"
+#include "engine/core/frame.h"
 #include "engine/core/varblock.h"
 #include "engine/core/variables.h"
 #include "engine/corefun/structs.h"
@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int64_t kMaxBlockCells = kVarSizeMask;
-constexpr int kMaxFieldName = 32;
 
 // The home word of a reference, or null when it names nothing.
 int32_t* home_word(EngineContext* ctx, const VariableReference& r) {
@@ -136,14 +135,34 @@ bool vector_growth(const ContainerShape& s, int64_t k, int* nd, int32_t* dims) {
     return true;
 }
 
-// The chain turns into a read of a copy of its target: a field of a struct
-// array of several elements is a value sequence, and selections that are not
-// single elements are copies; a store through it then gives 44.
-int read_from_copy_field(EngineContext*, int32_t, int32_t) {
-    return ST_NOT_SUPPORTED; // the reading side of indexing is not here yet
+// The chain turns into a read of a copy of its target: the field of a
+// struct array of several elements is a value sequence of the elements'
+// fields, a selection that is not one element a copy of the selection.
+// Whatever steps follow read, and a store through them gives 44.
+int read_from_copy_field(EngineContext* ctx, int32_t field, int32_t method_class) {
+    if (int st = deref_variable(ctx, 0)) return st;
+    return extract_field(ctx, field, method_class);
 }
-int read_from_copy_selection(EngineContext*, int, bool, uint32_t, int32_t) {
-    return ST_NOT_SUPPORTED;
+
+int read_from_copy_selection(EngineContext* ctx, int t, uint32_t colon_mask, int32_t field,
+                             int above) {
+    stack_drop_below(ctx, 0, above); // the field's name, interned already
+    const int32_t call_param = ctx->frame >= 0 ? ctx->desc_base[ctx->frame + FRAME_CALL_PARAM] : 0;
+    if (int st = index_through_reference(ctx, call_param, t, colon_mask, 1)) return st;
+    ValueDescriptor* d = value_descriptor(ctx, 0);
+    if (desc_class(d) != VALUE_CONTAINER) return 0;
+    if (kind_is_struct(d->kind)) {
+        if (field == 0) return 0;
+        const int32_t method_class =
+            ctx->frame >= 0 ? ctx->desc_base[ctx->frame + FRAME_METHOD_CLASS] : 0;
+        return extract_field(ctx, field, method_class);
+    }
+    if (d->kind == CONTAINER_CELL) {
+        if (int st = top_reshape_container(ctx, 0, nullptr)) return st;
+        d = value_descriptor(ctx, 0);
+    }
+    if (d->kind == CONTAINER_LIST) d->kind = CONTAINER_FREE_LIST;
+    return 0;
 }
 
 // A field step into an object: only its methods reach its fields, those of
@@ -180,25 +199,7 @@ int object_field(EngineContext* ctx, VariableReference* r, ValueRecord* t, int32
     return 0;
 }
 
-// The field name on top (a character array), interned as a field name: 47
-// for another value, 212 for a name beyond 32 characters.
-int top_field_name(EngineContext* ctx, int32_t* field) {
-    char name[256];
-    int32_t n;
-    switch (int st = arg_get_string8_copy(ctx, 0, name, sizeof name, &n)) {
-    case 0:
-        break;
-    case ST_WRONG_TYPE:
-        return ST_WRONG_ARG_TYPE;
-    case ST_TOO_LARGE:
-        return ST_NAME_TOO_LONG;
-    default:
-        return st;
-    }
-    return sym_intern(ctx, name, n, kMaxFieldName, field);
-}
-
-int field_step(EngineContext* ctx, int at, int32_t field, int32_t method_class);
+int field_step(EngineContext* ctx, int32_t field, int32_t method_class);
 int element_step(EngineContext* ctx, int t, bool struct_flag, uint32_t colon_mask, int32_t field,
                  int above);
 
@@ -212,7 +213,7 @@ bool value_is_varref(EngineContext* ctx, int position) {
     return desc_class(d) == VALUE_VARREF && d->size == 4;
 }
 
-int varref_target(EngineContext* ctx, const VariableReference& r, ValueRecord** target) {
+int varref_locate(EngineContext* ctx, const VariableReference& r, ValueRecord** target) {
     const int32_t* home = home_word(ctx, r);
     if (home == nullptr || *home != r.cell || r.cell < 1 || r.cell >= ctx->var_cells)
         return ST_ILLEGAL;
@@ -230,13 +231,6 @@ int varref_target(EngineContext* ctx, const VariableReference& r, ValueRecord** 
 int varref_error(EngineContext* ctx, const VariableReference& r, int code, int32_t field,
                  int number) {
     return err_format(ctx, code, r.local, field, number, nullptr);
-}
-
-bool record_array_view(ValueRecord* r, ArrayView* v) {
-    if (!array_view_of(record_descriptor(r), record_payload(r), v)) return false;
-    const int parts = elem_is_complex(v->code) ? 2 : 1;
-    const int64_t bytes = v->count * elem_bytes(v->code) * parts;
-    return v->header_units + (bytes + 7) / 8 <= r->size;
 }
 
 int container_shape(const ValueDescriptor* d, uint64_t* payload, ContainerShape* s) {
@@ -480,18 +474,17 @@ int push_local_ref(EngineContext* ctx, int32_t i, bool create) {
 }
 
 int ref_extract_field(EngineContext* ctx, int32_t field, int32_t method_class) {
-    return field_step(ctx, 0, field, method_class);
+    return field_step(ctx, field, method_class);
 }
 
 namespace {
 
-// The field step on the reference at a position (1 when the field's name
-// lies on top).
-int field_step(EngineContext* ctx, int at, int32_t field, int32_t method_class) {
+int field_step(EngineContext* ctx, int32_t field, int32_t method_class) {
+    const int at = 0;
     if (!value_is_varref(ctx, at)) return ST_ILLEGAL;
     VariableReference r = *varref_at(ctx, at);
     ValueRecord* t;
-    if (int st = varref_target(ctx, r, &t)) return st;
+    if (int st = varref_locate(ctx, r, &t)) return st;
     const bool is_container = record_is_container(t);
     if (r.create && r.created && !(is_container && kind_is_struct(t->kind))) {
         if (t->size != 0) return ST_ILLEGAL;
@@ -532,8 +525,8 @@ int field_step(EngineContext* ctx, int at, int32_t field, int32_t method_class) 
 } // namespace
 
 int ref_index_reference(EngineContext* ctx, int t, bool struct_flag, uint32_t colon_mask,
-                        int32_t field) {
-    return element_step(ctx, t, struct_flag, colon_mask, field, 0);
+                        int32_t field, int above) {
+    return element_step(ctx, t, struct_flag, colon_mask, field, above);
 }
 
 namespace {
@@ -548,7 +541,7 @@ int element_step(EngineContext* ctx, int t, bool struct_flag, uint32_t colon_mas
     if (!value_is_varref(ctx, at)) return ST_ILLEGAL;
     VariableReference r = *varref_at(ctx, at);
     ValueRecord* target;
-    if (int st = varref_target(ctx, r, &target)) return st;
+    if (int st = varref_locate(ctx, r, &target)) return st;
     const bool fits =
         record_is_container(target) &&
         (struct_flag ? kind_is_struct(target->kind) : kind_is_list_or_cell(target->kind));
@@ -562,11 +555,11 @@ int element_step(EngineContext* ctx, int t, bool struct_flag, uint32_t colon_mas
         put_ref(ctx, at, r);
     }
     if (t > kMaxSubscripts) return varref_error(ctx, r, ST_BAD_DIMENSION, 0, t);
-    if (pushed < t) return read_from_copy_selection(ctx, t, struct_flag, colon_mask, field);
+    if (pushed < t) return read_from_copy_selection(ctx, t, colon_mask, field, above);
     int64_t subs[kMaxSubscripts];
     for (int j = 0; j < t; ++j) {
         const ListIndex k = list_index(ctx, above + pushed - 1 - j);
-        if (!k.scalar) return read_from_copy_selection(ctx, t, struct_flag, colon_mask, field);
+        if (!k.scalar) return read_from_copy_selection(ctx, t, colon_mask, field, above);
         if (k.value < 1 || k.value > INT32_MAX)
             return varref_error(ctx, r, ST_INDEX_OUT_OF_RANGE, 0,
                                 int(std::clamp<int64_t>(k.value, INT32_MIN, INT32_MAX)));
@@ -656,7 +649,7 @@ int set_from_reference(EngineContext* ctx) {
     }
     VariableReference r = *varref_at(ctx, 0);
     ValueRecord* t;
-    if (int st = varref_target(ctx, r, &t)) return st;
+    if (int st = varref_locate(ctx, r, &t)) return st;
     ValueDescriptor d = *value_descriptor(ctx, 1);
     const uint64_t* payload = value_payload(ctx, 1);
     if (desc_class(&d) == VALUE_NONE) return stack_drop_below(ctx, 0, 2);
@@ -683,17 +676,4 @@ void varref_give_up_created(EngineContext* ctx, const VariableReference& r) {
         return;
     }
     *t = ValueRecord{0, 0, 0, t->name};
-}
-
-int ref_extract_field_by_name(EngineContext* ctx, int32_t method_class) {
-    int32_t field;
-    if (int st = top_field_name(ctx, &field)) return st;
-    if (int st = field_step(ctx, 1, field, method_class)) return st;
-    return stack_drop_below(ctx, 0, 1);
-}
-
-int ref_index_reference_by_name(EngineContext* ctx, int t, uint32_t colon_mask) {
-    int32_t field;
-    if (int st = top_field_name(ctx, &field)) return st;
-    return element_step(ctx, t, true, colon_mask, field, 1);
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/core/indexref.h"
 #include "engine/core/subscripts.h"
 #include "engine/engine.h"
 
@@ -42,17 +43,19 @@ constexpr int32_t kVarRefSlot = 2;  // home word: a slot of a frame
 // reference to local i. An undefined local gives 120 in a reading chain; an
 // assignment chain gives it a placeholder (an empty list) to build on.
 int push_local_ref(EngineContext* ctx, int32_t i, bool create);
-// A field step on the reference on top (-extractfield, extractindfield).
+// The steps of the indexing instructions when their base is a reference
+// (engine/core/indexref.h sends them here). A field step on the reference
+// on top (-extractfield, extractindfield):
 int ref_extract_field(EngineContext* ctx, int32_t field, int32_t method_class);
-// An element step on the reference under the t subscripts (extractlistel,
-// and extractstructarrayel with a field): struct_flag 0 for lists and cells,
-// 1 for structs and struct arrays.
+// An element step on the reference under the t subscripts and `above` more
+// values (extractlistel, extractstructarrayel, and with the field's name
+// above, extractstructarrayelind): struct_flag 0 for lists and cells, 1 for
+// structs and struct arrays with a field. A step that cannot stay inside
+// the variable (a colon, a subscript that is no integer scalar, a field of
+// several struct-array elements) reads a copy instead: the chain goes on as
+// a read, and a store through it gives 44.
 int ref_index_reference(EngineContext* ctx, int t, bool struct_flag, uint32_t colon_mask,
-                        int32_t field);
-// The same steps with the field name, a character array, on top
-// (extractindfield, extractstructarrayelind).
-int ref_extract_field_by_name(EngineContext* ctx, int32_t method_class);
-int ref_index_reference_by_name(EngineContext* ctx, int t, uint32_t colon_mask);
+                        int32_t field, int above = 0);
 // setvarfromref: replaces the target record by the value under the
 // reference; both are popped.
 int set_from_reference(EngineContext* ctx);
@@ -76,7 +79,7 @@ inline uint64_t* record_payload(ValueRecord* r) {
 
 // Checks that the reference's home word still names its block and that the
 // offset lands on a record of it; gives the target. 12 otherwise.
-int varref_target(EngineContext* ctx, const VariableReference& ref, ValueRecord** target);
+int varref_locate(EngineContext* ctx, const VariableReference& ref, ValueRecord** target);
 
 // A created target whose assignment failed: the variable's own record makes
 // the variable undefined again, a nested one becomes the empty matrix.
@@ -85,9 +88,6 @@ void varref_give_up_created(EngineContext* ctx, const VariableReference& ref);
 // Raises code about the referenced variable (its name fills %v).
 int varref_error(EngineContext* ctx, const VariableReference& ref, int code, int32_t field = 0,
                  int number = -1);
-
-// An array stored as a record whose elements lie inside it; false otherwise.
-bool record_array_view(ValueRecord* r, ArrayView* v);
 
 inline bool record_is_container(const ValueRecord* r) {
     return (r->flags & kClassBits) == VALUE_CONTAINER;

@@ -1,4 +1,5 @@
-// Assignment chains for the tests, written as the statement they stand for:
+// Assignment chains for the tests, written as the statement they stand for
+// and run through the indexing instructions' bodies:
 // "s(3).g" runs pushvarrefset s, extractstructarrayel (3) g, setvarfromref;
 // "a.m(2, :)" runs pushvarrefset a, -extractfield m, setvarindfromref. The
 // variables are the base frame's locals, named in the fixture.
@@ -72,7 +73,7 @@ private:
             const char c = path[at++];
             if (c == '.') {
                 const int32_t f = field(word(path, &at));
-                if (int st = ref_extract_field(ctx_, f, 0)) return st;
+                if (int st = extract_field(ctx_, f, 0)) return st;
                 continue;
             }
             Subs s = subscripts(path, &at, c == '{' ? '}' : ')');
@@ -87,7 +88,7 @@ private:
                 f = field(word(path, &at));
             }
             if (int st = push_subs(s)) return st;
-            if (int st = ref_index_reference(ctx_, s.t, c == '(', s.colons, f)) return st;
+            if (int st = index_reference(ctx_, s.t, c == '(', s.colons, f)) return st;
         }
         return push ? set_from_reference(ctx_) : 0;
     }

@@ -638,7 +638,7 @@ TEST_F(Interp, LiteralsPushTheirValues) {
         {"pushint64long", wide(OP_PUSHINT64LONG, int64_t(-5000000000)), "0x8 1x1 -5000000000"},
         {"-pushstring", words({OP_PUSHSTRING, 3, 'a' | 'b' << 8, 'c'}), "0x82 1x3 97"},
         {"pushwstring", words({OP_PUSHWSTRING, 2, 0x263a, 'x'}), "0x82 1x2 9786"},
-        {"pushbytes of five", words({OP_PUSHBYTES, 5, 0, 0x0201, 0x0403, 0x05}), "0x81 5x1 1"},
+        {"pushbytes of five", words({OP_PUSHBYTES, 5, 0, 0x0201, 0x0403, 0x05}), "0x81 1x5 1"},
         {"pushbytes of none", words({OP_PUSHBYTES, 0, 0}), "0x81 0x0"},
     };
     for (const Case& c : cases) {

@@ -99,8 +99,8 @@ TEST_F(VarRef, RandomChainsKeepTheInvariants) {
     };
     const char* fields[] = {"f", "g", "h"};
     // A field of a struct array of several elements is read from a copy,
-    // and a store through it refused (44); 1000 until reading exists.
-    const std::vector<int> allowed = {0, 29, 32, 37, 38, 39, 43, 44, 46, 47, ST_NOT_SUPPORTED};
+    // and a store through it refused (44).
+    const std::vector<int> allowed = {0, 29, 32, 37, 38, 39, 43, 44, 46, 47};
     for (int i = 0; i < 400; ++i) {
         std::string path = next(2) ? "a" : "x";
         const uint32_t steps = 1 + next(4);
@@ -199,6 +199,38 @@ TEST_F(VarRef, ReadingChainMovesWithoutChangingAnything) {
     EXPECT_EQ(r.created, 0);
     EXPECT_EQ(r.cell, cell);
     EXPECT_EQ(record_text(ctx(), as_record(varblock_data(ctx(), r.cell) + r.offset)), "4");
+}
+
+// Steps that cannot stay inside the variable read a copy instead; a store
+// through what they give is refused and the variable stays as it was.
+TEST_F(VarRef, ChainThatMustCopyBecomesARead) {
+    ASSERT_EQ(chain_.assign("s(2).f", num(1)), 0);
+    ASSERT_EQ(chain_.set("c", list({1, 2})), 0);
+    const std::string before = chain_.text("s") + " " + chain_.text("c");
+    struct Case {
+        const char* path;
+        int status;
+    };
+    const Case cases[] = {
+        {"s.f", 44},  {"s(:).f", 44},   {"s(:).f(2)", 44},
+        {"c{:}", 44}, {"c{[1 2]}", 44}, {"c{1.5}", 28},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(chain_.assign(c.path, num(7)), c.status);
+        EXPECT_EQ(chain_.text("s") + " " + chain_.text("c"), before);
+        EXPECT_EQ(variable_area_fault(ctx()), "");
+    }
+    // Read, the same steps give the selection.
+    const int32_t depth = ctx()->desc_top, data = ctx()->data_top;
+    ASSERT_EQ(chain_.navigate("c{:}"), 0);
+    EXPECT_EQ(desc_words(ctx(), 0),
+              (std::vector<int32_t>{VALUE_CONTAINER, 6, CONTAINER_FREE_LIST}));
+    ASSERT_EQ(chain_.navigate("s(2).f"), 0);
+    ASSERT_EQ(deref_variable(ctx(), 0), 0);
+    EXPECT_EQ(value_text(ctx()), "1");
+    ctx()->desc_top = depth;
+    ctx()->data_top = data;
 }
 
 TEST_F(VarRef, StoreThroughAValueSequenceIsRefused) {
@@ -347,13 +379,13 @@ TEST(VarRefRoom, StepsRunAgainAfterTheAreaGrew) {
     const Pusher one_field = [](EngineContext* c) { return push_struct(c, {{"f", 1}}); };
     const Case cases[] = {
         {"a field by name", one_field, text("g"),
-         [](EngineContext* c) { return ref_extract_field_by_name(c, 0); }, true, false,
+         [](EngineContext* c) { return extract_field_by_name(c, 0); }, true, false,
          "struct(f=1, g=2)"},
         {"an element's field by name", one_field, Pusher([](EngineContext* c) {
              if (int st = push_real(c, 3)) return st;
              return push_text(c, "g");
          }),
-         [](EngineContext* c) { return ref_index_reference_by_name(c, 1, 0); }, true, false,
+         [](EngineContext* c) { return index_reference_by_name(c, 1, 0); }, true, false,
          "sarray 1x3[f=1, g=[]; f=[], g=[]; f=[], g=2]"},
         {"an indexed assignment to nothing", nullptr, num(3),
          [](EngineContext* c) { return multilevel_assign(c, 1, 0); }, false, true, "[0 0 2]"},
