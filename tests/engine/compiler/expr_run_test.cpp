@@ -221,10 +221,8 @@ TEST_F(ExprRun, MatrixLiteralsRunAlikeAtLevels1And4) {
         check(c);
 }
 
-// Ranges and index chains on inputs. Disabled until the interpreter hands
-// colon (92) and the reference and index instructions (107-122) to their
-// bodies.
-TEST_F(ExprRun, DISABLED_RangesAndIndexesRunAlikeAtLevels1And4) {
+// Ranges and index chains on inputs.
+TEST_F(ExprRun, RangesAndIndexesRunAlikeAtLevels1And4) {
     const RunCase cases[] = {
         {"1:4", {}, row({1, 2, 3, 4})},
         {"1:2:7", {}, row({1, 3, 5, 7})},
