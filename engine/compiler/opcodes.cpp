@@ -96,7 +96,7 @@ bool spec_is_sound(CountSpec s) {
     return hi < 0 || countspec_min(s) <= hi;
 }
 
-// An exact spec must equal its nibble; a variable one must come from an operand.
+// An exact count must equal its nibble; a variable one must come from an operand.
 bool spec_matches_nibble(CountSpec s, int nibble) {
     if (countspec_is_variable(s)) return nibble == kEffectFromOperand;
     return int(s) == nibble;

@@ -51,7 +51,7 @@ struct OpcodeDescriptor {
 
 // A count word: bit 15 clear, an exact count; bit 15 set, a minimum in bits
 // 0-6 and a maximum in bits 7-13 (all ones: no limit); bits 14 and 15 of an
-// input spec together: named arguments accepted.
+// input count word together: named arguments accepted.
 using CountSpec = uint32_t;
 constexpr CountSpec kCountVariable = 0x8000;
 constexpr CountSpec kCountNamedBits = 0xc000;

@@ -438,7 +438,7 @@ int64_t decimal_magnitude(const char* s, const char* end) {
     return position + read_exponent(t, end);
 }
 
-struct SpecConversion {
+struct FormatConversion {
     bool left = false, plus = false, alternate = false, space = false, zero = false;
     int width = 0;
     int precision = 3;
@@ -456,9 +456,9 @@ int read_count(const char** s, const char* end) {
     return int(n);
 }
 
-// Reads flags, width, precision and letter after a '%'; false when the spec
+// Reads flags, width, precision and letter after a '%'; false when the fmt
 // ends first.
-bool read_conversion(const char** s, const char* end, SpecConversion* c) {
+bool read_conversion(const char** s, const char* end, FormatConversion* c) {
     for (; *s < end; ++*s) {
         char f = **s;
         if (f == '-') {
@@ -485,7 +485,7 @@ bool read_conversion(const char** s, const char* end, SpecConversion* c) {
     return true;
 }
 
-int format_spec_conversion(char* dst, int* pos, const SpecConversion& c, double value) {
+int format_conversion(char* dst, int* pos, const FormatConversion& c, double value) {
     bool capital = c.letter >= 'A' && c.letter <= 'Z';
     char lower = capital ? char(c.letter - 'A' + 'a') : c.letter;
     char conv = lower == 'p' ? 'P' : lower;
@@ -563,9 +563,9 @@ int format_number(char* dst, int precision, char conversion, int width, bool lef
     return out.cut ? ST_DATA_OVERFLOW : ST_OK;
 }
 
-int format_number_spec(char* dst, int* pos, const char* spec, int spec_length, double value) {
-    const char* s = spec;
-    const char* end = spec + (spec_length < 0 ? std::strlen(spec) : size_t(spec_length));
+int format_number_spec(char* dst, int* pos, const char* fmt, int format_length, double value) {
+    const char* s = fmt;
+    const char* end = fmt + (format_length < 0 ? std::strlen(fmt) : size_t(format_length));
     int status = ST_OK;
     while (s < end && *pos >= 0 && *pos + 1 < kSpecSize) {
         char c = *s++;
@@ -578,9 +578,9 @@ int format_number_spec(char* dst, int* pos, const char* spec, int spec_length, d
             ++s;
             continue;
         }
-        SpecConversion conv;
+        FormatConversion conv;
         if (!read_conversion(&s, end, &conv)) return status;
-        if (int st = format_spec_conversion(dst, pos, conv, value)) status = st;
+        if (int st = format_conversion(dst, pos, conv, value)) status = st;
     }
     return s < end ? ST_DATA_OVERFLOW : status;
 }

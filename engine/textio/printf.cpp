@@ -121,7 +121,7 @@ struct Output {
     }
 };
 
-struct Spec {
+struct Conversion {
     bool left = false, plus = false, space = false, alternate = false, zero = false;
     int width = 0;
     bool has_precision = false;
@@ -162,10 +162,10 @@ public:
                 i = letter == '%' ? at + 1 : at;
                 continue;
             }
-            Spec spec;
-            if (int st = parse(fmt + i + 1, at - i - 1, &spec, step)) return st;
+            Conversion conv;
+            if (int st = parse(fmt + i + 1, at - i - 1, &conv, step)) return st;
             if (*step == STEP_OK) {
-                if (int st = convert(char(letter), spec, step)) return st;
+                if (int st = convert(char(letter), conv, step)) return st;
             }
             if (*step == STEP_END) break;
             i = at + 1;
@@ -198,20 +198,20 @@ private:
         return v;
     }
 
-    int parse(const uint16_t* s, int64_t n, Spec* spec, Step* step) {
+    int parse(const uint16_t* s, int64_t n, Conversion* conv, Step* step) {
         int64_t k = 0;
         for (; k < n; ++k) {
             const uint16_t c = s[k];
             if (c == '-') {
-                spec->left = true;
+                conv->left = true;
             } else if (c == '+') {
-                spec->plus = true;
+                conv->plus = true;
             } else if (c == ' ') {
-                spec->space = true;
+                conv->space = true;
             } else if (c == '#') {
-                spec->alternate = true;
+                conv->alternate = true;
             } else if (c == '0') {
-                spec->zero = true;
+                conv->zero = true;
             } else {
                 break;
             }
@@ -220,27 +220,27 @@ private:
             ++k;
             int64_t w = 0;
             if (int st = star(&w, step); st || *step == STEP_END) return st;
-            if (w < 0) spec->left = true;
-            spec->width = clamp_count(w < 0 ? -w : w);
+            if (w < 0) conv->left = true;
+            conv->width = clamp_count(w < 0 ? -w : w);
         } else {
-            spec->width = int(digits(s, n, &k));
+            conv->width = int(digits(s, n, &k));
         }
         if (k < n && s[k] == '.') {
             ++k;
-            spec->has_precision = true;
+            conv->has_precision = true;
             if (k < n && s[k] == '*') {
                 int64_t p = 0;
                 if (int st = star(&p, step); st || *step == STEP_END) return st;
-                spec->has_precision = p >= 0;
-                spec->precision = p >= 0 ? clamp_count(p) : kDefaultPrecision;
+                conv->has_precision = p >= 0;
+                conv->precision = p >= 0 ? clamp_count(p) : kDefaultPrecision;
             } else {
-                spec->precision = int(digits(s, n, &k));
+                conv->precision = int(digits(s, n, &k));
             }
         }
         return 0;
     }
 
-    int number(char letter, const Spec& s, char conv, double x) {
+    int number(char letter, const Conversion& s, char conv, double x) {
         const bool capital = letter >= 'A' && letter <= 'Z' && letter != 'P';
         const bool zero = s.zero && is_floating(letter);
         return out_->bytes([&](char* dst, int* n, int size) {
@@ -249,7 +249,7 @@ private:
         });
     }
 
-    int integer(char letter, const Spec& s, const PrintfElement& e) {
+    int integer(char letter, const Conversion& s, const PrintfElement& e) {
         uint64_t bits = e.bits;
         bool is_unsigned = e.is_unsigned;
         if (!e.exact64) {
@@ -277,7 +277,7 @@ private:
     }
 
     // One character or a run of them, padded with spaces to the width.
-    template <class Units> int padded(const Spec& s, int64_t count, Units unit_at) {
+    template <class Units> int padded(const Conversion& s, int64_t count, Units unit_at) {
         int64_t length = 0;
         for (int64_t k = 0; k < count; ++k)
             length += out_->text_length(unit_at(k));
@@ -289,7 +289,7 @@ private:
         return 0;
     }
 
-    int characters(const Spec& s, Step* step) {
+    int characters(const Conversion& s, Step* step) {
         if (!cur_->open || cur_->index >= cur_->view.count) {
             bool found = false;
             if (int st = printf_next_argument(cur_, &found)) return st;
@@ -308,7 +308,7 @@ private:
                       [&](int64_t k) { return uint16_t(element_int(read_element(v, first + k))); });
     }
 
-    int convert(char letter, const Spec& s, Step* step) {
+    int convert(char letter, const Conversion& s, Step* step) {
         if (letter == 's') return characters(s, step);
         PrintfElement e;
         if (int st = next(&e, step); st || *step == STEP_END) return st;

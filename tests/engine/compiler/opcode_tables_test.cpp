@@ -181,12 +181,12 @@ TEST(OpcodeTables, CoreFunctionCounts) {
     EXPECT_EQ(one_to_one, 109);
     EXPECT_EQ(two_to_one, 42);
 
-    struct Spec {
+    struct Conversion {
         const char* name;
         CountSpec in;
         CountSpec out;
     };
-    const Spec specs[] = {
+    const Conversion formats[] = {
         {"disp", 0xff80, 0},             // any number, named arguments
         {"sum", 0x8000 | 2 << 7 | 1, 1}, // 1-2 inputs
         {"size", 0x8000 | 2 << 7 | 1, 0x8000 | 16 << 7 | 1},
@@ -196,7 +196,7 @@ TEST(OpcodeTables, CoreFunctionCounts) {
         {"deconv", 2, 0x8000 | 2 << 7 | 1},
         {"goldenratio", 0, 1},
     };
-    for (const Spec& s : specs) {
+    for (const Conversion& s : formats) {
         const int i = core_function_find(s.name, -1);
         ASSERT_GE(i, 0) << s.name;
         EXPECT_EQ(kCoreFunctions[i].in, s.in) << s.name;
@@ -206,7 +206,7 @@ TEST(OpcodeTables, CoreFunctionCounts) {
 
 TEST(OpcodeTables, CountSpecsAcceptTheirRanges) {
     struct Case {
-        CountSpec spec;
+        CountSpec word;
         int n;
         bool ok;
     };
@@ -224,7 +224,7 @@ TEST(OpcodeTables, CountSpecsAcceptTheirRanges) {
         {0xff80, 500, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(countspec_accepts(c.spec, c.n), c.ok) << std::hex << c.spec << " " << c.n;
+        EXPECT_EQ(countspec_accepts(c.word, c.n), c.ok) << std::hex << c.word << " " << c.n;
     EXPECT_TRUE(countspec_accepts_named(kCountNamed));
     EXPECT_FALSE(countspec_accepts_named(0xbf80));
     EXPECT_EQ(countspec_max(0xbf80), -1);

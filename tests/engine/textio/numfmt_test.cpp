@@ -297,7 +297,7 @@ TEST(FormatNumber, StaysWithinTheBound) {
 }
 
 struct SpecCase {
-    const char* spec;
+    const char* fmt;
     double value;
     const char* expected;
 };
@@ -338,9 +338,9 @@ const SpecCase kSpec[] = {
 
 TEST(FormatNumberSpec, GoldenTexts) {
     for (const SpecCase& c : kSpec) {
-        SCOPED_TRACE(std::string(c.spec) + " of " + std::to_string(c.value));
+        SCOPED_TRACE(std::string(c.fmt) + " of " + std::to_string(c.value));
         CanaryBuffer buf(20);
-        format_number_spec(buf.data(), buf.pos(), c.spec, -1, c.value);
+        format_number_spec(buf.data(), buf.pos(), c.fmt, -1, c.value);
         EXPECT_EQ(buf.written(), c.expected);
         EXPECT_TRUE(buf.canaries_intact());
     }
