@@ -1,0 +1,31 @@
+// The one entry of every compilation except a typed command line: the
+// statement compiler writes records, the block generator turns them into
+// code, and optimize_jumps finishes it at optimisation level 2 and above.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/compiler/code_operands.h"
+
+struct EngineContext;
+
+// Modes of compile_unit (0 and above: the function of that table entry,
+// whose text begins with its header).
+enum CompileMode : int {
+    COMPILE_FRAGMENT = -1,       // evaluated text run in an existing frame
+    COMPILE_INLINE = -2,         // a function text without a table entry
+    COMPILE_MADE_UP_HEADER = -3, // a body; compile_unit writes the header
+};
+
+// Compiles text[0, length) to dest (room words), storing the words written,
+// header included, in *written. names/name_count: for a fragment the local
+// names of its frame (32-byte slots) and their count, which grows by at most
+// max_added names; else null. values: outputs of the made-up header (mode
+// -3), or for a fragment a number above 0 compiles the text as an expression
+// giving that many values; expr_count (may be null) then receives the number
+// of expressions of a list. Returns the first failure of its passes; what
+// was written is left for the caller to discard.
+int compile_unit(CodeWord* dest, EngineContext* ctx, int32_t library, const char* text,
+                 int64_t length, bool several, int64_t room, int64_t* written, char* names,
+                 int32_t* name_count, int32_t max_added, int mode, int32_t first_line, int values,
+                 int32_t* expr_count, bool ans, bool forward_refs, bool skip_definitions);
