@@ -9,5 +9,6 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {kEngineErrorTable, 0, 0, "+errmsgtable", 0, 0, 0, 0},
     {nullptr, 0, 0, "!OZM", 0, 0, 0, 0},
     {handler_address(builtin_split), 0, 0, "split", 2, 2, 0, 1},
+    {handler_address(builtin_findstr), 0, 0, "findstr", 2, 2, 0, 1},
     BuiltinRecord{},
 };

@@ -7,6 +7,8 @@
 #include "engine/core/hooks.h"
 #include "engine/core/status.h"
 #include "engine/core/strings.h"
+#include "engine/corefun/strfuns.h"
+#include "engine/textio/stream.h"
 
 namespace {
 
@@ -53,6 +55,15 @@ int builtin_split(EngineContext* ctx, int nargin, int, uintptr_t) {
         c = at + m;
     }
     return stack_drop_below(ctx, 1, 2);
+}
+
+int builtin_findstr(EngineContext* ctx, int nargin, int, uintptr_t) {
+    if (nargin != 2) return ST_BAD_ARGUMENT;
+    static const char kWarning[] =
+        "Warning: call to obsolete function findstr, replaced by strfind";
+    if (int st = io_write(ctx, 2, kWarning, int(sizeof kWarning) - 1)) return st;
+    if (int st = io_write_newline(ctx, 2)) return st;
+    return core_strfind(ctx);
 }
 
 int builtin_tic(EngineContext* ctx, int nargin, int, uintptr_t) {

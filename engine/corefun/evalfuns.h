@@ -8,6 +8,9 @@
 // split(s, sep): the non-empty pieces of s between occurrences of sep, as a
 // list; an empty separator gives {s} (or the empty list for an empty s).
 int builtin_split(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+// findstr(s, p): warns on descriptor 2 that the name is obsolete, then
+// runs strfind.
+int builtin_findstr(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 // tic / toc through the context's clock callback; 12 without one.
 int builtin_tic(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int builtin_toc(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);

@@ -8,6 +8,7 @@
 #include "engine/core/libraries.h"
 #include "engine/corefun/evalfuns.h"
 #include "tests/engine/core/test_values.h"
+#include "tests/engine/textio/mock_streams.h"
 #include "tests/engine/value_text.h"
 
 namespace {
@@ -102,6 +103,24 @@ TEST(HostTable, EnvironmentBuiltinsAreNotSupported) {
     ASSERT_EQ(push_text(ctx, "A"), 0);
     ASSERT_EQ(push_text(ctx, "B"), 0);
     EXPECT_EQ(call_builtin_by_number(ctx, kFirstBuiltinOpcode + index, 2, 0), 1000);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Findstr, WarnsThenFindsLikeStrfind) {
+    TestEngine engine(1 << 16);
+    EngineContext* ctx = engine.ctx();
+    std::vector<HookCall> log;
+    MockBackend console("console", {1, 2}, 1, 0, &log);
+    const BuiltinRecord* tables[] = {console.table()};
+    ASSERT_EQ(register_system_libraries(ctx, tables, 1), 0);
+    ASSERT_EQ(push_text(ctx, "abcab"), 0);
+    ASSERT_EQ(push_text(ctx, "ab"), 0);
+    ASSERT_EQ(builtin_findstr(ctx, 2, 1, 0), 0);
+    EXPECT_EQ(value_text(ctx), "[1 4]");
+    EXPECT_EQ(console.written, "Warning: call to obsolete function findstr, replaced by strfind\n");
 }
 
 } // namespace
