@@ -57,6 +57,9 @@ inline int32_t* gen_block(BlockGen* g, int32_t i) {
     return g->stack + int64_t(kBlockWords) * i;
 }
 
+// Symbols interned while the unit compiles in the code area take room from
+// its end: the room shrinks to what they leave.
+void gen_clamp_room(BlockGen* g);
 // Appends whole words: 6 when they do not fit, 185 when one is beyond 16
 // bits; nothing is written on failure.
 int gen_emit(BlockGen* g, std::initializer_list<int64_t> words);

@@ -212,7 +212,7 @@ int gen_expression_unit(BlockGen* g, const int32_t* records, int64_t cells, int 
 
 int gen_expression(BlockGen* g, const char* text, int pos, int end, int requested, int flags,
                    ExprJob* job, int unraised, const char* keyword) {
-    gen_emit(g, {}); // brings the room in line with the symbols
+    gen_clamp_room(g);
     *job = ExprJob{};
     job->ctx = g->ctx;
     job->library = g->library;

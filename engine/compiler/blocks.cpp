@@ -385,12 +385,14 @@ int statement_list(BlockGen* g, const int32_t* records, int64_t cells) {
 
 } // namespace
 
+void gen_clamp_room(BlockGen* g) {
+    if (g->unit_offset < 0) return;
+    const int64_t limit = (2 * int64_t(g->ctx->code_units) + g->ctx->sym_bytes) / 2;
+    if (limit - g->unit_offset < g->room) g->room = limit - g->unit_offset;
+}
+
 int gen_emit(BlockGen* g, std::initializer_list<int64_t> words) {
-    if (g->unit_offset >= 0) {
-        // Symbols interned meanwhile may have taken room from the end.
-        const int64_t limit = (2 * int64_t(g->ctx->code_units) + g->ctx->sym_bytes) / 2;
-        if (limit - g->unit_offset < g->room) g->room = limit - g->unit_offset;
-    }
+    gen_clamp_room(g);
     if (g->room - g->pos < int64_t(words.size())) return ST_CODE_OVERFLOW;
     for (int64_t w : words)
         if (w < INT16_MIN || w > INT16_MAX) return ST_COMPILE_OVERFLOW;

@@ -101,6 +101,12 @@ TEST_F(Blocks, StatementCode) {
         {"x(2) = 5;", 1, "pushrealint 5; pushvarrefset 0; pushrealint 2; setvarindfromref 1 0"},
         {"s.f = 1;", 1, "push1; pushvarrefset 4; -extractfield f; setvarfromref"},
         {"global x y", 1, "global 0 0; global 1 0"},
+        // Level 2 shortens jumps; level 3 also drops empty range loops.
+        {"for k = 1:10\nend", 2,
+         "push1; pushrealint 10; makevec 2; getcount 7; setvar 2; jump -9; pop"},
+        {"for k = 1:10\nend", 3,
+         "push1; pushrealint 10; makevec 2; discardcount; setvar 2; jump 5; nop; nop; nop; nop; "
+         "nop"},
     };
     for (const Case& c : cases) {
         Options o = c.options;
@@ -267,6 +273,20 @@ TEST_F(Blocks, ExpressionUnits) {
               (std::vector<CodeWord>{FB_CONSTANT, 0, 0, 0, 1}));
     EXPECT_EQ(code_text(ctx_, u.words.data() + 5, int64_t(u.words.size()) - 5),
               "stmtinfo 3 0; pushrealint 2; pushrealint 3; mtimes; retexpr");
+}
+
+TEST_F(Blocks, InlineFunctionText) {
+    Options inline_text;
+    inline_text.mode = COMPILE_INLINE;
+    const Unit u = compile("function y = f(x)\n  y = x + 1;", inline_text);
+    ASSERT_EQ(u.status, 0) << u.message;
+    EXPECT_EQ((std::vector<CodeWord>(u.words.begin(), u.words.begin() + 6)),
+              (std::vector<CodeWord>{0, 2, 1, 1, 1, 1}));
+    const char* names = reinterpret_cast<const char*>(u.words.data() + 6);
+    EXPECT_TRUE(name32_equal(names, "y"));
+    EXPECT_TRUE(name32_equal(names + kName32, "x"));
+    EXPECT_EQ(code_text(ctx_, u.words.data() + 38, int64_t(u.words.size()) - 38),
+              "stmtinfo -2 2; getvar 1; push1; plus; setvar 0; ret");
 }
 
 TEST_F(Blocks, GlobalAndPersistentEntries) {
