@@ -20,6 +20,7 @@
 #include "engine/corefun/arith.h"
 #include "engine/corefun/compare.h"
 #include "engine/corefun/corefun.h"
+#include "engine/corefun/matops.h"
 #include "engine/corefun/reduce.h"
 #include "engine/corefun/reshape.h"
 #include "engine/corefun/strfuns.h"
@@ -241,6 +242,10 @@ int run_core_function(EngineContext* ctx, int opcode, const CodeWord* operands) 
         return core_mldivide(ctx);
     case OP_MPOWER:
         return core_mpower(ctx);
+    case OP_INV:
+        return core_inv(ctx);
+    case OP_DET:
+        return core_det(ctx);
     case OP_UPLUS:
         return core_uplus(ctx);
     case OP_ABS:

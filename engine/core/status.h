@@ -9,10 +9,12 @@ enum StatusCode : int {
     ST_VARIABLE_OVERFLOW = 5, // variable area full
     ST_CODE_OVERFLOW = 6,     // code and symbol area full
     ST_SYMBOLS_TOO_LARGE = 7, // symbol store beyond 32766 bytes
+    ST_NO_CONVERGENCE = 9,    // a numerical algorithm gave up
     ST_BAD_BUILTIN = 12,      // no such builtin record
     ST_INCOMPATIBLE_SIZE = 20,
     ST_BAD_SIZE = 21,
     ST_NON_MATRIX = 25,
+    ST_NON_SQUARE = 26,
     ST_BAD_INDEX_TYPE = 27,
     ST_NON_INTEGER_INDEX = 28,
     ST_INDEX_OUT_OF_RANGE = 29,

@@ -1,6 +1,6 @@
 // Arithmetic operators: the element-wise operators on every numeric class,
-// unary minus and the complex conjugate, the complex power they share with
-// the matrix power, and the scalar cases of the matrix operators.
+// unary minus and the complex conjugate, and the complex power and quotient
+// they share with the matrix operators (engine/corefun/matops.h).
 //
 // Every core-function body follows one convention: it takes the context and,
 // where its opcode needs them, a selector, nargin and nargout; its inputs are
@@ -42,11 +42,3 @@ void complex_power(double ar, double ai, double br, double bi, double* re, doubl
 // (ar + i ai) / (br + i bi) by Smith's method, which neither overflows nor
 // underflows where the quotient itself is representable.
 void complex_divide(double ar, double ai, double br, double bi, double* re, double* im);
-
-// The matrix operators. Scalar operands are handled here; the products,
-// solutions and powers of matrices answer 1000 until the dense kernels are
-// wired to them.
-int core_mtimes(EngineContext* ctx);
-int core_mrdivide(EngineContext* ctx);
-int core_mldivide(EngineContext* ctx);
-int core_mpower(EngineContext* ctx);

@@ -1,8 +1,8 @@
-// The matrix operators *, /, \ and ^ where a scalar makes them element-wise
-// or scalar arithmetic. Two plain double scalars are computed directly; one
-// scalar operand hands the work to core_elementwise_binary. Products,
-// solutions and powers of two matrices answer 1000 until the dense kernels
-// are wired to these operators.
+// The entries of the matrix operators *, /, \ and ^, and their cases where
+// a scalar makes them element-wise or scalar arithmetic. Two plain double
+// scalars are computed directly; one scalar operand hands the work to
+// core_elementwise_binary; the other cases of plain matrices go to the
+// products, solutions and powers of the other matops files.
 //
 // Operands that are not both plain double matrices (N-d, single, integer,
 // character, logical) take the element-wise route only where a scalar
@@ -10,6 +10,7 @@
 // 47, so that the interpreter can convert to double and try again.
 #include "engine/core/numeric.h"
 #include "engine/corefun/arith.h"
+#include "engine/corefun/matops.h"
 
 namespace {
 
@@ -133,8 +134,19 @@ int matrix_operator(EngineContext* ctx, MatrixOp op) {
     Scalar a, b;
     const bool a_scalar = plain_scalar(ctx, 1, &a), b_scalar = plain_scalar(ctx, 0, &b);
     if (a_scalar && b_scalar) return scalars(ctx, op, a, b);
-    const int sel = scalar_route(op, a_scalar, b_scalar);
-    return sel ? core_elementwise_binary(ctx, sel) : ST_NOT_SUPPORTED;
+    if (const int sel = scalar_route(op, a_scalar, b_scalar))
+        return core_elementwise_binary(ctx, sel);
+    switch (op) {
+    case MAT_TIMES:
+        return mtimes_matrices(ctx);
+    case MAT_RDIVIDE:
+        return mrdivide_matrices(ctx);
+    case MAT_LDIVIDE:
+        return mldivide_matrices(ctx);
+    case MAT_POWER:
+        return mpower_matrices(ctx);
+    }
+    return ST_BAD_ARGUMENT;
 }
 
 } // namespace

@@ -464,7 +464,7 @@ TEST(DataOpsCore, ConjugateTransposeAndRefusals) {
     // Bodies that come later.
     for (int op :
          {int(OP_PUSHINTRANGE), int(OP_COLON), int(OP_SUBSREF), int(OP_EXTRACTMAT), int(OP_EVAL),
-          int(OP_FEVAL), int(OP_BUILTIN), int(OP_INLINE), int(OP_EXIST), int(OP_SIN), int(OP_DET)})
+          int(OP_FEVAL), int(OP_BUILTIN), int(OP_INLINE), int(OP_EXIST), int(OP_SIN), int(OP_COS)})
         EXPECT_EQ(run_op({dbl({1}), dbl({1})}, op).status, ST_NOT_SUPPORTED) << opcode_mnemonic(op);
 }
 

@@ -1,10 +1,10 @@
 // The matrix operators where a scalar is involved: two plain scalars are
 // computed directly, one scalar makes the operator element-wise, other
 // representations take the element-wise route only where a scalar allows
-// it, and products of matrices are not yet supported.
+// it.
 #include <cmath>
 
-#include "engine/corefun/arith.h"
+#include "engine/corefun/matops.h"
 #include "tests/engine/core/value_makers.h"
 
 namespace {
@@ -64,13 +64,6 @@ TEST(MatrixOperatorScalars, OneScalarIsElementwise) {
     EXPECT_EQ(r.re, (std::vector<long double>{1, 2}));
     r = apply(dbl({2}), dbl({2, 4}), core_mldivide);
     EXPECT_EQ(r.re, (std::vector<long double>{1, 2}));
-}
-
-TEST(MatrixOperatorScalars, MatricesAreNotYetSupported) {
-    EXPECT_EQ(apply(dbl({1, 2}), dbl({3, 4}, {2, 1}), core_mtimes).status, ST_NOT_SUPPORTED);
-    EXPECT_EQ(apply(dbl({6}), dbl({2, 0, 0, 3}, {2, 2}), core_mrdivide).status, ST_NOT_SUPPORTED);
-    EXPECT_EQ(apply(dbl({1, 2}), dbl({2}), core_mldivide).status, ST_NOT_SUPPORTED);
-    EXPECT_EQ(apply(dbl({1, 1, 0, 1}, {2, 2}), dbl({2}), core_mpower).status, ST_NOT_SUPPORTED);
 }
 
 TEST(MatrixOperatorScalars, OtherRepresentations) {
