@@ -130,4 +130,8 @@ enum StatusCode : int {
     ST_UNEXPECTED_EXPR_END = 209,
     ST_BAD_FUNCTION_REF = 213,
     ST_BAD_ANON_FUNCTION = 214,
+
+    // Classes and objects.
+    ST_NON_OBJECT_ARG = 106, // a parent given to class() that is no object
+    ST_NOT_IN_METHOD = 134,  // inferiorto or superiorto outside a method
 };
