@@ -18,6 +18,7 @@
 #include "engine/core/names.h"
 #include "engine/core/varblock.h"
 #include "engine/corefun/arith.h"
+#include "engine/corefun/classes.h"
 #include "engine/corefun/compare.h"
 #include "engine/corefun/corefun.h"
 #include "engine/corefun/matops.h"
@@ -234,6 +235,21 @@ int run_core_function(EngineContext* ctx, int opcode, const CodeWord* operands) 
         return core_fieldnames(ctx);
     case OP_ORDERFIELDS:
         return core_orderfields(ctx, n(), operands[1]);
+    case OP_CLASS:
+        return core_class(ctx, n());
+    case OP_ISOBJECT:
+        return core_isobject(ctx);
+    case OP_ISA:
+        return core_isa(ctx);
+    case OP_METHODS:
+        return core_methods(ctx, n());
+    case OP_SUPERCLASSES:
+        return core_superclasses(ctx);
+    case OP_INFERIORTO:
+    case OP_SUPERIORTO:
+        return core_precedence(ctx, opcode == OP_SUPERIORTO ? 1 : 0, n());
+    case OP_ISNULL:
+        return core_isnull(ctx);
     case OP_MTIMES:
         return core_mtimes(ctx);
     case OP_MRDIVIDE:

@@ -17,6 +17,7 @@
 #include "engine/core/frames.h"
 #include "engine/core/interp_ops.h"
 #include "engine/core/names.h"
+#include "engine/core/retry.h"
 #include "engine/core/tasks.h"
 #include "engine/core/varblock.h"
 
@@ -68,6 +69,14 @@ int leave_run(Interp& r, int st) {
 
 int error_path(Interp& r, int s) {
     EngineContext* ctx = r.ctx;
+    if (r.opcode >= 0 && retry_triggered_by(s)) {
+        const CodeWord* resume = nullptr;
+        s = retry_failed_instruction(ctx, r.at, s, &resume);
+        if (s == 0) {
+            r.ip = resume;
+            return kGoOn;
+        }
+    }
     if (ctx->err_function < 0 && ctx->err_line <= 0) err_set_location(ctx, s, 0);
     if (ctx->err_where[0] == 0 && s != ST_USER_ERROR && s != ST_HALTED) {
         char name[kOpcodeNameBytes];
@@ -75,8 +84,6 @@ int error_path(Interp& r, int s) {
         name32_store(ctx->err_where, name, -1);
         ctx->err_where[kName32] = 0;
     }
-    // Operations failing with 35, 37, 38, 39, 42 or 47 get their retry as
-    // object methods here once objects of the language exist.
     if (ctx->current_error <= 0) {
         char text[124];
         int len = 0;

@@ -163,4 +163,8 @@ enum StatusCode : int {
     ST_BAD_ASSIGNMENT_TARGET = 219,
     ST_BAD_FOR_VARIABLE = 220,
     ST_BAD_CATCH_VARIABLE = 221,
+
+    // Classes and objects.
+    ST_NON_OBJECT_ARG = 106, // a parent given to class() that is no object
+    ST_NOT_IN_METHOD = 134,  // inferiorto or superiorto outside a method
 };

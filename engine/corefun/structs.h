@@ -52,6 +52,11 @@ int compare_field_names(const char* a, int a_len, const char* b, int b_len);
 // changes), 46 when the top value is not a struct.
 int top_struct_put_field(EngineContext* ctx, int32_t field, int position);
 
+// The symbol named by the character array at a position, each unit cut to
+// its low byte: interned when asked (211 when empty, 212 beyond 32
+// characters), else looked up (0 when never interned). 46 for other values.
+int arg_name_symbol(EngineContext* ctx, int position, bool intern, int32_t* id);
+
 // The part of an object's payload that belongs to class `cls`: the whole
 // payload when the object's kind is cls, else the nested record of a base
 // class (a container record whose kind equals its name) of that kind,

@@ -240,3 +240,80 @@ TEST_F(ExprRun, RangesAndIndexesRunAlikeAtLevels1And4) {
 }
 
 } // namespace
+
+namespace {
+
+// A failed operation on integer, single, character or logical operands runs
+// again on doubles; an operation that succeeds on them keeps its result.
+TEST_F(ExprRun, FailedOperationsRunAgainOnDoubles) {
+    const RunCase cases[] = {
+        {"abs(int8(-5))", {}, real(5)},   {"sum(int8([1 2]))", {}, real(3)},
+        {"abs(single(-2))", {}, real(2)}, {"abs('a')", {}, real(97)},
+        {"abs(true)", {}, real(1)},       {"abs(a)", {int_scalar(2, true, 7)}, real(7)},
+        {"int8(1) + 2", {}, real(3)},     {"int8(1) + int16(2)", {}, int_scalar(2, false, 3)},
+    };
+    for (const RunCase& c : cases)
+        check(c);
+}
+
+} // namespace
+
+namespace {
+
+Pusher structure(double x) {
+    return [x](EngineContext* ctx) {
+        if (int st = push_real(ctx, x)) return st;
+        return push_list_or_struct(ctx, 1, false, "x", 1);
+    };
+}
+
+// A struct {x} made an object of class cls, with a parent of class pcls
+// ({x = 2}) when one is named.
+Pusher object(const std::string& cls, double x, const std::string& pcls = "") {
+    return [=](EngineContext* ctx) {
+        int32_t id;
+        if (!pcls.empty()) {
+            if (int st = object(pcls, 2)(ctx)) return st;
+            if (int st = push_list_or_struct(ctx, 1, false, pcls.data(), int(pcls.size())))
+                return st;
+            if (int st = push_real(ctx, x)) return st;
+            if (int st = push_list_or_struct(ctx, 1, true, "x", 1)) return st;
+        } else if (int st = structure(x)(ctx)) {
+            return st;
+        }
+        if (int st = sym_intern(ctx, cls.data(), int(cls.size()), 32, &id)) return st;
+        value_descriptor(ctx, 0)->kind = id;
+        return 0;
+    };
+}
+
+Pusher texts(const std::vector<std::string>& items) {
+    return [items](EngineContext* ctx) {
+        for (const std::string& s : items)
+            if (int st = push_text(ctx, s)) return st;
+        return push_list_or_struct(ctx, int(items.size()), false, nullptr, 0);
+    };
+}
+
+TEST_F(ExprRun, ClassesOfValuesAndObjects) {
+    const RunCase cases[] = {
+        {"class(1)", {}, text("double")},
+        {"class('a')", {}, text("char")},
+        {"class(a == b)", {1, 1}, text("logical")},
+        {"class(a)", {int_scalar(2, false, 1)}, text("int16")},
+        {"isa(a, 'integer')", {int_scalar(1, false, 1)}, logical(true)},
+        {"isa(a, 'float')", {1}, logical(true)},
+        {"isa(a, 'integer')", {1}, logical(false)},
+        {"class(a, 'point')", {structure(1)}, object("point", 1)},
+        {"class(class(a, 'point'))", {structure(1)}, text("point")},
+        {"isobject(class(a, 'point'))", {structure(1)}, logical(true)},
+        {"isobject(a)", {structure(1)}, logical(false)},
+        {"class(a, 'b', class(b, 'a'))", {structure(1), structure(2)}, object("b", 1, "a")},
+        {"isa(class(a, 'b', class(b, 'a')), 'a')", {structure(1), structure(2)}, logical(true)},
+        {"superclasses(a)", {object("b", 1, "a")}, texts({"a"})},
+    };
+    for (const RunCase& c : cases)
+        check(c);
+}
+
+} // namespace

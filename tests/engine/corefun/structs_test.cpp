@@ -14,6 +14,7 @@
 #include "engine/corefun/structs.h"
 #include "tests/engine/core/test_values.h"
 #include "tests/engine/core/value_builders.h"
+#include "tests/engine/corefun/body_cases.h"
 #include "tests/engine/value_text.h"
 
 namespace {
@@ -79,41 +80,6 @@ Push obj(std::string cls, std::vector<std::pair<std::string, Push>> fields) {
         value_descriptor(c, 0)->kind = sym(c, cls);
         return 0;
     };
-}
-
-// A body called with its argument count.
-using Body = std::function<int(EngineContext*, int)>;
-
-struct Case {
-    const char* what;
-    std::vector<Push> args;
-    int status;
-    std::string result; // the value left in place of the arguments
-};
-
-// Runs each case above a value that must stay, and checks that a success
-// leaves one value and a failure leaves the arguments untouched. setup, when
-// given, prepares each new engine.
-void run_cases(const Body& body, const std::vector<Case>& cases,
-               const std::function<void(EngineContext*)>& setup = nullptr) {
-    for (const Case& c : cases) {
-        TestEngine e;
-        EngineContext* ctx = e.ctx();
-        if (setup) setup(ctx);
-        ASSERT_EQ(push_real(ctx, 99), 0);
-        const int32_t depth = ctx->desc_top;
-        for (const Push& p : c.args)
-            ASSERT_EQ(p(ctx), 0) << c.what;
-        StackImage before = stack_image(ctx);
-        EXPECT_EQ(body(ctx, int(c.args.size())), c.status) << c.what;
-        if (c.status) {
-            EXPECT_EQ(stack_image(ctx), before) << c.what;
-            continue;
-        }
-        EXPECT_EQ(ctx->desc_top, depth + 3) << c.what;
-        EXPECT_EQ(value_text(ctx, 1), "99") << c.what;
-        EXPECT_EQ(value_text(ctx), c.result) << c.what;
-    }
 }
 
 const std::string kLongName(33, 'n');
@@ -858,14 +824,7 @@ TEST(Num2list, ElementsAndSlices) {
 // the overflow code, leaving its arguments as they were.
 
 TEST(StructsRoom, FullStacksFailCleanly) {
-    struct {
-        const char* what;
-        Body body;
-        std::vector<Push> args;
-        std::string result;
-        bool needs_desc = true; // else it only edits in place
-        bool needs_data = true;
-    } cases[] = {
+    const RoomCase cases[] = {
         {"struct", core_struct, {txt("a"), num(1), marker("b"), txt("xy")}, "struct(a=1, b='xy')"},
         {"structarray",
          core_structarray,
@@ -912,45 +871,8 @@ TEST(StructsRoom, FullStacksFailCleanly) {
          "cell 1x2{[1; 3], [2; 4]}"},
         {"num2list", core_num2list, {txt("abc")}, "{'a', 'b', 'c'}"},
     };
-    for (const auto& c : cases) {
-        for (bool desc : {false, true}) {
-            int failed = 0, passed = 0;
-            for (int spare = 0; spare < 48; ++spare) {
-                TestEngine e;
-                EngineContext* ctx = e.ctx();
-                const int n = int(c.args.size());
-                for (const Push& p : c.args)
-                    ASSERT_EQ(p(ctx), 0);
-                if (desc) {
-                    int fill = 0;
-                    for (; ctx->desc_cap - ctx->desc_top - 3 >= spare; ++fill)
-                        ASSERT_EQ(push_empty(ctx), 0);
-                    stack_roll(ctx, n + fill, n);
-                } else {
-                    int32_t cols = ctx->data_cap - ctx->data_top - spare;
-                    double* x;
-                    if (cols < 1) continue;
-                    ASSERT_EQ(push_matrix(ctx, 1, cols, &x, nullptr), 0);
-                    stack_move_top_under(ctx, n + 1);
-                }
-                StackImage before = stack_image(ctx);
-                const int status = c.body(ctx, n);
-                const std::string label =
-                    std::string(c.what) + (desc ? " desc " : " data ") + std::to_string(spare);
-                if (status != 0) {
-                    ++failed;
-                    EXPECT_EQ(status, desc ? ST_STACK_OVERFLOW : ST_DATA_OVERFLOW) << label;
-                    EXPECT_EQ(stack_image(ctx), before) << label;
-                } else {
-                    ++passed;
-                    EXPECT_EQ(value_text(ctx), c.result) << label;
-                }
-            }
-            // The sweep reaches from too little room to enough.
-            EXPECT_EQ(failed > 0, desc ? c.needs_desc : c.needs_data) << c.what << desc;
-            EXPECT_GT(passed, 0) << c.what;
-        }
-    }
+    for (const RoomCase& c : cases)
+        sweep_room(c);
 }
 
 } // namespace
