@@ -32,3 +32,10 @@ const FunctionBlockHeader* compiled_function_block(EngineContext* ctx, int32_t i
 // when no function of that name is compiled.
 int find_compiled_function(EngineContext* ctx, const char* name, const FunctionBlockHeader** block,
                            int32_t* index);
+// The inputs and outputs a function declares: a user function (of class cls
+// when given, else "name" or "Class::name"; 121 when not compiled), else the
+// first builtin record of that name, else the core function; 122 naming it
+// when none. A count without a limit is 32767.
+int get_function_signature(EngineContext* ctx, const char* name, const char* cls, int32_t library,
+                           bool use_list, int* inputs, int* outputs, bool* varargin,
+                           bool* namedargin, bool* varargout);

@@ -130,4 +130,9 @@ enum StatusCode : int {
     ST_UNEXPECTED_EXPR_END = 209,
     ST_BAD_FUNCTION_REF = 213,
     ST_BAD_ANON_FUNCTION = 214,
+
+    // The user-function table and function sources.
+    ST_FUNCTION_REDEFINED = 206,
+    ST_FUNCTION_NOT_FOUND = 207, // a pending function's definition is missing
+    ST_SOURCE_NOT_FOUND = 222,
 };
