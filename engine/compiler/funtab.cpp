@@ -283,14 +283,7 @@ int function_arg_counts(int* outputs, int position, EngineContext* ctx, int32_t 
     }
     char name[kName32 + 1] = {};
     if (typed && d->kind == BLOCK_FUNCTION_REF) {
-        // {i16 length; i16 calling library; the name}
-        const auto* p = reinterpret_cast<const uint8_t*>(value_payload(ctx, position));
-        int16_t len, from;
-        std::memcpy(&len, p, 2);
-        std::memcpy(&from, p + 2, 2);
-        if (len < 1 || 4 + int64_t(len) > 8 * int64_t(d->size)) return ST_NULL_NAME;
-        name32_store(name, reinterpret_cast<const char*>(p + 4), len);
-        library = from;
+        if (int st = function_ref_target(ctx, position, name, &library)) return st;
         cls = 0;
     } else {
         uint16_t* units;

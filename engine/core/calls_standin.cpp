@@ -138,6 +138,20 @@ int call_by_name(EngineContext* ctx, const char* name, int32_t library, int narg
     return st;
 }
 
+int function_ref_target(EngineContext* ctx, int position, char* name, int32_t* library) {
+    // {i16 length; i16 calling library; the name; 0}
+    const auto* p = reinterpret_cast<const uint8_t*>(value_payload(ctx, position));
+    int16_t len, from;
+    std::memcpy(&len, p, 2);
+    std::memcpy(&from, p + 2, 2);
+    if (len < 1 || 4 + int64_t(len) > 8 * int64_t(value_descriptor(ctx, position)->size))
+        return ST_NULL_NAME;
+    name32_store(name, reinterpret_cast<const char*>(p + 4), len);
+    name[kName32] = 0;
+    *library = from;
+    return 0;
+}
+
 int get_function_signature(EngineContext* ctx, const char* name, const char* cls, int32_t library,
                            bool use_list, int* inputs, int* outputs, bool* varargin,
                            bool* namedargin, bool* varargout) {
@@ -202,14 +216,7 @@ int feval_value(int count, EngineContext* ctx, bool name_only, int32_t library, 
         return 0;
     }
     if (!name_only && typed && d->kind == BLOCK_FUNCTION_REF) {
-        // {i16 length; i16 calling library; the name; 0}
-        const auto* p = reinterpret_cast<const uint8_t*>(value_payload(ctx, position));
-        int16_t len, from;
-        std::memcpy(&len, p, 2);
-        std::memcpy(&from, p + 2, 2);
-        if (len < 1 || 4 + int64_t(len) > 8 * int64_t(d->size)) return ST_NULL_NAME;
-        name32_store(name, reinterpret_cast<const char*>(p + 4), len);
-        context = from;
+        if (int st = function_ref_target(ctx, position, name, &context)) return st;
     } else {
         // The text is narrowed in place: the value goes in any case.
         char* text;

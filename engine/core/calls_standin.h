@@ -32,6 +32,9 @@ const FunctionBlockHeader* compiled_function_block(EngineContext* ctx, int32_t i
 // when no function of that name is compiled.
 int find_compiled_function(EngineContext* ctx, const char* name, const FunctionBlockHeader** block,
                            int32_t* index);
+// The name (into 33 bytes, terminated) and the calling library of the
+// function reference at `position`; 211 when it holds no name.
+int function_ref_target(EngineContext* ctx, int position, char* name, int32_t* library);
 // The inputs and outputs a function declares: a user function (of class cls
 // when given, else "name" or "Class::name"; 121 when not compiled), else the
 // first builtin record of that name, else the core function; 122 naming it
