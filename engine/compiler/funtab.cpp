@@ -9,6 +9,7 @@
 // which is only done while no live location points at or after the block.
 #include "engine/compiler/funtab.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/compiler/code_operands.h"
@@ -82,6 +83,12 @@ void note_frames(const int32_t* desc, int64_t top, int64_t frame, int64_t* highe
         if (w[FRAME_NAMES_AT] > 0 && w[FRAME_NAMES_AT] > *highest) *highest = w[FRAME_NAMES_AT];
         const int32_t link = w[FRAME_LINK];
         if (link <= 0 || link > f) break;
+        // The outermost frame of a nested run: where the run below it goes on
+        // is kept by its host, not in the block, so any code may be live.
+        if (w[FRAME_CALLER_KIND] == 0 && desc[f - link + FRAME_CALLER_KIND] != FRAME_KIND_BASE) {
+            *highest = INT64_MAX;
+            return;
+        }
         f -= link;
     }
 }

@@ -56,6 +56,14 @@ int b_name0(EngineContext* ctx, int, int, uintptr_t) {
     return 0;
 }
 
+// Runs "inner" as a nested run, as a host callback inside a builtin would.
+int b_nested(EngineContext* ctx, int, int, uintptr_t) {
+    ctx->location.flag = 1;
+    const int st = run_by_name(ctx, "inner", 0, 0, 0, false);
+    ctx->location.flag = 0;
+    return st;
+}
+
 constexpr BuiltinRecord rec(const char* name, BuiltinHandler h) {
     BuiltinRecord r{reinterpret_cast<const void*>(h), 0, 0, {}, 0, 64, 0, 64};
     for (int i = 0; name[i]; ++i)
@@ -63,16 +71,13 @@ constexpr BuiltinRecord rec(const char* name, BuiltinHandler h) {
     return r;
 }
 
-enum Builtin { LIB, SEEN, GROW, RELEASE, FAIL, NAME0 };
+enum Builtin { LIB, SEEN, GROW, RELEASE, FAIL, NAME0, NESTED };
 
 const BuiltinRecord kTable[] = {
-    rec("!funtabtest", nullptr),
-    rec("seen", b_seen),
-    rec("grow", b_grow),
-    rec("release", b_release),
-    rec("fail", b_fail),
-    rec("name0", b_name0),
-    {},
+    rec("!funtabtest", nullptr), rec("seen", b_seen),
+    rec("grow", b_grow),         rec("release", b_release),
+    rec("fail", b_fail),         rec("name0", b_name0),
+    rec("nested", b_nested),     {},
 };
 
 // A function giving x: {push x, setvar 0, ret}.
@@ -345,6 +350,33 @@ TEST_F(FunTabCode, ReleaseNeverMovesCodeThatRuns) {
         EXPECT_EQ(funtab_entry(ctx(), c.release)->code, kFunDeclared);
         EXPECT_EQ(ctx()->code_used < used, c.moves) << c.release;
     }
+}
+
+// Where the run below a nested run goes on is known only to its host: the
+// code stays where it is, even when that run's function keeps no names.
+TEST_F(FunTabCode, ReleaseDuringANestedRunMovesNothing) {
+    // The nested run's code lies before the freed block, the code it
+    // returns to after it.
+    install({"inner", FB_NO_NAMES, {}, {}, 0, Asm().builtin(RELEASE, 0, 0).op(OP_RET).words()});
+    probe.release = install(constant("before", 5));
+    install({"outer",
+             FB_NO_NAMES,
+             {},
+             {},
+             0,
+             Asm()
+                 .op(OP_PUSHREALINT, {1})
+                 .builtin(SEEN, 1, 0)
+                 .builtin(NESTED, 0, 0)
+                 .op(OP_PUSHREALINT, {2})
+                 .builtin(SEEN, 1, 0)
+                 .op(OP_RET)
+                 .words()});
+    const int32_t used = ctx()->code_used;
+    ASSERT_EQ(run_by_name(ctx(), "outer", 0, 0, 0, false), 0);
+    EXPECT_EQ(probe.seen, (std::vector<double>{1, 2}));
+    EXPECT_EQ(funtab_entry(ctx(), probe.release)->code, kFunDeclared);
+    EXPECT_EQ(ctx()->code_used, used);
 }
 
 TEST_F(FunTabCode, ReleaseKeepsTheCodeOfASuspendedTask) {
