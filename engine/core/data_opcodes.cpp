@@ -22,6 +22,7 @@
 #include "engine/corefun/corefun.h"
 #include "engine/corefun/reduce.h"
 #include "engine/corefun/reshape.h"
+#include "engine/corefun/strfuns.h"
 #include "engine/corefun/structs.h"
 #include "engine/textio/display.h"
 #include "engine/textio/printf.h"
@@ -300,6 +301,20 @@ int run_core_function(EngineContext* ctx, int opcode, const CodeWord* operands) 
     case OP_UPPER:
     case OP_LOWER:
         return core_case_convert(ctx, opcode == OP_UPPER ? 'u' : 'l');
+    case OP_STRCMP:
+    case OP_STRCMPI:
+        return core_strcmp(ctx, n(), opcode == OP_STRCMPI ? 1 : 0);
+    case OP_STRFIND:
+        return core_strfind(ctx);
+    case OP_STRMATCH:
+        return core_strmatch(ctx, n());
+    case OP_STRREP:
+        return core_strrep(ctx);
+    case OP_DEBLANK:
+    case OP_STRTRIM:
+        return core_trim(ctx, opcode == OP_STRTRIM ? 1 : 0);
+    case OP_STRTOK:
+        return core_strtok(ctx, n(), operands[1]);
     case OP_EQ:
         return core_compare(ctx, '=');
     case OP_NE:

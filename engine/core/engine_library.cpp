@@ -2,8 +2,13 @@
 // engine's error table, whose address the record's handler field holds.
 #include "engine/core/engine_library.h"
 #include "engine/core/errors.h"
+#include "engine/core/hooks.h"
+#include "engine/corefun/evalfuns.h"
 
 const BuiltinRecord kEngineLibraryTable[] = {
     {kEngineErrorTable, 0, 0, "+errmsgtable", 0, 0, 0, 0},
+    {nullptr, 0, 0, "!OZM", 0, 0, 0, 0},
+    {handler_address(builtin_split), 0, 0, "split", 2, 2, 0, 1},
+    {handler_address(builtin_findstr), 0, 0, "findstr", 2, 2, 0, 1},
     BuiltinRecord{},
 };

@@ -619,36 +619,7 @@ ValueRecord* varref_target(EngineContext* ctx, int position, int32_t* local) {
 }
 
 bool record_array_view(ValueRecord* r, ArrayView* v) {
-    const ValueDescriptor* d = as_desc(r);
-    uint64_t* p = record_payload(r);
-    if (desc_is_plain(d)) {
-        const bool complex = d->flags & VALUE_COMPLEX;
-        const int32_t cols = d->kind <= 0 ? 0 : d->kind;
-        const int32_t rows = cols == 0 ? 0 : d->size / (cols * (complex ? 2 : 1));
-        *v = ArrayView{0, complex ? ELEM_DOUBLE_COMPLEX : ELEM_DOUBLE, 2, {rows, cols}, 0, nullptr,
-                       0};
-        v->count = int64_t(rows) * cols;
-        v->data = reinterpret_cast<uint8_t*>(p);
-        return true;
-    }
-    if (desc_class(d) != VALUE_TYPED || d->kind < BLOCK_NUMERIC_ARRAY ||
-        d->kind > BLOCK_LOGICAL_ARRAY || d->size < 1)
-        return false;
-    const auto* h = reinterpret_cast<const uint32_t*>(p);
-    const uint32_t code = h[0];
-    const bool valid = d->kind == BLOCK_CHAR_ARRAY      ? code == ELEM_UINT16
-                       : d->kind == BLOCK_LOGICAL_ARRAY ? code == ELEM_UINT8
-                                                        : elem_is_int(code) || elem_is_float(code);
-    if (!valid || h[1] < 2 || h[1] > uint32_t(kMaxDims)) return false;
-    v->kind = d->kind;
-    v->code = code;
-    v->ndims = int(h[1]);
-    std::memcpy(v->dims, h + 2, size_t(v->ndims) * 4);
-    if (extents_product(v->dims, v->ndims, &v->count)) return false;
-    v->header_units = array_header_units(v->ndims);
-    if (array_payload_units(v->ndims, code, v->count) > d->size) return false;
-    v->data = reinterpret_cast<uint8_t*>(p + v->header_units);
-    return true;
+    return array_view_of(as_desc(r), record_payload(r), v);
 }
 
 int deref_variable(EngineContext* ctx, int32_t call_param) {

@@ -7,11 +7,12 @@
 #include "engine/core/builtins.h"
 #include "engine/core/engine_library.h"
 #include "engine/core/libraries.h"
+#include "engine/corefun/evalfuns.h"
 
 namespace {
 
 // Oldest first.
-const std::array<const BuiltinRecord*, 1> kSystemTables{kEngineLibraryTable};
+const std::array<const BuiltinRecord*, 2> kSystemTables{kEngineLibraryTable, kHostLibraryTable};
 
 } // namespace
 

@@ -197,19 +197,23 @@ bool array_view_of(const ValueDescriptor* d, uint64_t* p, ArrayView* v) {
         return true;
     }
     if (desc_class(d) != VALUE_TYPED) return false;
-    if (d->kind < BLOCK_NUMERIC_ARRAY || d->kind > BLOCK_LOGICAL_ARRAY) return false;
+    if (d->kind < BLOCK_NUMERIC_ARRAY || d->kind > BLOCK_LOGICAL_ARRAY || d->size < 1) return false;
+    // Records inside variables and saved stacks are read through here too:
+    // the header and the elements must lie inside the value's size.
     const auto* h = reinterpret_cast<const uint32_t*>(p);
     uint32_t code = h[0];
     bool valid = d->kind == BLOCK_CHAR_ARRAY      ? code == ELEM_UINT16
                  : d->kind == BLOCK_LOGICAL_ARRAY ? code == ELEM_UINT8
                                                   : elem_is_int(code) || elem_is_float(code);
-    if (!valid || h[1] > uint32_t(kMaxDims)) return false;
+    if (!valid || h[1] < 2 || h[1] > uint32_t(kMaxDims)) return false;
+    if (array_header_units(int(h[1])) > d->size) return false;
     v->kind = d->kind;
     v->code = code;
     v->ndims = int(h[1]);
     std::memcpy(v->dims, h + 2, size_t(v->ndims) * 4);
     if (extents_product(v->dims, v->ndims, &v->count)) return false;
     v->header_units = array_header_units(v->ndims);
+    if (array_payload_units(v->ndims, code, v->count) > d->size) return false;
     v->data = reinterpret_cast<uint8_t*>(p + v->header_units);
     return true;
 }

@@ -143,36 +143,7 @@ ValueRef record_ref(uint64_t* r) {
 // The array a value holds, read as array_view reads a stack value; false
 // for values that are no numeric, char or logical array.
 bool ref_array(const ValueRef& v, ArrayView* a) {
-    const ValueDescriptor& d = v.d;
-    if (desc_is_plain(&d)) {
-        bool complex = d.flags & VALUE_COMPLEX;
-        int32_t cols = d.kind <= 0 ? 0 : d.kind;
-        a->kind = 0;
-        a->code = complex ? ELEM_DOUBLE_COMPLEX : ELEM_DOUBLE;
-        a->ndims = 2;
-        a->dims[0] = cols == 0 ? 0 : d.size / (cols * (complex ? 2 : 1));
-        a->dims[1] = cols;
-        a->count = int64_t(a->dims[0]) * cols;
-        a->data = reinterpret_cast<uint8_t*>(v.p);
-        a->header_units = 0;
-        return true;
-    }
-    if (desc_class(&d) != VALUE_TYPED || d.kind < BLOCK_NUMERIC_ARRAY ||
-        d.kind > BLOCK_LOGICAL_ARRAY || d.size < 1) {
-        return false;
-    }
-    const auto* h = reinterpret_cast<const uint32_t*>(v.p);
-    if (h[1] > uint32_t(kMaxDims) || array_header_units(int(h[1])) > d.size) return false;
-    if (!elem_is_int(h[0]) && !elem_is_float(h[0])) return false;
-    a->kind = d.kind;
-    a->code = h[0];
-    a->ndims = int(h[1]);
-    std::memcpy(a->dims, h + 2, size_t(a->ndims) * 4);
-    if (extents_product(a->dims, a->ndims, &a->count)) return false;
-    a->header_units = array_header_units(a->ndims);
-    if (array_payload_units(a->ndims, a->code, a->count) > d.size) return false;
-    a->data = reinterpret_cast<uint8_t*>(v.p + a->header_units);
-    return true;
+    return array_view_of(&v.d, v.p, a);
 }
 
 bool is_struct_kind(const ValueDescriptor& d) {

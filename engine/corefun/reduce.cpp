@@ -10,6 +10,7 @@
 
 #include "engine/core/numeric.h"
 #include "engine/core/strings.h"
+#include "engine/corefun/arith.h"
 #include "engine/corefun/elements.h"
 #include "engine/corefun/reduce.h"
 #include "engine/kernels/sort.h"
@@ -93,17 +94,10 @@ std::complex<double> complex_moment(const Line& x, std::complex<double> mu, int 
     return {sr / double(x.n), si / double(x.n)};
 }
 
-// a / b by Smith's method, which neither overflows nor underflows where the
-// quotient itself is representable.
 std::complex<double> smith_divide(std::complex<double> a, std::complex<double> b) {
-    double ar = a.real(), ai = a.imag(), br = b.real(), bi = b.imag();
-    if (std::fabs(br) >= std::fabs(bi)) {
-        if (br == 0 && bi == 0) return {ar / br, ai / br};
-        double r = bi / br, d = br + bi * r;
-        return {(ar + ai * r) / d, (ai - ar * r) / d};
-    }
-    double r = br / bi, d = br * r + bi;
-    return {(ar * r + ai) / d, (ai * r - ar) / d};
+    double re, im;
+    complex_divide(a.real(), a.imag(), b.real(), b.imag(), &re, &im);
+    return {re, im};
 }
 
 double sum_squares(const Line& x, std::complex<double> mu) {

@@ -57,36 +57,7 @@ const ValueRecord* next_record(const ValueRecord* r) {
 // The array a plain or typed record holds, read as array_view reads a value.
 bool record_array(const ValueRecord* r, ArrayView* v) {
     const ValueDescriptor d{r->flags, r->size, r->kind};
-    auto* p = const_cast<uint64_t*>(record_payload(r));
-    if (desc_is_plain(&d)) {
-        const bool complex = d.flags & VALUE_COMPLEX;
-        const int32_t cols = d.kind <= 0 ? 0 : d.kind;
-        v->kind = 0;
-        v->code = complex ? ELEM_DOUBLE_COMPLEX : ELEM_DOUBLE;
-        v->ndims = 2;
-        v->dims[0] = cols == 0 ? 0 : d.size / (cols * (complex ? 2 : 1));
-        v->dims[1] = cols;
-        v->count = int64_t(v->dims[0]) * cols;
-        v->data = reinterpret_cast<uint8_t*>(p);
-        v->header_units = 0;
-        return true;
-    }
-    if (desc_class(&d) != VALUE_TYPED || d.kind < BLOCK_NUMERIC_ARRAY ||
-        d.kind > BLOCK_LOGICAL_ARRAY || d.size < 1) {
-        return false;
-    }
-    const auto* h = reinterpret_cast<const uint32_t*>(p);
-    if (h[1] > uint32_t(kMaxDims) || array_header_units(int(h[1])) > d.size) return false;
-    v->kind = d.kind;
-    v->code = h[0];
-    v->ndims = int(h[1]);
-    std::memcpy(v->dims, h + 2, size_t(v->ndims) * 4);
-    if (!elem_is_int(v->code) && !elem_is_float(v->code)) return false;
-    if (extents_product(v->dims, v->ndims, &v->count)) return false;
-    v->header_units = array_header_units(v->ndims);
-    if (array_payload_units(v->ndims, v->code, v->count) > d.size) return false;
-    v->data = reinterpret_cast<uint8_t*>(p + v->header_units);
-    return true;
+    return array_view_of(&d, const_cast<uint64_t*>(record_payload(r)), v);
 }
 
 SizeClass summary_of(const ArrayView& v) {

@@ -1,0 +1,22 @@
+// Builtins of the engine's library that evaluate text under restrictions,
+// measure time and keep old names working, and the host table of the
+// system (stopwatch, environment).
+#pragma once
+
+#include "engine/engine.h"
+
+// split(s, sep): the non-empty pieces of s between occurrences of sep, as a
+// list; an empty separator gives {s} (or the empty list for an empty s).
+int builtin_split(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+// findstr(s, p): warns on descriptor 2 that the name is obsolete, then
+// runs strfind.
+int builtin_findstr(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+// tic / toc through the context's clock callback; 12 without one.
+int builtin_tic(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+int builtin_toc(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+// 1000 ("Not supported") for builtins this platform does not offer.
+int not_supported_stub(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+
+// The system's host table: tic and toc in group "@OZM", setenv and unsetenv
+// in group "@unix". It registers right after the engine's own table.
+extern const BuiltinRecord kHostLibraryTable[];
