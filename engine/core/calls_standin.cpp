@@ -116,6 +116,8 @@ int find_compiled_function(EngineContext* ctx, const char* name, const FunctionB
     for (int32_t i = 1; const int32_t* e = function_entry(ctx, i); ++i) {
         if (e[0] != sym) continue;
         *index = i;
+        if (e[2] <= 0)
+            if (int st = compile_function(ctx, i, nullptr, 0, true, 1)) return st;
         *block = compiled_function_block(ctx, i);
         return *block ? 0 : ST_UNDEFINED_FUNCTION;
     }
@@ -160,6 +162,8 @@ int get_function_signature(EngineContext* ctx, const char* name, const char* cls
         cls ? find_function(cls, name, len, ctx, int(std::strlen(cls)), library, use_list, nullptr)
             : find_function_qualified(len, name, ctx, library);
     if (index >= 0) {
+        if (compiled_function_block(ctx, index) == nullptr)
+            if (int st = compile_function(ctx, index, nullptr, 0, true, 1)) return st;
         const FunctionBlockHeader* h = compiled_function_block(ctx, index);
         if (h == nullptr) return ST_UNDEFINED_FUNCTION;
         *inputs = h->inputs;

@@ -72,19 +72,17 @@ protected:
         return y;
     }
 
-    std::string error_text() {
+    // The message of the error being raised, which becomes the last one.
+    std::string error_text(int status) {
         char text[200];
         int len = 0;
-        err_get_text(ctx(), ctx()->err_code, text, false, sizeof text, &len);
+        err_get_text(ctx(), status, text, true, sizeof text, &len);
         return std::string(text, size_t(len));
     }
 
     void fill_table() {
-        char name[16];
-        for (int k = 0; ctx()->fun_count < ctx()->fun_max; ++k) {
-            std::snprintf(name, sizeof name, "filler%d", k);
-            declare(name);
-        }
+        for (int k = 0; ctx()->fun_count < ctx()->fun_max; ++k)
+            declare("filler" + std::to_string(k));
     }
 
     TestEngine eng_{1 << 20};
@@ -122,11 +120,11 @@ TEST_F(FunCompile, RedefinitionAndMissingSources) {
     const int32_t main_index = declare("main");
     ASSERT_EQ(compile_function(ctx(), main_index, nullptr, 0, false, 1), 0);
     EXPECT_EQ(compile_function(ctx(), main_index, nullptr, 0, false, 1), ST_FUNCTION_REDEFINED);
-    EXPECT_NE(error_text().find("main"), std::string::npos) << error_text();
+    EXPECT_EQ(error_text(ST_FUNCTION_REDEFINED), "Attempt to redefine function 'main'");
 
     const int32_t ghost = declare("ghost");
     EXPECT_EQ(compile_function(ctx(), ghost, nullptr, 0, false, 1), ST_UNDEFINED_NAME);
-    EXPECT_NE(error_text().find("ghost"), std::string::npos) << error_text();
+    EXPECT_EQ(error_text(ST_UNDEFINED_NAME), "Undefined function or variable 'ghost'");
     EXPECT_EQ(funtab_entry(ctx(), ghost)->code, kFunDeclared);
     double y;
     EXPECT_EQ(call("ghost", 1, &y), ST_UNDEFINED_NAME);
@@ -179,7 +177,7 @@ TEST_F(FunCompile, PendingFunctionsLoadAndAMissingOneIsNamed) {
                                    false, 0, &index),
                   0);
     EXPECT_EQ(load_pending_functions(ctx()), ST_FUNCTION_NOT_FOUND);
-    EXPECT_NE(error_text().find("ghost"), std::string::npos) << error_text();
+    EXPECT_EQ(error_text(ST_FUNCTION_NOT_FOUND), "Can't find function definition 'ghost'");
     EXPECT_TRUE(compiled("a"));
     EXPECT_TRUE(compiled("b"));
     EXPECT_TRUE(compiled("c")); // made pending by a's compilation
