@@ -138,6 +138,7 @@ struct EngineContext {
     uintptr_t host_word;
     uint8_t copy_tables;
     uint8_t libraries_sealed; // set once code is compiled or loaded: no more registrations
+    uint8_t code_writing;     // a compilation fills the code area past code_used: no moves
     BuiltinRecord* copied_records;
     int32_t copied_count;
     uint8_t* named_blocks;

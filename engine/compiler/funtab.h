@@ -57,12 +57,18 @@ inline bool funtab_is_function(const UserFunctionEntry* e) {
 int find_function(const char* cls, const char* name, int name_len, EngineContext* ctx, int cls_len,
                   int32_t library, bool use_list, int32_t* out_cls);
 
+// The function "name" or "Class::name" (at most max_len bytes, or up to a
+// terminator) visible from library `library` with its use list; without "::"
+// the function has no class, and a single ':' names nothing. -1 when none.
+int find_function_qualified(int max_len, const char* name, EngineContext* ctx, int32_t library);
+
 // Finds or adds the entry of function `name` of class cls (as in
 // find_function; cls_len 0 for none) defined in library `library`. Found:
 // its private and hidden bits become those given. Not found but visible from
 // `other_library` (> 0) and not private: the entry moves to this library.
-// Otherwise a new entry, pending, is added; 205 when the table is full, or the
-// status of interning the names. *out_index receives the entry index.
+// Otherwise a new entry, pending, is added (the table grows when full; 205
+// when it cannot), or the status of interning the names. *out_index receives
+// the entry index.
 int declare_function(EngineContext* ctx, const char* name, int name_len, const char* cls,
                      int cls_len, int32_t library, bool is_private, bool sandboxed, bool hidden,
                      int32_t other_library, int32_t* out_index);
@@ -73,3 +79,77 @@ inline void funtab_mark_referenced(EngineContext* ctx, int32_t index) {
     UserFunctionEntry* e = funtab_entry(ctx, index);
     if (e->code == kFunDeclared) e->code = kFunPending;
 }
+
+// ---------------------------------------------------------------------------
+// The table and the code behind it.
+
+// Words of the code area in use behind the table (code positions run below).
+inline int64_t funtab_code_words(const EngineContext* ctx) {
+    return int64_t(ctx->code_used) - int64_t(ctx->fun_max) * 8;
+}
+// Words free for code between code_used and the symbols.
+inline int64_t funtab_code_room(const EngineContext* ctx) {
+    return int64_t(ctx->code_units) + ctx->sym_bytes / 2 - ctx->code_used - 1;
+}
+// The code position of an entry (its compiled block, use list or class
+// list), or -1 when it has none; a global's third word is a cell, never a
+// position.
+int64_t funtab_entry_position(const UserFunctionEntry* e);
+
+// Adds entries by moving the code behind the table up: free/256 of them,
+// at least 2 when more than 16 words are free. Positions count from behind
+// the table, so frames, locations and entries stay valid, and the table may
+// grow while code runs; never while a compilation fills the code area
+// (code_writing). 0 when it grew, else 205.
+int grow_function_table(EngineContext* ctx);
+// Makes sure the table has a free entry, growing it when full; 0 or 205.
+int funtab_reserve_entry(EngineContext* ctx);
+
+// Frees the compiled block of function entry `index` and makes the entry
+// declared (0). The code after the block moves down over it, every position
+// after it following, unless a code location that is live (the running
+// code, a frame's return, catch or names, a suspended task's) lies at or
+// after the block, or a compilation fills the area: the words then stay
+// where they are, unused, so that nothing running loses its code. 12 for an
+// index outside the table.
+int release_function_code(int32_t index, EngineContext* ctx);
+
+// Empties the table (entry 0 kept) and the code; ST_BUSY, changing nothing,
+// while a live code location lies in the code area.
+int funtab_reset(EngineContext* ctx);
+
+// The temporary function of a command-line definition.
+constexpr char kTemporaryFunction[] = "_d_";
+
+// Removes the temporary function after it ran: its code is freed as by
+// release_function_code, and its entry removed when it is the last one (else
+// it stays declared, for the next define_cli_function). Other entries, and
+// the code of functions compiled while it ran, are kept.
+int funtab_pop_temporary(EngineContext* ctx);
+
+// The input and output counts of the function given as argument `position`:
+// a name (at most 32 characters, else 121), an inline function or a function
+// reference; cls is the class symbol for method lookup (0 none) and library
+// the caller's library.
+int function_arg_counts(int* outputs, int position, EngineContext* ctx, int32_t cls,
+                        int32_t library, int* inputs);
+
+// ---------------------------------------------------------------------------
+// Compilation (engine/compiler/funtab_compile.cpp).
+
+// Compiles function entry `index` from text (length bytes; null: its source,
+// found by load_function_source, with several set) behind the code in use.
+// several: the text may hold further definitions after this one; line: the
+// line of the text's first line. 206 when the entry is compiled already;
+// 122 naming the function when its source is missing; 1 when the source does
+// not fit the free descriptor stack; else the compiler's status. A failure
+// leaves the entry declared (0).
+int compile_function(EngineContext* ctx, int32_t index, const char* text, int64_t length,
+                     bool several, int32_t line);
+// Compiles a text that begins with a function header as the temporary
+// function "_d_" of no library, replacing an earlier one.
+int define_cli_function(EngineContext* ctx, const char* text, int64_t length);
+// Compiles every pending function entry. A missing source raises 207 naming
+// it and the others are still compiled; then 207 is returned. A compilation
+// error is returned at once.
+int load_pending_functions(EngineContext* ctx);

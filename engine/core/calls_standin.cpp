@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/compiler/funtab.h"
 #include "engine/compiler/opcodes.h"
 #include "engine/core/builtins.h"
 #include "engine/core/calls_standin.h"
+#include "engine/core/errors.h"
 #include "engine/core/frame_walk.h"
 #include "engine/core/interp.h"
 #include "engine/core/names.h"
@@ -113,8 +115,10 @@ int find_compiled_function(EngineContext* ctx, const char* name, const FunctionB
     if (sym == 0) return ST_UNDEFINED_FUNCTION;
     for (int32_t i = 1; const int32_t* e = function_entry(ctx, i); ++i) {
         if (e[0] != sym) continue;
-        *block = compiled_function_block(ctx, i);
         *index = i;
+        if (e[2] <= 0)
+            if (int st = compile_function(ctx, i, nullptr, 0, true, 1)) return st;
+        *block = compiled_function_block(ctx, i);
         return *block ? 0 : ST_UNDEFINED_FUNCTION;
     }
     return ST_UNDEFINED_FUNCTION;
@@ -122,15 +126,73 @@ int find_compiled_function(EngineContext* ctx, const char* name, const FunctionB
 
 int call_by_name(EngineContext* ctx, const char* name, int32_t library, int nargin, int nargout,
                  bool user_only, bool builtins_only, bool save_location) {
-    int st = ST_UNDEFINED_NAME;
+    int st = ST_UNDEFINED_FUNCTION;
     const FunctionBlockHeader* block;
     int32_t index;
-    if (!builtins_only && find_compiled_function(ctx, name, &block, &index) == 0)
+    if (!builtins_only) st = find_compiled_function(ctx, name, &block, &index);
+    // The block is read after the compilation, which may have moved the code.
+    if (st == 0)
         st = call_user_function(ctx, index, nargin, nargout, save_location);
-    else if (!user_only)
-        st = call_builtin_record(ctx, name, library, nargin, nargout, save_location);
+    else if (st == ST_UNDEFINED_FUNCTION)
+        st = user_only ? ST_UNDEFINED_NAME
+                       : call_builtin_record(ctx, name, library, nargin, nargout, save_location);
     if (st) ctx->location.kind = 0;
     return st;
+}
+
+int function_ref_target(EngineContext* ctx, int position, char* name, int32_t* library) {
+    // {i16 length; i16 calling library; the name; 0}
+    const auto* p = reinterpret_cast<const uint8_t*>(value_payload(ctx, position));
+    int16_t len, from;
+    std::memcpy(&len, p, 2);
+    std::memcpy(&from, p + 2, 2);
+    if (len < 1 || 4 + int64_t(len) > 8 * int64_t(value_descriptor(ctx, position)->size))
+        return ST_NULL_NAME;
+    name32_store(name, reinterpret_cast<const char*>(p + 4), len);
+    name[kName32] = 0;
+    *library = from;
+    return 0;
+}
+
+int get_function_signature(EngineContext* ctx, const char* name, const char* cls, int32_t library,
+                           bool use_list, int* inputs, int* outputs, bool* varargin,
+                           bool* namedargin, bool* varargout) {
+    const int len = int(std::strlen(name));
+    const int32_t index =
+        cls ? find_function(cls, name, len, ctx, int(std::strlen(cls)), library, use_list, nullptr)
+            : find_function_qualified(len, name, ctx, library);
+    if (index >= 0) {
+        if (compiled_function_block(ctx, index) == nullptr)
+            if (int st = compile_function(ctx, index, nullptr, 0, true, 1)) return st;
+        const FunctionBlockHeader* h = compiled_function_block(ctx, index);
+        if (h == nullptr) return ST_UNDEFINED_FUNCTION;
+        *inputs = h->inputs;
+        *outputs = h->outputs;
+        *varargin = (h->flags & FB_VARARGIN) != 0;
+        *namedargin = (h->flags & FB_NAMEDARGIN) != 0;
+        *varargout = (h->flags & FB_VARARGOUT) != 0;
+        return 0;
+    }
+    constexpr int kUnlimited = 32767;
+    int32_t k;
+    if (const BuiltinRecord* r = find_library_record(ctx, name, nullptr, 0, &k)) {
+        *inputs = r->max_in;
+        *outputs = r->max_out;
+        *varargin = r->max_in == kAnyCount || r->max_in == kAnyCount + 1;
+        *namedargin = r->max_in == kAnyCount + 1;
+        *varargout = r->max_out >= kAnyCount;
+        return 0;
+    }
+    const int core = core_function_find(name, len);
+    if (core < 0) return err_format(ctx, ST_UNDEFINED_NAME, -1, 0, -1, name);
+    const CoreFunctionRecord& c = kCoreFunctions[core];
+    const int in_max = countspec_max(c.in), out_max = countspec_max(c.out);
+    *inputs = in_max < 0 ? kUnlimited : in_max;
+    *outputs = out_max < 0 ? kUnlimited : out_max;
+    *varargin = in_max < 0;
+    *namedargin = c.in == kCountNamed;
+    *varargout = out_max < 0;
+    return 0;
 }
 
 int enter_code_fragment(int extra_slots, int nargout, EngineContext* ctx, const CodeWord* code,
@@ -158,14 +220,7 @@ int feval_value(int count, EngineContext* ctx, bool name_only, int32_t library, 
         return 0;
     }
     if (!name_only && typed && d->kind == BLOCK_FUNCTION_REF) {
-        // {i16 length; i16 calling library; the name; 0}
-        const auto* p = reinterpret_cast<const uint8_t*>(value_payload(ctx, position));
-        int16_t len, from;
-        std::memcpy(&len, p, 2);
-        std::memcpy(&from, p + 2, 2);
-        if (len < 1 || 4 + int64_t(len) > 8 * int64_t(d->size)) return ST_NULL_NAME;
-        name32_store(name, reinterpret_cast<const char*>(p + 4), len);
-        context = from;
+        if (int st = function_ref_target(ctx, position, name, &context)) return st;
     } else {
         // The text is narrowed in place: the value goes in any case.
         char* text;

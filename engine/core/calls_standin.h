@@ -1,7 +1,7 @@
 // Calls by name and through function values, in the least form the
 // interpreter needs until name resolution exists: a user function is found
-// by its name symbol in the function table, a builtin record by its name;
-// no classes, no compilation on demand, no core functions by name.
+// by its name symbol in the function table and compiled on its first call, a
+// builtin record by its name; no classes, no core functions by name.
 //
 // Every call is only prepared: it leaves the context's location at the
 // first instruction to run and returns 0; the interpreter runs it. A failure
@@ -28,7 +28,18 @@ int feval_value(int count, EngineContext* ctx, bool name_only, int32_t library, 
 // The compiled block of function-table entry `index`; null when the entry is
 // no compiled function.
 const FunctionBlockHeader* compiled_function_block(EngineContext* ctx, int32_t index);
-// The compiled block of the user function `name` and its table index; 121
-// when no function of that name is compiled.
+// The compiled block of the user function `name` and its table index,
+// compiling it when it has no code yet; 121 when no function has that name,
+// else the compilation's status.
 int find_compiled_function(EngineContext* ctx, const char* name, const FunctionBlockHeader** block,
                            int32_t* index);
+// The name (into 33 bytes, terminated) and the calling library of the
+// function reference at `position`; 211 when it holds no name.
+int function_ref_target(EngineContext* ctx, int position, char* name, int32_t* library);
+// The inputs and outputs a function declares: a user function (of class cls
+// when given, else "name" or "Class::name"; compiled when needed), else the
+// first builtin record of that name, else the core function; 122 naming it
+// when none. A count without a limit is 32767.
+int get_function_signature(EngineContext* ctx, const char* name, const char* cls, int32_t library,
+                           bool use_list, int* inputs, int* outputs, bool* varargin,
+                           bool* namedargin, bool* varargout);

@@ -167,4 +167,9 @@ enum StatusCode : int {
     // Classes and objects.
     ST_NON_OBJECT_ARG = 106, // a parent given to class() that is no object
     ST_NOT_IN_METHOD = 134,  // inferiorto or superiorto outside a method
+
+    // The user-function table and function sources.
+    ST_FUNCTION_REDEFINED = 206,
+    ST_FUNCTION_NOT_FOUND = 207, // a pending function's definition is missing
+    ST_SOURCE_NOT_FOUND = 222,
 };

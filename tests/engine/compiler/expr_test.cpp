@@ -363,6 +363,8 @@ TEST_F(ExprFixture, FullFunctionTableRefusesForwardReferences) {
         const std::string name = "fw" + std::to_string(i);
         ASSERT_EQ(compile(name, forward).status, 0) << name;
     }
+    // Too little room left for the table to grow.
+    ctx_->code_used = ctx_->code_units + ctx_->sym_bytes / 2 - 1 - 16;
     const ExprResult r = compile("onemore", forward);
     EXPECT_EQ(r.status, ST_TOO_MANY_USER_FUNCTIONS);
     EXPECT_STREQ(r.error.name, "onemore");

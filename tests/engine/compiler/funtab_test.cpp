@@ -132,22 +132,6 @@ TEST_F(FunTab, DeclareAddsKeepsOrMovesEntries) {
     EXPECT_EQ(funtab_entry(ctx, index)->cls, sym("Shape"));
 }
 
-TEST_F(FunTab, FullTableGives205) {
-    int32_t index = -1;
-    char name[16];
-    int k = 0;
-    while (ctx->fun_count < ctx->fun_max) {
-        std::snprintf(name, sizeof name, "fn%d", k++);
-        ASSERT_EQ(declare_function(ctx, name, int(std::strlen(name)), nullptr, 0, 0, false, false,
-                                   false, 0, &index),
-                  0);
-    }
-    EXPECT_EQ(declare_function(ctx, "extra", 5, nullptr, 0, 0, false, false, false, 0, &index),
-              ST_TOO_MANY_USER_FUNCTIONS);
-    // An existing function is still found and kept.
-    EXPECT_EQ(declare_function(ctx, "fn0", 3, nullptr, 0, 0, false, false, false, 0, &index), 0);
-}
-
 TEST_F(FunTab, MarkReferencedMakesDeclaredPending) {
     const int32_t f = add_function("f", 0);
     funtab_mark_referenced(ctx, f);
