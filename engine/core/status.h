@@ -172,4 +172,12 @@ enum StatusCode : int {
     ST_FUNCTION_REDEFINED = 206,
     ST_FUNCTION_NOT_FOUND = 207, // a pending function's definition is missing
     ST_SOURCE_NOT_FOUND = 222,
+
+    // Library sources, command lines and evaluated text.
+    ST_BAD_LIBRARY_NAME = 159,
+    ST_LIBRARY_NOT_FOUND = 223,
+    ST_INCLUDE_SYNTAX = 224,
+    ST_INCLUDE_DEPTH = 225,
+    ST_NOT_HERE = 300,  // a source hook does not have the text
+    ST_DEBUGGING = 505, // execution suspended for debugging
 };
