@@ -184,10 +184,6 @@ bool ConsoleHost::grow(int overflow) {
 
 namespace {
 
-bool is_growth_status(int st) {
-    return st >= ST_STACK_OVERFLOW && st <= ST_CODE_OVERFLOW;
-}
-
 // Free room wanted before a text runs, as a share of each area (1/kShare)
 // and at least kMinFree bytes: the interpreter reports an area that fills
 // while code runs as an error, so the host grows the block beforehand.
@@ -222,7 +218,7 @@ int ConsoleHost::compile_with_growth(const char* text, size_t length) {
     for (;;) {
         make_room();
         const int st = run_command_line(ctx_, text, int64_t(length));
-        if (!is_growth_status(st)) return st;
+        if (!status_asks_growth(st)) return st;
         if (!grow(st)) {
             // The area stays full: the text cannot run.
             err_display(ctx_, st, true);

@@ -121,9 +121,17 @@ struct Locals {
     int32_t may_add = 0;
 };
 
+// The nearest frame that has locals or runs a function: its locals are
+// those the text sees, even none.
+int32_t frame_with_names(const EngineContext* ctx) {
+    for (int32_t f = ctx->frame; const int32_t* w = frame_at(ctx, f); f = frame_previous(ctx, f))
+        if (w[FRAME_LOCAL_COUNT] >= 1 || is_base_frame(w) || w[FRAME_CUR_FUNCTION] >= 0) return f;
+    return -1;
+}
+
 Locals text_locals(EngineContext* ctx, int32_t new_frame) {
     Locals l;
-    const int32_t f = frame_with_locals(ctx);
+    const int32_t f = frame_with_names(ctx);
     const int32_t* found = frame_at(ctx, f);
     if (new_frame >= 0 && ctx->frame == new_frame && (found == nullptr || f < new_frame)) {
         // A new frame without locals yet is still the one that takes them.
@@ -141,6 +149,8 @@ Locals text_locals(EngineContext* ctx, int32_t new_frame) {
         }
         l.owner = -1;
     }
+    // A function without locals shows none to the text.
+    if (found == nullptr || found[FRAME_LOCAL_COUNT] < 1) return l;
     const char* names = nullptr;
     frame_local_names(ctx, &l.count, &names);
     l.names = const_cast<char*>(names);
@@ -150,10 +160,6 @@ Locals text_locals(EngineContext* ctx, int32_t new_frame) {
 // Pops the frame at word f and every frame above it.
 void drop_frames_from(EngineContext* ctx, int32_t f) {
     if (f > 0 && ctx->frame >= f) leave_frames(ctx, f);
-}
-
-bool is_growth_status(int st) {
-    return st >= ST_STACK_OVERFLOW && st <= ST_CODE_OVERFLOW;
 }
 
 // Compiles text into the free data stack as a fragment: the code at the
@@ -264,7 +270,7 @@ int eval_command_line(bool frame_variables, EngineContext* ctx, const char* text
     }
     if (st == ST_OK) return ST_OK;
 
-    if (!is_growth_status(st)) {
+    if (!status_asks_growth(st)) {
         // An error without a message gets the table's, located where the
         // failure located it.
         if (ctx->current_error <= 0) {
@@ -279,6 +285,33 @@ int eval_command_line(bool frame_variables, EngineContext* ctx, const char* text
     drop_frames_from(ctx, entered >= 0 ? entered : running);
     ctx->location.kind = 0;
     return st;
+}
+
+int compile_text_to_stack(EngineContext* ctx, const char* text, int64_t length, int32_t* count) {
+    if (length < 0) length = int64_t(std::strlen(text));
+    if (length > INT32_MAX) return ST_TOO_LARGE;
+    // The frame's names are read only: no variable may be added.
+    Locals l;
+    const char* names = nullptr;
+    frame_local_names(ctx, &l.count, &names);
+    l.names = const_cast<char*>(names);
+    if (int64_t(ctx->desc_top) + length + kFrameHeaderWords >= ctx->desc_cap)
+        return ST_STACK_OVERFLOW;
+    if (int st = enter_function(ctx, nullptr, nullptr, 0, 0, 0, 0, false, false, false)) return st;
+    int64_t written = 0;
+    int32_t code_at = 0;
+    *count = 0;
+    int st = compile_fragment(ctx, 0, text, length, &l, 1, count, false,
+                              hook_exists(ctx, "+readfn"), false, &written, &code_at);
+    double* row = nullptr;
+    if (st == ST_OK) st = push_matrix(ctx, 1, int32_t((written + 3) / 4), &row, nullptr);
+    if (st) {
+        err_clear_location(ctx);
+        abandon_text_code(ctx);
+        return st;
+    }
+    ctx->desc_base[ctx->frame + FRAME_WANT_OUT] = *count;
+    return ST_OK;
 }
 
 int run_command_line(EngineContext* ctx, const char* text, int64_t length) {
@@ -309,7 +342,7 @@ int run_command_line(EngineContext* ctx, const char* text, int64_t length) {
     }
     // A growth status asks the host to grow the block and call again: it is
     // no error of the text.
-    if (st == ST_DEBUGGING || is_growth_status(st)) return st;
+    if (st == ST_DEBUGGING || status_asks_growth(st)) return st;
     err_display(ctx, st, ctx->current_error > 0);
     return st;
 }

@@ -1,51 +1,16 @@
-// Texts compiled for a builtin that runs them: expressions evaluated for
-// data in the current frame, inline functions built from an expression,
-// and the body of `eval`.
+// Texts compiled for a builtin that runs them: the undoing of a text
+// compiled for data, inline functions built from an expression, and the
+// body of `eval`.
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
 #include "engine/compiler/cmdline.h"
 #include "engine/compiler/compile_unit.h"
-#include "engine/core/callstack.h"
 #include "engine/core/errors.h"
 #include "engine/core/frame.h"
 #include "engine/core/frames.h"
-#include "engine/core/hooks.h"
 #include "engine/core/strings.h"
-
-int compile_text_to_stack(EngineContext* ctx, const char* text, int64_t length, int32_t* count) {
-    if (length < 0) length = int64_t(std::strlen(text));
-    if (length > INT32_MAX) return ST_TOO_LARGE;
-    int32_t name_count = 0;
-    const char* names = nullptr;
-    frame_local_names(ctx, &name_count, &names);
-    if (int64_t(ctx->desc_top) + length + kFrameHeaderWords >= ctx->desc_cap)
-        return ST_STACK_OVERFLOW;
-    if (int st = enter_function(ctx, nullptr, nullptr, 0, 0, 0, 0, false, false, false)) return st;
-    const int32_t top = ctx->data_top;
-    const int32_t half = (ctx->data_cap - top) / 2;
-    ctx->location = CodeLocation{3, 0, int32_t(int64_t(top) * 8)};
-    ctx->err_function = -1;
-    ctx->data_top = top + half;
-    auto* dest = reinterpret_cast<CodeWord*>(ctx->data_base + top);
-    int64_t written = 0;
-    *count = 0;
-    // The frame's names are read only: no variable may be added.
-    int st = compile_unit(dest, ctx, 0, text, length, false, int64_t(half) * 4, &written,
-                          const_cast<char*>(names), &name_count, 0, COMPILE_FRAGMENT, 1, 1, count,
-                          false, hook_exists(ctx, "+readfn"), false);
-    ctx->data_top = top;
-    double* row = nullptr;
-    if (st == ST_OK) st = push_matrix(ctx, 1, int32_t((written + 3) / 4), &row, nullptr);
-    if (st) {
-        err_clear_location(ctx);
-        abandon_text_code(ctx);
-        return st == ST_CODE_OVERFLOW ? ST_DATA_OVERFLOW : st;
-    }
-    ctx->desc_base[ctx->frame + FRAME_WANT_OUT] = *count;
-    return ST_OK;
-}
 
 int abandon_text_code(EngineContext* ctx) {
     if (ctx->frame < 0) return ST_OK;

@@ -35,15 +35,6 @@ int64_t code_limit(const EngineContext* ctx) {
     return int64_t(ctx->code_units) + ctx->sym_bytes / 2;
 }
 
-// The reader of library texts' extension list: the context's extension.
-struct ExtensionList {
-    char list[kName32 + 2] = {};
-    explicit ExtensionList(const EngineContext* ctx) {
-        const char* ext = ctx->library_ext ? ctx->library_ext : "";
-        std::memcpy(list, ext, strnlen(ext, kName32));
-    }
-};
-
 // Raises the data stack's top over a text lying at its free start while it
 // is worked on.
 class HeldText {
@@ -69,7 +60,7 @@ int library_exists(EngineContext* ctx, const char* name, int len, bool* exists) 
         *exists = true;
         return ST_OK;
     }
-    const ExtensionList ext(ctx);
+    const LibraryExtensions ext(ctx);
     int64_t n = 0;
     int32_t line = 1;
     uint8_t sandboxed = 0;
@@ -199,7 +190,7 @@ int read_library(EngineContext* ctx, int32_t first, int32_t lib, bool* read_fail
     if (int st = sym_name(ctx, e->flags, &name, &len)) return st;
     char key[kName32 + 1] = {};
     name32_store(key, name, len);
-    const ExtensionList ext(ctx);
+    const LibraryExtensions ext(ctx);
     char* text = reinterpret_cast<char*>(ctx->data_base + ctx->data_top);
     int64_t n = 0;
     int32_t line = 1;
@@ -213,10 +204,6 @@ int read_library(EngineContext* ctx, int32_t first, int32_t lib, bool* read_fail
     if (int st = add_library_uses(ctx, lib, text, n, line, false, false)) return st;
     const int32_t other = library_uses_library(ctx, first, lib) ? first : 0;
     return declare_definitions(ctx, lib, text, n, line, true, sandboxed != 0, other);
-}
-
-bool is_growth_status(int st) {
-    return st >= ST_STACK_OVERFLOW && st <= ST_CODE_OVERFLOW;
 }
 
 } // namespace
@@ -333,7 +320,7 @@ int load_library_uses(int64_t length, EngineContext* ctx, int32_t library, const
         const int st = read_library(ctx, library, lib, &read_failed);
         // Without room the library stays unread: it is read again once the
         // host grew the block.
-        if (is_growth_status(st)) {
+        if (status_asks_growth(st)) {
             funtab_entry(ctx, lib)->code = kFunPending;
             return st;
         }

@@ -24,15 +24,6 @@ constexpr int64_t kIncludeGap = 32; // bytes between a text and one it includes
 constexpr char kIncludePrefix[] = "\n_pragma line 0\n";
 constexpr int kPrefixLength = int(sizeof kIncludePrefix) - 1;
 
-// The extension list of library texts: the context's extension alone.
-struct LibraryExtensions {
-    char list[kName32 + 2] = {};
-    explicit LibraryExtensions(const EngineContext* ctx) {
-        const char* ext = ctx->library_ext ? ctx->library_ext : "";
-        std::memcpy(list, ext, strnlen(ext, kName32));
-    }
-};
-
 // Asks the hooks of the kind for the text; 300 when none has it.
 int ask_hooks(EngineContext* ctx, const char* name, const char* extensions, bool library,
               const char* folder, char* buffer, int64_t capacity, int64_t* length, int32_t* line,

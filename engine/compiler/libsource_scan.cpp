@@ -5,9 +5,11 @@
 #include "engine/compiler/libsource.h"
 
 #include <climits>
+#include <cstring>
 
 #include "engine/compiler/libsource_scan.h"
 #include "engine/core/errors.h"
+#include "engine/engine.h"
 
 // ---------------------------------------------------------------------------
 // The cursor.
@@ -98,6 +100,11 @@ int SourceCursor::identifier() {
         ++n;
     pos += n;
     return n;
+}
+
+LibraryExtensions::LibraryExtensions(const EngineContext* ctx) {
+    const char* ext = ctx->library_ext ? ctx->library_ext : "";
+    std::memcpy(list, ext, strnlen(ext, kLexMaxName));
 }
 
 int source_statement_excerpt(const char* text, int length, int pos) {

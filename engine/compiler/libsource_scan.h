@@ -43,6 +43,13 @@ struct SourceCursor {
     int identifier();
 };
 
+// The extension list of library texts (NUL-separated, ended by an empty
+// one): the context's extension alone.
+struct LibraryExtensions {
+    char list[kLexMaxName + 2] = {};
+    explicit LibraryExtensions(const EngineContext* ctx);
+};
+
 // The position and length of the first line of a counted error text: at
 // most 60 bytes of the statement at pos, for messages that quote it.
 int source_statement_excerpt(const char* text, int length, int pos);

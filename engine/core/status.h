@@ -181,3 +181,10 @@ enum StatusCode : int {
     ST_NOT_HERE = 300,  // a source hook does not have the text
     ST_DEBUGGING = 505, // execution suspended for debugging
 };
+
+// The statuses that ask the host to grow an area of the block and retry:
+// 1 or 2 the descriptor stack, 3 or 4 the data stack, 5 the variable area,
+// 6 the code area.
+inline bool status_asks_growth(int st) {
+    return st >= ST_STACK_OVERFLOW && st <= ST_CODE_OVERFLOW;
+}

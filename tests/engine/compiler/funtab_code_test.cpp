@@ -1,7 +1,7 @@
 // The code behind the user-function table: growing the table (also while
 // code runs), freeing a compiled block with the code after it moving down,
-// the removal of the temporary command-line function, the reset, qualified
-// lookups, and the stand-in that serves function sources.
+// the removal of the temporary command-line function, the reset and
+// qualified lookups.
 #include <cstring>
 #include <string>
 #include <vector>
