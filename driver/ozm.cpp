@@ -26,7 +26,8 @@ void usage(std::FILE* f) {
     std::fprintf(f, "usage: ozm [-O1] [-L DIR]... [-e TEXT | FILE]...\n"
                     "  -O1     compile at optimisation level 1 (default 4)\n"
                     "  -L DIR  find library sources (.lml) and function files (.m) in DIR\n"
-                    "  -e TEXT run TEXT as command lines\n");
+                    "  -e TEXT run TEXT as command lines\n"
+                    "  FILE    a program file; - reads standard input\n");
 }
 
 bool read_file(const std::string& path, std::string* text) {
