@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "engine/compiler/opcodes.h"
-#include "engine/core/calls_standin.h"
+#include "engine/core/calls.h"
 #include "engine/core/containers.h"
 #include "engine/core/errors.h"
 #include "engine/core/frame.h"
@@ -216,20 +216,11 @@ int push_element_at(EngineContext* ctx, int t, const int64_t* subs) {
 // symbol), with the nargs values above it as the last arguments. An unknown
 // function is a missing field of that name.
 int call_named_value(EngineContext* ctx, int nargs, int32_t call_param, int nargout) {
-    roll_to_top(ctx, nargs);
-    int k;
-    if (int st = top_expand_list(ctx, &k)) return st;
-    int32_t sym;
-    if (k < 1 || !value_is_marker64(ctx, 0, &sym)) return ST_ILLEGAL;
-    pop_top(ctx);
-    stack_roll(ctx, nargs + k - 1, nargs);
-    const char* text;
-    int len;
-    if (sym_name(ctx, sym, &text, &len) || len > kName32) return ST_ILLEGAL;
     char name[kName32 + 1];
-    name32_store(name, text, len);
-    name[kName32] = 0;
-    const int st = call_by_name(ctx, name, call_param, nargs + k - 1, nargout, false, false, true);
+    int32_t sym = 0;
+    int k;
+    if (int st = value_function_name(nargs, ctx, name, &sym, &k)) return st;
+    const int st = call_by_name(ctx, name, call_param, nargs + k, nargout, false, false, true);
     return st == ST_UNDEFINED_FUNCTION ? undefined_field(ctx, sym) : st;
 }
 
