@@ -20,10 +20,9 @@
 
 namespace {
 
-constexpr int kAnyCount = 64;      // a record's maximum count of 64 or more: no limit
-constexpr int kNoLimit = 32767;    // a signature's count without a limit
-constexpr int kStubWordsMax = 5;   // opcode, nargin, nargout, pushvoid, retexpr
-constexpr int32_t kListWords = 16; // a class list's symbols are 16-bit words
+constexpr int kAnyCount = 64;    // a record's maximum count of 64 or more: no limit
+constexpr int kNoLimit = 32767;  // a signature's count without a limit
+constexpr int kStubWordsMax = 5; // opcode, nargin, nargout, pushvoid, retexpr
 
 bool name_fits(const char* name) {
     return strnlen(name, kFunctionNameMax + 1) <= kFunctionNameMax;
@@ -78,12 +77,10 @@ int find_in_parents(EngineContext* ctx, const char* name, int32_t library, int p
     const int64_t room = int64_t(ctx->data_cap) - ctx->data_top;
     int64_t* walk = reinterpret_cast<int64_t*>(ctx->data_base + ctx->data_top);
     const int64_t base = value_payload(ctx, position) - ctx->data_base;
-    int64_t depth = 0;
     if (room < 2) return ST_DATA_OVERFLOW;
     walk[0] = base;
     walk[1] = base + value_descriptor(ctx, position)->size;
-    depth = 1;
-    while (depth > 0) {
+    for (int64_t depth = 1; depth > 0;) {
         int64_t* level = walk + 2 * (depth - 1);
         const auto* r = reinterpret_cast<const ValueRecord*>(ctx->data_base + level[0]);
         if (level[0] + 2 > level[1] || r->size < 0 || level[0] + 2 + r->size > level[1] ||

@@ -98,6 +98,10 @@ int value_function_name(int position, EngineContext* ctx, char* name, int32_t* s
 int feval_value(int count, EngineContext* ctx, bool name_only, int32_t library, int nargout,
                 bool save_location);
 
+// Every value sequence among the top n values is replaced in place by its
+// elements; *count receives the number of values they become.
+int expand_free_lists(EngineContext* ctx, int n, int* count);
+
 // Posts the call of the function argument at `position` (a name, an inline
 // function or a function reference) with the nargin values on top for a
 // builtin that is called again with ~results once the call returns (mark:

@@ -143,6 +143,25 @@ int feval_value(int count, EngineContext* ctx, bool name_only, int32_t library, 
     return st;
 }
 
+int expand_free_lists(EngineContext* ctx, int n, int* count) {
+    // Positions from the top down; an expanded list's elements keep its place.
+    int position = 0;
+    for (int i = 0; i < n; ++i) {
+        const ValueDescriptor* d = value_descriptor(ctx, position);
+        if ((d->flags & kClassBits) != VALUE_CONTAINER || d->kind != CONTAINER_FREE_LIST) {
+            ++position;
+            continue;
+        }
+        int k;
+        stack_roll(ctx, position + 1, 1);
+        if (int st = top_expand_list(ctx, &k)) return st;
+        stack_roll(ctx, position + k, position);
+        position += k;
+    }
+    *count = position;
+    return 0;
+}
+
 int call_function_value(EngineContext* ctx, int position, int nargin, int nargout, bool mark) {
     if (poll_break(ctx)) return ST_HALTED;
     const int32_t library = current_library(ctx);

@@ -22,6 +22,7 @@
 #include "engine/core/subscripts.h"
 #include "engine/core/varblock.h"
 #include "engine/core/varref.h"
+#include "engine/corefun/funvalues.h"
 #include "engine/corefun/structs.h"
 
 namespace {
@@ -423,7 +424,7 @@ int index_array(EngineContext* ctx, int t, uint32_t mask, bool call, int32_t cal
     }
     const ValueDescriptor* d = value_descriptor(ctx, pushed);
     if (call && pushed == t && function_value(d))
-        return feval_value(t + 1, ctx, false, call_param, nargout, true);
+        return call_function_argument(ctx, t + 1, call_param, nargout);
     if (!one_output(nargout)) return output_count_error(nargout);
     if (!plain_container(d)) return ST_WRONG_ARG_TYPE;
     const bool to_list = list_or_cell(d) && selects_list(ctx, t, pushed);
@@ -648,7 +649,7 @@ int index_through_reference(EngineContext* ctx, int32_t call_param, int t, uint3
         return variable_error(ctx, index_array(ctx, t, mask, false, 0, 1), local);
     } else if (function_value(as_desc(r)) && pushed == t) {
         if (int st2 = replace_reference(ctx, pushed, r)) return st2;
-        return feval_value(t + 1, ctx, false, call_param, nargout, true);
+        return call_function_argument(ctx, t + 1, call_param, nargout);
     } else {
         return err_format(ctx, ST_WRONG_VAR_TYPE, local, 0, -1, nullptr);
     }

@@ -96,5 +96,7 @@ int core_isfun(EngineContext* ctx) {
 
 int call_function_argument(EngineContext* ctx, int n, int32_t call_param, int nargout) {
     if (n < 1) return ST_TOO_FEW_INPUTS;
-    return feval_value(n, ctx, false, call_param, nargout, true);
+    int count;
+    if (int st = expand_free_lists(ctx, n - 1, &count)) return st;
+    return feval_value(count + 1, ctx, false, call_param, nargout, true);
 }

@@ -108,12 +108,13 @@ const Program kPrograms[] = {
      "function r = main()\n"
      "  f = @sq;\n"
      "  g = str2fun('sq');\n"
-     "  r = [f(3), feval(f, 4), g(5), feval('sq', 6), twice(@sq, 2)];\n"
+     "  c = {7};\n"
+     "  r = [f(3), feval(f, 4), g(5), feval('sq', 6), twice(@sq, 2), feval(f, c{:}), f(c{:})];\n"
      "function y = sq(x)\n"
      "  y = x * x;\n"
      "function y = twice(h, x)\n"
      "  y = h(h(x));\n",
-     {"[9 16 25 36 16]"}},
+     {"[9 16 25 36 16 49 49]"}},
     {"ReferencesToCoreFunctionsAndBuiltins",
      "function r = main()\n"
      "  f = @abs;\n"
@@ -202,6 +203,52 @@ TEST_P(CallPrograms, SameResultsAtLevelsOneAndFour) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CallPrograms, ::testing::ValuesIn(kPrograms),
                          [](const ::testing::TestParamInfo<Program>& info) {
+                             return std::string(info.param.label);
+                         });
+
+struct Failure {
+    const char* label;
+    const char* body; // of main, which may call sq
+    int status;
+    const char* message; // the start of what is shown on descriptor 2
+};
+
+const Failure kFailures[] = {
+    {"DealWithTooFewInputs", "[a, b, c] = deal(1, 2);", ST_TOO_MANY_OUTPUTS,
+     "Too many output arguments"},
+    {"FevalOfANameLongerThanAnyFunction", "feval('sqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq', 2);",
+     ST_FUNCTION_NOT_FOUND, "Can't find function definition"},
+    {"Str2funOfANameLongerThanAnyFunction", "f = str2fun('sqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq');",
+     ST_NAME_TOO_LONG, "Name too long"},
+    {"AnEmptyReferenceFailsWhenCalled", "f = str2fun('');\n  f(2);", ST_NULL_NAME, "Null name"},
+    {"FevalOfANumber", "feval(3, 2);", ST_WRONG_ARG_TYPE, "Wrong type"},
+    {"BuiltinOfAUserFunction", "builtin('sq', 2);", ST_UNDEFINED_FUNCTION,
+     "Undefined function 'sq'"},
+    {"FevalOfAnUnknownName", "feval('nosuch', 2);", ST_UNDEFINED_FUNCTION,
+     "Undefined function 'nosuch'"},
+    {"FevalWithTooManyInputs", "feval('abs', 1, 2);", ST_WRONG_NARGIN,
+     "Wrong number of input arguments (2) for function 'abs'"},
+    {"ApplyWithoutAList", "apply(@sq, 3);", ST_WRONG_ARG_TYPE, "Wrong type"},
+    {"ApplyWithANegativeOutputCount", "apply(@sq, {3}, -1);", ST_OUT_OF_RANGE, ""},
+};
+
+class CallFailures : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(CallFailures, SameErrorAtLevelsOneAndFour) {
+    const Failure& f = GetParam();
+    for (int level : {1, 4}) {
+        SourceRunner r(level);
+        const std::string source =
+            std::string("function main()\n  ") + f.body + "\nfunction y = sq(x)\n  y = x * x;\n";
+        ASSERT_EQ(r.define_all(source), 0) << "level " << level << ": " << r.error_text(0);
+        EXPECT_EQ(r.call("main", {}, 0), f.status) << "level " << level;
+        EXPECT_EQ(r.shown_errors().substr(0, std::strlen(f.message)), f.message)
+            << "level " << level << ": " << r.shown_errors();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CallFailures, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<Failure>& info) {
                              return std::string(info.param.label);
                          });
 
