@@ -169,7 +169,7 @@ int call_function_value(EngineContext* ctx, int position, int nargin, int nargou
     if (typed_kind(d, BLOCK_INLINE_FUNCTION)) {
         if (int st = stack_dup(ctx, position, 1)) return st;
         stack_move_top_under(ctx, nargin + 1);
-        const int st = enter_inline(ctx, library, nargin, nargout, true, true);
+        const int st = enter_inline(ctx, library, nargin, nargout, true, mark);
         if (st) stack_drop_below(ctx, nargin, 1); // the copy
         return st;
     }

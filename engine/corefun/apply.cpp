@@ -72,11 +72,15 @@ int declared_outputs(EngineContext* ctx, int c, int nargout, int* d) {
 
 // Posts the call of the function under the c inputs with d outputs; a
 // callee that refuses the output count is asked for one fewer, down to 0.
-int post_call(EngineContext* ctx, int c, int d) {
+// A count taken from a declaration may also be more than the callee that
+// the name resolves to gives (126); a count the caller gave is kept.
+int post_call(EngineContext* ctx, int c, int d, bool declared) {
     const CodeLocation at = ctx->location;
     for (;;) {
         const int st = call_function_value(ctx, c, c, d, true);
-        if ((st != ST_WRONG_NARGIN && st != ST_WRONG_NARGOUT) || d < 1) return st;
+        const bool refused = st == ST_WRONG_NARGIN || st == ST_WRONG_NARGOUT ||
+                             (declared && st == ST_TOO_MANY_OUTPUTS);
+        if (!refused || d < 1) return st;
         ctx->location = at;
         --d;
     }
@@ -124,5 +128,5 @@ int builtin_apply(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
     int d = given;
     if (d < 0)
         if (int st = declared_outputs(ctx, c, nargout, &d)) return st;
-    return post_call(ctx, c, d);
+    return post_call(ctx, c, d, given < 0);
 }

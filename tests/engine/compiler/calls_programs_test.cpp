@@ -252,4 +252,32 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CallFailures, ::testing::ValuesIn(kFailures),
                              return std::string(info.param.label);
                          });
 
+// Calls made as statements leave nothing behind, whatever they return.
+TEST(CallStatements, LeaveTheStacksAsTheyWere) {
+    for (int level : {1, 4}) {
+        SourceRunner r(level);
+        ASSERT_EQ(r.define_all("function main()\n"
+                               "  for k = 1:3\n"
+                               "    feval(@sq, 2);\n"
+                               "    feval('nothing');\n"
+                               "    builtin('sum', [1 2]);\n"
+                               "    builtin('clc');\n"
+                               "    deal();\n"
+                               "    deal(1, 2);\n"
+                               "    apply(@sq, {2});\n"
+                               "    apply(@nothing, {});\n"
+                               "    f = @sq;\n"
+                               "    f(3);\n"
+                               "  end\n"
+                               "function y = sq(x)\n"
+                               "  y = x * x;\n"
+                               "function nothing()\n"),
+                  0);
+        const int32_t desc = r.ctx()->desc_top, data = r.ctx()->data_top;
+        ASSERT_EQ(r.call("main", {}, 0), 0) << "level " << level << ": " << r.shown_errors();
+        EXPECT_EQ(r.ctx()->desc_top, desc) << "level " << level;
+        EXPECT_EQ(r.ctx()->data_top, data) << "level " << level;
+    }
+}
+
 } // namespace

@@ -24,11 +24,18 @@ const void* const kNumbered = handler_address(h_numbered);
 
 // Records after the marker count from kFirst: twice is 1 and 2, quiet 3 ...
 const BuiltinRecord kCallTable[] = {
-    {nullptr, 0, 0, "!calltest", 0, 0, 0, 0},   {kNumbered, 100, 0, "twice", 2, 2, 0, 1},
-    {kNumbered, 200, 0, "twice", 1, 1, 0, 1},   {kNumbered, 300, 0, "quiet", 0, 64, 0, 0},
-    {kNumbered, 400, 0, "pair", 0, 1, 2, 2},    {kNumbered, 500, 0, "numel", 1, 1, 0, 1},
-    {nullptr, 0, 1, "^Gadget", 0, 0, 0, 0},     {kNumbered, 600, 1, "poke", 1, 1, 0, 1},
-    {kNumbered, 700, -1, "Gadget", 0, 0, 1, 1}, {},
+    {nullptr, 0, 0, "!calltest", 0, 0, 0, 0},
+    {kNumbered, 100, 0, "twice", 2, 2, 0, 1},
+    {kNumbered, 200, 0, "twice", 1, 1, 0, 1},
+    {kNumbered, 300, 0, "quiet", 0, 64, 0, 0},
+    {kNumbered, 400, 0, "pair", 0, 1, 2, 2},
+    {kNumbered, 500, 0, "numel", 1, 1, 0, 1},
+    {nullptr, 0, 1, "^Gadget", 0, 0, 0, 0},
+    {kNumbered, 600, 1, "poke", 1, 1, 0, 1},
+    {kNumbered, 700, -1, "Gadget", 0, 0, 1, 1},
+    {kNumbered, 800, 0, "over", 2, 2, 0, 3}, // its signature says 3 outputs
+    {kNumbered, 900, 0, "over", 1, 1, 0, 1}, // the record that one input reaches
+    {},
 };
 
 class Calls : public ::testing::Test {
@@ -290,6 +297,37 @@ TEST_F(Calls, CapturedValuesBecomeOneStruct) {
     install_function(ctx(), {"capture", 0, {"r", "w2", "k"}, {}, 1, code.words()});
     ASSERT_EQ(run_by_name(ctx(), "capture", 0, 0, 1, false), 0);
     EXPECT_EQ(value_text(ctx()), "struct(k=3, w2={})");
+}
+
+// apply asks for the outputs the function declares; when the record that
+// the call reaches gives fewer, it asks for fewer. A count given stays.
+TEST_F(Calls, ApplyAsksForFewerOutputsThanDeclaredWhenRefused) {
+    int32_t apply = -1;
+    ASSERT_NE(find_library_record(ctx(), "apply", nullptr, 0, &apply), nullptr);
+    struct Case {
+        int count; // apply's third input; -1 none
+        int status;
+        const char* result;
+    };
+    const Case cases[] = {
+        {-1, 0, "{901}"},
+        {1, 0, "{901}"},
+        {2, ST_TOO_MANY_OUTPUTS, ""},
+    };
+    for (const Case& c : cases) {
+        Asm code;
+        code.op(OP_PUSHSTRING, {4, 'o' | 'v' << 8, 'e' | 'r' << 8}).real(5).op(OP_MAKELIST, {1});
+        if (c.count >= 0) code.op(OP_PUSHREALINT, {c.count});
+        code.builtin(apply, c.count >= 0 ? 3 : 2, 1).op(OP_SETVAR, {0}).op(OP_RET);
+        const std::string name = "applier" + std::to_string(c.count + 1);
+        install_function(ctx(), {name, 0, {"r"}, {}, 1, code.words()});
+        const int st = run_by_name(ctx(), name.c_str(), 0, 0, 1, false);
+        EXPECT_EQ(st, c.status) << name;
+        if (st == 0) {
+            EXPECT_EQ(value_text(ctx()), c.result) << name;
+            stack_drop_below(ctx(), 0, 1);
+        }
+    }
 }
 
 } // namespace
