@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/compiler/funtab.h"
-#include "engine/core/calls_standin.h"
+#include "engine/core/calls.h"
 #include "engine/core/errors.h"
 #include "engine/core/interp.h"
 #include "engine/core/libraries.h"
