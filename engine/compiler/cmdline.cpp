@@ -220,12 +220,14 @@ int eval_attempt(EngineContext* ctx, const char* text, int64_t length, int outpu
     auto* code = reinterpret_cast<CodeWord*>(ctx->data_base + code_at);
     if (st == 0 && variables_struct) {
         // The text ends by giving the struct of its variables.
-        if (written < 1 || code[written - 1] != OP_RETEXPR)
+        if (written < 1 || code[written - 1] != OP_RETEXPR) {
             st = ST_ILLEGAL;
-        else if (written + 1 > 4 * ((int64_t(ctx->data_cap) - code_at) / 2))
+        } else if (written + 1 > 4 * ((int64_t(ctx->data_cap) - code_at) / 2)) {
             st = ST_DATA_OVERFLOW;
-        else
-            code[written - 1] = OP_VAR2STRUCT, code[written++] = OP_RETEXPR;
+        } else {
+            code[written - 1] = OP_VAR2STRUCT;
+            code[written++] = OP_RETEXPR;
+        }
     }
     if (st == 0) st = push_block(ctx, written * 2, BLOCK_CODE, nullptr);
     if (st) {

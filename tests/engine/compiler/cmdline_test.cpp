@@ -14,6 +14,7 @@
 #include "engine/core/libraries.h"
 #include "tests/engine/compiler/source_hooks.h"
 #include "tests/engine/textio/mock_streams.h"
+#include "tests/engine/value_text.h"
 
 namespace {
 
@@ -169,6 +170,27 @@ TEST_F(CommandLine, EvalKeepsTheDataStackCapacityOfTheLayoutItEndsIn) {
     EXPECT_EQ(st, 0);
     EXPECT_GT(c->named_units, 0);
     EXPECT_EQ(c->data_cap, cap - c->named_units);
+}
+
+TEST_F(CommandLine, ANewFrameGivesTheStructOfItsVariables) {
+    // As sandbox runs its text: a frame of its own, "ans" first, the
+    // variables as the result; the base workspace does not see them.
+    ASSERT_EQ(run("outer = 1;\nfunction y = outer_fn(x)\n  y = 2 * x;\nendfunction"), 0);
+    const int32_t depth = ctx()->desc_top;
+    const std::string text = "a = 1; b = outer_fn(2); 3;";
+    ASSERT_EQ(eval_command_line(false, ctx(), text.data(), int64_t(text.size()), 0, true, 0, true,
+                                true, true, true, false),
+              0);
+    int st;
+    while ((st = engine_run(ctx(), 0)) == ST_SUSPENDED) {
+    }
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(value_text(ctx()), "struct(ans=3, a=1, b=4)");
+    stack_drop_below(ctx(), 0, 1);
+    EXPECT_EQ(ctx()->desc_top, depth);
+    EXPECT_EQ(ctx()->frame, 0);
+    EXPECT_EQ(run("assert(outer == 1)"), 0);
+    EXPECT_EQ(errors(), "");
 }
 
 TEST_F(CommandLine, TextsForDataAndTheDataOnlyCheck) {
