@@ -10,15 +10,23 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOZM_SANITIZE=ON
 cmake --build build/asan
 ctest --test-dir build/asan --output-on-failure -j "$(nproc)"
 
-# Fuzz smoke run: clang with libFuzzer in a build of its own, 20 seconds per
-# target from its seed corpus.
+# Fuzz smoke run: clang with libFuzzer in a build of its own, each target for
+# OZM_FUZZ_SECONDS (30) from its committed corpus (fuzz/corpus/<name>) or the
+# seeds its generator writes. New inputs go to a scratch folder in the build,
+# never into the committed corpus (libFuzzer writes into the first folder).
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOZM_FUZZ=ON \
     -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14
 cmake --build build/fuzz
 for target in build/fuzz/fuzz/*_fuzz; do
     name=$(basename "$target" _fuzz)
-    corpus=build/fuzz/corpus/$name
-    mkdir -p "$corpus"
-    if [ -x "build/fuzz/fuzz/${name}_seed" ]; then "build/fuzz/fuzz/${name}_seed" "$corpus"; fi
-    "$target" -max_total_time=20 -rss_limit_mb=2048 -print_final_stats=1 "$corpus"
+    scratch=build/fuzz/corpus/$name
+    mkdir -p "$scratch"
+    if [ -x "build/fuzz/fuzz/${name}_seed" ]; then "build/fuzz/fuzz/${name}_seed" "$scratch"; fi
+    inputs=("$scratch")
+    if [ -d "fuzz/corpus/$name" ]; then inputs+=("fuzz/corpus/$name"); fi
+    mkdir -p build/fuzz/artifacts
+    options=(-max_total_time="${OZM_FUZZ_SECONDS:-30}" -rss_limit_mb=2048 -print_final_stats=1
+        -artifact_prefix="build/fuzz/artifacts/$name-")
+    if [ -f "fuzz/$name.dict" ]; then options+=(-dict="fuzz/$name.dict"); fi
+    "$target" "${options[@]}" "${inputs[@]}"
 done

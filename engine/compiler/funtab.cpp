@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "engine/compiler/code_operands.h"
-#include "engine/core/calls_standin.h"
+#include "engine/core/calls.h"
 #include "engine/core/containers.h"
 #include "engine/core/errors.h"
 #include "engine/core/frame.h"

@@ -2,7 +2,7 @@
 // exists; the others stay null, as slot 75 always does.
 #include "engine/compiler/extensions.h"
 #include "engine/core/api.h"
-#include "engine/core/calls_standin.h"
+#include "engine/core/calls.h"
 #include "engine/core/errors.h"
 #include "engine/core/frame_walk.h"
 #include "engine/engine.h"
@@ -24,6 +24,8 @@ struct SlotFill {
 void init_engine_api_table(EngineContext* ctx) {
     const SlotFill fills[] = {
         {API_engine_version, slot(engine_version)},
+        {API_get_function_signature, slot(get_function_signature)},
+        {API_call_function_value, slot(call_function_value)},
         {API_sym_find, slot(sym_find)},
         {API_sym_intern, slot(sym_intern)},
         {API_sym_name, slot(sym_name)},

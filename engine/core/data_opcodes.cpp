@@ -22,6 +22,7 @@
 #include "engine/corefun/classes.h"
 #include "engine/corefun/compare.h"
 #include "engine/corefun/corefun.h"
+#include "engine/corefun/funvalues.h"
 #include "engine/corefun/matops.h"
 #include "engine/corefun/reduce.h"
 #include "engine/corefun/reshape.h"
@@ -384,6 +385,18 @@ int run_core_function(EngineContext* ctx, int opcode, const CodeWord* operands) 
     case OP_ISINF:
     case OP_ISNAN:
         return core_float_predicate(ctx, "fin"[opcode - OP_ISFINITE]);
+    case OP_DEAL:
+        return core_deal(ctx, n(), operands[1]);
+    case OP_STR2FUN: {
+        const int32_t* w = frame_at(ctx, ctx->frame);
+        return as_overload(core_str2fun(ctx, w ? w[FRAME_CALL_PARAM] : 0));
+    }
+    case OP_STR2FUNINCONTEXT:
+        return as_overload(core_str2fun(ctx, operands[0]));
+    case OP_FUN2STR:
+        return core_fun2str(ctx);
+    case OP_ISFUN:
+        return core_isfun(ctx);
     default:
         if (int sel = elementwise_selector(opcode)) return core_elementwise_binary(ctx, sel);
         return ST_NOT_SUPPORTED;

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "engine/compiler/opcodes.h"
-#include "engine/core/calls_standin.h"
+#include "engine/core/calls.h"
 #include "engine/core/containers.h"
 #include "engine/core/errors.h"
 #include "engine/core/frame.h"
@@ -22,6 +22,7 @@
 #include "engine/core/subscripts.h"
 #include "engine/core/varblock.h"
 #include "engine/core/varref.h"
+#include "engine/corefun/funvalues.h"
 #include "engine/corefun/structs.h"
 
 namespace {
@@ -216,20 +217,11 @@ int push_element_at(EngineContext* ctx, int t, const int64_t* subs) {
 // symbol), with the nargs values above it as the last arguments. An unknown
 // function is a missing field of that name.
 int call_named_value(EngineContext* ctx, int nargs, int32_t call_param, int nargout) {
-    roll_to_top(ctx, nargs);
-    int k;
-    if (int st = top_expand_list(ctx, &k)) return st;
-    int32_t sym;
-    if (k < 1 || !value_is_marker64(ctx, 0, &sym)) return ST_ILLEGAL;
-    pop_top(ctx);
-    stack_roll(ctx, nargs + k - 1, nargs);
-    const char* text;
-    int len;
-    if (sym_name(ctx, sym, &text, &len) || len > kName32) return ST_ILLEGAL;
     char name[kName32 + 1];
-    name32_store(name, text, len);
-    name[kName32] = 0;
-    const int st = call_by_name(ctx, name, call_param, nargs + k - 1, nargout, false, false, true);
+    int32_t sym = 0;
+    int k;
+    if (int st = value_function_name(nargs, ctx, name, &sym, &k)) return st;
+    const int st = call_by_name(ctx, name, call_param, nargs + k, nargout, false, false, true);
     return st == ST_UNDEFINED_FUNCTION ? undefined_field(ctx, sym) : st;
 }
 
@@ -432,7 +424,7 @@ int index_array(EngineContext* ctx, int t, uint32_t mask, bool call, int32_t cal
     }
     const ValueDescriptor* d = value_descriptor(ctx, pushed);
     if (call && pushed == t && function_value(d))
-        return feval_value(t + 1, ctx, false, call_param, nargout, true);
+        return call_function_argument(ctx, t + 1, call_param, nargout);
     if (!one_output(nargout)) return output_count_error(nargout);
     if (!plain_container(d)) return ST_WRONG_ARG_TYPE;
     const bool to_list = list_or_cell(d) && selects_list(ctx, t, pushed);
@@ -657,7 +649,7 @@ int index_through_reference(EngineContext* ctx, int32_t call_param, int t, uint3
         return variable_error(ctx, index_array(ctx, t, mask, false, 0, 1), local);
     } else if (function_value(as_desc(r)) && pushed == t) {
         if (int st2 = replace_reference(ctx, pushed, r)) return st2;
-        return feval_value(t + 1, ctx, false, call_param, nargout, true);
+        return call_function_argument(ctx, t + 1, call_param, nargout);
     } else {
         return err_format(ctx, ST_WRONG_VAR_TYPE, local, 0, -1, nullptr);
     }

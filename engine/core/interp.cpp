@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "engine/core/builtins.h"
-#include "engine/core/calls_standin.h"
+#include "engine/core/calls.h"
 #include "engine/core/callstack.h"
 #include "engine/core/errors.h"
 #include "engine/core/frames.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/core/builtins.h"
-#include "engine/core/calls_standin.h"
+#include "engine/core/calls.h"
 #include "engine/core/errors.h"
 #include "engine/core/frames.h"
 #include "engine/core/hooks.h"
@@ -103,24 +103,11 @@ int feval_free_lists(Interp& r) {
     } else {
         stack_roll(ctx, n, n - 1);
     }
-    // Positions from the top down; an expanded list's elements keep its place.
-    int position = 0;
-    for (int i = 0; i < args; ++i) {
-        const ValueDescriptor* d = value_descriptor(ctx, position);
-        if ((d->flags & kClassBits) != VALUE_CONTAINER || d->kind != CONTAINER_FREE_LIST) {
-            ++position;
-            continue;
-        }
-        int k;
-        stack_roll(ctx, position + 1, 1);
-        if (int st = top_expand_list(ctx, &k)) return st;
-        stack_roll(ctx, position + k, position);
-        position += k;
-    }
+    int count;
+    if (int st = expand_free_lists(ctx, args, &count)) return st;
     const int32_t* w = current_frame(ctx);
     code_offset(ctx, r.ip);
-    const int st =
-        feval_value(position + 1, ctx, false, w ? w[FRAME_CALL_PARAM] : 0, nargout, true);
+    const int st = feval_value(count + 1, ctx, false, w ? w[FRAME_CALL_PARAM] : 0, nargout, true);
     r.ip = code_pointer(ctx);
     return st;
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/core/assign.h"
-#include "engine/core/calls_standin.h"
+#include "engine/core/calls.h"
 #include "engine/core/data_opcodes.h"
 #include "engine/core/errors.h"
 #include "engine/core/frames.h"
@@ -146,6 +146,15 @@ int run_data_op(Interp& r) {
         return set_from_reference(ctx);
     case OP_SETVARINDFROMREF:
         return multilevel_assign(ctx, ip[0], uint16_t(ip[1]));
+    case OP_FEVAL:
+    case OP_BUILTIN: {
+        // The call returns to the next instruction.
+        code_offset(ctx, r.ip);
+        const int32_t library = ctx->frame >= 0 ? ctx->desc_base[ctx->frame + FRAME_CALL_PARAM] : 0;
+        const int st = feval_value(ip[0], ctx, r.opcode == OP_BUILTIN, library, ip[1], true);
+        r.ip = code_pointer(ctx);
+        return st;
+    }
     case OP_SUBSASGN: {
         // The assignment runs as a fragment that returns here.
         code_offset(ctx, r.ip);

@@ -11,7 +11,7 @@
 
 #include "engine/compiler/opcodes.h"
 #include "engine/core/assign.h"
-#include "engine/core/calls_standin.h"
+#include "engine/core/calls.h"
 #include "engine/core/frame.h"
 #include "engine/core/varref.h"
 #include "engine/corefun/structs.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/core/calls_standin.h"
+#include "engine/core/calls.h"
 #include "engine/core/containers.h"
 #include "engine/core/errors.h"
 #include "engine/core/hooks.h"

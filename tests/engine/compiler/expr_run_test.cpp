@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/calls_standin.h"
+#include "engine/core/calls.h"
 #include "engine/core/interp.h"
 #include "tests/engine/compiler/expr_fixture.h"
 #include "tests/engine/core/code_asm.h"

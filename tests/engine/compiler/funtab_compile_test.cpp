@@ -10,7 +10,7 @@
 
 #include "engine/compiler/funtab.h"
 #include "engine/compiler/source_standin.h"
-#include "engine/core/calls_standin.h"
+#include "engine/core/calls.h"
 #include "engine/core/errors.h"
 #include "engine/core/interp.h"
 #include "engine/core/libraries.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/calls_standin.h"
+#include "engine/core/calls.h"
 #include "tests/engine/core/assign_chain.h"
 #include "tests/engine/core/code_asm.h"
 

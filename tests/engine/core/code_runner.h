@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/calls_standin.h"
+#include "engine/core/calls.h"
 #include "engine/core/errors.h"
 #include "engine/core/libraries.h"
 #include "engine/core/variables.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/calls_standin.h"
+#include "engine/core/calls.h"
 #include "engine/core/errors.h"
 #include "engine/core/hooks.h"
 #include "engine/core/varblock.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/core/calls_standin.h"
+#include "engine/core/calls.h"
 #include "engine/core/tasks.h"
 #include "engine/core/varblock.h"
 #include "engine/engine.h"
