@@ -57,16 +57,11 @@ const SourceCase kSources[] = {
     {"f = @() g + 1;", "function y=f(x);y=g+1;"},
 };
 
-// g, apply and a for the texts above; apply passes on the outputs of its
-// function.
+// g and a for the texts above.
 const char kHelpers[] = "function y = g(x, k)\n"
                         "  y = 10 * x;\n"
                         "function y = a()\n"
-                        "  y = 7;\n"
-                        "function varargout = apply(f, args, n)\n"
-                        "  varargout = {f(args{:})};\n"
-                        "function varargout = deal(varargin)\n"
-                        "  varargout = varargin;\n";
+                        "  y = 7;\n";
 
 TEST(Inline, GeneratedSource) {
     for (int level : kLevels) {
@@ -95,6 +90,12 @@ const RunCase kRuns[] = {
     {"f = inline('function z=h(c, a) z=c*a;', 3); r = f(2);", "6"},
     {"f = @(x) @(y) x + y; h = f(1); r = h(2);", "3"},
     {"f = @(x) exist('x', 'v'); r = f(1);", "true"},
+    // Calls whose outputs pass on, through apply.
+    {"f = @(x) g(x, 2); r = f(3);", "30"},
+    {"f = @(x) (g(x)); r = f(4);", "40"},
+    {"f = @(x) size(x); [m, n] = f(ones(2, 3)); r = [m n];", "[2 3]"},
+    {"k = 5; f = @() k + 1; r = f();", "6"},
+    {"f = @() a + 1; r = f();", "8"},
 };
 
 TEST(Inline, RunsAlikeAtLevelsOneAndFour) {
@@ -125,7 +126,7 @@ const RefusalCase kRefusals[] = {
     {"f = inline('function z=g(a) z=a+1;', 'a');", ST_TOO_MANY_INPUTS},
     {"f = inline('function z=g(a) z=a+1;', 1, 2);", ST_TOO_MANY_INPUTS},
     {"f = inline('x+');", ST_INCOMPLETE_EXPR},
-    {"f = inline('nosuch(x)', 'x', true);", ST_INLINE_ERROR},
+    {"f = inline('g(1+)', 'x', true);", ST_INLINE_ERROR},
 };
 
 TEST(Inline, Refusals) {
@@ -134,6 +135,10 @@ TEST(Inline, Refusals) {
             SourceRunner r(level);
             ASSERT_EQ(r.define(std::string("function f = main()\n  ") + c.body + "\n"), 0);
             EXPECT_EQ(r.call("main", {}, 1), c.status) << "level " << level << ": " << c.body;
+            if (c.status == ST_INLINE_ERROR) {
+                EXPECT_NE(r.shown_errors().find("Inline function error"), std::string::npos)
+                    << r.shown_errors();
+            }
         }
     }
 }
@@ -326,6 +331,18 @@ TEST(CompileInlineFunction, ExpressionWithoutSource) {
     // The block keeps the code, the empty source and its padding only.
     EXPECT_EQ(value_descriptor(ctx, 0)->size, (2 + 2 * words + 2 + 7) / 8);
     stack_drop_below(ctx, 0, 1);
+
+    // The value runs as a function of no inputs, at both levels.
+    for (int level : kLevels) {
+        SourceRunner run(level);
+        ASSERT_EQ(run.define("function [p, q] = main(f)\n  [p, q] = f();\n"), 0);
+        const ValuePusher value = [](EngineContext* c) {
+            return compile_inline_function(c, "size(ones(2, 3))", 16, 0, 2);
+        };
+        std::vector<std::string> out;
+        ASSERT_EQ(run.call("main", {value}, 2, &out), 0) << run.shown_errors();
+        EXPECT_EQ(out, (std::vector<std::string>{"2", "3"})) << "level " << level;
+    }
 
     // A text that does not compile leaves its block for the caller.
     EXPECT_EQ(compile_inline_function(ctx, "1 +", 3, 0, 1), ST_INCOMPLETE_EXPR);
