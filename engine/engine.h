@@ -105,7 +105,9 @@ using ClockFn = double (*)(void* slot, int kind, int reset, uintptr_t arg);
 using ResolverFn = EngineContext* (*)(uintptr_t handle);
 using StepFn = int (*)(uintptr_t arg);
 using BreakFn = int (*)(uintptr_t arg);
-using CompileHookFn = int (*)(EngineContext* ctx, uintptr_t arg);
+// (context, kind, consumed, produced, text, length, compile_hook_arg).
+using CompileHookFn = int (*)(EngineContext* ctx, int kind, int consumed, int produced,
+                              const char* text, int length, uintptr_t arg);
 using BomLengthFn = int (*)(const uint8_t* text, int length);
 using CharsetDecodeFn = int (*)(const uint8_t* text, int* pos, int length, uint16_t* out);
 using CharsetEncodeFn = int (*)(int* pos, uint8_t* out, const uint16_t* src, int n, int size);

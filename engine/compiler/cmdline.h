@@ -1,9 +1,8 @@
 // Text that arrives at run time, compiled into code held on the data stack:
 // the typed command line with the definitions it contains, `eval` and
-// sandbox texts, texts evaluated for data in the current frame (with the
-// check that their code only builds data), and inline functions built from
-// an expression. Each operation leaves the context's location at the first
-// instruction to run.
+// sandbox texts, and texts evaluated for data in the current frame (with
+// the check that their code only builds data). Each operation leaves the
+// context's location at the first instruction to run.
 //
 // A command line's or an evaluated text's code is a typed block of kind 1
 // just above the frame that runs it (the frame's via-value word says so); a
@@ -49,12 +48,6 @@ int abandon_text_code(EngineContext* ctx);
 // no call of anything that could read a file or run code (API slot 8). The
 // location is then marked nested, for a run inside a running builtin.
 bool code_is_data_only(EngineContext* ctx);
-
-// Pushes an inline function (typed kind 3) compiled from an expression
-// giving `outputs` values; on a compilation error the block stays on the
-// stack for the caller's unwinding.
-int compile_inline_function(EngineContext* ctx, const char* text, int64_t length, int32_t library,
-                            int outputs);
 
 // eval(text): the text on top runs in a frame above the current one with
 // nargout results (below 0: as a statement, leaving the no-value marker).

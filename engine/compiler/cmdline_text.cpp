@@ -1,12 +1,8 @@
-// Texts compiled for a builtin that runs them: the undoing of a text
-// compiled for data, inline functions built from an expression, and the
-// body of `eval`.
+// The undoing of a text compiled for data, and the body of `eval`.
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 #include "engine/compiler/cmdline.h"
-#include "engine/compiler/compile_unit.h"
 #include "engine/core/errors.h"
 #include "engine/core/frame.h"
 #include "engine/core/frames.h"
@@ -16,36 +12,6 @@ int abandon_text_code(EngineContext* ctx) {
     if (ctx->frame < 0) return ST_OK;
     ctx->desc_base[ctx->frame + FRAME_WANT_OUT] = 0;
     return frame_exit(ctx);
-}
-
-int compile_inline_function(EngineContext* ctx, const char* text, int64_t length, int32_t library,
-                            int outputs) {
-    if (length < 0) length = int64_t(std::strlen(text));
-    if (length > INT32_MAX) return ST_TOO_LARGE;
-    const int64_t half = (int64_t(ctx->data_cap) - ctx->data_top) / 2;
-    uint8_t* block = nullptr;
-    if (int st = push_block(ctx, half * 8, BLOCK_INLINE_FUNCTION, reinterpret_cast<void**>(&block)))
-        return st;
-    ctx->err_function = -2;
-    // {i16 words; the header and the code; i16 source length 0}.
-    const int64_t room = (half * 8 - 4) / 2;
-    int64_t written = 0;
-    int st = compile_unit(reinterpret_cast<CodeWord*>(block + 2), ctx, library, text, length, false,
-                          room, &written, nullptr, nullptr, 0, COMPILE_MADE_UP_HEADER, 1, outputs,
-                          nullptr, false, true, false);
-    if (st) return st == ST_CODE_OVERFLOW ? ST_DATA_OVERFLOW : st;
-    if (written > INT16_MAX) return ST_COMPILE_OVERFLOW;
-    block = reinterpret_cast<uint8_t*>(value_payload(ctx, 0));
-    const int16_t words = int16_t(written), source = 0;
-    std::memcpy(block, &words, 2);
-    std::memcpy(block + 2 + 2 * written, &source, 2);
-    const int64_t bytes = 2 + 2 * written + 2;
-    const int32_t units = int32_t((bytes + 7) / 8);
-    ValueDescriptor* d = value_descriptor(ctx, 0);
-    std::memset(block + bytes, 0, size_t(int64_t(units) * 8 - bytes));
-    ctx->data_top -= d->size - units;
-    d->size = units;
-    return ST_OK;
 }
 
 int core_eval(EngineContext* ctx, int nargout) {

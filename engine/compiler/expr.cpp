@@ -65,9 +65,10 @@ int close_empty_literal(ExprPass* p, int32_t outer, int32_t collector, int refus
     if (expr_depth(p) < 2 || top[EW_KIND] != collector || top[EW_COUNT] != 0 ||
         expr_entry(p, 1)[EW_KIND] != outer)
         return expr_fail(p, refusal);
-    const int st =
-        outer == EK_BRACKET ? expr_emit(p, {OP_PUSHEMPTYA}) : expr_emit(p, {OP_MAKELIST, 0});
+    const bool bracket = outer == EK_BRACKET;
+    const int st = bracket ? expr_emit(p, {OP_PUSHEMPTYA}) : expr_emit(p, {OP_MAKELIST, 0});
     if (st) return st;
+    if (int told = expr_notify(p, 'c', 0, 1, bracket ? "$empty" : "$makeList", -1)) return told;
     expr_pop(p);
     expr_pop(p);
     ++p->pos;
@@ -98,6 +99,7 @@ int verbatim_call(ExprPass* p) {
 
 int operand(ExprPass* p) {
     const char c = p->text[p->pos];
+    const int64_t literal = p->cp;
     int st = ST_OK;
     if (lex_is_digit(c) || (c == '.' && p->pos + 1 < p->end && lex_is_digit(p->text[p->pos + 1]))) {
         st = lex_numeric_literal(p->text, p->end, &p->pos, p->code, p->cap, &p->cp);
@@ -131,7 +133,7 @@ int operand(ExprPass* p) {
     }
     if (st) return literal_failed(p, st);
     p->operand_expected = false;
-    return ST_OK;
+    return expr_notify_literal(p, literal);
 }
 
 // ---------------------------------------------------------------------------
@@ -300,13 +302,30 @@ int operator_(ExprPass* p) {
 
 int reduce_range(ExprPass* p, const int32_t* e, int level) {
     const int n = e[EW_COUNT] ? 3 : 2;
-    if ((p->flags & EXPR_LOOP_RANGE) && level == 0) return expr_emit(p, {OP_MAKEVEC, n});
+    if ((p->flags & EXPR_LOOP_RANGE) && level == 0) {
+        if (int st = expr_emit(p, {OP_MAKEVEC, n})) return st;
+        return expr_notify(p, 'c', n, 1, "$makeRange", -1);
+    }
     return expr_emit_named_call(p, "colon", n);
 }
 
 int reduce_conditional(ExprPass* p, const int32_t* e) {
     if (e[EW_COUNT] == 0) return expr_fail(p, ST_WRONG_NARGIN, 2, "?");
-    return patch_jump(p, e[EW_MASK]);
+    if (int st = patch_jump(p, e[EW_MASK])) return st;
+    return expr_notify(p, 'c', 3, 1, "?:", 2);
+}
+
+int reduce_short_circuit(ExprPass* p, const int32_t* e) {
+    if (int st = patch_jump(p, e[EW_OPERAND])) return st;
+    const bool both = p->code[e[EW_OPERAND] - 1] == OP_JUMPAND;
+    return expr_notify(p, 'c', 2, 1, both ? "&&" : "||", 2);
+}
+
+int reduce_collector(ExprPass* p, const int32_t* e) {
+    const bool row = e[EW_KIND] == EK_ROW_COLLECTOR;
+    const int64_t n = int64_t(e[EW_COUNT]) + 1;
+    if (int st = expr_emit(p, {row ? OP_HORZCAT : OP_MAKELIST, n})) return st;
+    return expr_notify(p, 'c', int(n), 1, row ? "horzcat" : "$makeList", -1);
 }
 
 int reduce_one(ExprPass* p, const int32_t* e, int level) {
@@ -318,13 +337,12 @@ int reduce_one(ExprPass* p, const int32_t* e, int level) {
     case EK_RANGE:
         return reduce_range(p, e, level);
     case EK_SHORT_CIRCUIT:
-        return patch_jump(p, e[EW_OPERAND]);
+        return reduce_short_circuit(p, e);
     case EK_CONDITIONAL:
         return reduce_conditional(p, e);
     case EK_ROW_COLLECTOR:
-        return expr_emit(p, {OP_HORZCAT, int64_t(e[EW_COUNT]) + 1});
     case EK_LIST_COLLECTOR:
-        return expr_emit(p, {OP_MAKELIST, int64_t(e[EW_COUNT]) + 1});
+        return reduce_collector(p, e);
     case EK_VARREF:
         return expr_reduce_varref(p, e);
     default:
@@ -357,7 +375,9 @@ int finish(ExprPass* p) {
     int produced = 1;
     if (p->final_end == p->cp) produced = p->final_count;
     if (expr_depth(p) == 1 && expr_top_kind(p) == EK_VERBATIM_CALL) {
-        if (int st = expr_emit(p, {kFirstBuiltinOpcode + expr_top(p)[EW_OPERAND], 1, 0})) return st;
+        const int32_t k = expr_top(p)[EW_OPERAND];
+        if (int st = expr_emit(p, {kFirstBuiltinOpcode + k, 1, 0})) return st;
+        if (int st = expr_notify_record(p, builtin_record_by_index(p->ctx, k), 1, 0)) return st;
         expr_pop(p);
         produced = 0;
     }

@@ -74,7 +74,7 @@ int core_close(ExprPass* p, const int32_t* e, int n) {
         // isdefined(v) was compiled as one instruction when v was read.
         if (n != 1 || e[EW_MASK] == 0 || e[EW_MASK] != p->cp)
             return expr_fail(p, ST_BAD_ISDEFINED_ARG);
-        return ST_OK;
+        return expr_notify(p, 'c', 1, 1, r.name, len);
     }
     if (int(r.opcode) == OP_ASSERT && p->ctx->discard_assert && p->height == 0) {
         p->cp = p->start;
@@ -89,7 +89,7 @@ int core_close(ExprPass* p, const int32_t* e, int n) {
     const int64_t at = p->cp;
     if (int st = expr_emit_core(p, r, n, out)) return st;
     expr_note_call(p, at, out);
-    return ST_OK;
+    return expr_notify(p, 'c', n, out, r.name, len);
 }
 
 int builtin_close(ExprPass* p, const int32_t* e, int n) {
@@ -105,7 +105,7 @@ int builtin_close(ExprPass* p, const int32_t* e, int n) {
     if (body || (fits_in && fits_out)) {
         if (int st = expr_emit(p, {kFirstBuiltinOpcode + k, n, out})) return st;
         expr_note_call(p, at, out);
-        return ST_OK;
+        return expr_notify_record(p, rec, n, out);
     }
     // Counts the builtin does not take: a user function of that name may.
     char name[kName32 + 1];
@@ -126,7 +126,7 @@ int builtin_close(ExprPass* p, const int32_t* e, int n) {
     }
     if (int st = expr_emit(p, {OP_CALL, sym, n, out})) return st;
     expr_note_call(p, at, out);
-    return ST_OK;
+    return expr_notify_call(p, sym, n, out);
 }
 
 bool names_feval(ExprPass* p, int32_t sym) {
@@ -152,7 +152,7 @@ int list_close(ExprPass* p, const int32_t* e, int n) {
     const int64_t at = p->cp;
     if (int st = expr_emit(p, {OP_FEVALFREELISTARGS, n + 1, out})) return st;
     expr_note_call(p, at, out);
-    return ST_OK;
+    return expr_notify(p, 'c', n + 1, out, "$fevalFreeListArgs", -1);
 }
 
 int user_close(ExprPass* p, const int32_t* e, int n) {
@@ -160,7 +160,7 @@ int user_close(ExprPass* p, const int32_t* e, int n) {
     const int64_t at = p->cp;
     if (int st = expr_emit(p, {OP_CALL, e[EW_OPERAND], n, out})) return st;
     expr_note_call(p, at, out);
-    return ST_OK;
+    return expr_notify_call(p, e[EW_OPERAND], n, out);
 }
 
 int close_call(ExprPass* p) {
@@ -226,7 +226,8 @@ int close_index(ExprPass* p) {
         if (int st = expr_intern(p, p->text + after + 1, len, &sym)) return st;
         if (int st = expr_emit(p, {OP_EXTRACTSTRUCTARRAYEL, n, mask_word(mask), sym})) return st;
         p->pos = after + 1 + len;
-        return element_reached(p);
+        if (int st = element_reached(p)) return st;
+        return expr_notify_part(p, 'h', n + 1, 1, p->text + after + 1, len);
     }
     if (char_at(p, after) == '.' && char_at(p, after + 1) == '(') {
         e[EW_KIND] = EK_ELEM_DYN_FIELD;
@@ -237,23 +238,28 @@ int close_index(ExprPass* p) {
     }
     expr_pop(p);
     p->pos = after;
-    if (opcode == OP_SETVARINDFROMREF) return expr_emit(p, {opcode, n, mask_word(mask)});
+    if (opcode == OP_SETVARINDFROMREF) {
+        if (int st = expr_emit(p, {opcode, n, mask_word(mask)})) return st;
+        return expr_notify_part(p, 'a', n + 1, 1);
+    }
     const int out = expr_output_count(p, 1, -1);
     if (int st = expr_emit(p, {opcode, n, mask_word(mask), out})) return st;
     if (expr_is_final(p)) {
         p->final_end = p->cp;
         p->final_count = out;
     }
-    return ST_OK;
+    if (int st = expr_notify_part(p, 'a', n + 1, 1)) return st;
+    return expr_notify(p, 'G', 0, 0);
 }
 
 int close_element_field(ExprPass* p) {
     const int32_t* e = expr_top(p);
-    if (int st = expr_emit(p, {OP_EXTRACTSTRUCTARRAYELIND, e[EW_COUNT], mask_word(e[EW_MASK])}))
-        return st;
+    const int32_t n = e[EW_COUNT];
+    if (int st = expr_emit(p, {OP_EXTRACTSTRUCTARRAYELIND, n, mask_word(e[EW_MASK])})) return st;
     ++p->pos;
     p->operand_expected = false;
-    return element_reached(p);
+    if (int st = element_reached(p)) return st;
+    return expr_notify_part(p, 'h', n + 2, 1);
 }
 
 int open_paren(ExprPass* p) {
@@ -313,7 +319,7 @@ int field(ExprPass* p) {
     if (int st = expr_intern(p, name, len, &sym)) return st;
     if (int st = expr_emit(p, {OP_EXTRACTFIELD, sym})) return st;
     p->pos += 1 + len;
-    return ST_OK;
+    return expr_notify_part(p, 'f', 1, 1, name, len);
 }
 
 // ---------------------------------------------------------------------------
@@ -351,7 +357,8 @@ int capture_variables(ExprPass* p, int64_t from, int64_t to, int* count) {
         const char* name = p->job->names + int64_t(slot) * kName32;
         const int len = name32_length(name);
         if (expr_anon_param_index(p, name, len, true) == -2) continue;
-        if (int st = expr_emit_string(p, name, len)) return st;
+        if (int st = expr_emit_string(p, name, len, false)) return st;
+        if (int st = expr_notify(p, 'k', 0, 1, name, len)) return st;
         if (int st = expr_emit(p, {OP_GETVAR, slot})) return st;
         ++*count;
     }
@@ -370,16 +377,18 @@ int expr_reduce_anon(ExprPass* p, bool body_only_call) {
                       passes_outputs(p->code[p->call_pos]);
 
     int values = 1; // the body text
-    if (int st = expr_emit_string(p, p->text + body_text, p->pos - body_text)) return st;
+    if (int st = expr_emit_string(p, p->text + body_text, p->pos - body_text, false)) return st;
     for (int i = params; p->text[i] != ')';) {
         int n = 0;
         while (lex_is_ident(p->text[i + n]))
             ++n;
-        if (int st = expr_emit_string(p, p->text + i, n)) return st;
+        if (int st = expr_emit_string(p, p->text + i, n, false)) return st;
+        if (int st = expr_notify(p, 'k', 0, 1, p->text + i, n)) return st;
         ++values;
         i += n;
         if (p->text[i] == ',') ++i;
     }
+    if (int st = expr_notify(p, '!', 0, 0)) return st;
     int captured = 0;
     if (int st = capture_variables(p, body_code, body_end, &captured)) return st;
     if (captured > 0) {
@@ -388,9 +397,11 @@ int expr_reduce_anon(ExprPass* p, bool body_only_call) {
     }
     if (pass) {
         if (int st = expr_emit(p, {OP_PUSHTRUE, 0})) return st;
+        if (int st = expr_notify(p, '0', 0, 1, "\1", 1)) return st;
         ++values;
     }
     if (int st = expr_emit(p, {OP_INLINE, values})) return st;
+    if (int st = expr_notify(p, 'c', values, 1, "$makeAnonFun", -1)) return st;
 
     const int64_t built = p->cp - body_end;
     std::memmove(p->code + body_code, p->code + body_end, size_t(built) * sizeof(CodeWord));
@@ -414,7 +425,7 @@ int expr_at_form(ExprPass* p) {
         if (close < 0 || close + 1 >= p->end) return expr_fail(p, ST_BAD_ANON_FUNCTION);
         if (int st = expr_push(p, PREC_ANON, EK_ANON, params, int32_t(p->cp))) return st;
         p->pos = close + 1;
-        return ST_OK;
+        return expr_notify(p, '@', 0, 0);
     }
     if (!lex_is_name_start(next))
         return expr_fail(p, ST_BAD_FUNCTION_REF, next ? static_cast<unsigned char>(next) : -1);
@@ -426,7 +437,7 @@ int expr_at_form(ExprPass* p) {
     if (int st = expr_emit(p, {OP_STR2FUNINCONTEXT, p->job->library})) return st;
     p->pos += 1 + len;
     p->operand_expected = false;
-    return ST_OK;
+    return expr_notify(p, 'c', 1, 1, "$funref", -1);
 }
 
 int expr_anon_param_index(ExprPass* p, const char* name, int len, bool all) {
@@ -448,7 +459,8 @@ bool expr_inside_anon(ExprPass* p) {
 }
 
 int expr_reduce_varref(ExprPass* p, const int32_t* e) {
-    return expr_emit(p, {e[EW_MASK] ? OP_SETVARFROMREF : OP_GETVARFROMREF});
+    if (int st = expr_emit(p, {e[EW_MASK] ? OP_SETVARFROMREF : OP_GETVARFROMREF})) return st;
+    return e[EW_MASK] ? ST_OK : expr_notify(p, 'G', 0, 0);
 }
 
 int expr_after_operand(ExprPass* p) {
@@ -470,7 +482,8 @@ int expr_close_paren(ExprPass* p) {
         expr_pop(p);
         ++p->pos;
         p->operand_expected = false;
-        return expr_emit(p, {OP_EXTRACTINDFIELD});
+        if (int st = expr_emit(p, {OP_EXTRACTINDFIELD})) return st;
+        return expr_notify_part(p, 'f', 2, 1);
     default:
         return expr_fail(p, ST_UNEXPECTED_RIGHT_PAR);
     }
@@ -478,12 +491,12 @@ int expr_close_paren(ExprPass* p) {
 
 int expr_close_brace_index(ExprPass* p) {
     const int32_t* e = expr_top(p);
-    if (int st = expr_emit(p, {OP_EXTRACTLISTEL, e[EW_COUNT] + 1, mask_word(e[EW_MASK])}))
-        return st;
+    const int32_t n = e[EW_COUNT] + 1;
+    if (int st = expr_emit(p, {OP_EXTRACTLISTEL, n, mask_word(e[EW_MASK])})) return st;
     expr_pop(p);
     ++p->pos;
     p->operand_expected = false;
-    return ST_OK;
+    return expr_notify_part(p, 'l', n + 1, 1);
 }
 
 int expr_lone_colon(ExprPass* p) {
@@ -497,8 +510,27 @@ int expr_lone_colon(ExprPass* p) {
     e[EW_MASK] |= int32_t(1u << e[EW_COUNT]);
     ++p->pos;
     p->operand_expected = false;
-    return ST_OK;
+    return expr_notify(p, 'c', 0, 0, "$colon", -1);
 }
+
+namespace {
+
+// The keyword's position and index count as two literals, then the keyword.
+int notify_index_keyword(ExprPass* p, int opcode, int64_t depth, int64_t count) {
+    for (const int64_t value : {depth, count}) {
+        const double x = double(value);
+        char bytes[8];
+        std::memcpy(bytes, &x, sizeof bytes);
+        if (int st = expr_notify(p, '8', 0, 1, bytes, 8)) return st;
+    }
+    const char* name = opcode == OP_GETEXPREND   ? "$end"
+                       : opcode == OP_GETEXPRBEG ? "$beginning"
+                       : opcode == OP_MATRIXROW  ? "$matrixRow"
+                                                 : "$matrixCol";
+    return expr_notify(p, 'c', 2, 1, name, -1);
+}
+
+} // namespace
 
 int expr_index_keyword(ExprPass* p, int opcode, int n) {
     int64_t below = 0;
@@ -531,5 +563,5 @@ int expr_index_keyword(ExprPass* p, int opcode, int n) {
     if (int st = expr_emit(p, {opcode, depth, count + 1, indices})) return st;
     p->pos += n;
     p->operand_expected = false;
-    return ST_OK;
+    return notify_index_keyword(p, opcode, depth, count + 1);
 }

@@ -85,6 +85,9 @@ int variable(ExprPass* p, int32_t slot, int n) {
         const bool set = target && p->height == 0;
         if (int st = expr_emit(p, {set ? OP_PUSHVARREFSET : OP_PUSHVARREFGET, slot})) return st;
         if (set) p->job->target = p->cp - 2;
+        if (int st = expr_notify(p, 'V', 0, 1, p->text + p->pos, n)) return st;
+        if (!set)
+            if (int st = expr_notify(p, 'g', 0, 0)) return st;
         if (int st = expr_push(p, PREC_VARREF, EK_VARREF, slot, set ? 1 : 0)) return st;
     } else {
         int32_t* top = expr_top(p);
@@ -95,6 +98,7 @@ int variable(ExprPass* p, int32_t slot, int n) {
         if (test) expr_top(p)[EW_MASK] = int32_t(p->cp);
         if (p->height == 0 && (c == 0 || c == ',' || c == ')' || c == ']'))
             p->job->target = p->cp - 2;
+        if (int st = expr_notify_part(p, 'v', 0, 1, p->text + p->pos, n)) return st;
     }
     p->pos = after;
     p->operand_expected = false;
@@ -142,6 +146,7 @@ int named_argument(ExprPass* p, int n, bool* done) {
     int32_t sym;
     if (int st = expr_intern(p, p->text + p->pos, n, &sym)) return st;
     if (int st = expr_emit(p, {OP_PUSHKEY, sym})) return st;
+    if (int st = expr_notify(p, 'k', 0, 1, p->text + p->pos, n)) return st;
     ++expr_top(p)[EW_COUNT];
     p->pos = after + 1;
     *done = true;
@@ -164,7 +169,7 @@ int user_function(ExprPass* p, int32_t sym, int n) {
     if (int st = expr_emit(p, {OP_CALL, sym, 0, out})) return st;
     expr_note_call(p, at, out);
     p->operand_expected = false;
-    return ST_OK;
+    return expr_notify_call(p, sym, 0, out);
 }
 
 // A builtin named without an argument list, called with `nargin` values
@@ -179,7 +184,7 @@ int bare_builtin(ExprPass* p, const BuiltinRecord* rec, int32_t k, int nargin) {
     if (int st = expr_emit(p, {kFirstBuiltinOpcode + k, nargin, out})) return st;
     expr_note_call(p, at, out);
     p->operand_expected = false;
-    return ST_OK;
+    return expr_notify_record(p, rec, nargin, out);
 }
 
 int builtin_call(ExprPass* p, const BuiltinRecord* rec, int32_t k, int n) {
@@ -210,7 +215,7 @@ int core_call(ExprPass* p, int index, int n) {
     if (int st = expr_emit_core(p, r, 0, out)) return st;
     expr_note_call(p, at, out);
     p->operand_expected = false;
-    return ST_OK;
+    return expr_notify(p, 'c', 0, out, r.name, core_name_length(r));
 }
 
 // Offers the name to the generic-function hooks; *done when one claims it.
@@ -368,22 +373,27 @@ int expr_emit_named_call(ExprPass* p, const char* name, int n) {
     const int len = int(std::strlen(name));
     const int32_t fun =
         find_function(nullptr, name, len, p->ctx, -1, p->job->library, true, nullptr);
+    int st = ST_OK;
     if (fun >= 0) {
         funtab_mark_referenced(p->ctx, fun);
-        return expr_emit(p, {OP_CALL, funtab_entry(p->ctx, fun)->name, n, 1});
+        st = expr_emit(p, {OP_CALL, funtab_entry(p->ctx, fun)->name, n, 1});
+        return st ? st : expr_notify(p, 'c', n, 1, name, len);
     }
     const BuiltinRecord* rec = nullptr;
     int32_t k = 0;
     while ((rec = find_library_record(p->ctx, name, rec, 0, &k)) != nullptr) {
-        if (rec->cls <= 0 && record_accepts_inputs(rec, n) && rec->max_out >= 1)
-            return expr_emit(p, {kFirstBuiltinOpcode + k, n, 1});
+        if (rec->cls <= 0 && record_accepts_inputs(rec, n) && rec->max_out >= 1) {
+            st = expr_emit(p, {kFirstBuiltinOpcode + k, n, 1});
+            return st ? st : expr_notify(p, 'c', n, 1, name, len);
+        }
     }
     const int core = core_function_find(name, len);
     if (core < 0) return expr_fail(p, ST_UNDEFINED_FUNCTION, -1, name, len);
     const CoreFunctionRecord& r = kCoreFunctions[core];
     if (!countspec_accepts(r.in, n)) return expr_fail(p, ST_WRONG_NARGIN, n, name, len);
     if (!countspec_accepts(r.out, 1)) return expr_fail(p, ST_UNDEFINED_FUNCTION, -1, name, len);
-    return expr_emit_core(p, r, n, 1);
+    st = expr_emit_core(p, r, n, 1);
+    return st ? st : expr_notify(p, 'c', n, 1, name, len);
 }
 
 int expr_emit_core(ExprPass* p, const CoreFunctionRecord& r, int n, int out) {
@@ -422,11 +432,13 @@ void expr_note_call(ExprPass* p, int64_t at, int outputs) {
     }
 }
 
-int expr_emit_string(ExprPass* p, const char* bytes, int n) {
+int expr_emit_string(ExprPass* p, const char* bytes, int n, bool notify) {
     const bool wide = p->ctx != nullptr && p->ctx->wide_strings;
+    const int64_t at = p->cp;
     // The 8-bit opcode: the literal becomes pushwstring when wide.
     const int st = lex_emit_string(p->code, p->cap, &p->cp, OP_PUSHSTRING, bytes, n, wide);
-    return st ? expr_fail(p, st) : ST_OK;
+    if (st) return expr_fail(p, st);
+    return notify ? expr_notify_literal(p, at) : ST_OK;
 }
 
 namespace {

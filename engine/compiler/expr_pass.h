@@ -161,8 +161,24 @@ bool expr_is_final(ExprPass* p);
 // Records a call instruction just written [at, p->cp) with `outputs`.
 void expr_note_call(ExprPass* p, int64_t at, int outputs);
 
-// Writes a string literal of n bytes (16-bit with the context's wide_strings).
-int expr_emit_string(ExprPass* p, const char* bytes, int n);
+// Writes a string literal of n bytes (16-bit with the context's wide_strings),
+// telling the compile hook when `notify` is set.
+int expr_emit_string(ExprPass* p, const char* bytes, int n, bool notify = true);
+
+// Compile notifications (compile_hook.h, expr_notify.cpp); each does nothing
+// without a hook. A hook's nonzero answer becomes the failure of the pass.
+int expr_notify(ExprPass* p, int kind, int consumed, int produced, const char* text = nullptr,
+                int len = 0);
+// The same with the upper-case kind for a construct at the top level of an
+// assignment target.
+int expr_notify_part(ExprPass* p, char kind, int consumed, int produced, const char* text = nullptr,
+                     int len = 0);
+// A call by name symbol ("???" for symbol 0), or of a builtin record (a hook
+// record claiming a generic name reports "$generic").
+int expr_notify_call(ExprPass* p, int32_t sym, int consumed, int produced);
+int expr_notify_record(ExprPass* p, const BuiltinRecord* rec, int consumed, int produced);
+// The literal instruction written at code position `at`.
+int expr_notify_literal(ExprPass* p, int64_t at);
 
 // Operand side (expr_names.cpp).
 int expr_operand_name(ExprPass* p);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/compiler/inline_fun.h"
 #include "engine/compiler/opcodes.h"
 #include "engine/core/callstack.h"
 #include "engine/core/frame.h"
@@ -38,6 +39,12 @@ constexpr int32_t kLinkKindEntry = 1;
 constexpr int kGlobalValueCells = 2;
 constexpr int32_t kIocFlush = 5;
 constexpr int32_t kIocClear = 6;
+
+// The library of the code being run: the current frame's call parameter.
+int32_t calling_library(EngineContext* ctx) {
+    const int32_t* w = frame_at(ctx, ctx->frame);
+    return w != nullptr ? w[FRAME_CALL_PARAM] : 0;
+}
 
 int as_overload(int st) {
     return st == ST_WRONG_TYPE ? ST_WRONG_ARG_TYPE : st;
@@ -607,6 +614,10 @@ int run_data_opcode(EngineContext* ctx, int opcode, const CodeWord* operands) {
         return variables(ctx);
     case OP_ISDEFINED:
         return local_is_defined(ctx, operands[0]);
+    case OP_INLINE:
+        return core_inline(ctx, calling_library(ctx), n());
+    case OP_EXIST:
+        return core_exist(n(), ctx, calling_library(ctx));
 
     default:
         return run_core_function(ctx, opcode, operands);

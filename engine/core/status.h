@@ -64,6 +64,7 @@ enum StatusCode : int {
     // Errors and streams.
     ST_USER_ERROR = 10,
     ST_TOO_MANY_INPUTS = 124,
+    ST_INLINE_ERROR = 151, // the generated source of an anonymous function does not compile
     ST_TOO_FEW_INPUTS = 125,
     ST_NOT_MY_DESCRIPTOR = 302, // a stream back-end does not own the descriptor
     ST_IO_ERROR = 303,

@@ -243,21 +243,4 @@ TEST_F(CommandLine, TextsForDataAndTheDataOnlyCheck) {
     EXPECT_EQ(c->location.kind, 0u);
 }
 
-TEST_F(CommandLine, InlineFunctionsFromAnExpression) {
-    const int32_t depth = ctx()->desc_top;
-    ASSERT_EQ(compile_inline_function(ctx(), "2 * 3", -1, 0, 1), 0);
-    const char* source = nullptr;
-    int source_len = -1;
-    const ValueRecord* bound = nullptr;
-    ASSERT_EQ(arg_get_inline_function(ctx(), 0, &source, &source_len, &bound), 0);
-    EXPECT_EQ(source_len, 0);
-    EXPECT_EQ(bound, nullptr);
-    // The block shrank to what the code needs.
-    EXPECT_LT(value_descriptor(ctx(), 0)->size, 16);
-    stack_drop_below(ctx(), 0, 1);
-    // A compilation error leaves the block for the caller to drop.
-    EXPECT_NE(compile_inline_function(ctx(), "2 *", -1, 0, 1), 0);
-    EXPECT_EQ(ctx()->desc_top, depth + 3);
-}
-
 } // namespace
