@@ -1,22 +1,112 @@
-// The console driver of the engine. Until the compiler runs it starts an
-// engine in a block of the default size and prints the engine's version.
+// The console driver of the engine: runs program files and texts as command
+// lines of the base workspace.
+//
+//   ozm [-O1] [-L DIR]... [-e TEXT | FILE]...
+//
+// Output goes to standard output, errors with their location to standard
+// error. Files and texts run in the order given, in one workspace; the
+// first one that ends with an error ends the run with status 1 (130 when
+// halted by SIGINT).
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
-#include "engine/engine.h"
+#include "driver/host.h"
 
-int main() {
-    const size_t size = 1 << 20;
-    void* block = std::aligned_alloc(16, size);
-    EngineContext* ctx = nullptr;
-    int st = block ? engine_init(size, block, &ctx) : ST_INIT_FAILED;
-    if (st != 0) {
-        std::fprintf(stderr, "ozm: the engine did not start (status %d)\n", st);
-        std::free(block);
+namespace {
+
+struct Job {
+    bool is_text;
+    std::string value;
+};
+
+void usage(std::FILE* f) {
+    std::fprintf(f, "usage: ozm [-O1] [-L DIR]... [-e TEXT | FILE]...\n"
+                    "  -O1     compile at optimisation level 1 (default 4)\n"
+                    "  -L DIR  find library sources (.lml) and function files (.m) in DIR\n"
+                    "  -e TEXT run TEXT as command lines\n"
+                    "  FILE    a program file; - reads standard input\n");
+}
+
+bool read_file(const std::string& path, std::string* text) {
+    std::FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        text->append(chunk, n);
+    const bool ok = std::ferror(f) == 0;
+    if (f != stdin) std::fclose(f);
+    // A UTF-8 byte-order mark is no part of the program.
+    if (text->compare(0, 3, "\xEF\xBB\xBF") == 0) text->erase(0, 3);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int level = 4;
+    std::vector<std::string> folders;
+    std::vector<Job> jobs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-O1" || arg == "-O4") {
+            level = arg[2] - '0';
+        } else if (arg == "-L" || arg == "-e") {
+            if (i + 1 >= argc) {
+                usage(stderr);
+                return 2;
+            }
+            if (arg == "-L")
+                folders.push_back(argv[++i]);
+            else
+                jobs.push_back({true, argv[++i]});
+        } else if (arg.rfind("-L", 0) == 0 && arg.size() > 2) {
+            folders.push_back(arg.substr(2));
+        } else if (arg == "--version") {
+            std::printf("%s\n", engine_version());
+            return 0;
+        } else if (arg == "-h" || arg == "--help") {
+            usage(stdout);
+            return 0;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            std::fprintf(stderr, "ozm: unknown option %s\n", arg.c_str());
+            usage(stderr);
+            return 2;
+        } else {
+            jobs.push_back({false, arg});
+        }
+    }
+    if (jobs.empty()) {
+        std::printf("%s\n", engine_version());
+        usage(stderr);
+        return 0;
+    }
+
+    ConsoleHost host(level);
+    if (!host.ok()) {
+        std::fprintf(stderr, "ozm: the engine did not start\n");
         return 1;
     }
-    engine_reset(ctx);
-    std::printf("%s\n", engine_version());
-    std::free(block);
+    for (const std::string& folder : folders)
+        host.add_source_folder(folder);
+    install_break_handler();
+
+    for (const Job& job : jobs) {
+        std::string text;
+        if (job.is_text) {
+            text = job.value;
+        } else if (!read_file(job.value, &text)) {
+            std::fprintf(stderr, "ozm: cannot read %s: %s\n", job.value.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+        const int st = host.run_text(text.data(), text.size());
+        std::fflush(stdout);
+        if (st == ST_HALTED) return 130;
+        if (st != 0) return 1;
+    }
     return 0;
 }

@@ -1,8 +1,13 @@
 #!/bin/bash
-# Installs what is missing, builds the Release configuration and runs the main job.
+# Installs what is missing, builds the Release configuration and runs the main job:
+# the example programs in examples/ through the console driver ozm (until the window
+# runtime exists). Arguments, when given, go to ozm instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release
+if [ "$#" -eq 0 ]; then
+    set -- -L examples/lib examples/*.m
+fi
 ./build/release/driver/ozm "$@"

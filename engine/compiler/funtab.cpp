@@ -48,11 +48,13 @@ int32_t scan_library(EngineContext* ctx, int32_t sym, int32_t cls_sym, bool any_
     return -1;
 }
 
-// Slots of the use list of library entry `lib`; null when it has none.
-const CodeWord* use_list(EngineContext* ctx, int32_t lib, int32_t* slots) {
-    if (lib < 1 || lib >= ctx->fun_count || lib >= ctx->fun_max) return nullptr;
+} // namespace
+
+const CodeWord* funtab_use_list(EngineContext* ctx, int32_t lib, int32_t* slots) {
+    if (lib < 0 || lib >= ctx->fun_count || lib >= ctx->fun_max) return nullptr;
     const UserFunctionEntry* e = funtab_entry(ctx, lib);
-    if (!entry_is_library(e) || e->code < 1) return nullptr;
+    // Entry 0 keeps the list of library 0, the command line's.
+    if ((lib > 0 && !entry_is_library(e)) || e->code < 1) return nullptr;
     const int64_t at = int64_t(e->code) - 1;
     const int64_t origin_units = int64_t(ctx->fun_max) * 8;
     if (at + kUseListHeader > int64_t(ctx->code_used) - origin_units) return nullptr;
@@ -64,6 +66,8 @@ const CodeWord* use_list(EngineContext* ctx, int32_t lib, int32_t* slots) {
     *slots = int32_t(cap);
     return list + kUseListHeader;
 }
+
+namespace {
 
 // A code location of kind 1 as a code position (its offset counts bytes).
 constexpr uint32_t kCodeAreaKind = 1;
@@ -139,7 +143,7 @@ int find_function(const char* cls, const char* name, int name_len, EngineContext
     int32_t found = scan_library(ctx, sym, cls_sym, any_class, library, library);
     if (found < 0 && use_list_too) {
         int32_t slots = 0;
-        const CodeWord* list = use_list(ctx, library, &slots);
+        const CodeWord* list = funtab_use_list(ctx, library, &slots);
         for (int32_t s = slots - 1; list != nullptr && s >= 0 && found < 0; --s) {
             if (list[s] < 0) continue;
             found = scan_library(ctx, sym, cls_sym, any_class, list[s], library);
@@ -234,16 +238,17 @@ int release_function_code(int32_t index, EngineContext* ctx) {
     const int64_t used = funtab_code_words(ctx);
     if (a >= used || ctx->code_writing || highest_live_position(ctx) >= a) return ST_OK;
 
-    // The block ends where the next block or list begins.
+    // The block ends where the next block or list begins; entry 0 holds the
+    // command line's use list.
     int64_t c = used;
     const int32_t n = table_end(ctx);
-    for (int32_t i = 1; i < n; ++i) {
+    for (int32_t i = 0; i < n; ++i) {
         const int64_t p = funtab_entry_position(funtab_entry(ctx, i));
         if (p > a && p < c) c = p;
     }
     int16_t* origin = code_origin(ctx);
     std::memmove(origin + a, origin + c, size_t(used - c) * 2);
-    for (int32_t i = 1; i < n; ++i) {
+    for (int32_t i = 0; i < n; ++i) {
         UserFunctionEntry* other = funtab_entry(ctx, i);
         if (funtab_entry_position(other) >= c) other->code = int32_t(other->code - (c - a));
     }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "engine/compiler/code_operands.h"
 #include "engine/engine.h"
 
 enum FunEntryKind : int32_t {
@@ -61,6 +62,11 @@ int find_function(const char* cls, const char* name, int name_len, EngineContext
 // terminator) visible from library `library` with its use list; without "::"
 // the function has no class, and a single ':' names nothing. -1 when none.
 int find_function_qualified(int max_len, const char* name, EngineContext* ctx, int32_t library);
+
+// The slots of the use list of library `lib` and their number in *slots
+// (free slots hold -1); entry 0 keeps the list of library 0, the command
+// line's. Null when the library has no list.
+const CodeWord* funtab_use_list(EngineContext* ctx, int32_t lib, int32_t* slots);
 
 // Finds or adds the entry of function `name` of class cls (as in
 // find_function; cls_len 0 for none) defined in library `library`. Found:

@@ -9,7 +9,7 @@
 // afterwards and starts again.
 #include "engine/compiler/compile_unit.h"
 #include "engine/compiler/funtab.h"
-#include "engine/compiler/source_standin.h"
+#include "engine/compiler/libsource.h"
 #include "engine/core/errors.h"
 #include "engine/core/frames.h"
 #include "engine/core/names.h"

@@ -1,5 +1,6 @@
 // Fills the engine API table. A slot is set once the operation behind it
 // exists; the others stay null, as slot 75 always does.
+#include "engine/compiler/cmdline.h"
 #include "engine/compiler/extensions.h"
 #include "engine/core/api.h"
 #include "engine/core/calls.h"
@@ -70,6 +71,9 @@ void init_engine_api_table(EngineContext* ctx) {
         {API_arg_get_own_object, slot(arg_get_own_object)},
         {API_ext_call_hook, slot(ext_call_hook)},
         {API_call_by_name, slot(call_by_name)},
+        {API_compile_text_to_stack, slot(compile_text_to_stack)},
+        {API_code_is_data_only, slot(code_is_data_only)},
+        {API_abandon_text_code, slot(abandon_text_code)},
         {API_engine_run, slot(engine_run)},
         {API_poll_break, slot(poll_break)},
         {API_stack_depth, slot(stack_depth)},

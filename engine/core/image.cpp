@@ -339,8 +339,9 @@ const int32_t* table_entry(const EngineContext* ctx, int64_t i) {
 // class-precedence list, each naming only what exists.
 bool table_ok(const Areas& a) {
     EngineContext* ctx = a.ctx;
+    // Entry 0 may keep the command line's use list.
     const int32_t* e0 = table_entry(ctx, 0);
-    if (e0[0] != 0 || e0[1] != 0 || e0[2] != 0 || e0[3] != 0) return false;
+    if (e0[0] != 0 || e0[1] != 0 || e0[2] < 0 || e0[2] > a.code_units || e0[3] != 0) return false;
     for (int64_t i = 1; i < a.functions; ++i) {
         const int32_t* e = table_entry(ctx, i);
         int64_t start;
@@ -371,7 +372,7 @@ bool table_ok(const Areas& a) {
 // after `from`; the code of a function runs up to there.
 int64_t next_code_position(const Areas& a, int64_t from) {
     int64_t next = a.code_units;
-    for (int64_t i = 1; i < a.functions; ++i) {
+    for (int64_t i = 0; i < a.functions; ++i) {
         const int32_t* e = table_entry(a.ctx, i);
         const int64_t pos = int64_t(e[2]) - 1;
         if (e[0] != 1 && e[2] > 0 && pos >= from && pos < next) next = pos;

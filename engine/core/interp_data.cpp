@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/compiler/cmdline.h"
 #include "engine/core/assign.h"
 #include "engine/core/calls.h"
 #include "engine/core/data_opcodes.h"
@@ -159,6 +160,13 @@ int run_data_op(Interp& r) {
         // The assignment runs as a fragment that returns here.
         code_offset(ctx, r.ip);
         const int st = core_subsasgn(ctx);
+        r.ip = code_pointer(ctx);
+        return st;
+    }
+    case OP_EVAL: {
+        // The evaluated text runs in a frame that returns here.
+        code_offset(ctx, r.ip);
+        const int st = core_eval(ctx, ip[0]);
         r.ip = code_pointer(ctx);
         return st;
     }

@@ -173,4 +173,19 @@ enum StatusCode : int {
     ST_FUNCTION_REDEFINED = 206,
     ST_FUNCTION_NOT_FOUND = 207, // a pending function's definition is missing
     ST_SOURCE_NOT_FOUND = 222,
+
+    // Library sources, command lines and evaluated text.
+    ST_BAD_LIBRARY_NAME = 159,
+    ST_LIBRARY_NOT_FOUND = 223,
+    ST_INCLUDE_SYNTAX = 224,
+    ST_INCLUDE_DEPTH = 225,
+    ST_NOT_HERE = 300,  // a source hook does not have the text
+    ST_DEBUGGING = 505, // execution suspended for debugging
 };
+
+// The statuses that ask the host to grow an area of the block and retry:
+// 1 or 2 the descriptor stack, 3 or 4 the data stack, 5 the variable area,
+// 6 the code area.
+inline bool status_asks_growth(int st) {
+    return st >= ST_STACK_OVERFLOW && st <= ST_CODE_OVERFLOW;
+}

@@ -1,7 +1,7 @@
 // The code behind the user-function table: growing the table (also while
 // code runs), freeing a compiled block with the code after it moving down,
-// the removal of the temporary command-line function, the reset, qualified
-// lookups, and the stand-in that serves function sources.
+// the removal of the temporary command-line function, the reset and
+// qualified lookups.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/compiler/funtab.h"
-#include "engine/compiler/source_standin.h"
 #include "engine/core/calls.h"
 #include "engine/core/frame_walk.h"
 #include "engine/core/interp.h"
@@ -528,98 +527,6 @@ TEST_F(FunTabCode, ArgumentCountsOfNamesInlineFunctionsAndReferences) {
     EXPECT_EQ(out, 1);
     // Another value is no function.
     EXPECT_EQ(function_arg_counts(&out, 1, ctx(), 0, 0, &in), ST_WRONG_TYPE);
-}
-
-// ---------------------------------------------------------------------------
-// Function sources from registered texts.
-
-class SourceStandin : public FunTabCode {
-protected:
-    void TearDown() override { source_standin_clear(); }
-
-    // The source of function `name` (class cls), or the status.
-    std::string source(const std::string& name, int* status, int32_t* line,
-                       const std::string& cls = "", int32_t library = 0, int64_t capacity = 4096) {
-        int32_t index = -1;
-        EXPECT_EQ(declare_function(ctx(), name.data(), int(name.size()),
-                                   cls.empty() ? nullptr : cls.data(), int(cls.size()), library,
-                                   false, false, false, 0, &index),
-                  0);
-        std::vector<char> buffer(size_t(capacity) + 8, '#');
-        int64_t length = -1;
-        *status = load_function_source(index, ctx(), buffer.data(), capacity, &length, line);
-        EXPECT_EQ(buffer[size_t(capacity)], '#'); // nothing past the buffer
-        return *status ? "" : std::string(buffer.data(), size_t(length));
-    }
-};
-
-TEST_F(SourceStandin, DefinitionsAreFoundByNameAndClass) {
-    static const char kText[] = "% helpers\n"
-                                "function y = f(x)\n"
-                                "  y = g(x) + 1;\n"
-                                "end\n"
-                                "  function [a, b] = g(x)\n"
-                                "a = x; b = x;\n"
-                                "function h\n"
-                                "function r = Shape::area(s)\n"
-                                "r = 0;\n"
-                                "function functions = k()\n";
-    ASSERT_EQ(source_standin_register(0, kText, int64_t(std::strlen(kText))), 0);
-    struct Case {
-        const char* name;
-        const char* cls;
-        int status;
-        int32_t line;
-    };
-    const Case cases[] = {
-        {"f", "", 0, 2},
-        {"g", "", 0, 5},
-        {"h", "", 0, 7},
-        {"area", "Shape", 0, 8},
-        {"k", "", 0, 10},
-        {"area", "", ST_SOURCE_NOT_FOUND, 0},
-        {"y", "", ST_SOURCE_NOT_FOUND, 0},
-        {"functions", "", ST_SOURCE_NOT_FOUND, 0},
-    };
-    for (const Case& c : cases) {
-        int st = -1;
-        int32_t line = 0;
-        const std::string text = source(c.name, &st, &line, c.cls);
-        EXPECT_EQ(st, c.status) << c.name;
-        if (st) continue;
-        EXPECT_EQ(line, c.line) << c.name;
-        // From the definition's line to the end of the text.
-        const char* at = std::strstr(kText, text.c_str());
-        ASSERT_NE(at, nullptr) << c.name;
-        EXPECT_EQ(at + text.size(), kText + std::strlen(kText)) << c.name;
-        EXPECT_TRUE(at == kText || at[-1] == '\n') << c.name;
-    }
-}
-
-TEST_F(SourceStandin, LibrariesSmallBuffersAndReplacement) {
-    static const char kMain[] = "function y = f(x)\ny = 1;\n";
-    static const char kLib[] = "function y = f(x)\ny = 2;\n";
-    ASSERT_EQ(source_standin_register(0, kMain, int64_t(std::strlen(kMain))), 0);
-    ASSERT_EQ(source_standin_register(3, kLib, int64_t(std::strlen(kLib))), 0);
-    int st;
-    int32_t line;
-    EXPECT_EQ(source("f", &st, &line, "", 3), kLib);
-    EXPECT_EQ(source("f", &st, &line, "", 0), kMain);
-    EXPECT_EQ(source("f", &st, &line, "", 5), "");
-    EXPECT_EQ(st, ST_SOURCE_NOT_FOUND);
-    const int64_t fits = int64_t(std::strlen(kMain));
-    EXPECT_EQ(source("f", &st, &line, "", 0, fits), kMain);
-    EXPECT_EQ(source("f", &st, &line, "", 0, fits - 1), "");
-    EXPECT_EQ(st, ST_DATA_OVERFLOW);
-    // A later text of a library replaces the earlier one.
-    ASSERT_EQ(source_standin_register(0, kLib, int64_t(std::strlen(kLib))), 0);
-    EXPECT_EQ(source("f", &st, &line, "", 0), kLib);
-    // Entries that are no functions have no source.
-    int64_t length;
-    char buffer[8];
-    EXPECT_EQ(load_function_source(0, ctx(), buffer, 8, &length, &line), ST_UNDEFINED_NAME);
-    EXPECT_EQ(load_function_source(ctx()->fun_count, ctx(), buffer, 8, &length, &line),
-              ST_UNDEFINED_NAME);
 }
 
 } // namespace

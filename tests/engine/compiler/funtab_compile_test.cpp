@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/compiler/funtab.h"
-#include "engine/compiler/source_standin.h"
 #include "engine/core/calls.h"
 #include "engine/core/errors.h"
 #include "engine/core/interp.h"
 #include "engine/core/libraries.h"
+#include "tests/engine/compiler/source_hooks.h"
 #include "tests/engine/core/test_values.h"
 #include "tests/engine/textio/mock_streams.h"
 
@@ -22,16 +22,14 @@ namespace {
 class FunCompile : public ::testing::Test {
 protected:
     void SetUp() override {
-        const BuiltinRecord* tables[] = {console_.table()};
-        ASSERT_EQ(register_system_libraries(ctx(), tables, 1), 0);
+        const BuiltinRecord* tables[] = {console_.table(), hooks_.table()};
+        ASSERT_EQ(register_system_libraries(ctx(), tables, 2), 0);
     }
-    void TearDown() override { source_standin_clear(); }
 
     EngineContext* ctx() const { return eng_.ctx(); }
 
-    void serve(const char* text) {
-        ASSERT_EQ(source_standin_register(0, text, int64_t(std::strlen(text))), 0);
-    }
+    // Each function of the text is found as its own file.
+    void serve(const char* text) { hooks_.add_functions(text); }
 
     // The entry of a function of no library, declared as reading a library
     // declares it: known, not compiled.
@@ -88,6 +86,7 @@ protected:
     TestEngine eng_{1 << 20};
     std::vector<HookCall> log_;
     MockBackend console_{"console", {1, 2}, 1, 1, &log_};
+    SourceHooks hooks_;
 };
 
 const char kText[] = "function y = main(x)\n"

@@ -1,0 +1,56 @@
+// Text that arrives at run time, compiled into code held on the data stack:
+// the typed command line with the definitions it contains, `eval` and
+// sandbox texts, and texts evaluated for data in the current frame (with
+// the check that their code only builds data). Each operation leaves the
+// context's location at the first instruction to run.
+//
+// A command line's or an evaluated text's code is a typed block of kind 1
+// just above the frame that runs it (the frame's via-value word says so); a
+// text compiled for data is a plain 1-by-n row whose units hold the code.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/engine.h"
+
+// The pseudo-library of the command line's definitions.
+constexpr char kCommandLineLibrary[] = "_cli";
+
+// Compiles a command line (length < 0: up to a terminator) in the base
+// workspace: its use statements apply to the command line's library 0 and
+// reload the libraries they name, its definitions are compiled into "_cli",
+// and the rest becomes code to run. 500 when the code is ready; a failure is
+// shown with its location, leaves nothing to run and is returned (1 to 6:
+// grow that area and call again).
+int run_command_line(EngineContext* ctx, const char* text, int64_t length);
+
+// Compiles text in a frame of its own, entered above the current one (with
+// new_frame: a frame that takes its own variables, from the struct on top
+// with frame_variables). The text sees the locals of the nearest frame with
+// locals; only the base workspace and a new frame take new variables.
+// outputs: values the text gives (an expression of that many when above
+// 0); variables_struct: the text gives the struct of its frame's variables.
+// save_location: the frame returns to the current location. On success the
+// location is at the code; on failure nothing is left to run.
+int eval_command_line(bool frame_variables, EngineContext* ctx, const char* text, int64_t length,
+                      int outputs, bool variables_struct, int32_t library, bool new_frame,
+                      bool forward_refs, bool ans, bool skip_definitions, bool save_location);
+
+// Compiles a list of expressions (one value each) in a frame of its own
+// that sees the locals of the nearest frame with locals and adds none
+// (engine API slot 7); *count receives the number of expressions. A
+// failure leaves no frame behind.
+int compile_text_to_stack(EngineContext* ctx, const char* text, int64_t length, int32_t* count);
+// Undoes compile_text_to_stack after the code was refused (API slot 9).
+int abandon_text_code(EngineContext* ctx);
+// True when the code at the location up to its retexpr only builds data:
+// literals, constructors of values and the core functions of a fixed list,
+// no call of anything that could read a file or run code (API slot 8). The
+// location is then marked nested, for a run inside a running builtin.
+bool code_is_data_only(EngineContext* ctx);
+
+// eval(text): the text on top runs in a frame above the current one with
+// nargout results (below 0: as a statement, leaving the no-value marker).
+// The interpreter stores the location to return to first and goes on at
+// the location this leaves.
+int core_eval(EngineContext* ctx, int nargout);

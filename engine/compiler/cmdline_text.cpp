@@ -1,0 +1,46 @@
+// The undoing of a text compiled for data, and the body of `eval`.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/compiler/cmdline.h"
+#include "engine/core/errors.h"
+#include "engine/core/frame.h"
+#include "engine/core/frames.h"
+#include "engine/core/strings.h"
+
+int abandon_text_code(EngineContext* ctx) {
+    if (ctx->frame < 0) return ST_OK;
+    ctx->desc_base[ctx->frame + FRAME_WANT_OUT] = 0;
+    return frame_exit(ctx);
+}
+
+int core_eval(EngineContext* ctx, int nargout) {
+    const int32_t library = ctx->frame >= 0 ? ctx->desc_base[ctx->frame + FRAME_CALL_PARAM] : 0;
+    uint8_t* bytes = nullptr;
+    int32_t n = 0;
+    if (int st = arg_get_string_encoded(ctx, 0, false, &bytes, &n))
+        return st == ST_WRONG_TYPE ? ST_WRONG_ARG_TYPE : st;
+    // The text moves to the far end of the free data stack, which is kept
+    // from the compiler while it runs.
+    const int32_t units = int32_t((int64_t(n) + 7) / 8);
+    if (int64_t(ctx->data_cap) - units < ctx->data_top) return ST_DATA_OVERFLOW;
+    if (nargout < 0 && int64_t(ctx->desc_top) + 3 >= ctx->desc_cap) return ST_STACK_OVERFLOW;
+    char* text = reinterpret_cast<char*>(ctx->data_base + ctx->data_cap - units);
+    std::memmove(text, bytes, size_t(n));
+    stack_drop_below(ctx, 0, 1);
+    if (nargout < 0) {
+        if (int st = push_null(ctx)) return st;
+    }
+    ctx->data_cap -= units;
+    const int st = eval_command_line(false, ctx, text, n, std::max(nargout, 0), false, library,
+                                     false, true, false, false, true);
+    // Added back rather than restored: the capacity is that of the layout
+    // the block has now.
+    ctx->data_cap += units;
+    if (st) {
+        // The failure is located at the call of eval.
+        ctx->err_function = -1;
+        ctx->err_line = -1;
+    }
+    return st;
+}

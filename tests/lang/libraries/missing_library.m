@@ -1,0 +1,2 @@
+x = 1;
+use no_such_library
