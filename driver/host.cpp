@@ -142,6 +142,7 @@ ConsoleHost::ConsoleHost(int level, size_t bytes) {
     ctx_->host_word = reinterpret_cast<uintptr_t>(this);
     ctx_->optimization = level;
     ctx_->lang_extensions = 1;
+    ctx_->grow_in_run = 1;
     engine_reset(ctx_);
     const BuiltinRecord* tables[] = {hooks_};
     int st;
@@ -185,8 +186,8 @@ bool ConsoleHost::grow(int overflow) {
 namespace {
 
 // Free room wanted before a text runs, as a share of each area (1/kShare)
-// and at least kMinFree bytes: the interpreter reports an area that fills
-// while code runs as an error, so the host grows the block beforehand.
+// and at least kMinFree bytes, so that most texts run without stopping to
+// grow the block.
 constexpr int64_t kShare = 4;
 constexpr int64_t kMinFree = 256 * 1024;
 
@@ -231,10 +232,16 @@ int ConsoleHost::run_text(const char* text, size_t length) {
     if (length > size_t(INT32_MAX)) return ST_TOO_LARGE;
     int st = compile_with_growth(text, length);
     if (st != ST_SUSPENDED) return st;
-    do {
+    for (;;) {
         st = engine_run(ctx_, 0);
         if (st == ST_HALTED) g_break = 0;
-    } while (st == ST_SUSPENDED);
+        if (st == ST_SUSPENDED) continue;
+        if (!status_asks_growth(st)) break;
+        // An instruction asked for room and will run again; when the block
+        // cannot grow, it runs once more without that offer and fails.
+        if (!grow(st)) ctx_->grow_in_run = 0;
+    }
+    ctx_->grow_in_run = 1;
     // An error leaves the frames of the run; the next text starts from the
     // base workspace.
     if (st != 0) leave_frames(ctx_, 0);

@@ -141,6 +141,7 @@ struct EngineContext {
     uint8_t copy_tables;
     uint8_t libraries_sealed; // set once code is compiled or loaded: no more registrations
     uint8_t code_writing;     // a compilation fills the code area past code_used: no moves
+    uint8_t grow_in_run;      // the host grows the block and runs again when code asks for room
     BuiltinRecord* copied_records;
     int32_t copied_count;
     uint8_t* named_blocks;

@@ -131,6 +131,15 @@ int after_status(Interp& r, int st) {
         code_offset(r.ctx, r.ip);
         return leave_run(r, st);
     default:
+        // A host that grows the block runs the instruction again, when it
+        // left the stacks as it found them; otherwise room is an error.
+        if (r.ctx->grow_in_run && r.opcode >= 0 && status_asks_growth(st) &&
+            r.ctx->current_task == 0 && r.ctx->desc_top == r.desc_at &&
+            r.ctx->data_top == r.data_at) {
+            r.ip = r.at;
+            code_offset(r.ctx, r.ip);
+            return leave_run(r, st);
+        }
         return error_path(r, st);
     }
 }
@@ -151,6 +160,8 @@ int run_instructions(Interp& r) {
     EngineContext* ctx = r.ctx;
     for (;;) {
         r.at = r.ip;
+        r.desc_at = ctx->desc_top;
+        r.data_at = ctx->data_top;
         const int op = *r.ip++;
         r.opcode = op;
         switch (op) {
@@ -337,7 +348,7 @@ int engine_run(EngineContext* ctx, uint8_t sliced) {
     if (ctx->location.kind == 0) task_switch(kChooseTask, ctx);
     if (ctx->location.kind == 0) return 0;
     if (ctx->task_list != 0 && ctx->clock_fn) ctx->clock_fn(ctx->clock_slots, 0, 1, ctx->clock_arg);
-    Interp r{ctx, code_pointer(ctx), nullptr, -1, sliced != 0, true};
+    Interp r{ctx, code_pointer(ctx), nullptr, -1, sliced != 0, true, 0, 0};
     ctx->running = 1;
     ctx->break_passes = 0;
     return run_loop(r);

@@ -12,6 +12,8 @@ struct Interp {
     int opcode;         // its opcode
     bool sliced;        // suspend at every backward jump
     bool passed_head;   // the loop head ran since the last backward jump
+    int32_t desc_at;    // the stack tops when the instruction began
+    int32_t data_at;
 };
 
 // An instruction reads its operands at ip, leaves ip at the next instruction
