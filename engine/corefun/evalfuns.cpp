@@ -2,9 +2,16 @@
 
 #include <cstring>
 
+#include "engine/compiler/cmdline.h"
+#include "engine/compiler/funtab.h"
 #include "engine/core/args.h"
+#include "engine/core/calls.h"
 #include "engine/core/containers.h"
+#include "engine/core/errors.h"
+#include "engine/core/frame.h"
+#include "engine/core/frames.h"
 #include "engine/core/hooks.h"
+#include "engine/core/interp.h"
 #include "engine/core/status.h"
 #include "engine/core/strings.h"
 #include "engine/corefun/strfuns.h"
@@ -64,6 +71,101 @@ int builtin_findstr(EngineContext* ctx, int nargin, int, uintptr_t) {
     if (int st = io_write(ctx, 2, kWarning, int(sizeof kWarning) - 1)) return st;
     if (int st = io_write_newline(ctx, 2)) return st;
     return core_strfind(ctx);
+}
+
+int builtin_sandbox(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
+    if (nargin < 1 || nargin > 2) return ST_BAD_ARGUMENT;
+    const int32_t library = ctx->frame >= 0 ? ctx->desc_base[ctx->frame + FRAME_CALL_PARAM] : 0;
+    const bool statement = nargout < 0;
+    // The text goes to the far end of the free data stack, kept from the
+    // compiler while it runs; nothing is changed before every check passed.
+    const int code_at = nargin - 1;
+    if (!value_is_char(ctx, code_at)) return ST_WRONG_ARG_TYPE;
+    if (statement && int64_t(ctx->desc_top) + 3 >= ctx->desc_cap) return ST_STACK_OVERFLOW;
+    uint8_t* bytes = nullptr;
+    int32_t n = 0;
+    if (int st = arg_get_string_encoded(ctx, code_at, false, &bytes, &n))
+        return st == ST_WRONG_TYPE ? ST_WRONG_ARG_TYPE : st;
+    const int32_t units = int32_t((int64_t(n) + 7) / 8);
+    if (int64_t(ctx->data_cap) - units < ctx->data_top) return ST_DATA_OVERFLOW;
+    char* text = reinterpret_cast<char*>(ctx->data_base + ctx->data_cap - units);
+    std::memmove(text, bytes, size_t(n));
+    stack_drop_below(ctx, nargin - 1, 1);
+    if (statement) {
+        // A value is left where the call was.
+        if (int st = push_null(ctx)) return st;
+        if (nargin == 2) stack_roll(ctx, 2, 1);
+    }
+    ctx->data_cap -= units;
+    const int st =
+        eval_command_line(nargin == 2, ctx, text, n, statement ? 0 : std::max(nargout, 1), false,
+                          library, true, true, false, false, true);
+    ctx->data_cap += units;
+    if (st) return st;
+    ctx->desc_base[ctx->frame + FRAME_SANDBOXED] = 1;
+    return 0;
+}
+
+int builtin_sandboxtrust(EngineContext* ctx, int nargin, int, uintptr_t) {
+    if (nargin != 1) return ST_BAD_ARGUMENT;
+    char name[kFunctionNameMax + 1];
+    int32_t library = ctx->frame >= 0 ? ctx->desc_base[ctx->frame + FRAME_CALL_PARAM] : 0;
+    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    if (desc_class(d) == VALUE_TYPED && d->kind == BLOCK_FUNCTION_REF) {
+        if (int st = function_ref_target(ctx, 0, name, &library)) return st;
+    } else if (value_is_char(ctx, 0)) {
+        int32_t n = 0;
+        if (arg_get_string8_copy(ctx, 0, name, int32_t(sizeof name), &n) != 0)
+            return err_format(ctx, ST_UNDEFINED_FUNCTION, -1, 0, -1, nullptr);
+        name[n] = 0;
+    } else {
+        return ST_WRONG_ARG_TYPE;
+    }
+    if (library < 0) library = 0;
+    const int32_t index = find_function_qualified(kFunctionNameMax * 2 + 2, name, ctx, library);
+    if (index < 0) return err_format(ctx, ST_UNDEFINED_FUNCTION, -1, 0, -1, name);
+    const FunctionBlockHeader* block = nullptr;
+    if (int st = user_function_block(ctx, index, &block)) return st;
+    const_cast<FunctionBlockHeader*>(block)->flags |= FB_TRUSTED;
+    stack_drop_below(ctx, 0, 1);
+    return 0;
+}
+
+int builtin_str2obj(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
+    if (nargin != 1) return ST_BAD_ARGUMENT;
+    const int wanted = nargout < 1 ? 1 : nargout;
+    char* text = nullptr;
+    int32_t n = 0;
+    if (!value_is_char(ctx, 0)) return ST_WRONG_ARG_TYPE;
+    if (int st = arg_get_string8(ctx, 0, &text, &n))
+        return st == ST_WRONG_TYPE ? ST_WRONG_ARG_TYPE : st;
+    const CodeLocation saved = ctx->location;
+    int32_t count = 0;
+    if (int st = compile_text_to_stack(ctx, text, n, &count)) {
+        ctx->location = saved;
+        return st;
+    }
+    // Every refusal abandons the compiled text and puts the location back.
+    int refusal = 0;
+    if (count < wanted)
+        refusal = ST_TOO_MANY_OUTPUTS;
+    else if (count > wanted)
+        refusal = ST_TOO_FEW_ARGOUT;
+    else if (!code_is_data_only(ctx))
+        refusal = ST_BAD_ARGUMENT;
+    if (refusal) {
+        abandon_text_code(ctx);
+        ctx->location = saved;
+        return refusal;
+    }
+    ctx->err_function = -1;
+    ctx->err_line = 0;
+    ctx->err_as_caller = 0;
+    const int st = engine_run(ctx, 0);
+    ctx->location = saved;
+    if (st) return st;
+    stack_drop_below(ctx, count, 1);
+    return stack_reverse(ctx, count);
 }
 
 int builtin_tic(EngineContext* ctx, int nargin, int, uintptr_t) {

@@ -11,6 +11,15 @@ int builtin_split(EngineContext* ctx, int nargin, int nargout, uintptr_t selecto
 // findstr(s, p): warns on descriptor 2 that the name is obsolete, then
 // runs strfind.
 int builtin_findstr(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+// sandbox(code [, variables]): the text runs as a command line in a frame
+// of its own whose sandbox word is set; the interpreter runs it after the
+// handler returns.
+int builtin_sandbox(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+// sandboxtrust(f): the user function named by f (a reference or a name) is
+// compiled when needed and marked trusted.
+int builtin_sandboxtrust(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+// str2obj(text): the values of a text that only builds data, run at once.
+int builtin_str2obj(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 // tic / toc through the context's clock callback; 12 without one.
 int builtin_tic(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int builtin_toc(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
