@@ -92,10 +92,28 @@ int core_close(ExprPass* p, const int32_t* e, int n) {
     return expr_notify(p, 'c', n, out, r.name, len);
 }
 
+// The method records of one name differ in their classes and counts; a
+// call reaches the record of its object's class that takes its counts
+// through the retry, so the first of them that takes n inputs stands for
+// the call here.
+const BuiltinRecord* method_taking(ExprPass* p, const BuiltinRecord* rec, int n, int32_t* k) {
+    char name[kName32 + 1];
+    name32_copy(name, rec->name);
+    int32_t index = 0;
+    for (const BuiltinRecord* r = nullptr; (r = find_library_record(p->ctx, name, r, 0, &index));) {
+        if (r->cls > 0 && n >= r->min_in && (r->max_in >= 64 || n <= r->max_in)) {
+            *k = index;
+            return r;
+        }
+    }
+    return rec;
+}
+
 int builtin_close(ExprPass* p, const int32_t* e, int n) {
-    const int32_t k = e[EW_OPERAND];
+    int32_t k = e[EW_OPERAND];
     const BuiltinRecord* rec = builtin_record_by_index(p->ctx, k);
     if (rec == nullptr) return expr_fail(p, ST_BAD_BUILTIN);
+    if (rec->cls > 0) rec = method_taking(p, rec, n, &k);
     const bool body = expr_top_kind(p) == EK_ANON;
     const int max_out = rec->max_out >= 64 ? -1 : rec->max_out;
     const int out = body ? 1 : expr_output_count(p, rec->min_out, max_out);

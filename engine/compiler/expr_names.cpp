@@ -311,25 +311,32 @@ int operand_name(ExprPass* p) {
 
     if (int st = generic_name(p, n, &done); st || done) return st;
 
-    const int32_t fun = find_function(nullptr, name, n, p->ctx, -1, p->job->library, true, nullptr);
-    if (fun >= 0) {
-        funtab_mark_referenced(p->ctx, fun);
-        return user_function(p, funtab_entry(p->ctx, fun)->name, n);
-    }
-
-    const int keyword = index_keyword_of(name, n);
-    if (keyword >= 0) return expr_index_keyword(p, keyword, n);
-
     char buf[kName32 + 1];
     std::memcpy(buf, name, size_t(n));
     buf[n] = 0;
     int32_t k = 0;
-    if (const BuiltinRecord* rec = find_builtin(p, buf, &k, false))
-        return builtin_call(p, rec, k, n);
+    const BuiltinRecord* rec = find_builtin(p, buf, &k, false);
     const int core = core_function_find(name, n);
+    const int keyword = index_keyword_of(name, n);
+
+    int32_t cls = 0;
+    const int32_t fun = find_function(nullptr, name, n, p->ctx, -1, p->job->library, true, &cls);
+    // A method that shares its name with a builtin, a core function or an
+    // index keyword (end) leaves the name to them: an object reaches the
+    // method through the retry of the call or of the index bound, and other
+    // values still get the function.
+    const bool method = fun >= 0 && cls != 0 && cls != funtab_entry(p->ctx, fun)->name;
+    if (fun >= 0 && !(method && (rec != nullptr || core >= 0 || keyword >= 0))) {
+        funtab_mark_referenced(p->ctx, fun);
+        return user_function(p, funtab_entry(p->ctx, fun)->name, n);
+    }
+
+    if (keyword >= 0) return expr_index_keyword(p, keyword, n);
+
+    if (rec != nullptr) return builtin_call(p, rec, k, n);
     if (core >= 0) return core_call(p, core, n);
-    if (const BuiltinRecord* rec = find_builtin(p, buf, &k, true))
-        return builtin_call(p, rec, k, n);
+    if (const BuiltinRecord* method_rec = find_builtin(p, buf, &k, true))
+        return builtin_call(p, method_rec, k, n);
     return unknown_name(p, n);
 }
 
@@ -371,8 +378,10 @@ int expr_find_variable(const char* names, int32_t count, const char* text, int l
 
 int expr_emit_named_call(ExprPass* p, const char* name, int n) {
     const int len = int(std::strlen(name));
+    // Only a function of no class replaces an operator: the methods of a
+    // class are reached through the retry of the operator on its objects.
     const int32_t fun =
-        find_function(nullptr, name, len, p->ctx, -1, p->job->library, true, nullptr);
+        find_function(nullptr, name, len, p->ctx, 0, p->job->library, true, nullptr);
     int st = ST_OK;
     if (fun >= 0) {
         funtab_mark_referenced(p->ctx, fun);

@@ -26,3 +26,7 @@ int run_builtin_op(Interp& r);
 // Counts one pass of a loop head or backward jump; every 503rd pass asks the
 // host's break callback, giving 501 when it says stop.
 int count_break_pass(EngineContext* ctx);
+
+// Whether the running frame may call builtin number `number`: a sandboxed
+// frame runs only the records of '!' libraries.
+bool builtin_allowed_in_frame(EngineContext* ctx, int32_t number);

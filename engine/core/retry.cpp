@@ -118,7 +118,9 @@ bool plan_method(EngineContext* ctx, const CodeWord* at, RetryPlan* plan) {
 bool find_deciding_value(EngineContext* ctx, RetryPlan* plan) {
     const int above = values_above_frame(ctx);
     if (plan->shape == RETRY_INDEX || plan->shape == RETRY_ASSIGN) {
-        if (plan->candidate < 0 || plan->candidate >= above) return false;
+        // An assignment's value lies under the indexed value.
+        const int below = plan->shape == RETRY_ASSIGN ? 1 : 0;
+        if (plan->candidate < 0 || plan->candidate + below >= above) return false;
         plan->user_class = object_class_at(ctx, plan->candidate);
         plan->typed_kind = typed_kind_at(ctx, plan->candidate);
         return true;

@@ -257,5 +257,8 @@ int core_disp_to(EngineContext* ctx, const DisplaySink* sink, int nargin) {
     }
     if (count_named_args(ctx, n) > 0) return ST_UNKNOWN_NAMED_ARG;
     if (n != 1) return ST_BAD_ARGUMENT;
+    // An object of a class written in the language is shown by its class's
+    // disp method, through the retry, which falls back on this display.
+    if (nargin == 1 && value_is_object(ctx, 0)) return ST_WRONG_ARG_TYPE;
     return display_value_to(ctx, sink, fd);
 }

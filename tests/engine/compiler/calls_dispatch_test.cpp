@@ -8,27 +8,6 @@
 
 namespace {
 
-// Compiles a method of class cls into its own function-table entry.
-int define_method(SourceRunner& r, const std::string& cls, const std::string& source) {
-    EngineContext* ctx = r.ctx();
-    const std::string name = SourceRunner::function_name(source);
-    int32_t entry = -1;
-    if (int st = declare_function(ctx, name.data(), int(name.size()), cls.data(), int(cls.size()),
-                                  0, false, false, false, 0, &entry))
-        return st;
-    ctx->code_used = (ctx->code_used + 3) & ~3;
-    const int64_t room = int64_t(ctx->code_units) + ctx->sym_bytes / 2 - ctx->code_used - 1;
-    CodeWord* dest = ctx->code_base + ctx->code_used;
-    int64_t written = 0;
-    if (int st =
-            compile_unit(dest, ctx, 0, source.data(), int64_t(source.size()), false, room, &written,
-                         nullptr, nullptr, 0, entry, 1, 0, nullptr, false, true, false))
-        return st;
-    funtab_entry(ctx, entry)->code = int32_t(dest - code_origin(ctx)) + 1;
-    ctx->code_used += int32_t((written + 3) & ~int64_t(3));
-    return 0;
-}
-
 // A precedence entry written by hand: cls ranks above (superior) or below
 // the listed classes.
 void add_precedence(EngineContext* ctx, const std::string& cls,
@@ -66,8 +45,8 @@ protected:
         r_ = std::make_unique<SourceRunner>(GetParam());
         for (const char* cls : {"A", "B"}) {
             const std::string c = cls;
-            ASSERT_EQ(define_method(*r_, c, "function n = who(x, y)\n  n = '" + c + "';\n"), 0);
-            ASSERT_EQ(define_method(*r_, c, "function n = only" + c + "(x)\n  n = 0;\n"), 0);
+            ASSERT_EQ(r_->define_method(c, "function n = who(x, y)\n  n = '" + c + "';\n"), 0);
+            ASSERT_EQ(r_->define_method(c, "function n = only" + c + "(x)\n  n = 0;\n"), 0);
         }
         ASSERT_EQ(r_->define(kObjects), 0);
     }

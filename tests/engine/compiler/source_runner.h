@@ -40,10 +40,13 @@ inline ValuePusher text_value(const std::string& s) {
 
 class SourceRunner {
 public:
-    explicit SourceRunner(int level = 1, size_t bytes = size_t(1) << 21) : engine_(bytes) {
+    // extra: a builtin table registered after the console's, the newest.
+    explicit SourceRunner(int level = 1, size_t bytes = size_t(1) << 21,
+                          const BuiltinRecord* extra = nullptr)
+        : engine_(bytes) {
         EXPECT_EQ(engine_.status(), 0);
-        const BuiltinRecord* tables[] = {console_.table(), errors_.table()};
-        EXPECT_EQ(register_system_libraries(ctx(), tables, 2), 0);
+        const BuiltinRecord* tables[] = {console_.table(), errors_.table(), extra};
+        EXPECT_EQ(register_system_libraries(ctx(), tables, extra ? 3 : 2), 0);
         ctx()->lang_extensions = 1;
         ctx()->optimization = level;
     }
@@ -51,28 +54,19 @@ public:
     EngineContext* ctx() const { return engine_.ctx(); }
 
     // Compiles the function whose header begins the text (further text after
-    // a second header is left alone) into the table entry of its name.
-    // Returns compile_unit's status; *index (may be null) receives the entry.
+    // a second header is left alone) into the table entry of its name; a
+    // header naming "Class::name" makes a method of that class, and
+    // "Class::Class" its constructor. Returns compile_unit's status; *index
+    // (may be null) receives the entry.
     int define(const std::string& source, int32_t first_line = 1, int32_t* index = nullptr) {
-        const std::string name = function_name(source);
-        int32_t entry = -1;
-        if (int st = declare_function(ctx(), name.data(), int(name.size()), nullptr, 0, 0, false,
-                                      false, false, 0, &entry))
-            return st;
-        if (index) *index = entry;
-        text_ = source;
-        ctx()->code_used = (ctx()->code_used + 3) & ~3;
-        const int64_t room =
-            int64_t(ctx()->code_units) + ctx()->sym_bytes / 2 - ctx()->code_used - 1;
-        CodeWord* dest = ctx()->code_base + ctx()->code_used;
-        int64_t written = 0;
-        const int st =
-            compile_unit(dest, ctx(), 0, text_.data(), int64_t(text_.size()), true, room, &written,
-                         nullptr, nullptr, 0, entry, first_line, 0, nullptr, false, true, false);
-        if (st) return st;
-        funtab_entry(ctx(), entry)->code = int32_t(dest - code_origin(ctx())) + 1;
-        ctx()->code_used += int32_t((written + 3) & ~int64_t(3));
-        return 0;
+        std::string cls;
+        const std::string name = function_name(source, &cls);
+        return define_entry(cls, name, source, first_line, index);
+    }
+
+    // Compiles a function whose header names no class as a method of cls.
+    int define_method(const std::string& cls, const std::string& source) {
+        return define_entry(cls, function_name(source), source, 1, nullptr);
     }
 
     // Defines every function of a text whose headers begin lines.
@@ -123,8 +117,9 @@ public:
     }
 
     // The name in a function header: after the outputs' '=', or after
-    // "function" when there are none.
-    static std::string function_name(const std::string& source) {
+    // "function" when there are none; of "Class::name" the name, and the
+    // class in *cls (may be null; empty for none).
+    static std::string function_name(const std::string& source, std::string* cls = nullptr) {
         size_t at = source.find("function") + 8;
         const size_t line_end = source.find('\n', at);
         const size_t eq = source.find('=', at);
@@ -133,6 +128,17 @@ public:
             at = eq + 1;
         while (at < source.size() && source[at] == ' ')
             ++at;
+        std::string name = word_at(source, at);
+        if (cls) cls->clear();
+        if (source.compare(at + name.size(), 2, "::") == 0) {
+            if (cls) *cls = name;
+            name = word_at(source, at + name.size() + 2);
+        }
+        return name;
+    }
+
+private:
+    static std::string word_at(const std::string& source, size_t at) {
         size_t end = at;
         while (end < source.size() &&
                (std::isalnum(static_cast<unsigned char>(source[end])) || source[end] == '_'))
@@ -140,7 +146,28 @@ public:
         return source.substr(at, end - at);
     }
 
-private:
+    int define_entry(const std::string& cls, const std::string& name, const std::string& source,
+                     int32_t first_line, int32_t* index) {
+        int32_t entry = -1;
+        if (int st = declare_function(ctx(), name.data(), int(name.size()), cls.data(),
+                                      int(cls.size()), 0, false, false, false, 0, &entry))
+            return st;
+        if (index) *index = entry;
+        text_ = source;
+        ctx()->code_used = (ctx()->code_used + 3) & ~3;
+        const int64_t room =
+            int64_t(ctx()->code_units) + ctx()->sym_bytes / 2 - ctx()->code_used - 1;
+        CodeWord* dest = ctx()->code_base + ctx()->code_used;
+        int64_t written = 0;
+        const int st =
+            compile_unit(dest, ctx(), 0, text_.data(), int64_t(text_.size()), true, room, &written,
+                         nullptr, nullptr, 0, entry, first_line, 0, nullptr, false, true, false);
+        if (st) return st;
+        funtab_entry(ctx(), entry)->code = int32_t(dest - code_origin(ctx())) + 1;
+        ctx()->code_used += int32_t((written + 3) & ~int64_t(3));
+        return 0;
+    }
+
     TestEngine engine_;
     std::vector<HookCall> log_;
     MockBackend console_{"console", {1}, 1, 1, &log_};

@@ -266,14 +266,16 @@ TEST_F(IndexRef, MissingFieldsAndPrivateFieldsAreNamedErrors) {
     EXPECT_NE(last_error_text().find("g"), std::string::npos) << last_error_text();
     EXPECT_EQ(run_op({kStructRow}, OP_EXTRACTFIELD, {sym("h")}), ST_UNDEFINED_FIELD);
     EXPECT_NE(last_error_text().find("h"), std::string::npos) << last_error_text();
-    // An object's fields outside its class's methods.
+    // An object's fields outside its class's methods are read by its
+    // class's subsref, which Point lacks.
     const int32_t cls = sym("Point");
     const Build object = [cls](EngineContext* c) {
         if (int st = strct({{"x", real(1)}})(c)) return st;
         value_descriptor(c, 0)->kind = cls;
         return 0;
     };
-    EXPECT_EQ(run_op({object}, OP_EXTRACTFIELD, {sym("x")}), ST_INVALID_FIELD_ACCESS);
+    EXPECT_EQ(run_op({object}, OP_EXTRACTFIELD, {sym("x")}), ST_UNDEFINED_FUNCTION);
+    EXPECT_STREQ(ctx()->err_where, "Point::subsref");
     // A name that is no text.
     EXPECT_EQ(run_op({kStruct, real(1)}, OP_EXTRACTINDFIELD, {}), ST_WRONG_ARG_TYPE);
 }

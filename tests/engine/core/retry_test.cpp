@@ -192,14 +192,7 @@ TEST(Retry, LeavesEverythingAsItWasWhenItDoesNotApply) {
              return push_int8(c, {1});
          },
          ST_WRONG_ARG_TYPE},
-        {"an object: its method",
-         {OP_PLUS},
-         [](EngineContext* c) {
-             if (int st = push_int8(c, {1})) return st;
-             return push_object(c, "P");
-         },
-         ST_WRONG_ARG_TYPE},
-        {"a native object: its method",
+        {"a native object without libraries",
          {OP_ABS},
          [](EngineContext* c) {
              void* data;
@@ -218,6 +211,22 @@ TEST(Retry, LeavesEverythingAsItWasWhenItDoesNotApply) {
         EXPECT_EQ(stack_image(ctx), before) << c.what;
         EXPECT_EQ(resume, nullptr) << c.what;
     }
+}
+
+TEST(Retry, AClassWithoutTheMethodNamesIt) {
+    TestEngine e;
+    EngineContext* ctx = e.ctx();
+    ASSERT_EQ(push_int8(ctx, {1}), 0);
+    ASSERT_EQ(push_object(ctx, "AVeryLongClassNameOfThirtyTwoXYZ"), 0);
+    const StackImage before = stack_image(ctx);
+    const CodeWord code[] = {OP_PLUS, OP_POP};
+    const CodeWord* resume = nullptr;
+    EXPECT_EQ(retry_failed_instruction(ctx, code, ST_WRONG_ARG_TYPE, &resume),
+              ST_UNDEFINED_FUNCTION);
+    // The class name is cut so that the method's name fits.
+    EXPECT_STREQ(ctx->err_where, "AVeryLongClassNameOfThirtyTw::pl");
+    EXPECT_EQ(stack_image(ctx), before);
+    EXPECT_EQ(resume, nullptr);
 }
 
 TEST(Retry, AConversionWithoutRoomReplacesTheStatus) {
