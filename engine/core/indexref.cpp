@@ -624,6 +624,28 @@ int deref_variable(EngineContext* ctx, int32_t call_param) {
     return stack_drop_below(ctx, 1, 1);
 }
 
+namespace {
+
+// v(k) of a real double vector and a whole number k in range, the scalar
+// subscript on top: the reference and the subscript give way to the element,
+// as the general gather would leave it.
+bool read_vector_element(EngineContext* ctx, const ArrayView& v) {
+    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    if (v.kind != 0 || v.code != ELEM_DOUBLE || v.ndims != 2 || (v.dims[0] != 1 && v.dims[1] != 1))
+        return false;
+    if (d->flags != 0 || d->size != 1 || d->kind != 1) return false;
+    double x;
+    std::memcpy(&x, ctx->data_base + ctx->data_top - 1, 8);
+    int32_t k;
+    if (!double_is_i32(x, &k) || k < 1 || k > v.count) return false;
+    double e;
+    std::memcpy(&e, v.data + 8 * int64_t(k - 1), 8);
+    stack_drop_below(ctx, 0, 2);
+    return push_real(ctx, e) == 0;
+}
+
+} // namespace
+
 int index_through_reference(EngineContext* ctx, int32_t call_param, int t, uint32_t mask,
                             int nargout) {
     const int pushed = subscripts_pushed(t, mask);
@@ -640,6 +662,7 @@ int index_through_reference(EngineContext* ctx, int32_t call_param, int t, uint3
     ArrayView v;
     int st;
     if (record_array_view(r, &v)) {
+        if (pushed == 1 && one_output(nargout) && read_vector_element(ctx, v)) return 0;
         st = gather_array(ctx, v, t, mask);
     } else if (list_or_cell(as_desc(r)) && t == 1 && (pushed == 0 || !value_is_logical(ctx, 0))) {
         st = gather_referenced_list(ctx, r, pushed);
