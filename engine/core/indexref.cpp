@@ -656,13 +656,15 @@ int index_through_reference(EngineContext* ctx, int32_t call_param, int t, uint3
     int32_t local = -1;
     ValueRecord* r = varref_target(ctx, pushed, &local);
     if (r == nullptr) return ST_ILLEGAL;
+    ArrayView v;
+    if (t == 1 && pushed == 1 && one_output(nargout) && record_array_view(r, &v) &&
+        read_vector_element(ctx, v))
+        return 0;
     if (int st = subscripts_check(ctx, t, mask, as_desc(r), nullptr))
         return variable_error(ctx, st, local);
 
-    ArrayView v;
     int st;
     if (record_array_view(r, &v)) {
-        if (pushed == 1 && one_output(nargout) && read_vector_element(ctx, v)) return 0;
         st = gather_array(ctx, v, t, mask);
     } else if (list_or_cell(as_desc(r)) && t == 1 && (pushed == 0 || !value_is_logical(ctx, 0))) {
         st = gather_referenced_list(ctx, r, pushed);
