@@ -624,27 +624,19 @@ int deref_variable(EngineContext* ctx, int32_t call_param) {
     return stack_drop_below(ctx, 1, 1);
 }
 
-namespace {
-
-// v(k) of a real double vector and a whole number k in range, the scalar
-// subscript on top: the reference and the subscript give way to the element,
-// as the general gather would leave it.
-bool read_vector_element(EngineContext* ctx, const ArrayView& v) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
-    if (v.kind != 0 || v.code != ELEM_DOUBLE || v.ndims != 2 || (v.dims[0] != 1 && v.dims[1] != 1))
-        return false;
-    if (d->flags != 0 || d->size != 1 || d->kind != 1) return false;
+double* vector_element_at(EngineContext* ctx, ValueRecord* r, int position) {
+    ArrayView v;
+    if (!record_array_view(r, &v) || v.kind != 0 || v.code != ELEM_DOUBLE || v.ndims != 2 ||
+        (v.dims[0] != 1 && v.dims[1] != 1))
+        return nullptr;
+    const ValueDescriptor* d = value_descriptor(ctx, position);
+    if (d->flags != 0 || d->size != 1 || d->kind != 1) return nullptr;
     double x;
-    std::memcpy(&x, ctx->data_base + ctx->data_top - 1, 8);
+    std::memcpy(&x, value_payload(ctx, position), 8);
     int32_t k;
-    if (!double_is_i32(x, &k) || k < 1 || k > v.count) return false;
-    double e;
-    std::memcpy(&e, v.data + 8 * int64_t(k - 1), 8);
-    stack_drop_below(ctx, 0, 2);
-    return push_real(ctx, e) == 0;
+    if (!double_is_i32(x, &k) || k < 1 || k > v.count) return nullptr;
+    return reinterpret_cast<double*>(v.data) + (k - 1);
 }
-
-} // namespace
 
 int index_through_reference(EngineContext* ctx, int32_t call_param, int t, uint32_t mask,
                             int nargout) {
@@ -656,10 +648,17 @@ int index_through_reference(EngineContext* ctx, int32_t call_param, int t, uint3
     int32_t local = -1;
     ValueRecord* r = varref_target(ctx, pushed, &local);
     if (r == nullptr) return ST_ILLEGAL;
+    if (t == 1 && pushed == 1 && one_output(nargout)) {
+        // v(k) of a vector: the reference and the subscript give way to the
+        // element, as the gather below would leave it.
+        if (const double* e = vector_element_at(ctx, r, 0)) {
+            double x;
+            std::memcpy(&x, e, 8);
+            stack_drop_below(ctx, 0, 2);
+            return push_real(ctx, x);
+        }
+    }
     ArrayView v;
-    if (t == 1 && pushed == 1 && one_output(nargout) && record_array_view(r, &v) &&
-        read_vector_element(ctx, v))
-        return 0;
     if (int st = subscripts_check(ctx, t, mask, as_desc(r), nullptr))
         return variable_error(ctx, st, local);
 
