@@ -129,9 +129,10 @@ struct EngineContext {
     int32_t code_units;
     int32_t fun_max;
     int32_t fun_count;
-    int32_t code_used; // units from the start of the area, function table included
-    int32_t sym_bytes; // minus the bytes of the symbol store
-    int32_t reserved_a[2];
+    int32_t code_used;      // units from the start of the area, function table included
+    int32_t sym_bytes;      // minus the bytes of the symbol store
+    int32_t var_scan_start; // allocator hint: every block before this header is in use
+    int32_t reserved_a;
 
     // Builtin libraries.
     LibraryEntry* libraries;

@@ -121,6 +121,17 @@ int core_function_by_opcode(int opcode);
 // Length in words of the instruction at code. Compiled code is trusted here;
 // code from outside goes through instruction_length_within.
 int64_t instruction_length(const CodeWord* code);
+// The same for the opcodes in the table, read inline: the interpreter asks
+// for it on every instruction it runs.
+inline int64_t instruction_length_fast(const CodeWord* code) {
+    const int op = code[0];
+    if (op >= 0 && op < kOpcodeCount) {
+        const OpcodeDescriptor& d = kOpcodeDescriptors[op];
+        if (d.kind == OPK_NONE) return 1;
+        if (d.kind == OPK_WORDS) return int64_t(d.count) + 1;
+    }
+    return instruction_length(code);
+}
 // The same for an instruction that must lie within the avail words at code,
 // length words included; 0 when it does not.
 int64_t instruction_length_within(const CodeWord* code, int64_t avail);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/indexref.h"
 #include "engine/core/varblock.h"
 #include "engine/core/varref.h"
 
@@ -452,6 +453,17 @@ int multilevel_assign(EngineContext* ctx, int t, uint32_t colon_mask) {
     VariableReference r = *varref_at(ctx, pushed);
     ValueRecord* target;
     if (int st = varref_locate(ctx, r, &target)) return st;
+    if (t == 1 && pushed == 1 && !r.created) {
+        // v(k) = x of a real double vector, k in range and x a real scalar:
+        // stored in place, as the general assignment would.
+        const ValueDescriptor* x = value_descriptor(ctx, 2);
+        if (x->flags == 0 && x->size == 1 && x->kind == 1) {
+            if (double* e = vector_element_at(ctx, target, 0)) {
+                std::memcpy(e, value_payload(ctx, 2), 8);
+                return stack_drop_below(ctx, 0, 3);
+            }
+        }
+    }
     if (int st = subscripts_check(ctx, t, colon_mask, record_descriptor(target), nullptr))
         return varref_error(ctx, r, st);
     const int pv = pushed + 1;

@@ -535,6 +535,7 @@ int read_areas(EngineContext* ctx, const int32_t* h, std::FILE* stream, const ch
         return refuse(reason, ST_BAD_IMAGE, "descriptor stack unreadable");
     if (!read_chunk(ctx->data_base, 8 * int64_t(h[IMG_DATA_UNITS]), stream))
         return refuse(reason, ST_BAD_IMAGE, "data stack unreadable");
+    ctx->var_scan_start = 0;
     if (!read_chunk(ctx->var_base, 8 * v, stream))
         return refuse(reason, ST_BAD_IMAGE, "variable area unreadable");
     if (v < ctx->var_cells) varblock_write_free(ctx, int32_t(v), int32_t(ctx->var_cells - v - 1));

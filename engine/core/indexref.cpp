@@ -624,6 +624,20 @@ int deref_variable(EngineContext* ctx, int32_t call_param) {
     return stack_drop_below(ctx, 1, 1);
 }
 
+double* vector_element_at(EngineContext* ctx, ValueRecord* r, int position) {
+    ArrayView v;
+    if (!record_array_view(r, &v) || v.kind != 0 || v.code != ELEM_DOUBLE || v.ndims != 2 ||
+        (v.dims[0] != 1 && v.dims[1] != 1))
+        return nullptr;
+    const ValueDescriptor* d = value_descriptor(ctx, position);
+    if (d->flags != 0 || d->size != 1 || d->kind != 1) return nullptr;
+    double x;
+    std::memcpy(&x, value_payload(ctx, position), 8);
+    int32_t k;
+    if (!double_is_i32(x, &k) || k < 1 || k > v.count) return nullptr;
+    return reinterpret_cast<double*>(v.data) + (k - 1);
+}
+
 int index_through_reference(EngineContext* ctx, int32_t call_param, int t, uint32_t mask,
                             int nargout) {
     const int pushed = subscripts_pushed(t, mask);
@@ -634,10 +648,20 @@ int index_through_reference(EngineContext* ctx, int32_t call_param, int t, uint3
     int32_t local = -1;
     ValueRecord* r = varref_target(ctx, pushed, &local);
     if (r == nullptr) return ST_ILLEGAL;
+    if (t == 1 && pushed == 1 && one_output(nargout)) {
+        // v(k) of a vector: the reference and the subscript give way to the
+        // element, as the gather below would leave it.
+        if (const double* e = vector_element_at(ctx, r, 0)) {
+            double x;
+            std::memcpy(&x, e, 8);
+            stack_drop_below(ctx, 0, 2);
+            return push_real(ctx, x);
+        }
+    }
+    ArrayView v;
     if (int st = subscripts_check(ctx, t, mask, as_desc(r), nullptr))
         return variable_error(ctx, st, local);
 
-    ArrayView v;
     int st;
     if (record_array_view(r, &v)) {
         st = gather_array(ctx, v, t, mask);

@@ -94,6 +94,10 @@ enum VarRefWord : int {
 ValueRecord* varref_target(EngineContext* ctx, int position, int32_t* local);
 // What a numeric, character or logical array stored as a record is.
 bool record_array_view(ValueRecord* r, ArrayView* v);
+// Element k of the record when it is a real double vector (1-by-n or n-by-1)
+// and the value at a stack position is a real double scalar k, a whole
+// number from 1 to its length; null otherwise.
+double* vector_element_at(EngineContext* ctx, ValueRecord* r, int position);
 
 // The interpreter's indexing instructions (98, 107-116, 119, 120).
 int run_index_op(Interp& r, const CodeWord* operands);

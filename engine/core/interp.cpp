@@ -14,12 +14,15 @@
 #include "engine/core/calls.h"
 #include "engine/core/callstack.h"
 #include "engine/core/errors.h"
+#include "engine/core/frame.h"
 #include "engine/core/frames.h"
 #include "engine/core/interp_ops.h"
+#include "engine/core/loops.h"
 #include "engine/core/names.h"
 #include "engine/core/retry.h"
 #include "engine/core/tasks.h"
 #include "engine/core/varblock.h"
+#include "engine/core/variables.h"
 
 namespace {
 
@@ -154,10 +157,121 @@ int backward_jump(Interp& r) {
     return counted ? 0 : count_break_pass(r.ctx);
 }
 
+// ---------------------------------------------------------------------------
+// Fast paths for real double scalars. Each one does exactly what the general
+// instruction does for the cases it takes, and declines (false, nothing
+// touched) for every other case, which the general instruction then runs.
+
+// A descriptor of a real double 1-by-1 value.
+bool is_real_scalar(const ValueDescriptor* d) {
+    return d->flags == 0 && d->size == 1 && d->kind == 1;
+}
+
+// The block of a defined local held in its own slot (not linked to a
+// global), or null.
+uint64_t* own_local_block(EngineContext* ctx, int32_t i, int32_t* cell) {
+    const int32_t* slot = local_slot_word(ctx, i);
+    if (slot == nullptr || *slot < 1 || *slot >= ctx->var_cells) return nullptr;
+    uint64_t* block = varblock_data(ctx, *slot);
+    if (reinterpret_cast<const ValueRecord*>(block)->flags & VALUE_VARREF) return nullptr;
+    *cell = *slot;
+    return block;
+}
+
+bool has_room(const EngineContext* ctx) {
+    return int64_t(ctx->desc_top) + 3 < ctx->desc_cap && int64_t(ctx->data_top) + 1 < ctx->data_cap;
+}
+
+void push_scalar_unchecked(EngineContext* ctx, double x) {
+    int32_t* d = ctx->desc_base + ctx->desc_top;
+    d[0] = 0;
+    d[1] = 1;
+    d[2] = 1;
+    ctx->desc_top += 3;
+    std::memcpy(ctx->data_base + ctx->data_top, &x, 8);
+    ctx->data_top += 1;
+}
+
+bool fast_push_real(EngineContext* ctx, double x) {
+    if (!has_room(ctx)) return false;
+    push_scalar_unchecked(ctx, x);
+    return true;
+}
+
+// getvar of a real scalar local.
+bool fast_get_local(EngineContext* ctx, int32_t i) {
+    int32_t cell;
+    const uint64_t* block = own_local_block(ctx, i, &cell);
+    if (block == nullptr || varblock_cells(ctx, cell) < 3 || !has_room(ctx)) return false;
+    if (!is_real_scalar(reinterpret_cast<const ValueDescriptor*>(block))) return false;
+    double x;
+    std::memcpy(&x, block + 2, 8);
+    push_scalar_unchecked(ctx, x);
+    return true;
+}
+
+// setvar of a real scalar into a local whose block has the size it needs.
+bool fast_set_local(EngineContext* ctx, int32_t i) {
+    if (ctx->desc_top < 3 || !is_real_scalar(value_descriptor(ctx, 0))) return false;
+    int32_t cell;
+    uint64_t* block = own_local_block(ctx, i, &cell);
+    if (block == nullptr || varblock_cells(ctx, cell) != 3) return false;
+    const ValueRecord head{0, 1, 1, 0};
+    std::memcpy(block, &head, sizeof head);
+    block[2] = ctx->data_base[ctx->data_top - 1];
+    ctx->desc_top -= 3;
+    ctx->data_top -= 1;
+    return true;
+}
+
+// The real scalar operands of a binary operator, the second on top.
+bool scalar_operands(EngineContext* ctx, double** a, double* b) {
+    if (ctx->desc_top < 6 || !is_real_scalar(value_descriptor(ctx, 0)) ||
+        !is_real_scalar(value_descriptor(ctx, 1)))
+        return false;
+    auto* p = reinterpret_cast<double*>(ctx->data_base + ctx->data_top - 2);
+    *a = p;
+    *b = p[1];
+    return true;
+}
+
+// + - .* * ./ / of two real scalars: the result replaces the first operand.
+bool fast_arith(EngineContext* ctx, int op) {
+    double* a;
+    double b;
+    if (!scalar_operands(ctx, &a, &b)) return false;
+    switch (op) {
+    case OP_PLUS:
+        *a += b;
+        break;
+    case OP_MINUS:
+        *a -= b;
+        break;
+    case OP_TIMES:
+    case OP_MTIMES:
+        *a *= b;
+        break;
+    case OP_RDIVIDE:
+    case OP_MRDIVIDE:
+        *a /= b;
+        break;
+    default:
+        return false;
+    }
+    ctx->desc_top -= 3;
+    ctx->data_top -= 1;
+    return true;
+}
+
 // Runs instructions from ip, the simplest without leaving this loop, up to
 // the first that takes the loop head: 0 when it succeeded, else its status.
+//
+// With tasks every instruction beyond the simplest goes back to the loop
+// head, where the processor may turn over; without, the scalar fast paths
+// and the range loop's next pass stay here too.
 int run_instructions(Interp& r) {
     EngineContext* ctx = r.ctx;
+    const bool fast = ctx->task_list == 0;
     for (;;) {
         r.at = r.ip;
         r.desc_at = ctx->desc_top;
@@ -183,6 +297,45 @@ int run_instructions(Interp& r) {
         }
         case OP_DONOTJUMP:
             r.ip += 1;
+            continue;
+        case OP_GETVAR:
+            if (fast && fast_get_local(ctx, r.ip[0])) {
+                r.ip += 1;
+                continue;
+            }
+            return run_data_op(r);
+        case OP_SETVAR:
+            if (fast && fast_set_local(ctx, r.ip[0])) {
+                r.ip += 1;
+                continue;
+            }
+            return run_data_op(r);
+        case OP_PUSHREALINT:
+            if (fast && fast_push_real(ctx, r.ip[0])) {
+                r.ip += 1;
+                continue;
+            }
+            return run_data_op(r);
+        case OP_PUSHREAL:
+            if (fast && fast_push_real(ctx, code_read<double>(r.ip))) {
+                r.ip += 4;
+                continue;
+            }
+            return run_data_op(r);
+        case OP_PLUS:
+        case OP_MINUS:
+        case OP_TIMES:
+        case OP_MTIMES:
+        case OP_RDIVIDE:
+        case OP_MRDIVIDE:
+            if (fast && fast_arith(ctx, op)) {
+                r.ip += instruction_length_fast(r.at) - 1;
+                continue;
+            }
+            return run_data_op(r);
+        case OP_GETCOUNT:
+            if (!fast) return run_control_op(r);
+            if (int st = run_loop_op(r)) return st;
             continue;
         case OP_STMTINFO:
             if (ctx->frame >= 0) {

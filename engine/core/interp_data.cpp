@@ -75,7 +75,7 @@ int push_bytes(EngineContext* ctx, uint32_t n, const uint8_t* bytes) {
 int run_data_op(Interp& r) {
     EngineContext* ctx = r.ctx;
     const CodeWord* ip = r.ip; // the operands
-    r.ip = r.at + instruction_length(r.at);
+    r.ip = r.at + instruction_length_fast(r.at);
     switch (r.opcode) {
     case OP_PUSHJ:
         return push_complex(ctx, 0, 1);

@@ -31,6 +31,14 @@ uint32_t passes_of(const ValueDescriptor* d) {
     return d->flags >> 7;
 }
 
+// Whole numbers well inside 2^53, where first + k stays exact and
+// range_count(first, 1, last) is last - first + 1.
+bool unit_step_count_is_exact(double first, double last) {
+    constexpr double kLimit = 2147483648.0;
+    return std::fabs(first) < kLimit && std::fabs(last) < kLimit && std::trunc(first) == first &&
+           std::trunc(last) == last;
+}
+
 // ---------------------------------------------------------------------------
 // Range states.
 
@@ -315,10 +323,15 @@ int range_next(EngineContext* ctx) {
     if (desc_class(d) == 0 && (d->kind == 2 || d->kind == 3) && d->size == d->kind &&
         passes < kFoldPasses) {
         // The common loop: a real double row.
-        const double* x = reinterpret_cast<const double*>(value_payload(ctx, 0));
+        const double* x = reinterpret_cast<const double*>(ctx->data_base + ctx->data_top) - d->size;
         const double step = d->kind == 3 ? x[1] : 1;
-        if (uint64_t(passes) >= uint64_t(range_count(x[0], step, x[d->kind - 1])))
+        const double last = x[d->kind - 1];
+        if (step == 1 && unit_step_count_is_exact(x[0], last)) {
+            // The count of a unit step between whole numbers is last - first + 1.
+            if (!(x[0] + double(passes) <= last)) return ST_INDEX_OUT_OF_RANGE;
+        } else if (uint64_t(passes) >= uint64_t(range_count(x[0], step, last))) {
             return ST_INDEX_OUT_OF_RANGE;
+        }
         if (int st = push_real(ctx, range_element(x[0], step, passes))) return st;
         value_descriptor(ctx, 1)->flags += kPassUnit;
         return 0;

@@ -22,6 +22,7 @@ template <class Fn> void for_each_block(EngineContext* ctx, Fn fn) {
 } // namespace
 
 void varblock_sweep_keep_globals(EngineContext* ctx) {
+    ctx->var_scan_start = 0;
     for_each_block(ctx, [](uint32_t* header) { header[0] &= ~kVarKeep; });
     for (int32_t e = 1; e < ctx->fun_count && e < ctx->fun_max; ++e) {
         const int32_t* entry = reinterpret_cast<const int32_t*>(ctx->code_base + 8 * e);
@@ -34,10 +35,15 @@ void varblock_sweep_keep_globals(EngineContext* ctx) {
     });
 }
 
+// The scan starts at the hint: the blocks before it are all in use, so the
+// first fit is the same as from the start, and no merge starts before it.
+// Every release, free block written and sweep moves the hint back.
 int alloc_variable(EngineContext* ctx, int32_t n, int32_t* cell) {
     if (n < 0 || uint32_t(n) > kVarSizeMask) return ST_TOO_LARGE;
     const int64_t end = ctx->var_cells;
-    int64_t at = 0;
+    int64_t at = ctx->var_scan_start;
+    if (at < 0 || at >= end) at = 0;
+    bool all_in_use = true; // every block from the hint up to at
     while (at < end) {
         uint32_t* header = varblock_header(ctx, int32_t(at));
         int64_t size = header[0] & kVarSizeMask;
@@ -51,6 +57,10 @@ int alloc_variable(EngineContext* ctx, int32_t n, int32_t* cell) {
                 header[0] = uint32_t(merged);
                 continue;
             }
+        }
+        if (!in_use && all_in_use) {
+            ctx->var_scan_start = int32_t(at);
+            all_in_use = false;
         }
         if (in_use || size < n) {
             at = next;

@@ -21,6 +21,7 @@ inline void varblock_write_free(EngineContext* ctx, int32_t header_index, int32_
     uint32_t* h = varblock_header(ctx, header_index);
     h[0] = uint32_t(n) & kVarSizeMask;
     h[1] = 0;
+    if (header_index < ctx->var_scan_start) ctx->var_scan_start = header_index;
 }
 
 // Releases every block except those that global-variable entries of the
@@ -45,5 +46,7 @@ inline int32_t varblock_cells(EngineContext* ctx, int32_t cell) {
 }
 
 inline void varblock_release(EngineContext* ctx, int32_t cell) {
-    if (cell > 0) *varblock_header(ctx, cell - 1) &= ~kVarInUse;
+    if (cell <= 0) return;
+    *varblock_header(ctx, cell - 1) &= ~kVarInUse;
+    if (cell - 1 < ctx->var_scan_start) ctx->var_scan_start = cell - 1;
 }

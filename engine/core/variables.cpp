@@ -31,21 +31,6 @@ const ValueRecord* record_at(EngineContext* ctx, int32_t cell) {
     return reinterpret_cast<const ValueRecord*>(varblock_data(ctx, cell));
 }
 
-// Slot word of local i in the owning frame, or null.
-int32_t* owning_slot(EngineContext* ctx, int32_t i) {
-    int64_t f = ctx->frame;
-    while (f >= 0 && f + kFrameHeaderWords <= ctx->desc_top) {
-        int32_t* w = ctx->desc_base + f;
-        if (w[FRAME_LOCAL_COUNT] >= 1 || w[FRAME_CALLER_KIND] == FRAME_KIND_BASE) {
-            int32_t slots = std::max(w[FRAME_LOCAL_COUNT], w[FRAME_INNER_NAMES]);
-            return i >= 0 && i < slots ? w + kFrameHeaderWords + i : nullptr;
-        }
-        if (w[FRAME_LINK] <= 0) return nullptr;
-        f -= w[FRAME_LINK];
-    }
-    return nullptr;
-}
-
 // The cell word of the global entry a link block names, or null.
 int32_t* linked_entry_cell(EngineContext* ctx, int32_t link_cell) {
     if (varblock_cells(ctx, link_cell) < kGlobalLinkCells) return nullptr;
@@ -70,7 +55,7 @@ int defined_record(EngineContext* ctx, int32_t i, int32_t* cell) {
 } // namespace
 
 int local_find(EngineContext* ctx, int32_t i, int32_t** slot, int32_t** home) {
-    int32_t* s = owning_slot(ctx, i);
+    int32_t* s = local_slot_word(ctx, i);
     if (s == nullptr || !valid_cell(ctx, *s)) return ST_ILLEGAL;
     int32_t* h = s;
     if (*s != -1 && (record_at(ctx, *s)->flags & VALUE_VARREF)) {

@@ -10,10 +10,29 @@
 // cell word).
 #pragma once
 
+#include <algorithm>
+
+#include "engine/core/frame.h"
 #include "engine/engine.h"
 
 // Cells of a global link: the record header and the eight-word reference.
 constexpr int32_t kGlobalLinkCells = 6;
+
+// Slot word of local i in the owning frame, or null. Inline: every read and
+// assignment of a local starts here.
+inline int32_t* local_slot_word(EngineContext* ctx, int32_t i) {
+    int64_t f = ctx->frame;
+    while (f >= 0 && f + kFrameHeaderWords <= ctx->desc_top) {
+        int32_t* w = ctx->desc_base + f;
+        if (w[FRAME_LOCAL_COUNT] >= 1 || w[FRAME_CALLER_KIND] == FRAME_KIND_BASE) {
+            const int32_t slots = std::max(w[FRAME_LOCAL_COUNT], w[FRAME_INNER_NAMES]);
+            return i >= 0 && i < slots ? w + kFrameHeaderWords + i : nullptr;
+        }
+        if (w[FRAME_LINK] <= 0) return nullptr;
+        f -= w[FRAME_LINK];
+    }
+    return nullptr;
+}
 
 // The slot word of local i and its home word; 12 when i names no slot of
 // the owning frame, or the slot or its link names no block or entry.

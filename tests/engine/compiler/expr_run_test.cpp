@@ -234,9 +234,29 @@ TEST_F(ExprRun, RangesAndIndexesRunAlikeAtLevels1And4) {
         {"a(2, end)", {matrix(2, 2, {1, 2, 3, 4})}, real(4)},
         {"a(b(1))", {row({5, 6, 7}), row({3})}, real(7)},
         {"[a, b](3)", {1, row({2, 3})}, real(3)},
+        {"a(3)", {matrix(3, 1, {5, 6, 7})}, real(7)},
+        {"a(3)", {matrix(2, 2, {1, 2, 3, 4})}, real(3)},
+        {"a(b)", {row({5, 6, 7}), int_scalar(1, false, 2)}, real(6)},
+        {"a(b) + a(1)", {row({5, 6, 7}), 3}, real(12)},
     };
     for (const RunCase& c : cases)
         check(c);
+}
+
+// A subscript that is no whole number in range fails as it always did,
+// whichever path reads the element.
+TEST_F(ExprRun, ScalarSubscriptsOutOfRangeFail) {
+    const RunCase cases[] = {
+        {"a(b)", {row({5, 6, 7}), 4}, real(0)},
+        {"a(b)", {row({5, 6, 7}), 0}, real(0)},
+        {"a(b)", {row({5, 6, 7}), 1.5}, real(0)},
+        {"a(b)", {row({5, 6, 7}), -1}, real(0)},
+    };
+    for (const RunCase& c : cases) {
+        int status = 0;
+        run(c, 4, &status);
+        EXPECT_NE(status, 0) << c.source;
+    }
 }
 
 } // namespace

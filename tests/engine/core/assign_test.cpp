@@ -94,6 +94,9 @@ protected:
 
 TEST_F(Assign, ArrayElements) {
     run({
+        {"a row in place", dbl({1, 2, 3}), "a(2)", num(9), 0, "[1 9 3]"},
+        {"a column in place", dbl({1, 2}, {2, 1}), "a(2)", num(9), 0, "[1; 9]"},
+        {"a matrix by one subscript", dbl({1, 2, 3, 4}, {2, 2}), "a(3)", num(9), 0, "[1 2; 9 4]"},
         {"a row grows", dbl({1, 2, 3}), "a(5)", num(9), 0, "[1 2 3 0 9]"},
         {"a column grows", dbl({1, 2}, {2, 1}), "a(4)", num(9), 0, "[1; 2; 0; 9]"},
         {"a matrix cannot grow by one subscript", dbl({1, 1, 1, 1}, {2, 2}), "a(5)", num(1), 29,

@@ -27,6 +27,7 @@ void lay_out(EngineContext* ctx, const std::vector<Block>& blocks, bool rest_in_
         at += int32_t(b.cells) + 1;
     }
     *varblock_header(ctx, at) = uint32_t(ctx->var_cells - at - 1) | (rest_in_use ? U : 0);
+    ctx->var_scan_start = 0; // headers written by hand: the allocator's hint starts over
 }
 
 // The blocks of the area without the last one.
@@ -101,6 +102,27 @@ TEST(AllocVariable, FirstFitSplitsAndMerges) {
         EXPECT_EQ(text(blocks_of(ctx)), text(c.after));
         EXPECT_EQ(blocks_of(ctx), c.after);
     }
+}
+
+// The allocator starts its scan past the blocks it knows are in use: a
+// block released or split off before that point is still the first fit.
+TEST(AllocVariable, ReleasedEarlierBlocksAreFoundFirst) {
+    TestEngine e;
+    EngineContext* ctx = e.ctx();
+    lay_out(ctx, {}, false);
+    int32_t cells[4];
+    for (int32_t& c : cells)
+        ASSERT_EQ(alloc_variable(ctx, 3, &c), 0);
+    EXPECT_EQ(cells[3], 13);
+    varblock_release(ctx, cells[1]);
+    int32_t cell = 0;
+    ASSERT_EQ(alloc_variable(ctx, 2, &cell), 0);
+    EXPECT_EQ(cell, cells[1]);
+    varblock_release(ctx, cells[0]);
+    varblock_release(ctx, cells[1]);
+    ASSERT_EQ(alloc_variable(ctx, 6, &cell), 0); // the two merge again
+    EXPECT_EQ(cell, cells[0]);
+    EXPECT_EQ(text(blocks_of(ctx)), "U6 f0 U3 U3 ");
 }
 
 TEST(AllocVariable, CellsUsedCountHeaders) {
