@@ -54,3 +54,6 @@ bool code_is_data_only(EngineContext* ctx);
 // The interpreter stores the location to return to first and goes on at
 // the location this leaves.
 int core_eval(EngineContext* ctx, int nargout);
+// 3 when the data stack could not hold the character array at `position`
+// encoded as text beside it (three bytes a unit at most); 0 otherwise.
+int check_text_room(EngineContext* ctx, int position);

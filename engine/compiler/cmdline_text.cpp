@@ -6,6 +6,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/frame.h"
 #include "engine/core/frames.h"
+#include "engine/core/numeric.h"
 #include "engine/core/strings.h"
 
 int abandon_text_code(EngineContext* ctx) {
@@ -14,8 +15,23 @@ int abandon_text_code(EngineContext* ctx) {
     return frame_exit(ctx);
 }
 
+int check_text_room(EngineContext* ctx, int position) {
+    if (!value_is_char(ctx, position)) return 0;
+    int ndims = 0;
+    int32_t dims[kMaxDims];
+    int64_t count = 0;
+    if (arg_get_dims(ctx, position, &ndims, dims, &count)) return 0;
+    // At most three bytes for each 16-bit unit.
+    if (int64_t(ctx->data_cap) - (3 * count + 7) / 8 < ctx->data_top) return ST_DATA_OVERFLOW;
+    return 0;
+}
+
 int core_eval(EngineContext* ctx, int nargout) {
     const int32_t library = ctx->frame >= 0 ? ctx->desc_base[ctx->frame + FRAME_CALL_PARAM] : 0;
+    // Room is checked for the longest encoding before the argument is
+    // rewritten, so that a request to grow leaves it as it was.
+    if (int st = check_text_room(ctx, 0)) return st;
+    if (nargout < 0 && int64_t(ctx->desc_top) + 3 >= ctx->desc_cap) return ST_STACK_OVERFLOW;
     uint8_t* bytes = nullptr;
     int32_t n = 0;
     if (int st = arg_get_string_encoded(ctx, 0, false, &bytes, &n))
@@ -24,7 +40,6 @@ int core_eval(EngineContext* ctx, int nargout) {
     // from the compiler while it runs.
     const int32_t units = int32_t((int64_t(n) + 7) / 8);
     if (int64_t(ctx->data_cap) - units < ctx->data_top) return ST_DATA_OVERFLOW;
-    if (nargout < 0 && int64_t(ctx->desc_top) + 3 >= ctx->desc_cap) return ST_STACK_OVERFLOW;
     char* text = reinterpret_cast<char*>(ctx->data_base + ctx->data_cap - units);
     std::memmove(text, bytes, size_t(n));
     stack_drop_below(ctx, 0, 1);

@@ -82,6 +82,7 @@ int builtin_sandbox(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
     const int code_at = nargin - 1;
     if (!value_is_char(ctx, code_at)) return ST_WRONG_ARG_TYPE;
     if (statement && int64_t(ctx->desc_top) + 3 >= ctx->desc_cap) return ST_STACK_OVERFLOW;
+    if (int st = check_text_room(ctx, code_at)) return st;
     uint8_t* bytes = nullptr;
     int32_t n = 0;
     if (int st = arg_get_string_encoded(ctx, code_at, false, &bytes, &n))

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/compiler/cmdline.h"
 #include "engine/core/builtins.h"
 #include "engine/core/libraries.h"
 #include "engine/corefun/evalfuns.h"
@@ -121,6 +122,29 @@ TEST(Findstr, WarnsThenFindsLikeStrfind) {
     ASSERT_EQ(builtin_findstr(ctx, 2, 1, 0), 0);
     EXPECT_EQ(value_text(ctx), "[1 4]");
     EXPECT_EQ(console.written, "Warning: call to obsolete function findstr, replaced by strfind\n");
+}
+
+} // namespace
+
+namespace {
+
+// eval and sandbox ask for room before they rewrite their text argument, so
+// that the host can grow the block and run the call again.
+TEST(EvalText, ARequestForRoomLeavesTheTextAsItWas) {
+    for (bool sandboxed : {false, true}) {
+        TestEngine engine(1 << 16);
+        EngineContext* ctx = engine.ctx();
+        ASSERT_EQ(register_system_libraries(ctx, nullptr, 0), 0);
+        const std::string text = "x = 1 + 2; y = x * 3;";
+        ASSERT_EQ(push_text(ctx, text), 0);
+        const std::string before = stack_text(ctx, 1);
+        const int32_t cap = ctx->data_cap;
+        ctx->data_cap = ctx->data_top + 2; // room for 16 bytes, not 3 per unit
+        const int st = sandboxed ? builtin_sandbox(ctx, 1, -1, 0) : core_eval(ctx, -1);
+        EXPECT_EQ(st, 3) << (sandboxed ? "sandbox" : "eval");
+        ctx->data_cap = cap;
+        EXPECT_EQ(stack_text(ctx, 1), before);
+    }
 }
 
 } // namespace
