@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/compiler/funtab.h"
 #include "engine/compiler/inline_fun.h"
 #include "engine/compiler/opcodes.h"
 #include "engine/core/callstack.h"
@@ -465,9 +466,14 @@ int clear_locals(EngineContext* ctx, int n) {
         }
         if (n == 1 && len >= 2 && name[0] == '-' && name[1] == 'f') {
             if (in_function_frame(ctx)) return ST_BAD_CONTEXT;
-            // Discarding the code of temporary functions comes with the
-            // user-function table's releases.
-            return ST_NOT_SUPPORTED;
+            // Every function loses its code; it compiles again when called.
+            for (int32_t index = 1; index < ctx->fun_count; ++index) {
+                const UserFunctionEntry* e = funtab_entry(ctx, index);
+                if (funtab_is_function(e) && e->code > 0)
+                    if (int status = release_function_code(index, ctx)) return status;
+            }
+            stack_drop_below(ctx, 0, n);
+            return 0;
         }
         if ((st = clear_named(ctx, name))) return st;
     }

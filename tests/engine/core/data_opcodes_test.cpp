@@ -211,9 +211,12 @@ TEST_F(DataOps, ClearByNameAllAndFunctions) {
     EXPECT_EQ(run(OP_CLEAR, {1}), ST_WRONG_TYPE);
     pop_top(ctx());
 
+    // At the command level the functions lose their code (tests/lang covers
+    // compiling them again).
+    const int32_t before = ctx()->desc_top;
     ASSERT_EQ(push_text(ctx(), "-f"), 0);
-    EXPECT_EQ(run(OP_CLEAR, {1}), ST_NOT_SUPPORTED);
-    pop_top(ctx());
+    EXPECT_EQ(run(OP_CLEAR, {1}), 0);
+    EXPECT_EQ(ctx()->desc_top, before);
     set_test_function(ctx(), 1, "f");
     enter(1, 1, 0);
     ASSERT_EQ(push_text(ctx(), "-functions"), 0);
