@@ -253,8 +253,8 @@ int call_builtin_record(EngineContext* ctx, const BuiltinRecord* rec, int32_t nu
                              save_location);
 }
 
-// The stub of a core function: its opcode, the input count when its input
-// spec is variable, the output count when its output spec is.
+// The stub of a core function: its opcode, the input count when it takes a
+// varying number of inputs, the output count when it gives a varying number.
 int call_core_function(EngineContext* ctx, const CoreFunctionRecord& r, int32_t library, int nargin,
                        int nargout, bool save_location) {
     const int outputs = nargout >= 0 ? nargout : (r.out & 0x7f) != 0 ? 1 : 0;

@@ -322,10 +322,10 @@ int push_method_list(EngineContext* ctx, int32_t cls) {
     return st;
 }
 
-// The text of the name at position 0 written to standard output, in pieces
+// The text of the name at position 0 written to standard output, in chunks
 // of at most kMaxSymbolName bytes.
 int write_name(EngineContext* ctx) {
-    char piece[kMaxSymbolName];
+    char chunk[kMaxSymbolName];
     for (int32_t done = 0;;) {
         uint16_t* units;
         int32_t n;
@@ -333,8 +333,8 @@ int write_name(EngineContext* ctx) {
         const int32_t len = n - done < kMaxSymbolName ? n - done : kMaxSymbolName;
         if (len <= 0) return 0;
         for (int32_t i = 0; i < len; ++i)
-            piece[i] = char(units[done + i] & 0xff);
-        if (int st = io_write(ctx, 1, piece, len)) return st;
+            chunk[i] = char(units[done + i] & 0xff);
+        if (int st = io_write(ctx, 1, chunk, len)) return st;
         done += len;
     }
 }

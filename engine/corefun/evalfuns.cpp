@@ -45,11 +45,11 @@ int builtin_split(EngineContext* ctx, int nargin, int, uintptr_t) {
     int32_t m;
     if (arg_get_string16(ctx, 1, &s, &n) != 0 || arg_get_string16(ctx, 0, &sep, &m) != 0)
         return ST_WRONG_ARG_TYPE;
-    // The pieces are pushed above both arguments, whose payloads stay put.
+    // The chunks are pushed above both arguments, whose payloads stay put.
     if (int st = push_empty_list(ctx)) return st;
     int32_t c = 0;
     while (c < n) {
-        // An empty separator would never advance the search: the rest is one piece.
+        // An empty separator would never advance the search: the rest is one chunk.
         const int32_t at = m == 0 ? -1 : find_units(s, n, c, sep, m);
         const int32_t end = at < 0 ? n : at;
         if (end > c) {

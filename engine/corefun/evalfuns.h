@@ -5,7 +5,7 @@
 
 #include "engine/engine.h"
 
-// split(s, sep): the non-empty pieces of s between occurrences of sep, as a
+// split(s, sep): the non-empty chunks of s between occurrences of sep, as a
 // list; an empty separator gives {s} (or the empty list for an empty s).
 int builtin_split(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 // findstr(s, p): warns on descriptor 2 that the name is obsolete, then

@@ -7,7 +7,7 @@
 // (digits, type letter, imaginary letter, loose spacing). Text is gathered
 // in a line buffer and handed to a sink (the stream layer, or a test's) when
 // a line ends or the buffer runs short, so rows of any length are written in
-// pieces on one line; nothing is allocated.
+// chunks on one line; nothing is allocated.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@
 
 // Where display text goes. Each function returns 0 or a status; stop asks
 // the host whether the user wants the display to end (checked after every
-// row and every piece of a line).
+// row and every chunk of a line).
 struct DisplaySink {
     int (*write)(EngineContext* ctx, int fd, const char* bytes, int n);
     int (*newline)(EngineContext* ctx, int fd);
@@ -26,7 +26,7 @@ struct DisplaySink {
 };
 
 constexpr int kDisplayLineBytes = 512;
-// A piece of a line is written out before an element when fewer bytes than
+// A chunk of a line is written out before an element when fewer bytes than
 // this remain, so that any one element fits.
 constexpr int kDisplayElementRoom = 192;
 
@@ -41,7 +41,7 @@ struct DisplayOut {
 };
 
 void display_out_init(DisplayOut* out, EngineContext* ctx, const DisplaySink* sink, int fd);
-// Appends n bytes (n < 0: up to a 0 byte), writing out full pieces.
+// Appends n bytes (n < 0: up to a 0 byte), writing out full chunks.
 void display_text(DisplayOut* out, const char* text, int n = -1);
 // Makes room for one element (at least kDisplayElementRoom bytes).
 void display_room(DisplayOut* out);

@@ -563,7 +563,7 @@ int format_number(char* dst, int precision, char conversion, int width, bool lef
     return out.cut ? ST_DATA_OVERFLOW : ST_OK;
 }
 
-int format_number_spec(char* dst, int* pos, const char* fmt, int format_length, double value) {
+int format_one_number(char* dst, int* pos, const char* fmt, int format_length, double value) {
     const char* s = fmt;
     const char* end = fmt + (format_length < 0 ? std::strlen(fmt) : size_t(format_length));
     int status = ST_OK;

@@ -21,9 +21,9 @@ int format_number(char* dst, int precision, char conversion, int width, bool lef
                   bool plus, bool space, bool zero, bool alternate, int size, double value,
                   int* pos);
 
-// One double through a printf-like specification (format_length < 0: fmt is
+// One double through a printf-like conversion (format_length < 0: fmt is
 // NUL-terminated); the output stays below index 20 of dst.
-int format_number_spec(char* dst, int* pos, const char* fmt, int format_length, double value);
+int format_one_number(char* dst, int* pos, const char* fmt, int format_length, double value);
 
 // One conversion letter without width or flags: d i o x X e f g k n P E F G K N.
 int format_number_by_letter(char* dst, int* pos, int precision, char letter, double value,

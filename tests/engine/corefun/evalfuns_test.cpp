@@ -17,10 +17,10 @@ namespace {
 struct SplitCase {
     const char* s;
     const char* sep;
-    const char* pieces;
+    const char* chunks;
 };
 
-TEST(Split, KeepsOnlyNonEmptyPieces) {
+TEST(Split, KeepsOnlyNonEmptyChunks) {
     const SplitCase cases[] = {
         {"a,,b,", ",", "{'a', 'b'}"},
         {",a", ",", "{'a'}"},
@@ -30,7 +30,7 @@ TEST(Split, KeepsOnlyNonEmptyPieces) {
         {"a---b", "--", "{'a', '-b'}"},
         {",,", ",", "{}"},
         {"ab", "abc", "{'ab'}"},
-        // An empty separator cannot advance: the whole text is one piece.
+        // An empty separator cannot advance: the whole text is one chunk.
         {"abc", "", "{'abc'}"},
         {"", "", "{}"},
     };
@@ -41,7 +41,7 @@ TEST(Split, KeepsOnlyNonEmptyPieces) {
         ASSERT_EQ(push_text(ctx, c.s), 0);
         ASSERT_EQ(push_text(ctx, c.sep), 0);
         ASSERT_EQ(builtin_split(ctx, 2, 1, 0), 0) << c.s;
-        EXPECT_EQ(value_text(ctx), c.pieces) << "split('" << c.s << "', '" << c.sep << "')";
+        EXPECT_EQ(value_text(ctx), c.chunks) << "split('" << c.s << "', '" << c.sep << "')";
         EXPECT_EQ(ctx->desc_top, base + 3) << "only the list is left";
     }
 }

@@ -264,7 +264,7 @@ TEST(DisplayFailure, ContainersWithLittleRoomAreNamedOnly) {
     EXPECT_EQ(capture().text, " list\n");
 }
 
-TEST(DisplayFailure, LongRowsAreWrittenInPieces) {
+TEST(DisplayFailure, LongRowsAreWrittenInChunks) {
     capture_reset();
     TestEngine e;
     EngineContext* ctx = e.ctx();

@@ -264,7 +264,7 @@ protected:
     std::vector<std::unique_ptr<MockBackend>> backends_;
 };
 
-TEST_F(Fprintf, WritesInOnePieceAndCountsBytes) {
+TEST_F(Fprintf, WritesInOneChunkAndCountsBytes) {
     MockBackend& console = add("console", {1, 2}, NEWLINE_LF);
     MockBackend& file = add("file", {1030}, NEWLINE_LF);
     ASSERT_EQ(push_all(ctx(), {text("a%d\n"), num(5)}), 0);
@@ -279,7 +279,7 @@ TEST_F(Fprintf, WritesInOnePieceAndCountsBytes) {
     int writes = 0;
     for (const HookCall& c : log_)
         writes += c.hook == "write" && !c.bytes.empty();
-    EXPECT_EQ(writes, 3); // in one piece; the write to 1 asked the file back-end first
+    EXPECT_EQ(writes, 3); // in one chunk; the write to 1 asked the file back-end first
 }
 
 TEST_F(Fprintf, LineFeedsBecomeTheLineEndOfDescriptorOne) {
