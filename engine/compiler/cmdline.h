@@ -54,6 +54,10 @@ bool code_is_data_only(EngineContext* ctx);
 // The interpreter stores the location to return to first and goes on at
 // the location this leaves.
 int core_eval(EngineContext* ctx, int nargout);
-// 3 when the data stack could not hold the character array at `position`
-// encoded as text beside it (three bytes a unit at most); 0 otherwise.
-int check_text_room(EngineContext* ctx, int position);
+// Takes the character array at `position` as the text of eval or sandbox:
+// its encoded bytes go to the far end of the free data stack and the
+// argument is removed. The caller lowers the data stack's capacity by *units
+// while it compiles the text. Every refusal (47, and 1 with room asked for a
+// statement's no-value marker, or 3) comes before anything changes.
+int take_text_argument(EngineContext* ctx, int position, bool statement, char** text,
+                       int32_t* length, int32_t* units);

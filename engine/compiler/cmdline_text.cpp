@@ -15,40 +15,39 @@ int abandon_text_code(EngineContext* ctx) {
     return frame_exit(ctx);
 }
 
-int check_text_room(EngineContext* ctx, int position) {
-    if (!value_is_char(ctx, position)) return 0;
+int take_text_argument(EngineContext* ctx, int position, bool statement, char** text,
+                       int32_t* length, int32_t* units) {
+    if (!value_is_char(ctx, position)) return ST_WRONG_ARG_TYPE;
+    if (statement && int64_t(ctx->desc_top) + 3 >= ctx->desc_cap) return ST_STACK_OVERFLOW;
+    // Room is checked for the longest encoding (three bytes a unit) before
+    // the argument is rewritten, so that a request to grow leaves it as it was.
     int ndims = 0;
     int32_t dims[kMaxDims];
     int64_t count = 0;
-    if (arg_get_dims(ctx, position, &ndims, dims, &count)) return 0;
-    // At most three bytes for each 16-bit unit.
+    if (int st = arg_get_dims(ctx, position, &ndims, dims, &count)) return st;
     if (int64_t(ctx->data_cap) - (3 * count + 7) / 8 < ctx->data_top) return ST_DATA_OVERFLOW;
-    return 0;
+    uint8_t* bytes = nullptr;
+    int32_t n = 0;
+    if (int st = arg_get_string_encoded(ctx, position, false, &bytes, &n))
+        return st == ST_WRONG_TYPE ? ST_WRONG_ARG_TYPE : st;
+    *units = int32_t((int64_t(n) + 7) / 8);
+    *text = reinterpret_cast<char*>(ctx->data_base + ctx->data_cap - *units);
+    std::memmove(*text, bytes, size_t(n));
+    *length = n;
+    return stack_drop_below(ctx, position, 1);
 }
 
 int core_eval(EngineContext* ctx, int nargout) {
-    const int32_t library = ctx->frame >= 0 ? ctx->desc_base[ctx->frame + FRAME_CALL_PARAM] : 0;
-    // Room is checked for the longest encoding before the argument is
-    // rewritten, so that a request to grow leaves it as it was.
-    if (int st = check_text_room(ctx, 0)) return st;
-    if (nargout < 0 && int64_t(ctx->desc_top) + 3 >= ctx->desc_cap) return ST_STACK_OVERFLOW;
-    uint8_t* bytes = nullptr;
+    char* text = nullptr;
     int32_t n = 0;
-    if (int st = arg_get_string_encoded(ctx, 0, false, &bytes, &n))
-        return st == ST_WRONG_TYPE ? ST_WRONG_ARG_TYPE : st;
-    // The text moves to the far end of the free data stack, which is kept
-    // from the compiler while it runs.
-    const int32_t units = int32_t((int64_t(n) + 7) / 8);
-    if (int64_t(ctx->data_cap) - units < ctx->data_top) return ST_DATA_OVERFLOW;
-    char* text = reinterpret_cast<char*>(ctx->data_base + ctx->data_cap - units);
-    std::memmove(text, bytes, size_t(n));
-    stack_drop_below(ctx, 0, 1);
+    int32_t units = 0;
+    if (int st = take_text_argument(ctx, 0, nargout < 0, &text, &n, &units)) return st;
     if (nargout < 0) {
         if (int st = push_null(ctx)) return st;
     }
     ctx->data_cap -= units;
-    const int st = eval_command_line(false, ctx, text, n, std::max(nargout, 0), false, library,
-                                     false, true, false, false, true);
+    const int st = eval_command_line(false, ctx, text, n, std::max(nargout, 0), false,
+                                     running_library(ctx), false, true, false, false, true);
     // Added back rather than restored: the capacity is that of the layout
     // the block has now.
     ctx->data_cap += units;

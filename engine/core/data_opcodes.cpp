@@ -17,6 +17,7 @@
 #include "engine/core/callstack.h"
 #include "engine/core/frame.h"
 #include "engine/core/frame_walk.h"
+#include "engine/core/frames.h"
 #include "engine/core/names.h"
 #include "engine/core/varblock.h"
 #include "engine/corefun/arith.h"
@@ -40,12 +41,6 @@ constexpr int32_t kLinkKindEntry = 1;
 constexpr int kGlobalValueCells = 2;
 constexpr int32_t kIocFlush = 5;
 constexpr int32_t kIocClear = 6;
-
-// The library of the code being run: the current frame's call parameter.
-int32_t calling_library(EngineContext* ctx) {
-    const int32_t* w = frame_at(ctx, ctx->frame);
-    return w != nullptr ? w[FRAME_CALL_PARAM] : 0;
-}
 
 int as_overload(int st) {
     return st == ST_WRONG_TYPE ? ST_WRONG_ARG_TYPE : st;
@@ -621,9 +616,9 @@ int run_data_opcode(EngineContext* ctx, int opcode, const CodeWord* operands) {
     case OP_ISDEFINED:
         return local_is_defined(ctx, operands[0]);
     case OP_INLINE:
-        return core_inline(ctx, calling_library(ctx), n());
+        return core_inline(ctx, running_library(ctx), n());
     case OP_EXIST:
-        return core_exist(n(), ctx, calling_library(ctx));
+        return core_exist(n(), ctx, running_library(ctx));
 
     default:
         return run_core_function(ctx, opcode, operands);

@@ -12,6 +12,12 @@
 #include "engine/core/frame.h"
 #include "engine/engine.h"
 
+// The library of the code that runs in the current frame: its call
+// parameter, 0 outside any frame.
+inline int32_t running_library(const EngineContext* ctx) {
+    return ctx->frame >= 0 ? ctx->desc_base[ctx->frame + FRAME_CALL_PARAM] : 0;
+}
+
 // The header of a compiled function: five 16-bit words, then one local
 // index per input (-1 for an ignored input), then the 32-byte names of the
 // locals unless FB_NO_NAMES, then the code.

@@ -9,6 +9,7 @@
 
 #include "engine/core/calls.h"
 #include "engine/core/errors.h"
+#include "engine/core/frames.h"
 #include "engine/core/indexref.h"
 #include "engine/core/interp.h"
 #include "engine/core/names.h"
@@ -46,10 +47,6 @@ int deref_at(EngineContext* ctx, int position) {
     if (int st = push_value_record(ctx, r)) return st;
     stack_move_top_under(ctx, position + 2);
     return stack_drop_below(ctx, position + 1, 1);
-}
-
-int32_t current_library(const EngineContext* ctx) {
-    return ctx->frame >= 0 ? ctx->desc_base[ctx->frame + FRAME_CALL_PARAM] : 0;
 }
 
 // Enters the inline function that lies under the nargin arguments; its code
@@ -164,7 +161,7 @@ int expand_free_lists(EngineContext* ctx, int n, int* count) {
 
 int call_function_value(EngineContext* ctx, int position, int nargin, int nargout, bool mark) {
     if (poll_break(ctx)) return ST_HALTED;
-    const int32_t library = current_library(ctx);
+    const int32_t library = running_library(ctx);
     const ValueDescriptor* d = value_descriptor(ctx, position);
     if (typed_kind(d, BLOCK_INLINE_FUNCTION)) {
         if (int st = stack_dup(ctx, position, 1)) return st;

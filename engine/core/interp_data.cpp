@@ -151,7 +151,7 @@ int run_data_op(Interp& r) {
     case OP_BUILTIN: {
         // The call returns to the next instruction.
         code_offset(ctx, r.ip);
-        const int32_t library = ctx->frame >= 0 ? ctx->desc_base[ctx->frame + FRAME_CALL_PARAM] : 0;
+        const int32_t library = running_library(ctx);
         const int st = feval_value(ip[0], ctx, r.opcode == OP_BUILTIN, library, ip[1], true);
         r.ip = code_pointer(ctx);
         return st;

@@ -21,6 +21,7 @@
 #include "engine/core/calls.h"
 #include "engine/core/errors.h"
 #include "engine/core/frame.h"
+#include "engine/core/frames.h"
 #include "engine/core/hooks.h"
 #include "engine/core/indexref.h"
 #include "engine/core/interp_ops.h"
@@ -34,10 +35,6 @@ namespace {
 
 constexpr int kAnyCount = 64;      // a record's maximum count of 64 or more: no limit
 constexpr int kWhereClassMax = 28; // of the class name in "Class::method"
-
-int32_t call_param(EngineContext* ctx) {
-    return ctx->frame >= 0 ? ctx->desc_base[ctx->frame + FRAME_CALL_PARAM] : 0;
-}
 
 bool is_bound_opcode(int op) {
     return op >= OP_GETEXPRBEG && op <= OP_MATRIXCOL;
@@ -113,7 +110,7 @@ int push_subs_struct(EngineContext* ctx, const CodeWord* at) {
 int deref_at(EngineContext* ctx, int position) {
     if (!value_is_varref(ctx, position)) return 0;
     stack_roll(ctx, position + 1, 1);
-    const int st = deref_variable(ctx, call_param(ctx));
+    const int st = deref_variable(ctx, running_library(ctx));
     stack_move_top_under(ctx, position + 1);
     return st;
 }
@@ -171,7 +168,7 @@ int call_method(EngineContext* ctx, const RetryPlan& plan, const char* method, i
                 const CodeWord** resume) {
     const CodeLocation saved = ctx->location;
     code_offset(ctx, plan.next);
-    const int st = call_by_name(ctx, method, call_param(ctx), n, m, true, false, true);
+    const int st = call_by_name(ctx, method, running_library(ctx), n, m, true, false, true);
     if (st) {
         ctx->location = saved;
         return st;
@@ -185,8 +182,8 @@ int call_method(EngineContext* ctx, const RetryPlan& plan, const char* method, i
 // store of setvarindfromref is the fragment's own.
 int call_subsasgn(EngineContext* ctx, const RetryPlan& plan, const CodeWord** resume) {
     int32_t cls, user;
-    if (int st = resolve_function(&cls, ctx, plan.method, call_param(ctx), 3, -1, &user, nullptr,
-                                  nullptr, nullptr))
+    if (int st = resolve_function(&cls, ctx, plan.method, running_library(ctx), 3, -1, &user,
+                                  nullptr, nullptr, nullptr))
         return st;
     const int32_t sym = sym_find(ctx, plan.method, -1);
     if (sym == 0) return ST_UNDEFINED_FUNCTION;
@@ -195,7 +192,7 @@ int call_subsasgn(EngineContext* ctx, const RetryPlan& plan, const CodeWord** re
     const CodeLocation saved = ctx->location;
     code_offset(ctx, plan.next);
     const int st =
-        enter_code_fragment(0, stores ? 0 : 2, ctx, code, stores ? 8 : 7, 4, call_param(ctx));
+        enter_code_fragment(0, stores ? 0 : 2, ctx, code, stores ? 8 : 7, 4, running_library(ctx));
     if (st) {
         ctx->location = saved;
         return st;

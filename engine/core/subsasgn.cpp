@@ -13,6 +13,7 @@
 #include "engine/core/assign.h"
 #include "engine/core/calls.h"
 #include "engine/core/frame.h"
+#include "engine/core/frames.h"
 #include "engine/core/varref.h"
 #include "engine/corefun/structs.h"
 
@@ -137,7 +138,7 @@ int assign_by_fragment(EngineContext* ctx, Kind kind, ValueRecord* subs) {
                               0};
     static_assert(sizeof brace / sizeof brace[0] == kFragmentWords);
     const bool p = kind == Kind::Paren;
-    const int32_t call_param = ctx->frame >= 0 ? ctx->desc_base[ctx->frame + FRAME_CALL_PARAM] : 0;
+    const int32_t call_param = running_library(ctx);
     return enter_code_fragment(1, 1, ctx, p ? paren : brace, p ? 12 : kFragmentWords, c + 2,
                                call_param);
 }

@@ -12,6 +12,7 @@
 #include "engine/core/containers.h"
 #include "engine/core/errors.h"
 #include "engine/core/frame.h"
+#include "engine/core/frames.h"
 #include "engine/core/varblock.h"
 #include "engine/core/variables.h"
 #include "engine/corefun/structs.h"
@@ -147,7 +148,7 @@ int read_from_copy_field(EngineContext* ctx, int32_t field, int32_t method_class
 int read_from_copy_selection(EngineContext* ctx, int t, uint32_t colon_mask, int32_t field,
                              int above) {
     stack_drop_below(ctx, 0, above); // the field's name, interned already
-    const int32_t call_param = ctx->frame >= 0 ? ctx->desc_base[ctx->frame + FRAME_CALL_PARAM] : 0;
+    const int32_t call_param = running_library(ctx);
     if (int st = index_through_reference(ctx, call_param, t, colon_mask, 1)) return st;
     ValueDescriptor* d = value_descriptor(ctx, 0);
     if (desc_class(d) != VALUE_CONTAINER) return 0;

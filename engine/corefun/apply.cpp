@@ -10,6 +10,7 @@
 #include "engine/compiler/funtab.h"
 #include "engine/core/calls.h"
 #include "engine/core/frame.h"
+#include "engine/core/frames.h"
 #include "engine/corefun/funvalues.h"
 
 namespace {
@@ -20,10 +21,6 @@ constexpr int kMaxDeclared = 256;      // outputs taken from a declaration
 bool is_plain_struct(EngineContext* ctx, int position) {
     const ValueDescriptor* d = value_descriptor(ctx, position);
     return (d->flags & kClassBits) == VALUE_CONTAINER && d->kind == CONTAINER_STRUCT;
-}
-
-int32_t calling_library(const EngineContext* ctx) {
-    return ctx->frame >= 0 ? ctx->desc_base[ctx->frame + FRAME_CALL_PARAM] : 0;
 }
 
 // The struct on top gives way to a named-argument marker and a copy of the
@@ -63,7 +60,7 @@ int32_t object_class(EngineContext* ctx, int n) {
 int declared_outputs(EngineContext* ctx, int c, int nargout, int* d) {
     int outputs = 0, inputs = 0;
     const int32_t cls = object_class(ctx, c);
-    if (int st = function_arg_counts(&outputs, c, ctx, cls, calling_library(ctx), &inputs))
+    if (int st = function_arg_counts(&outputs, c, ctx, cls, running_library(ctx), &inputs))
         return st;
     *d = std::min(outputs, kMaxDeclared);
     if (*d == 0 && nargout >= 1) *d = 1;

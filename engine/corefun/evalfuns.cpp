@@ -75,23 +75,11 @@ int builtin_findstr(EngineContext* ctx, int nargin, int, uintptr_t) {
 
 int builtin_sandbox(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
     if (nargin < 1 || nargin > 2) return ST_BAD_ARGUMENT;
-    const int32_t library = ctx->frame >= 0 ? ctx->desc_base[ctx->frame + FRAME_CALL_PARAM] : 0;
     const bool statement = nargout < 0;
-    // The text goes to the far end of the free data stack, kept from the
-    // compiler while it runs; nothing is changed before every check passed.
-    const int code_at = nargin - 1;
-    if (!value_is_char(ctx, code_at)) return ST_WRONG_ARG_TYPE;
-    if (statement && int64_t(ctx->desc_top) + 3 >= ctx->desc_cap) return ST_STACK_OVERFLOW;
-    if (int st = check_text_room(ctx, code_at)) return st;
-    uint8_t* bytes = nullptr;
+    char* text = nullptr;
     int32_t n = 0;
-    if (int st = arg_get_string_encoded(ctx, code_at, false, &bytes, &n))
-        return st == ST_WRONG_TYPE ? ST_WRONG_ARG_TYPE : st;
-    const int32_t units = int32_t((int64_t(n) + 7) / 8);
-    if (int64_t(ctx->data_cap) - units < ctx->data_top) return ST_DATA_OVERFLOW;
-    char* text = reinterpret_cast<char*>(ctx->data_base + ctx->data_cap - units);
-    std::memmove(text, bytes, size_t(n));
-    stack_drop_below(ctx, nargin - 1, 1);
+    int32_t units = 0;
+    if (int st = take_text_argument(ctx, nargin - 1, statement, &text, &n, &units)) return st;
     if (statement) {
         // A value is left where the call was.
         if (int st = push_null(ctx)) return st;
@@ -100,7 +88,7 @@ int builtin_sandbox(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
     ctx->data_cap -= units;
     const int st =
         eval_command_line(nargin == 2, ctx, text, n, statement ? 0 : std::max(nargout, 1), false,
-                          library, true, true, false, false, true);
+                          running_library(ctx), true, true, false, false, true);
     ctx->data_cap += units;
     if (st) return st;
     ctx->desc_base[ctx->frame + FRAME_SANDBOXED] = 1;
@@ -110,7 +98,7 @@ int builtin_sandbox(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
 int builtin_sandboxtrust(EngineContext* ctx, int nargin, int, uintptr_t) {
     if (nargin != 1) return ST_BAD_ARGUMENT;
     char name[kFunctionNameMax + 1];
-    int32_t library = ctx->frame >= 0 ? ctx->desc_base[ctx->frame + FRAME_CALL_PARAM] : 0;
+    int32_t library = running_library(ctx);
     const ValueDescriptor* d = value_descriptor(ctx, 0);
     if (desc_class(d) == VALUE_TYPED && d->kind == BLOCK_FUNCTION_REF) {
         if (int st = function_ref_target(ctx, 0, name, &library)) return st;
