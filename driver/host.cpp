@@ -15,10 +15,10 @@
 #include "engine/compiler/cmdline.h"
 #include "engine/core/errors.h"
 #include "engine/core/hooks.h"
-#include "engine/core/libraries.h"
+#include "engine/core/stream.h"
 #include "engine/core/utf8.h"
 #include "engine/core/varblock.h"
-#include "engine/textio/stream.h"
+#include "system/libraries.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ ConsoleHost::ConsoleHost(int level, size_t bytes) {
     hooks_[2] = hook_record(handler_address(read_source_hook), "+readlib", 0, this);
     hooks_[3] = hook_record(handler_address(read_source_hook), "+readfn", 0, this);
     block_ = std::aligned_alloc(16, (bytes + 15) & ~size_t(15));
-    if (block_ == nullptr || engine_init(bytes, block_, &ctx_) != 0) {
+    if (block_ == nullptr || engine_start(bytes, block_, &ctx_) != 0) {
         ctx_ = nullptr;
         return;
     }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/core/status.h"
+#include "numlib/random/random.h"
 
 // ---------------------------------------------------------------------------
 // Records that live only in memory (their sizes come from sizeof).
@@ -44,6 +45,7 @@ struct LibraryEntry {
     const BuiltinRecord* records; // an offset from the list while the block moves
     int32_t count;                // records before the terminating empty name
     uint8_t copied;               // the records are a copy inside the block
+    uint8_t own;                  // one of the system's own tables, not an extension's
 };
 
 struct DeferredCall {
@@ -58,12 +60,6 @@ struct CodeLocation {
     uint8_t flag;
     int32_t offset;
 };
-
-struct RandState {
-    uint32_t method; // 1..5
-    uint32_t w[4];
-};
-static_assert(sizeof(RandState) == 20, "RandState is five 32-bit words");
 
 struct NumberFormat {
     int32_t digits; // 4
@@ -311,6 +307,10 @@ static_assert(sizeof(ValueRecord) == 16, "a value record header is two units");
 // ---------------------------------------------------------------------------
 // Engine context and memory block.
 
+// Starts an engine in a block of n bytes (16-byte aligned): the context and
+// the split of the areas (engine_init), the API table and the random
+// generator's seed (system/start.cpp). Hosts start engines this way.
+int engine_start(size_t n, void* block, EngineContext** ctx);
 int engine_init(size_t n, void* block, EngineContext** ctx);
 void init_engine_api_table(EngineContext* ctx);
 const char* engine_version();
@@ -381,7 +381,6 @@ int sym_name(EngineContext* ctx, int32_t id, const char** text, int* len);
 // Random-generator state (the generators live in the numerical library).
 
 void rand_seed(EngineContext* ctx, uint32_t method, int count, const uint32_t* seeds);
-void rand_seed_state(RandState* state, uint32_t method, int count, const uint32_t* seeds);
 
 // ---------------------------------------------------------------------------
 // Further areas of the engine core, one header each.
@@ -390,7 +389,6 @@ void rand_seed_state(RandState* state, uint32_t method, int count, const uint32_
 #include "engine/core/containers.h"
 #include "engine/core/frames.h"
 #include "engine/core/interp.h"
-#include "engine/core/libraries.h"
 #include "engine/core/numeric.h"
 #include "engine/core/options.h"
 #include "engine/core/strings.h"

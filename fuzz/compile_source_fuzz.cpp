@@ -27,15 +27,15 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/code/opcodes.h"
 #include "engine/compiler/expr.h"
-#include "engine/compiler/funtab.h"
 #include "engine/compiler/lexer.h"
-#include "engine/compiler/opcodes.h"
+#include "engine/core/funtab.h"
 #include "engine/core/hooks.h"
-#include "engine/core/libraries.h"
 #include "engine/core/names.h"
 #include "engine/core/utf8.h"
 #include "fuzz/fuzz_engine.h"
+#include "system/libraries.h"
 
 namespace {
 

@@ -19,7 +19,7 @@ public:
     template <class Setup> FuzzEngine(size_t bytes, Setup setup) : home_size_(bytes) {
         home_ = allocate(bytes, 0xA5);
         EngineContext* ctx;
-        if (engine_init(bytes, home_, &ctx) != 0) std::abort();
+        if (engine_start(bytes, home_, &ctx) != 0) std::abort();
         engine_reset(ctx);
         setup(ctx);
         const auto* b = static_cast<const unsigned char*>(home_);

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static void* block = std::aligned_alloc(16, kBlockBytes);
     std::memset(block, 0xA5, kBlockBytes);
     EngineContext* ctx;
-    if (engine_init(kBlockBytes, block, &ctx) != 0) std::abort();
+    if (engine_start(kBlockBytes, block, &ctx) != 0) std::abort();
     engine_reset(ctx);
     if (register_builtin_table(ctx, kTable) != 0) std::abort();
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/textio/numfmt.h"
+#include "engine/core/numfmt.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "engine/core/containers.h"
 #include "engine/core/hooks.h"
 #include "engine/core/numeric.h"
+#include "engine/core/stream.h"
 #include "engine/core/strings.h"
 #include "engine/core/utf8.h"
 #include "engine/textio/printf.h"
-#include "engine/textio/stream.h"
 #include "fuzz/fuzz_engine.h"
 
 namespace {

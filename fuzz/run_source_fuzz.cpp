@@ -15,8 +15,8 @@
 #include "engine/core/frame.h"
 #include "engine/core/hooks.h"
 #include "engine/core/interp.h"
-#include "engine/core/libraries.h"
 #include "fuzz/fuzz_engine.h"
+#include "system/libraries.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 // object's method, and those effects stay.
 #include <cstring>
 
+#include "engine/code/opcodes.h"
 #include "engine/compiler/block_gen.h"
-#include "engine/compiler/funtab.h"
-#include "engine/compiler/opcodes.h"
 #include "engine/core/errors.h"
+#include "engine/core/funtab.h"
 #include "engine/core/names.h"
 #include "engine/engine.h"
 

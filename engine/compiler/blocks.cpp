@@ -10,9 +10,9 @@
 
 #include <climits>
 
+#include "engine/code/opcodes.h"
 #include "engine/compiler/block_gen.h"
 #include "engine/compiler/lexer.h"
-#include "engine/compiler/opcodes.h"
 #include "engine/core/errors.h"
 #include "engine/engine.h"
 

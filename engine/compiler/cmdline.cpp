@@ -13,14 +13,15 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/code/opcodes.h"
 #include "engine/compiler/compile_unit.h"
-#include "engine/compiler/funtab.h"
+#include "engine/compiler/funtab_compile.h"
 #include "engine/compiler/libsource.h"
-#include "engine/compiler/opcodes.h"
 #include "engine/core/callstack.h"
 #include "engine/core/errors.h"
 #include "engine/core/frame.h"
 #include "engine/core/frame_walk.h"
+#include "engine/core/funtab.h"
 #include "engine/core/hooks.h"
 #include "engine/core/names.h"
 

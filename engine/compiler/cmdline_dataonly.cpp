@@ -7,11 +7,10 @@
 // text names.
 #include <cstring>
 
+#include "engine/code/opcodes.h"
 #include "engine/compiler/cmdline.h"
-#include "engine/compiler/opcodes.h"
 #include "engine/core/builtins.h"
 #include "engine/core/interp.h"
-#include "engine/core/libraries.h"
 #include "engine/core/names.h"
 
 namespace {
@@ -97,31 +96,6 @@ bool data_only_opcode(int op) {
     return false;
 }
 
-// The table a library entry was registered from.
-const BuiltinRecord* source_table(const LibraryEntry& lib) {
-    if (!lib.copied) return lib.records;
-    // A copied table keeps its source in the terminator's handler field.
-    return static_cast<const BuiltinRecord*>(lib.records[lib.count].handler);
-}
-
-// True when record k belongs to one of the system's own tables.
-bool from_system_table(const EngineContext* ctx, int32_t k) {
-    const BuiltinRecord* const* own = nullptr;
-    const int n = system_library_tables(&own);
-    for (int32_t i = 0; i < ctx->library_count; ++i) {
-        const LibraryEntry& lib = ctx->libraries[i];
-        if (k >= lib.count) {
-            k -= lib.count;
-            continue;
-        }
-        const BuiltinRecord* table = source_table(lib);
-        for (int t = 0; t < n; ++t)
-            if (own[t] == table) return true;
-        return false;
-    }
-    return false;
-}
-
 bool data_only_builtin(EngineContext* ctx, int32_t k) {
     const BuiltinRecord* rec = builtin_record_by_index(ctx, k);
     if (rec == nullptr || rec->handler == nullptr || builtin_record_is_special(rec)) return false;
@@ -132,7 +106,7 @@ bool data_only_builtin(EngineContext* ctx, int32_t k) {
         return core >= 0 && data_only_opcode(int(kCoreFunctions[core].opcode));
     }
     for (const char* allowed : kDataConstructors)
-        if (std::strcmp(name, allowed) == 0) return from_system_table(ctx, k);
+        if (std::strcmp(name, allowed) == 0) return builtin_record_is_own(ctx, k);
     return false;
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/compiler/opcodes.h"
+#include "engine/code/opcodes.h"
 #include "engine/engine.h"
 
 namespace {

@@ -5,11 +5,11 @@
 // registered library and the core functions.
 #include <cstring>
 
-#include "engine/compiler/funtab.h"
+#include "engine/code/opcodes.h"
 #include "engine/compiler/inline_fun.h"
-#include "engine/compiler/opcodes.h"
 #include "engine/core/builtins.h"
 #include "engine/core/callstack.h"
+#include "engine/core/funtab.h"
 #include "engine/core/names.h"
 #include "engine/engine.h"
 

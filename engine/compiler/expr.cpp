@@ -10,10 +10,10 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/code/opcodes.h"
 #include "engine/compiler/expr_pass.h"
 #include "engine/compiler/lexer.h"
 #include "engine/compiler/literals.h"
-#include "engine/compiler/opcodes.h"
 #include "engine/core/builtins.h"
 #include "engine/core/errors.h"
 #include "engine/core/names.h"

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "engine/compiler/code_operands.h"
+#include "engine/code/code_operands.h"
 
 struct EngineContext;
 

@@ -11,12 +11,12 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/code/opcodes.h"
 #include "engine/compiler/expr_pass.h"
-#include "engine/compiler/funtab.h"
 #include "engine/compiler/lexer.h"
 #include "engine/compiler/literals.h"
-#include "engine/compiler/opcodes.h"
 #include "engine/core/builtins.h"
+#include "engine/core/funtab.h"
 #include "engine/core/names.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "engine/code/opcodes.h"
 #include "engine/compiler/expr.h"
-#include "engine/compiler/opcodes.h"
 #include "engine/engine.h"
 
 enum ExprEntryKind : int32_t {

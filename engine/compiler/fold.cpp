@@ -13,8 +13,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "engine/code/opcodes.h"
 #include "engine/compiler/expr.h"
-#include "engine/compiler/opcodes.h"
 
 namespace {
 

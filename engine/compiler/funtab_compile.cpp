@@ -7,11 +7,12 @@
 // while the compiler runs. While the compiler writes, the table may not grow
 // (code_writing); a compilation that runs out of entries grows the table
 // afterwards and starts again.
+#include "engine/compiler/funtab_compile.h"
 #include "engine/compiler/compile_unit.h"
-#include "engine/compiler/funtab.h"
 #include "engine/compiler/libsource.h"
 #include "engine/core/errors.h"
 #include "engine/core/frames.h"
+#include "engine/core/funtab.h"
 #include "engine/core/names.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <initializer_list>
 
 #include "engine/compiler/compile_unit.h"
-#include "engine/compiler/funtab.h"
 #include "engine/compiler/lexer.h"
 #include "engine/core/errors.h"
+#include "engine/core/funtab.h"
 #include "engine/core/hooks.h"
 #include "engine/core/names.h"
 #include "engine/engine.h"

@@ -7,8 +7,8 @@
 // besides.
 #include <climits>
 
+#include "engine/code/opcodes.h"
 #include "engine/compiler/blocks.h"
-#include "engine/compiler/opcodes.h"
 
 namespace {
 

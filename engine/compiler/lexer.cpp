@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "engine/compiler/opcodes.h"
+#include "engine/code/opcodes.h"
 #include "engine/core/names.h"
 #include "engine/engine.h"
 

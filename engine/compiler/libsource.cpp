@@ -7,10 +7,11 @@
 #include <climits>
 #include <cstring>
 
-#include "engine/compiler/funtab.h"
+#include "engine/compiler/funtab_compile.h"
 #include "engine/compiler/libsource.h"
 #include "engine/compiler/libsource_scan.h"
 #include "engine/core/errors.h"
+#include "engine/core/funtab.h"
 #include "engine/core/names.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/code/opcodes.h"
 #include "engine/compiler/lexer.h"
-#include "engine/compiler/opcodes.h"
 #include "engine/core/intops.h"
+#include "engine/core/numfmt.h"
 #include "engine/engine.h"
-#include "engine/textio/numfmt.h"
 
 namespace {
 

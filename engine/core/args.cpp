@@ -30,10 +30,6 @@ bool is_container(const ValueDescriptor* d) {
     return class_of(d) == VALUE_CONTAINER;
 }
 
-bool is_marker(EngineContext* ctx, int position) {
-    return value_descriptor(ctx, position)->flags == VALUE_NAMED_ARG;
-}
-
 // An array block's element code, or 0 for a value that is no array block.
 uint32_t element_code(EngineContext* ctx, int position) {
     const ValueDescriptor* d = value_descriptor(ctx, position);
@@ -58,10 +54,6 @@ bool all_int32(EngineContext* ctx, int position) {
     for (int32_t k = 0; k < value_descriptor(ctx, position)->size; ++k)
         if (int32_t v; !double_is_i32(x[k], &v)) return false;
     return true;
-}
-
-bool container_is(const ValueDescriptor* d, int32_t a, int32_t b) {
-    return is_container(d) && (d->kind == a || d->kind == b);
 }
 
 bool typed_is(const ValueDescriptor* d, int32_t a, int32_t b) {
@@ -106,15 +98,15 @@ bool letter_accepts(EngineContext* ctx, int position, char letter) {
         return typed_is(d, BLOCK_CHAR_ARRAY, BLOCK_CHAR_ARRAY) &&
                array_has_one_element(ctx, position);
     case 'T':
-        return container_is(d, CONTAINER_STRUCT, CONTAINER_STRUCT_ARRAY);
+        return desc_is_container(d, CONTAINER_STRUCT, CONTAINER_STRUCT_ARRAY);
     case 't':
-        return container_is(d, CONTAINER_STRUCT, CONTAINER_STRUCT);
+        return desc_is_container(d, CONTAINER_STRUCT, CONTAINER_STRUCT);
     case 'E':
-        return container_is(d, CONTAINER_LIST, CONTAINER_CELL);
+        return desc_is_container(d, CONTAINER_LIST, CONTAINER_CELL);
     case 'e':
-        return container_is(d, CONTAINER_CELL, CONTAINER_CELL);
+        return desc_is_container(d, CONTAINER_CELL, CONTAINER_CELL);
     case 'l':
-        return container_is(d, CONTAINER_LIST, CONTAINER_LIST);
+        return desc_is_container(d, CONTAINER_LIST, CONTAINER_LIST);
     case 'f':
         return typed_is(d, BLOCK_INLINE_FUNCTION, BLOCK_FUNCTION_REF);
     default:
@@ -143,7 +135,7 @@ int args_check(EngineContext* ctx, int n, const char* signature) {
     bool optional = false;
     int position = n - 1;
     while (*at != 0) {
-        if (skip_named && position >= 0 && is_marker(ctx, position)) {
+        if (skip_named && position >= 0 && value_is_named_marker(ctx, position)) {
             position -= 2;
             continue;
         }
@@ -171,14 +163,14 @@ int args_check(EngineContext* ctx, int n, const char* signature) {
 int count_named_args(EngineContext* ctx, int n) {
     int count = 0;
     for (int p = 1; p < n; ++p)
-        if (is_marker(ctx, p)) ++count;
+        if (value_is_named_marker(ctx, p)) ++count;
     return count;
 }
 
 int find_named_arg(EngineContext* ctx, int n, int32_t name) {
     if (name == 0) return -1;
     for (int p = n - 1; p >= 1; --p)
-        if (is_marker(ctx, p) && value_descriptor(ctx, p)->kind == name) return p - 1;
+        if (value_is_named_marker(ctx, p) && value_descriptor(ctx, p)->kind == name) return p - 1;
     return -1;
 }
 
@@ -188,18 +180,18 @@ int named_args_to_end(EngineContext* ctx, int n) {
     while (gathered < from) {
         // The next marker towards the top whose value is not a gathered one.
         int marker = from;
-        while (marker > gathered && !is_marker(ctx, marker))
+        while (marker > gathered && !value_is_named_marker(ctx, marker))
             --marker;
         if (marker <= gathered) break;
         int run = 2;
-        while (marker - run > gathered && is_marker(ctx, marker - run))
+        while (marker - run > gathered && value_is_named_marker(ctx, marker - run))
             run += 2;
         stack_roll(ctx, marker + 1, run);
         gathered += run;
         from = marker;
     }
     int pairs = 0;
-    for (int p = 1; p < n && is_marker(ctx, p); p += 2)
+    for (int p = 1; p < n && value_is_named_marker(ctx, p); p += 2)
         ++pairs;
     return pairs;
 }

@@ -12,6 +12,8 @@
 #include <cstring>
 
 #include "engine/core/builtins.h"
+
+#include "engine/code/opcodes.h"
 #include "engine/core/hooks.h"
 #include "engine/core/names.h"
 
@@ -84,7 +86,7 @@ void make_room(EngineContext* ctx, int64_t libraries, int64_t copies) {
 
 // Puts a table first in the list, copying it when the context asks for it;
 // room was made before.
-void add_library(EngineContext* ctx, const BuiltinRecord* table, int32_t count) {
+void add_library(EngineContext* ctx, const BuiltinRecord* table, int32_t count, bool own) {
     const BuiltinRecord* records = table;
     if (ctx->copy_tables) {
         BuiltinRecord* copy = ctx->copied_records + ctx->copied_count;
@@ -95,7 +97,8 @@ void add_library(EngineContext* ctx, const BuiltinRecord* table, int32_t count) 
     }
     std::memmove(ctx->libraries + 1, ctx->libraries,
                  size_t(ctx->library_count) * sizeof(LibraryEntry));
-    ctx->libraries[0] = LibraryEntry{records, count, uint8_t(ctx->copy_tables ? 1 : 0)};
+    ctx->libraries[0] =
+        LibraryEntry{records, count, uint8_t(ctx->copy_tables ? 1 : 0), uint8_t(own)};
     ctx->library_count += 1;
 }
 
@@ -137,9 +140,25 @@ int call_with_class(EngineContext* ctx, const BuiltinRecord* rec, int32_t class_
     return st;
 }
 
+// The first operator row whose function is the name; null when none.
+const char* operator_symbol(const char* name, int len) {
+    for (const OperatorRecord* r = kOperatorRecords; r->kind != OPER_END; ++r) {
+        const int flen = int(strnlen(r->function, sizeof r->function));
+        if (flen == len && std::memcmp(r->function, name, size_t(len)) == 0) return r->symbol;
+    }
+    return nullptr;
+}
+
+// The record a builtin opcode calls; null without a context.
+const BuiltinRecord* record_of_opcode(const EngineContext* ctx, int opcode) {
+    int32_t library;
+    return ctx ? locate(ctx, int64_t(opcode) - kBuiltinOpcodeBase, &library) : nullptr;
+}
+
 } // namespace
 
-int register_builtin_tables(EngineContext* ctx, const BuiltinRecord* const* tables, int n) {
+int register_builtin_tables(EngineContext* ctx, const BuiltinRecord* const* tables, int n,
+                            int own) {
     if (ctx->libraries_sealed) return ST_INIT_FAILED;
     int64_t libraries = ctx->library_count;
     int64_t copies = ctx->copied_count;
@@ -165,13 +184,13 @@ int register_builtin_tables(EngineContext* ctx, const BuiltinRecord* const* tabl
     make_room(ctx, libraries, copies);
     for (int k = 0; k < n; ++k) {
         const BuiltinRecord* t = tables[k];
-        if (t != nullptr && t->name[0] != 0) add_library(ctx, t, count_records(t));
+        if (t != nullptr && t->name[0] != 0) add_library(ctx, t, count_records(t), k < own);
     }
     return 0;
 }
 
 int register_builtin_table(EngineContext* ctx, const BuiltinRecord* table) {
-    return register_builtin_tables(ctx, &table, 1);
+    return register_builtin_tables(ctx, &table, 1, 0);
 }
 
 int32_t builtin_record_count(const EngineContext* ctx) {
@@ -188,6 +207,11 @@ bool builtin_record_is_special(const BuiltinRecord* rec) {
 const BuiltinRecord* builtin_record_by_index(EngineContext* ctx, int32_t n) {
     int32_t library;
     return locate(ctx, n, &library);
+}
+
+bool builtin_record_is_own(const EngineContext* ctx, int32_t n) {
+    int32_t library;
+    return locate(ctx, n, &library) != nullptr && ctx->libraries[library].own;
 }
 
 const BuiltinRecord* find_library_record(EngineContext* ctx, const char* name,
@@ -275,4 +299,31 @@ const char* class_name_of_kind(EngineContext* ctx, int32_t kind, char out[33]) {
     std::memcpy(out, rec->name + skip, size_t(len));
     out[len] = 0;
     return out;
+}
+
+int opcode_name(int opcode, const EngineContext* ctx, char* out, bool operator_form) {
+    // Table names may fill their field without a terminator: copy them into a
+    // terminated buffer before anything reads them as text.
+    char name[kOpcodeNameBytes] = {};
+    int len = 0;
+    const int core = core_function_by_opcode(opcode);
+    if (core >= 0) {
+        const CoreFunctionRecord& r = kCoreFunctions[core];
+        len = int(strnlen(r.name, sizeof r.name));
+        std::memcpy(name, r.name, size_t(len));
+    } else if (opcode >= kBuiltinOpcodeBase) {
+        if (const BuiltinRecord* r = record_of_opcode(ctx, opcode)) {
+            name32_copy(name, r->name);
+            len = name32_length(r->name);
+        }
+    }
+    if (operator_form && len > 0) {
+        if (const char* symbol = operator_symbol(name, len)) {
+            len = int(strnlen(symbol, sizeof(OperatorRecord::symbol)));
+            std::memset(name, 0, sizeof name);
+            std::memcpy(name, symbol, size_t(len));
+        }
+    }
+    std::memcpy(out, name, sizeof name);
+    return len;
 }

@@ -6,7 +6,7 @@
 // libraries 0..i-1) + j, called by opcode 360 + number, and the class id
 // 9 + 128 i + |class|. Registering a table therefore renumbers every older
 // record: all tables register before anything is compiled or loaded
-// (engine/core/libraries.h), and `libraries_sealed` refuses later ones.
+// (system/libraries.h), and `libraries_sealed` refuses later ones.
 #pragma once
 
 #include "engine/engine.h"
@@ -23,11 +23,15 @@ constexpr int32_t kMaxRecordClass = 127;
 // is ignored.
 int register_builtin_table(EngineContext* ctx, const BuiltinRecord* table);
 // Registers the tables in order, the last becoming the newest; either all of
-// them or, on any failure, none.
-int register_builtin_tables(EngineContext* ctx, const BuiltinRecord* const* tables, int n);
+// them or, on any failure, none. The first `own` are the system's own tables
+// (LibraryEntry::own), the rest extension tables.
+int register_builtin_tables(EngineContext* ctx, const BuiltinRecord* const* tables, int n,
+                            int own = 0);
 
 // Record number n counted over the libraries in list order; null beyond.
 const BuiltinRecord* builtin_record_by_index(EngineContext* ctx, int32_t n);
+// Whether record n belongs to one of the system's own tables.
+bool builtin_record_is_own(const EngineContext* ctx, int32_t n);
 // The next record named `name` after `after` (null: from the start) in list
 // order; with class_id not 0 only records of that class id qualify. index
 // (optional) receives the record's builtin number. Null when none.
@@ -65,3 +69,11 @@ int arg_get_own_object(EngineContext* ctx, int position, int64_t* bytes, void** 
 // The class name of a native-class kind (without a leading '^'), copied into
 // out; null for kinds that name no class.
 const char* class_name_of_kind(EngineContext* ctx, int32_t kind, char out[33]);
+
+// opcode_name fills kOpcodeNameBytes bytes: the name of what the opcode calls
+// (a core function, or builtin record k for 360 + k), terminated and
+// zero-filled; all zeros when nothing has that opcode. With operator_form,
+// the function of an operator row gives the operator's symbol ("+" for plus).
+// Returns the name's length.
+constexpr int kOpcodeNameBytes = 33;
+int opcode_name(int opcode, const EngineContext* ctx, char* out, bool operator_form);

@@ -11,12 +11,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/compiler/funtab.h"
 #include "engine/core/builtins.h"
 #include "engine/core/calls.h"
 #include "engine/core/errors.h"
+#include "engine/core/funtab.h"
 #include "engine/core/interp.h"
 #include "engine/core/names.h"
+#include "engine/core/upcalls.h"
 
 namespace {
 

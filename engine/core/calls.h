@@ -11,7 +11,7 @@
 // the block.
 #pragma once
 
-#include "engine/compiler/opcodes.h"
+#include "engine/code/opcodes.h"
 #include "engine/core/frames.h"
 #include "engine/engine.h"
 
@@ -101,6 +101,10 @@ int feval_value(int count, EngineContext* ctx, bool name_only, int32_t library, 
 // Every value sequence among the top n values is replaced in place by its
 // elements; *count receives the number of values they become.
 int expand_free_lists(EngineContext* ctx, int n, int* count);
+
+// Calls the function value at the bottom of the top n values with the n - 1
+// above it as its arguments, as feval does; 125 when n < 1.
+int call_function_argument(EngineContext* ctx, int n, int32_t call_param, int nargout);
 
 // Posts the call of the function argument at `position` (a name, an inline
 // function or a function reference) with the nargin values on top for a

@@ -14,8 +14,8 @@
 #include "engine/core/frame.h"
 #include "engine/core/frame_walk.h"
 #include "engine/core/names.h"
-#include "engine/textio/numfmt.h"
-#include "engine/textio/stream.h"
+#include "engine/core/numfmt.h"
+#include "engine/core/stream.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/core/numeric.h"
+#include "engine/core/upcalls.h"
 
 namespace {
 

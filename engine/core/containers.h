@@ -56,10 +56,3 @@ int arg_get_inline_function(EngineContext* ctx, int position, const char** sourc
 inline uint64_t* record_next(uint64_t* r) {
     return r + 2 + reinterpret_cast<const ValueRecord*>(r)->size;
 }
-
-// ---------------------------------------------------------------------------
-// The core function this area calls (engine/corefun/concat.cpp).
-
-// Replaces the top `count` values by their concatenation along `dim` (1
-// rows, 2 columns, ...; -1: the deepest value gives it).
-int core_concat(EngineContext* ctx, int count, int dim);

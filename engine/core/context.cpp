@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/compiler/opcodes.h"
+#include "engine/code/opcodes.h"
 #include "engine/core/frame.h"
 #include "engine/core/names.h"
 #include "engine/core/varblock.h"
@@ -247,10 +247,7 @@ int engine_init(size_t n, void* block, EngineContext** out) {
     ctx->code_used = ctx->fun_max * 8;
     std::memset(ctx->code_base, 0, size_t(ctx->fun_max) * 16);
 
-    const uint32_t seed = 0;
-    rand_seed(ctx, 1, 1, &seed);
     if (int st = intern_fixed_names(ctx)) return st;
-    init_engine_api_table(ctx);
     *out = ctx;
     return 0;
 }

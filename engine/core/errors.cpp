@@ -14,8 +14,8 @@
 #include "engine/core/frame_walk.h"
 #include "engine/core/hooks.h"
 #include "engine/core/names.h"
+#include "engine/core/stream.h"
 #include "engine/core/varblock.h"
-#include "engine/textio/stream.h"
 
 const ErrorTableEntry kEngineErrorTable[] = {
 #define ERR(code, identifier, message) {code, identifier, message},

@@ -61,8 +61,6 @@ int err_format(EngineContext* ctx, int code, int variable, int32_t symbol, int n
 // code to return.
 int err_raise_id(EngineContext* ctx, const char* identifier, int id_len, const char* message,
                  int msg_len);
-// Pushes the identifier of a code as a character array.
-int err_push_identifier(int code, EngineContext* ctx);
 // The text of the current, last or table error into dst (cap bytes,
 // terminated); returns its length, also stored in len when given.
 int err_get_text(EngineContext* ctx, int code, char* dst, bool commit, int cap, int* len);
@@ -74,9 +72,3 @@ int current_function_location(EngineContext* ctx, char* dst, int dst_cap, char* 
 
 // The text and code of an error record; null for a cell that holds none.
 const char* error_record_text(EngineContext* ctx, int32_t cell, int* code);
-
-// Opcode bodies: error (349) and warning (350), rethrow (351), lasterr (352,
-// kind 'l') and lasterror (353 and 354, kinds 'L' and 'M').
-int core_error_warning(EngineContext* ctx, int nargin, bool is_warning);
-int core_rethrow(EngineContext* ctx, int nargin);
-int core_lasterr(EngineContext* ctx, int nargout, char kind);

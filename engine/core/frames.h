@@ -8,7 +8,7 @@
 // origin, so they survive moves of the code.
 #pragma once
 
-#include "engine/compiler/code_operands.h"
+#include "engine/code/code_operands.h"
 #include "engine/core/frame.h"
 #include "engine/engine.h"
 

@@ -178,3 +178,10 @@ int call_function_value(EngineContext* ctx, int position, int nargin, int nargou
     if (st == 0 && mark) mark_resume(ctx);
     return st;
 }
+
+int call_function_argument(EngineContext* ctx, int n, int32_t call_param, int nargout) {
+    if (n < 1) return ST_TOO_FEW_INPUTS;
+    int count;
+    if (int st = expand_free_lists(ctx, n - 1, &count)) return st;
+    return feval_value(count + 1, ctx, false, call_param, nargout, true);
+}

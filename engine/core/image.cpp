@@ -16,7 +16,7 @@
 #include <bit>
 #include <cstring>
 
-#include "engine/compiler/opcodes.h"
+#include "engine/code/opcodes.h"
 #include "engine/core/builtins.h"
 #include "engine/core/frame.h"
 #include "engine/core/frame_walk.h"

@@ -11,19 +11,19 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/compiler/opcodes.h"
+#include "engine/code/opcodes.h"
 #include "engine/core/calls.h"
 #include "engine/core/containers.h"
 #include "engine/core/errors.h"
+#include "engine/core/fields.h"
 #include "engine/core/frame.h"
 #include "engine/core/interp_ops.h"
 #include "engine/core/names.h"
 #include "engine/core/strings.h"
 #include "engine/core/subscripts.h"
+#include "engine/core/upcalls.h"
 #include "engine/core/varblock.h"
 #include "engine/core/varref.h"
-#include "engine/corefun/funvalues.h"
-#include "engine/corefun/structs.h"
 
 namespace {
 
@@ -584,7 +584,7 @@ int core_subsref(EngineContext* ctx) {
     } else if (int st = default_subs_type(ctx, 1, &type)) {
         return st;
     }
-    if (type == '.') return core_getfield(ctx);
+    if (type == '.') return run_data_opcode(ctx, OP_GETFIELD, nullptr);
     int t;
     uint32_t mask;
     if (int st = expand_subscripts(ctx, &t, &mask)) return st;

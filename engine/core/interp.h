@@ -9,7 +9,7 @@
 // while it runs.
 #pragma once
 
-#include "engine/compiler/code_operands.h"
+#include "engine/code/code_operands.h"
 #include "engine/engine.h"
 
 // A deferred call queued by library code: called as fn(ctx, argument)

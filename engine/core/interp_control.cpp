@@ -14,6 +14,7 @@
 #include "engine/core/interp_ops.h"
 #include "engine/core/loops.h"
 #include "engine/core/names.h"
+#include "engine/core/upcalls.h"
 
 namespace {
 
@@ -123,7 +124,8 @@ int assert_true(Interp& r) {
     if (n == 1) return ST_ASSERTION;
     // The other arguments describe the error, as for `error`.
     stack_drop_below(ctx, n - 1, 1);
-    return core_error_warning(ctx, n - 1, false);
+    const CodeWord count = CodeWord(n - 1);
+    return run_data_opcode(ctx, OP_ERROR, &count);
 }
 
 // In a sandboxed frame only records of '!' libraries run: the last marker
@@ -216,17 +218,16 @@ int run_control_op(Interp& r) {
         return leave_frame(r, true);
     case OP_ERROR:
     case OP_WARNING:
-        r.ip += 1;
-        return core_error_warning(r.ctx, r.ip[-1], r.opcode == OP_WARNING);
     case OP_RETHROW:
-        r.ip += 1;
-        return core_rethrow(r.ctx, r.ip[-1]);
     case OP_LASTERR:
-        r.ip += 1;
-        return core_lasterr(r.ctx, r.ip[-1], 'l');
     case OP_LASTERROR:
-    case OP_CATCHERROR:
-        return core_lasterr(r.ctx, 1, r.opcode == OP_LASTERROR ? 'L' : 'M');
+    case OP_CATCHERROR: {
+        // Bodies of the core functions; the operand word, when there is one,
+        // is the input or output count.
+        const CodeWord* operands = r.ip;
+        r.ip = r.at + instruction_length_fast(r.at);
+        return run_data_opcode(r.ctx, r.opcode, operands);
+    }
     case OP_SETCATCH:
         return set_catch(r);
     case OP_ASSERT:

@@ -4,18 +4,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/compiler/cmdline.h"
 #include "engine/core/assign.h"
 #include "engine/core/calls.h"
-#include "engine/core/data_opcodes.h"
 #include "engine/core/errors.h"
 #include "engine/core/frames.h"
 #include "engine/core/indexref.h"
 #include "engine/core/interp_ops.h"
+#include "engine/core/upcalls.h"
 #include "engine/core/variables.h"
 #include "engine/core/varref.h"
-#include "engine/corefun/ranges.h"
-#include "engine/corefun/structs.h"
 
 namespace {
 
@@ -166,26 +163,10 @@ int run_data_op(Interp& r) {
     case OP_EVAL: {
         // The evaluated text runs in a frame that returns here.
         code_offset(ctx, r.ip);
-        const int st = core_eval(ctx, ip[0]);
+        const int st = run_data_opcode(ctx, r.opcode, ip);
         r.ip = code_pointer(ctx);
         return st;
     }
-    case OP_PUSHINTRANGE:
-        return core_range(ctx, false, ip[0], ip[1], ip[2]);
-    case OP_MAGIC:
-        return core_magic(ctx);
-    case OP_COLON:
-        return core_colon(ctx, ip[0]);
-    case OP_CROSS:
-        return core_cross(ctx, ip[0]);
-    case OP_DOT:
-        return core_dot(ctx, ip[0]);
-    case OP_ISEMPTY:
-        return core_isempty(ctx);
-    case OP_GETFIELD:
-        return core_getfield(ctx);
-    case OP_SETFIELD:
-        return core_setfield(ctx);
     case OP_SUBSREF:
     case OP_EXTRACTFIELD:
     case OP_EXTRACTINDFIELD:

@@ -2,7 +2,7 @@
 // (interp.cpp) and the instructions (interp_control.cpp, interp_data.cpp).
 #pragma once
 
-#include "engine/compiler/opcodes.h"
+#include "engine/code/opcodes.h"
 #include "engine/core/interp.h"
 
 struct Interp {

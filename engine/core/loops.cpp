@@ -12,13 +12,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/compiler/opcodes.h"
+#include "engine/code/opcodes.h"
 #include "engine/core/containers.h"
 #include "engine/core/indexref.h"
 #include "engine/core/interp_ops.h"
 #include "engine/core/numeric.h"
+#include "engine/core/range_count.h"
 #include "engine/core/subscripts.h"
-#include "engine/corefun/ranges.h"
+#include "engine/core/upcalls.h"
 
 namespace {
 

@@ -217,6 +217,23 @@ inline bool desc_is_plain(const ValueDescriptor* d) {
 inline uint32_t desc_class(const ValueDescriptor* d) {
     return d->flags & kClassBits;
 }
+// A container of kind a or b.
+inline bool desc_is_container(const ValueDescriptor* d, int32_t a, int32_t b) {
+    return desc_class(d) == VALUE_CONTAINER && (d->kind == a || d->kind == b);
+}
+inline bool desc_is_container(const ValueDescriptor* d, int32_t kind) {
+    return desc_is_container(d, kind, kind);
+}
+// A named-argument marker at a position.
+inline bool value_is_named_marker(EngineContext* ctx, int position) {
+    return value_descriptor(ctx, position)->flags == VALUE_NAMED_ARG;
+}
+// Getters answer 46 for another kind of value; a body that passes it on as
+// 47 lets the interpreter retry the operation as a method of an object (or
+// on doubles).
+inline int as_overload(int st) {
+    return st == ST_WRONG_TYPE ? ST_WRONG_ARG_TYPE : st;
+}
 
 // Pushes a value of `units` payload units with the given descriptor words;
 // keeps one descriptor word and one data unit free unless may_fill is set.

@@ -11,17 +11,13 @@
 #include <cstring>
 
 #include "engine/core/containers.h"
+#include "engine/core/fields.h"
 #include "engine/core/numeric.h"
 #include "engine/core/strings.h"
-#include "engine/corefun/structs.h"
 
 namespace {
 
 constexpr int kMaxOptionName = 32;
-
-bool is_marker(EngineContext* ctx, int position) {
-    return value_descriptor(ctx, position)->flags == VALUE_NAMED_ARG;
-}
 
 bool is_empty_matrix(EngineContext* ctx, int position) {
     const ValueDescriptor* d = value_descriptor(ctx, position);
@@ -52,7 +48,7 @@ int option_of_symbol(EngineContext* ctx, int32_t id, const OptionDescriptor* tab
 // The field symbol of the name of a pair at a position: a named-argument
 // marker (130 unless it names an option) or a character array (109).
 int pair_field(EngineContext* ctx, int position, const OptionDescriptor* table, int32_t* field) {
-    if (is_marker(ctx, position)) {
+    if (value_is_named_marker(ctx, position)) {
         int32_t id = value_descriptor(ctx, position)->kind;
         if (option_of_symbol(ctx, id, table) < 0) return ST_UNKNOWN_NAMED_ARG;
         *field = id;
@@ -194,7 +190,7 @@ bool is_options_struct(EngineContext* ctx, int position, const OptionDescriptor*
 // Named pairs on top: markers at positions 1, 3, ... within n.
 int top_pairs(EngineContext* ctx, int n) {
     int k = 0;
-    while (2 * k + 1 < n && is_marker(ctx, 2 * k + 1))
+    while (2 * k + 1 < n && value_is_named_marker(ctx, 2 * k + 1))
         ++k;
     return k;
 }
@@ -203,7 +199,8 @@ int top_pairs(EngineContext* ctx, int n) {
 // field and only option fields; -1 when there is none.
 int find_options_struct(EngineContext* ctx, int n, const OptionDescriptor* table) {
     for (int q = 0; q < n; ++q) {
-        if (is_marker(ctx, q) || (q + 1 < n && is_marker(ctx, q + 1))) continue;
+        if (value_is_named_marker(ctx, q) || (q + 1 < n && value_is_named_marker(ctx, q + 1)))
+            continue;
         int32_t f;
         if (value_is_struct(ctx, q) && fields_are_options(ctx, q, table, &f) && f > 0) return q;
     }
@@ -274,7 +271,7 @@ int options_parse_args(EngineContext* ctx, int* nargin, int position, bool optio
     int pairs = 0;
     int64_t grow = 0;
     for (int p = scan_from; p >= 1;) {
-        if (!is_marker(ctx, p)) {
+        if (!value_is_named_marker(ctx, p)) {
             --p;
             continue;
         }
@@ -301,7 +298,7 @@ int options_parse_args(EngineContext* ctx, int* nargin, int position, bool optio
         moved = 1;
     }
     for (int p = scan_from; p >= 1;) {
-        if (!is_marker(ctx, p + shift + moved)) {
+        if (!value_is_named_marker(ctx, p + shift + moved)) {
             --p;
             continue;
         }

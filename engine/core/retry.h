@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "engine/compiler/opcodes.h"
+#include "engine/code/opcodes.h"
 #include "engine/engine.h"
 
 // How the failing instruction left its operands.

@@ -28,8 +28,8 @@
 #include "engine/core/names.h"
 #include "engine/core/retry.h"
 #include "engine/core/subscripts.h"
+#include "engine/core/upcalls.h"
 #include "engine/core/varref.h"
-#include "engine/textio/display.h"
 
 namespace {
 

@@ -9,13 +9,14 @@
 // (an object's subsasgn method may then take over).
 #include <string_view>
 
-#include "engine/compiler/opcodes.h"
+#include "engine/code/opcodes.h"
 #include "engine/core/assign.h"
 #include "engine/core/calls.h"
+#include "engine/core/fields.h"
 #include "engine/core/frame.h"
 #include "engine/core/frames.h"
+#include "engine/core/upcalls.h"
 #include "engine/core/varref.h"
-#include "engine/corefun/structs.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ int set_field_of_copy(EngineContext* ctx, ValueRecord* subs) {
     int st = stack_dup(ctx, 2, 1);
     if (st == 0) st = subs ? push_value_record(ctx, subs) : stack_dup(ctx, 2, 1);
     if (st == 0) st = stack_dup(ctx, 2, 1);
-    if (st == 0) st = core_setfield(ctx);
+    if (st == 0) st = run_data_opcode(ctx, OP_SETFIELD, nullptr);
     if (st) {
         ctx->desc_top = desc;
         ctx->data_top = data;

@@ -11,11 +11,11 @@
 
 #include "engine/core/containers.h"
 #include "engine/core/errors.h"
+#include "engine/core/fields.h"
 #include "engine/core/frame.h"
 #include "engine/core/frames.h"
 #include "engine/core/varblock.h"
 #include "engine/core/variables.h"
-#include "engine/corefun/structs.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/compiler/funtab.h"
 #include "engine/core/calls.h"
 #include "engine/core/frame.h"
 #include "engine/core/frames.h"
+#include "engine/core/funtab.h"
 #include "engine/corefun/funvalues.h"
 
 namespace {

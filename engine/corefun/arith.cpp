@@ -20,9 +20,6 @@
 namespace {
 
 // A getter's refusal of an operand lets the interpreter try an overload.
-int as_overload(int st) {
-    return st == ST_WRONG_TYPE ? ST_WRONG_ARG_TYPE : st;
-}
 
 // The modulus with the sign of the divisor: the remainder, plus the divisor
 // when their signs differ. Adding only then keeps exact results exact

@@ -7,9 +7,9 @@
 // The names are interned before the list is written: new symbols take the
 // gap between the code and the symbol store, so a list placed first could
 // be overwritten by them.
-#include "engine/compiler/funtab.h"
 #include "engine/core/args.h"
 #include "engine/core/frame.h"
+#include "engine/core/funtab.h"
 #include "engine/corefun/classes.h"
 #include "engine/corefun/structs.h"
 

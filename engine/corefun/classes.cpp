@@ -10,13 +10,13 @@
 
 #include <cstring>
 
-#include "engine/compiler/funtab.h"
 #include "engine/core/builtins.h"
 #include "engine/core/containers.h"
+#include "engine/core/funtab.h"
 #include "engine/core/numeric.h"
+#include "engine/core/stream.h"
 #include "engine/core/strings.h"
 #include "engine/corefun/structs.h"
-#include "engine/textio/stream.h"
 
 namespace {
 

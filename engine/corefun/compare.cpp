@@ -18,10 +18,6 @@
 
 namespace {
 
-int as_overload(int st) {
-    return st == ST_WRONG_TYPE ? ST_WRONG_ARG_TYPE : st;
-}
-
 // Replaces the top n values by a 1-by-1 logical.
 int replace_by_bool(EngineContext* ctx, int n, bool b) {
     if (int st = push_bool(ctx, b)) return st;

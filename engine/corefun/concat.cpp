@@ -21,14 +21,6 @@ ValueRecord* rec(uint64_t* r) {
     return reinterpret_cast<ValueRecord*>(r);
 }
 
-bool container_is(const ValueDescriptor* d, int32_t a, int32_t b) {
-    return desc_class(d) == VALUE_CONTAINER && (d->kind == a || d->kind == b);
-}
-
-bool is_marker(EngineContext* ctx, int position) {
-    return value_descriptor(ctx, position)->flags == VALUE_NAMED_ARG;
-}
-
 uint64_t* skip_records(uint64_t* r, int64_t n) {
     for (; n > 0; --n)
         r = record_next(r);
@@ -215,12 +207,13 @@ int unite_fields(EngineContext* ctx, int n, int32_t* fields) {
 
 int concat_containers(EngineContext* ctx, int n, int count, int k) {
     const ValueDescriptor* top = value_descriptor(ctx, 0);
-    const bool structs = container_is(top, CONTAINER_STRUCT, CONTAINER_STRUCT_ARRAY);
-    if (!structs && !container_is(top, CONTAINER_LIST, CONTAINER_CELL)) return ST_WRONG_ARG_TYPE;
+    const bool structs = desc_is_container(top, CONTAINER_STRUCT, CONTAINER_STRUCT_ARRAY);
+    if (!structs && !desc_is_container(top, CONTAINER_LIST, CONTAINER_CELL))
+        return ST_WRONG_ARG_TYPE;
     for (int p = 0; p < n; ++p) {
         const ValueDescriptor* d = value_descriptor(ctx, p);
-        bool same = structs ? container_is(d, CONTAINER_STRUCT, CONTAINER_STRUCT_ARRAY)
-                            : container_is(d, CONTAINER_LIST, CONTAINER_CELL);
+        bool same = structs ? desc_is_container(d, CONTAINER_STRUCT, CONTAINER_STRUCT_ARRAY)
+                            : desc_is_container(d, CONTAINER_LIST, CONTAINER_CELL);
         if (!same) return ST_WRONG_ARG_TYPE;
     }
     int32_t fields = -1;
@@ -377,7 +370,7 @@ int expand_value_sequences(EngineContext* ctx, int n, int* count) {
     // Operand i has n - 1 - i values above it, whatever happened below it.
     for (int i = 0; i < n; ++i) {
         int p = n - 1 - i;
-        if (!container_is(value_descriptor(ctx, p), CONTAINER_FREE_LIST, CONTAINER_FREE_LIST))
+        if (!desc_is_container(value_descriptor(ctx, p), CONTAINER_FREE_LIST, CONTAINER_FREE_LIST))
             continue;
         roll_to_top(ctx, p);
         int k;
@@ -418,9 +411,9 @@ int core_list2num(EngineContext* ctx) {
 // List literals.
 
 int core_build_list(EngineContext* ctx, int count) {
-    const bool pairs = count > 1 && is_marker(ctx, 1);
+    const bool pairs = count > 1 && value_is_named_marker(ctx, 1);
     for (int p = 0; p < count; ++p) {
-        bool m = is_marker(ctx, p);
+        bool m = value_is_named_marker(ctx, p);
         if (p % 2 == 0 ? m : m != pairs) return ST_NAMED_ARG_NOT_ACCEPTED;
     }
     if (!pairs) return push_list_or_struct(ctx, count, false, nullptr, 0);

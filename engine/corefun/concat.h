@@ -1,6 +1,6 @@
 // Concatenation and list literals: helpers that other core functions share.
 // The bodies themselves are declared in engine/corefun/corefun.h, and
-// core_concat, which the engine core calls too, in engine/core/containers.h.
+// core_concat, which the engine core calls too, in engine/core/upcalls.h.
 #pragma once
 
 #include <cstdint>

@@ -8,9 +8,10 @@
 // object argument (or on doubles); 46 is raised at once.
 //
 // core_concat, which the engine core calls as well, is declared in
-// engine/core/containers.h.
+// engine/core/upcalls.h.
 #pragma once
 
+#include "engine/core/upcalls.h"
 #include "engine/engine.h"
 
 // ---------------------------------------------------------------------------

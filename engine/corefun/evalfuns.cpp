@@ -1,31 +1,25 @@
+// The text-running builtins sandbox, sandboxtrust and str2obj, and split and
+// findstr, which keep old names working.
 #include "engine/corefun/evalfuns.h"
 
 #include <cstring>
 
 #include "engine/compiler/cmdline.h"
-#include "engine/compiler/funtab.h"
 #include "engine/core/args.h"
 #include "engine/core/calls.h"
 #include "engine/core/containers.h"
 #include "engine/core/errors.h"
 #include "engine/core/frame.h"
 #include "engine/core/frames.h"
+#include "engine/core/funtab.h"
 #include "engine/core/hooks.h"
 #include "engine/core/interp.h"
 #include "engine/core/status.h"
+#include "engine/core/stream.h"
 #include "engine/core/strings.h"
 #include "engine/corefun/strfuns.h"
-#include "engine/textio/stream.h"
 
 namespace {
-
-// The stopwatch of tic and toc: the context's slot, kind 1.
-int stopwatch(EngineContext* ctx, int reset, double* seconds) {
-    if (ctx->clock_fn == nullptr) return ST_BAD_BUILTIN;
-    uint8_t* slot = ctx->clock_slots ? ctx->clock_slots + ctx->clock_slot_offset : nullptr;
-    *seconds = ctx->clock_fn(slot, 1, reset, ctx->clock_arg);
-    return 0;
-}
 
 // Position of the first occurrence of sep in s[from, n), or -1.
 int32_t find_units(const uint16_t* s, int32_t n, int32_t from, const uint16_t* sep, int32_t m) {
@@ -156,30 +150,3 @@ int builtin_str2obj(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
     stack_drop_below(ctx, count, 1);
     return stack_reverse(ctx, count);
 }
-
-int builtin_tic(EngineContext* ctx, int nargin, int, uintptr_t) {
-    if (nargin != 0) return ST_BAD_ARGUMENT;
-    double ignored;
-    return stopwatch(ctx, 1, &ignored);
-}
-
-int builtin_toc(EngineContext* ctx, int nargin, int, uintptr_t) {
-    if (nargin != 0) return ST_BAD_ARGUMENT;
-    double seconds;
-    if (int st = stopwatch(ctx, 0, &seconds)) return st;
-    return push_real(ctx, seconds);
-}
-
-int not_supported_stub(EngineContext*, int, int, uintptr_t) {
-    return ST_NOT_SUPPORTED;
-}
-
-const BuiltinRecord kHostLibraryTable[] = {
-    {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
-    {handler_address(builtin_tic), 0, 0, "tic", 0, 0, 0, 0},
-    {handler_address(builtin_toc), 0, 0, "toc", 0, 0, 0, 1},
-    {nullptr, 0, 0, "@unix", 0, 0, 0, 0},
-    {handler_address(not_supported_stub), 0, 0, "setenv", 2, 2, 0, 0},
-    {handler_address(not_supported_stub), 0, 0, "unsetenv", 1, 1, 0, 0},
-    BuiltinRecord{},
-};

@@ -1,6 +1,5 @@
-// Builtins of the engine's library that evaluate text under restrictions,
-// measure time and keep old names working, and the host table of the
-// system (stopwatch, environment).
+// Builtins of the engine's library that evaluate text under restrictions
+// and keep old names working.
 #pragma once
 
 #include "engine/engine.h"
@@ -20,12 +19,3 @@ int builtin_sandbox(EngineContext* ctx, int nargin, int nargout, uintptr_t selec
 int builtin_sandboxtrust(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 // str2obj(text): the values of a text that only builds data, run at once.
 int builtin_str2obj(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
-// tic / toc through the context's clock callback; 12 without one.
-int builtin_tic(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
-int builtin_toc(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
-// 1000 ("Not supported") for builtins this platform does not offer.
-int not_supported_stub(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
-
-// The system's host table: tic and toc in group "@OZM", setenv and unsetenv
-// in group "@unix". It registers right after the engine's own table.
-extern const BuiltinRecord kHostLibraryTable[];

@@ -93,10 +93,3 @@ int core_isfun(EngineContext* ctx) {
     if (int st = push_bool(ctx, is_fun)) return st;
     return stack_drop_below(ctx, 1, 1);
 }
-
-int call_function_argument(EngineContext* ctx, int n, int32_t call_param, int nargout) {
-    if (n < 1) return ST_TOO_FEW_INPUTS;
-    int count;
-    if (int st = expand_free_lists(ctx, n - 1, &count)) return st;
-    return feval_value(count + 1, ctx, false, call_param, nargout, true);
-}

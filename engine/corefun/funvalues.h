@@ -22,10 +22,6 @@ int core_str2fun(EngineContext* ctx, int32_t context);
 int core_fun2str(EngineContext* ctx);
 int core_isfun(EngineContext* ctx); // 332
 
-// Calls the function value at the bottom of the top n values with the n - 1
-// above it as its arguments, as feval does; 125 when n < 1.
-int call_function_argument(EngineContext* ctx, int n, int32_t call_param, int nargout);
-
 // apply(fun, args [, nargout] [, named]): one call of fun with the elements
 // of the list or cell args, then the fields of the struct named as named
 // arguments; the results as a list in output order. A resumable builtin:

@@ -14,10 +14,6 @@
 
 namespace {
 
-int as_overload(int st) {
-    return st == ST_WRONG_TYPE ? ST_WRONG_ARG_TYPE : st;
-}
-
 // Replaces the top value by a 1-by-1 logical.
 int replace_top_bool(EngineContext* ctx, bool b) {
     if (int st = push_bool(ctx, b)) return st;

@@ -17,10 +17,6 @@
 
 namespace {
 
-int as_overload(int st) {
-    return st == ST_WRONG_TYPE ? ST_WRONG_ARG_TYPE : st;
-}
-
 // A double array argument.
 struct DoubleArg {
     int ndims;

@@ -16,10 +16,6 @@
 
 namespace {
 
-int as_overload(int st) {
-    return st == ST_WRONG_TYPE ? ST_WRONG_ARG_TYPE : st;
-}
-
 // Pushes an array of element code `code` (a char or logical array for those
 // kinds, else numeric) and returns its real and imaginary parts.
 int push_class_array(EngineContext* ctx, uint32_t code, int32_t kind, int ndims,

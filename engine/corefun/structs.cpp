@@ -12,6 +12,7 @@
 
 #include "engine/core/args.h"
 #include "engine/core/containers.h"
+#include "engine/core/fields.h"
 #include "engine/core/frame.h"
 #include "engine/core/numeric.h"
 #include "engine/core/strings.h"
@@ -25,14 +26,6 @@ constexpr int kMaxFieldName = 32;
 
 ValueRecord* rec(uint64_t* r) {
     return reinterpret_cast<ValueRecord*>(r);
-}
-
-bool container_is(const ValueDescriptor* d, int32_t kind) {
-    return desc_class(d) == VALUE_CONTAINER && d->kind == kind;
-}
-
-bool is_marker(EngineContext* ctx, int position) {
-    return value_descriptor(ctx, position)->flags == VALUE_NAMED_ARG;
 }
 
 // The first record named `field` in [p, end), or null.
@@ -55,186 +48,6 @@ int32_t* dims_entries(uint64_t* record, int* entries) {
     auto* h = reinterpret_cast<uint32_t*>(record + 2);
     *entries = int(h[3]);
     return reinterpret_cast<int32_t*>(record + 4);
-}
-
-// ---------------------------------------------------------------------------
-// Names.
-
-// The units of a character array given by its descriptor words and payload;
-// false for any other value.
-bool char_units(uint32_t flags, int32_t kind, int32_t size, const uint64_t* payload,
-                const uint16_t** units, int64_t* n) {
-    if ((flags & kClassBits) != VALUE_TYPED || kind != BLOCK_CHAR_ARRAY || size < 2) return false;
-    const auto* h = reinterpret_cast<const uint32_t*>(payload);
-    if (h[0] != ELEM_UINT16 || h[1] > uint32_t(kMaxDims)) return false;
-    int64_t count;
-    if (extents_product(reinterpret_cast<const int32_t*>(h + 2), int(h[1]), &count)) return false;
-    int64_t head = array_header_units(int(h[1]));
-    if (head + (count * 2 + 7) / 8 > size) return false;
-    *units = reinterpret_cast<const uint16_t*>(payload + head);
-    *n = count;
-    return true;
-}
-
-// The field-name symbol of the text in `units`: interned when asked (211
-// when empty, 212 beyond 32 characters), else looked up (0 when never
-// interned, which no field can be named).
-int text_symbol(EngineContext* ctx, const uint16_t* units, int64_t n, bool intern, int32_t* id) {
-    if (n > kMaxFieldName) {
-        *id = 0;
-        return intern ? ST_NAME_TOO_LONG : 0;
-    }
-    char text[kMaxFieldName];
-    for (int64_t i = 0; i < n; ++i)
-        text[i] = char(units[i] & 0xff);
-    if (!intern) {
-        *id = n > 0 ? sym_find(ctx, text, int(n)) : 0;
-        return 0;
-    }
-    return sym_intern(ctx, text, int(n), kMaxFieldName, id);
-}
-
-// The symbol named by the character array at a position; 46 for other values.
-int arg_field_symbol(EngineContext* ctx, int position, bool intern, int32_t* id) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
-    const uint16_t* units;
-    int64_t n;
-    if (!char_units(d->flags, d->kind, d->size, value_payload(ctx, position), &units, &n))
-        return ST_WRONG_TYPE;
-    return text_symbol(ctx, units, n, intern, id);
-}
-
-// The same for a character array stored as a record.
-int record_field_symbol(EngineContext* ctx, uint64_t* r, bool intern, int32_t* id) {
-    const ValueRecord* h = rec(r);
-    const uint16_t* units;
-    int64_t n;
-    if (!char_units(h->flags, h->kind, h->size, r + 2, &units, &n)) return ST_WRONG_TYPE;
-    return text_symbol(ctx, units, n, intern, id);
-}
-
-// The text of a field name (empty for a record without a name).
-void field_text(EngineContext* ctx, int32_t id, const char** text, int* len) {
-    if (id == 0 || sym_name(ctx, id, text, len) != 0) {
-        *text = "";
-        *len = 0;
-    }
-}
-
-// The name of a name/value pair: a named-argument marker's key or a
-// character array, interned.
-int pair_name_symbol(EngineContext* ctx, int position, int32_t* id) {
-    if (is_marker(ctx, position)) {
-        *id = value_descriptor(ctx, position)->kind;
-        return 0;
-    }
-    return arg_field_symbol(ctx, position, true, id);
-}
-
-// ---------------------------------------------------------------------------
-// Parts of objects.
-
-// Where the fields of a struct or of one part of an object lie: `units`
-// units from `offset` in the payload of the container, inside the nested
-// records whose headers lie at path[0..depth) (offsets; scratch in the free
-// data stack, valid until the next push).
-struct FieldRun {
-    int64_t offset;
-    int64_t units;
-    const int32_t* path;
-    int depth;
-};
-
-bool is_base_part(const ValueRecord* r) {
-    return (r->flags & kClassBits) == VALUE_CONTAINER && r->name != 0 && r->kind == r->name;
-}
-
-// Depth-first search of the nested base-class parts for the part of class
-// cls; the stack holds {header offset, end of the enclosing run} pairs.
-int find_part(EngineContext* ctx, int32_t kind, const uint64_t* payload, int64_t size, int32_t cls,
-              FieldRun* run) {
-    if (kind == 0) return ST_WRONG_TYPE;
-    if (kind == cls) {
-        *run = FieldRun{0, size, nullptr, 0};
-        return 0;
-    }
-    int64_t room = int64_t(ctx->data_cap) - ctx->data_top;
-    void* scratch;
-    if (room < 1 || data_reserve_top(ctx, int32_t(room), &scratch)) return ST_DATA_OVERFLOW;
-    auto* stack = static_cast<int32_t*>(scratch);
-    int depth = 0;
-    int64_t p = 0, end = size;
-    for (;;) {
-        if (p >= end) {
-            if (depth == 0) return ST_UNDEFINED_FIELD;
-            end = stack[2 * --depth + 1];
-            continue;
-        }
-        const auto* r = reinterpret_cast<const ValueRecord*>(payload + p);
-        int64_t next = p + 2 + r->size;
-        if (r->size < 0 || next > end) return ST_UNDEFINED_FIELD;
-        if (!is_base_part(r)) {
-            p = next;
-            continue;
-        }
-        if (depth >= room) return ST_DATA_OVERFLOW;
-        stack[2 * depth] = int32_t(p);
-        stack[2 * depth + 1] = int32_t(end);
-        ++depth;
-        if (r->kind == cls) {
-            *run = FieldRun{p + 2, r->size, stack, depth};
-            return 0;
-        }
-        end = next;
-        p += 2;
-    }
-}
-
-// The class whose methods run in the current frame; 0 outside methods.
-int32_t running_method_class(EngineContext* ctx) {
-    if (ctx->frame < 0) return 0;
-    return ctx->desc_base[ctx->frame + FRAME_METHOD_CLASS];
-}
-
-// The fields of the struct or object at a position that the running code may
-// see: a struct's own, or an object's part of the running method's class
-// (42 when it has none).
-int visible_fields(EngineContext* ctx, int position, FieldRun* run) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
-    if (!value_is_object(ctx, position)) {
-        *run = FieldRun{0, d->size, nullptr, 0};
-        return 0;
-    }
-    int st = find_part(ctx, d->kind, value_payload(ctx, position), d->size,
-                       running_method_class(ctx), run);
-    return st == ST_UNDEFINED_FIELD || st == ST_WRONG_TYPE ? ST_INVALID_FIELD_ACCESS : st;
-}
-
-// Sets field `field` of the run in the container on top to a copy of the
-// value at `position`: its record replaced in place, or a new one appended
-// to the run; the enclosing records grow with it.
-int put_field(EngineContext* ctx, const FieldRun& run, int32_t field, int position) {
-    uint64_t* p = value_payload(ctx, 0);
-    const int64_t size = value_descriptor(ctx, 0)->size;
-    uint64_t* found = find_record(p + run.offset, p + run.offset + run.units, field);
-    const int64_t at = found ? found - p : run.offset + run.units;
-    const int64_t old_units = found ? 2 + rec(found)->size : 0;
-    const ValueDescriptor* v = value_descriptor(ctx, position);
-    const int64_t new_units = 2 + int64_t(v->size);
-    const int64_t delta = new_units - old_units;
-    if (delta > 0 && int64_t(ctx->data_top) + delta + 1 > ctx->data_cap) return ST_DATA_OVERFLOW;
-    if (size + delta > INT32_MAX) return ST_TOO_LARGE;
-    // The path lies in the free data stack, which growing overwrites.
-    for (int i = 0; i < run.depth; ++i)
-        rec(p + run.path[2 * i])->size += int32_t(delta);
-    const int64_t tail = size - (at + old_units);
-    if (delta > 0) top_resize(ctx, size + delta);
-    std::memmove(p + at + new_units, p + at + old_units, size_t(tail) * 8);
-    if (delta < 0) top_resize(ctx, size + delta);
-    v = value_descriptor(ctx, position);
-    *rec(p + at) = ValueRecord{v->flags & kClassBits, v->size, v->kind, field};
-    std::memcpy(p + at + 2, value_payload(ctx, position), size_t(v->size) * 8);
-    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -274,29 +87,10 @@ int compare_field_names(const char* a, int a_len, const char* b, int b_len) {
     return a_len == b_len ? 0 : (a_len < b_len ? -1 : 1);
 }
 
-int top_struct_put_field(EngineContext* ctx, int32_t field, int position) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
-    if (!container_is(d, CONTAINER_STRUCT) || position < 1) return ST_WRONG_TYPE;
-    return put_field(ctx, FieldRun{0, d->size, nullptr, 0}, field, position);
-}
-
-int arg_name_symbol(EngineContext* ctx, int position, bool intern, int32_t* id) {
-    return arg_field_symbol(ctx, position, intern, id);
-}
-
-int container_find_field(EngineContext* ctx, int32_t kind, const uint64_t* payload, int64_t size,
-                         int32_t cls, int64_t* offset, int64_t* units) {
-    FieldRun run;
-    if (int st = find_part(ctx, kind, payload, size, cls, &run)) return st;
-    *offset = run.offset;
-    *units = run.units;
-    return 0;
-}
-
 int convert_cell_struct_array(EngineContext* ctx, bool to_cell) {
     ValueDescriptor* d = value_descriptor(ctx, 0);
     const int32_t from = to_cell ? CONTAINER_STRUCT_ARRAY : CONTAINER_CELL;
-    if (!container_is(d, from) || d->size < 4) return ST_WRONG_TYPE;
+    if (!desc_is_container(d, from) || d->size < 4) return ST_WRONG_TYPE;
     int n;
     int32_t* e = dims_entries(value_payload(ctx, 0), &n);
     if (n < (to_cell ? 3 : 2) || n > kMaxDims + 1) return ST_WRONG_TYPE;
@@ -341,8 +135,8 @@ int convert_cell_struct_array(EngineContext* ctx, bool to_cell) {
 
 int core_islist_iscell(EngineContext* ctx, int selector) {
     const ValueDescriptor* d = value_descriptor(ctx, 0);
-    bool yes =
-        container_is(d, CONTAINER_LIST) || (selector == 1 && container_is(d, CONTAINER_CELL));
+    bool yes = desc_is_container(d, CONTAINER_LIST) ||
+               (selector == 1 && desc_is_container(d, CONTAINER_CELL));
     return replace_by_bool(ctx, 1, yes);
 }
 
@@ -533,8 +327,8 @@ int order_from_argument(EngineContext* ctx, int32_t f, const int32_t* ids, int32
     };
     const ValueDescriptor* d = value_descriptor(ctx, 0);
     uint64_t* p = value_payload(ctx, 0);
-    const bool by_struct = container_is(d, CONTAINER_STRUCT);
-    if (by_struct || container_is(d, CONTAINER_LIST)) {
+    const bool by_struct = desc_is_container(d, CONTAINER_STRUCT);
+    if (by_struct || desc_is_container(d, CONTAINER_LIST)) {
         int64_t n;
         arg_get_list(ctx, 0, &n, nullptr);
         if (n != f) return ST_BAD_SIZE;
@@ -566,7 +360,8 @@ int core_orderfields(EngineContext* ctx, int nargin, int nargout) {
     if (nargin < 1) return ST_TOO_FEW_INPUTS;
     if (nargin > 2) return ST_TOO_MANY_INPUTS;
     const int s_pos = nargin - 1;
-    if (!container_is(value_descriptor(ctx, s_pos), CONTAINER_STRUCT)) return ST_WRONG_ARG_TYPE;
+    if (!desc_is_container(value_descriptor(ctx, s_pos), CONTAINER_STRUCT))
+        return ST_WRONG_ARG_TYPE;
     int64_t count;
     uint64_t* sp;
     arg_get_list(ctx, s_pos, &count, &sp);
@@ -677,7 +472,7 @@ int core_structarray(EngineContext* ctx, int nargin) {
         int64_t n;
         uint64_t* first;
         arg_get_container(ctx, pos, 'c', &vnd, vdims, &n, nullptr, &first);
-        const bool list = container_is(value_descriptor(ctx, pos), CONTAINER_LIST);
+        const bool list = desc_is_container(value_descriptor(ctx, pos), CONTAINER_LIST);
         if (list) vnd = 1;
         if (i == 0) {
             first_nd = vnd;
@@ -762,8 +557,8 @@ int push_struct_column(EngineContext* ctx) {
 
 int core_struct2cell(EngineContext* ctx) {
     const ValueDescriptor* d = value_descriptor(ctx, 0);
-    if (container_is(d, CONTAINER_STRUCT)) return push_struct_column(ctx);
-    if (!container_is(d, CONTAINER_STRUCT_ARRAY)) return ST_WRONG_ARG_TYPE;
+    if (desc_is_container(d, CONTAINER_STRUCT)) return push_struct_column(ctx);
+    if (!desc_is_container(d, CONTAINER_STRUCT_ARRAY)) return ST_WRONG_ARG_TYPE;
     // In place: the records as a cell [d2 F d1 d3 ...], whose permutation
     // [2 3 1 4 ...] puts the field first: C(f, i1, i2, ...).
     int n;
@@ -776,7 +571,7 @@ int core_struct2cell(EngineContext* ctx) {
         convert_cell_struct_array(ctx, false); // back as it was: never grows
         return st;
     }
-    if (container_is(value_descriptor(ctx, 0), CONTAINER_CELL)) top_clear_names(ctx);
+    if (desc_is_container(value_descriptor(ctx, 0), CONTAINER_CELL)) top_clear_names(ctx);
     return 0;
 }
 
@@ -804,7 +599,7 @@ int core_cell2struct(EngineContext* ctx, int nargin) {
     int32_t dims[kMaxDims] = {};
     int64_t count;
     arg_get_container(ctx, c_pos, 'c', &nd, dims, &count, nullptr, nullptr);
-    const bool list = container_is(value_descriptor(ctx, c_pos), CONTAINER_LIST);
+    const bool list = desc_is_container(value_descriptor(ctx, c_pos), CONTAINER_LIST);
     if (list) {
         nd = 2;
         dims[0] = count > 0 ? 1 : 0;

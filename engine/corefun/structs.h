@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "engine/core/fields.h"
 #include "engine/engine.h"
 
 // ---------------------------------------------------------------------------
@@ -45,23 +46,3 @@ int convert_cell_struct_array(EngineContext* ctx, bool to_cell);
 // Orders two field names byte by byte, bytes compared as signed 8-bit
 // values, a name that is a prefix of the other first: <0, 0 or >0.
 int compare_field_names(const char* a, int a_len, const char* b, int b_len);
-
-// Sets the field `field` of the struct on top to a copy of the value at
-// `position` (at least 1), replacing that field's record in place or
-// appending a new last one. 3 when the data stack lacks room (nothing
-// changes), 46 when the top value is not a struct.
-int top_struct_put_field(EngineContext* ctx, int32_t field, int position);
-
-// The symbol named by the character array at a position, each unit cut to
-// its low byte: interned when asked (211 when empty, 212 beyond 32
-// characters), else looked up (0 when never interned). 46 for other values.
-int arg_name_symbol(EngineContext* ctx, int position, bool intern, int32_t* id);
-
-// The part of an object's payload that belongs to class `cls`: the whole
-// payload when the object's kind is cls, else the nested record of a base
-// class (a container record whose kind equals its name) of that kind,
-// searched depth first. offset and units (the part's payload, in 8-byte
-// units from the payload's start). 39 when there is none, 46 when kind is 0,
-// 3 when the free data stack cannot hold the search.
-int container_find_field(EngineContext* ctx, int32_t kind, const uint64_t* payload, int64_t size,
-                         int32_t cls, int64_t* offset, int64_t* units);

@@ -12,15 +12,15 @@
 #include <cstring>
 
 #include "engine/core/builtins.h"
+#include "engine/core/bytestr.h"
 #include "engine/core/containers.h"
 #include "engine/core/frame_walk.h"
 #include "engine/core/interp.h"
 #include "engine/core/names.h"
 #include "engine/core/numeric.h"
+#include "engine/core/numfmt.h"
+#include "engine/core/stream.h"
 #include "engine/core/strings.h"
-#include "engine/textio/bytestr.h"
-#include "engine/textio/numfmt.h"
-#include "engine/textio/stream.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "engine/core/upcalls.h"
 #include "engine/engine.h"
 
 // Where display text goes. Each function returns 0 or a status; stop asks
@@ -69,10 +70,9 @@ int display_value_to(EngineContext* ctx, const DisplaySink* sink, int fd);
 // of a class written in the language.
 int display_named_to(EngineContext* ctx, const DisplaySink* sink, const char* name, int name_len);
 
-// The same through the stream layer: display_value(ctx, fd), and the
-// automatic display of an unterminated statement under the name of local
-// `variable` on descriptor 1.
-int display_value(EngineContext* ctx, int fd);
+// The same through the stream layer: display_value(ctx, fd)
+// (engine/core/upcalls.h), and the automatic display of an unterminated
+// statement under the name of local `variable` on descriptor 1.
 int display_name_header(EngineContext* ctx, int variable);
 
 // The writers of one 2-D page of rows x columns elements, stored row by row.

@@ -6,18 +6,14 @@
 
 #include "engine/core/args.h"
 #include "engine/core/numeric.h"
+#include "engine/core/numfmt.h"
 #include "engine/core/strings.h"
 #include "engine/textio/display.h"
-#include "engine/textio/numfmt.h"
 
 namespace {
 
 constexpr int kMaxTerms = 21;
 constexpr int kOptionBytes = 8;
-
-int as_overload(int st) {
-    return st == ST_WRONG_TYPE ? ST_WRONG_ARG_TYPE : st;
-}
 
 // An integral double as its digits (exponent form when very large).
 int put_integer(char* dst, int* pos, int size, double x) {

@@ -10,9 +10,9 @@
 
 #include "engine/core/intops.h"
 #include "engine/core/numeric.h"
+#include "engine/core/numfmt.h"
 #include "engine/core/strings.h"
 #include "engine/textio/display.h"
-#include "engine/textio/numfmt.h"
 
 namespace {
 

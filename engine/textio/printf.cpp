@@ -12,10 +12,10 @@
 #include <cstring>
 
 #include "engine/core/intops.h"
+#include "engine/core/numfmt.h"
+#include "engine/core/stream.h"
 #include "engine/core/strings.h"
-#include "engine/textio/numfmt.h"
 #include "engine/textio/printf.h"
-#include "engine/textio/stream.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Seeding of the random-generator state that every engine context carries.
 // The streams of each method depend only on the method and its seed words.
-#include "engine/engine.h"
+#include "numlib/random/random.h"
 
 namespace {
 
@@ -57,8 +57,4 @@ void rand_seed_state(RandState* state, uint32_t method, int count, const uint32_
     default:
         break;
     }
-}
-
-void rand_seed(EngineContext* ctx, uint32_t method, int count, const uint32_t* seeds) {
-    rand_seed_state(&ctx->rand, method, count, seeds);
 }

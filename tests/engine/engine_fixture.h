@@ -16,7 +16,7 @@ public:
     explicit TestEngine(size_t bytes = 1 << 16, bool reset = true) : size_(bytes) {
         block_ = static_cast<uint8_t*>(std::aligned_alloc(16, round16(bytes)));
         std::memset(block_, 0xA5, round16(bytes)); // no reliance on zeroed memory
-        status_ = engine_init(bytes, block_, &ctx_);
+        status_ = engine_start(bytes, block_, &ctx_);
         if (status_ == 0 && reset) engine_reset(ctx_);
     }
     ~TestEngine() { std::free(block_); }

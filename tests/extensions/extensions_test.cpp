@@ -3,7 +3,7 @@
 // callbacks of old-style functions, the calling protocol (named arguments,
 // lines of standard input with suspension, statement calls, failures),
 // deferred calls and values, and the check of an image's extension list.
-#include "engine/compiler/extensions.h"
+#include "engine/ext/extensions.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -18,6 +18,7 @@
 #include "engine/core/hooks.h"
 #include "engine/core/numeric.h"
 #include "engine/core/strings.h"
+#include "system/libraries.h"
 #include "tests/engine/core/code_asm.h"
 #include "tests/engine/textio/mock_streams.h"
 

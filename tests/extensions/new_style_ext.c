@@ -2,7 +2,7 @@
  * engine through its API table, one of them deferring a call. */
 #include <stdlib.h>
 
-#include "engine/compiler/extension_abi.h"
+#include "engine/ext/extension_abi.h"
 
 /* nadd(a, b): a + b of two real scalars. */
 static int nadd(OzmEngine* e, int nargin, int nargout, uintptr_t selector) {

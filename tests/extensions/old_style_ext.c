@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "engine/compiler/extension_abi.h"
+#include "engine/ext/extension_abi.h"
 
 #define FAIL(cb, call)                                                                             \
     do {                                                                                           \

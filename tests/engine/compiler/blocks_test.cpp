@@ -7,12 +7,12 @@
 
 #include "engine/compiler/blocks.h"
 #include "engine/compiler/compile_unit.h"
-#include "engine/compiler/funtab.h"
 #include "engine/core/errors.h"
 #include "engine/core/frame.h"
 #include "engine/core/frames.h"
-#include "engine/core/libraries.h"
+#include "engine/core/funtab.h"
 #include "engine/core/names.h"
+#include "system/libraries.h"
 #include "tests/engine/compiler/code_text.h"
 #include "tests/engine/compiler/unit_fixture.h"
 

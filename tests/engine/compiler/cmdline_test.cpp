@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/compiler/funtab.h"
 #include "engine/core/frame.h"
-#include "engine/core/libraries.h"
+#include "engine/core/funtab.h"
+#include "system/libraries.h"
 #include "tests/engine/compiler/source_hooks.h"
 #include "tests/engine/textio/mock_streams.h"
 #include "tests/engine/value_text.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/compiler/opcodes.h"
+#include "engine/code/opcodes.h"
 #include "engine/core/builtins.h"
 #include "engine/core/names.h"
 #include "engine/engine.h"

@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/compiler/expr.h"
-#include "engine/compiler/funtab.h"
 #include "engine/compiler/lexer.h"
-#include "engine/core/libraries.h"
+#include "engine/core/funtab.h"
 #include "engine/core/names.h"
+#include "system/libraries.h"
 #include "tests/engine/compiler/code_text.h"
 #include "tests/engine/engine_fixture.h"
 

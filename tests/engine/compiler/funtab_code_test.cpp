@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/compiler/funtab.h"
 #include "engine/core/calls.h"
 #include "engine/core/frame_walk.h"
+#include "engine/core/funtab.h"
 #include "engine/core/interp.h"
-#include "engine/core/libraries.h"
+#include "system/libraries.h"
 #include "tests/engine/core/code_asm.h"
 #include "tests/engine/core/task_builder.h"
 #include "tests/engine/textio/mock_streams.h"

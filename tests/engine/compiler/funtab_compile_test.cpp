@@ -8,11 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/compiler/funtab.h"
+#include "engine/compiler/funtab_compile.h"
 #include "engine/core/calls.h"
 #include "engine/core/errors.h"
+#include "engine/core/funtab.h"
 #include "engine/core/interp.h"
-#include "engine/core/libraries.h"
+#include "system/libraries.h"
 #include "tests/engine/compiler/source_hooks.h"
 #include "tests/engine/core/test_values.h"
 #include "tests/engine/textio/mock_streams.h"

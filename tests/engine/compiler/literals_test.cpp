@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/code/opcodes.h"
 #include "engine/compiler/literals.h"
-#include "engine/compiler/opcodes.h"
 #include "engine/core/utf8.h"
 #include "tests/engine/engine_fixture.h"
 

@@ -5,9 +5,9 @@
 // Classes written in the language are tested in tests/lang/classes.
 #include <cstring>
 
-#include "engine/compiler/funtab.h"
 #include "engine/core/builtins.h"
 #include "engine/core/calls.h"
+#include "engine/core/funtab.h"
 #include "tests/engine/compiler/source_runner.h"
 
 namespace {

@@ -17,6 +17,7 @@
 
 #include "engine/core/hooks.h"
 #include "engine/core/status.h"
+#include "system/libraries.h"
 
 class SourceHooks {
 public:

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "engine/compiler/compile_unit.h"
-#include "engine/compiler/funtab.h"
 #include "engine/core/errors.h"
+#include "engine/core/funtab.h"
 #include "engine/core/interp.h"
-#include "engine/core/libraries.h"
+#include "system/libraries.h"
 #include "tests/engine/textio/mock_streams.h"
 #include "tests/engine/value_text.h"
 

@@ -10,8 +10,8 @@
 #include "engine/compiler/statements.h"
 #include "engine/core/errors.h"
 #include "engine/core/frame.h"
-#include "engine/core/libraries.h"
 #include "engine/core/names.h"
+#include "system/libraries.h"
 #include "tests/engine/compiler/unit_fixture.h"
 
 namespace {

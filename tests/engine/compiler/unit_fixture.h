@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/libraries.h"
+#include "system/libraries.h"
 #include "tests/engine/engine_fixture.h"
 
 class CompilerUnitTest : public ::testing::Test {

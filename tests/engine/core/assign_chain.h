@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/assign.h"
-#include "engine/core/engine_library.h"
+#include "system/engine_library.h"
 #include "tests/engine/core/container_values.h"
 #include "tests/engine/core/value_builders.h"
 #include "tests/engine/core/var_checks.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/hooks.h"
+#include "system/libraries.h"
 #include "tests/engine/core/test_values.h"
 
 namespace {
@@ -252,6 +253,9 @@ TEST_P(Registry, SystemLibrariesRegisterExtensionsInOrderOrNotAtAll) {
     ASSERT_EQ(ctx()->library_count, own_count + 2);
     EXPECT_STREQ(ctx()->libraries[0].records[0].name, "@group"); // the last is newest
     EXPECT_STREQ(ctx()->libraries[1].records[0].name, "!libA");
+    // Only the system's own tables count as its own.
+    for (int32_t i = 0; i < ctx()->library_count; ++i)
+        EXPECT_EQ(ctx()->libraries[i].own != 0, i >= 2) << "library " << i;
 }
 
 TEST_P(Registry, CallByNumberRefusesEverythingButBuiltins) {

@@ -4,7 +4,7 @@
 // and parent walks deeper than the free data stack.
 #include "engine/core/calls.h"
 #include "engine/core/errors.h"
-#include "engine/core/libraries.h"
+#include "system/libraries.h"
 #include "tests/engine/core/code_asm.h"
 #include "tests/engine/textio/mock_streams.h"
 #include "tests/engine/value_text.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/core/callstack.h"
-#include "engine/core/engine_library.h"
 #include "engine/core/errors.h"
+#include "system/engine_library.h"
 #include "tests/engine/core/frame_builder.h"
 #include "tests/engine/textio/mock_streams.h"
 

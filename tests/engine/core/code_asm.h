@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/compiler/opcodes.h"
+#include "engine/code/opcodes.h"
 #include "engine/core/frames.h"
 #include "tests/engine/core/test_values.h"
 

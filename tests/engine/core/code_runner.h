@@ -12,8 +12,8 @@
 
 #include "engine/core/calls.h"
 #include "engine/core/errors.h"
-#include "engine/core/libraries.h"
 #include "engine/core/variables.h"
+#include "system/libraries.h"
 #include "tests/engine/core/code_asm.h"
 #include "tests/engine/core/value_recipes.h"
 #include "tests/engine/textio/mock_streams.h"

@@ -227,7 +227,7 @@ protected:
         ctx->copied_records = reinterpret_cast<BuiltinRecord*>(at + 8 * lib_units);
         std::memset(ctx->copied_records, 0, 2 * sizeof(BuiltinRecord));
         std::strcpy(ctx->copied_records[0].name, "rec0");
-        ctx->libraries[0] = LibraryEntry{ctx->copied_records, 1, 1};
+        ctx->libraries[0] = LibraryEntry{ctx->copied_records, 1, 1, 0};
         ctx->library_count = 1;
         ctx->copied_count = 2;
         ctx->data_base += lib_units + rec_units;

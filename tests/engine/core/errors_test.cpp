@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine_library.h"
 #include "engine/core/errors.h"
 #include "engine/core/varblock.h"
+#include "system/engine_library.h"
 #include "tests/engine/core/frame_builder.h"
 #include "tests/engine/textio/mock_streams.h"
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/calls.h"
 #include "engine/core/interp.h"
-#include "engine/core/libraries.h"
+#include "system/libraries.h"
 #include "tests/engine/core/code_asm.h"
 #include "tests/engine/core/value_builders.h"
 #include "tests/engine/textio/mock_streams.h"

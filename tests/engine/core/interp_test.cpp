@@ -8,8 +8,9 @@
 #include "engine/core/calls.h"
 #include "engine/core/errors.h"
 #include "engine/core/hooks.h"
+#include "engine/core/stream.h"
 #include "engine/core/varblock.h"
-#include "engine/textio/stream.h"
+#include "system/libraries.h"
 #include "tests/engine/core/code_asm.h"
 #include "tests/engine/textio/mock_streams.h"
 

@@ -7,6 +7,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/frame.h"
 #include "engine/core/varblock.h"
+#include "system/libraries.h"
 #include "tests/engine/core/test_values.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/compiler/funtab.h"
 #include "engine/core/builtins.h"
 #include "engine/core/frame.h"
+#include "engine/core/funtab.h"
+#include "engine/core/stream.h"
 #include "engine/corefun/classes.h"
-#include "engine/textio/stream.h"
 #include "tests/engine/corefun/body_cases.h"
 #include "tests/engine/corefun/corefun_values.h"
 #include "tests/engine/textio/mock_streams.h"

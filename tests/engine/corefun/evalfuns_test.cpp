@@ -6,8 +6,9 @@
 
 #include "engine/compiler/cmdline.h"
 #include "engine/core/builtins.h"
-#include "engine/core/libraries.h"
 #include "engine/corefun/evalfuns.h"
+#include "engine/corefun/timing.h"
+#include "system/libraries.h"
 #include "tests/engine/core/test_values.h"
 #include "tests/engine/textio/mock_streams.h"
 #include "tests/engine/value_text.h"

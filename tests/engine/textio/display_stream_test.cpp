@@ -3,8 +3,8 @@
 // named after a local, and descriptors no back-end owns.
 #include <memory>
 
+#include "engine/core/stream.h"
 #include "engine/textio/display.h"
-#include "engine/textio/stream.h"
 #include "tests/engine/core/frame_builder.h"
 #include "tests/engine/textio/mock_streams.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/stream.h"
 #include "engine/core/varblock.h"
 #include "engine/textio/printf.h"
-#include "engine/textio/stream.h"
 #include "tests/engine/core/test_values.h"
 #include "tests/engine/textio/mock_streams.h"
 

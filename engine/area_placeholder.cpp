@@ -1,4 +1,0 @@
-// Keeps an engine area's library non-empty until its first source lands.
-namespace {
-[[maybe_unused]] constexpr int kAreaPlaceholder = 0;
-}

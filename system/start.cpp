@@ -1,0 +1,16 @@
+// Starting an engine: the core lays out the context and the areas, the
+// composition root adds what lies above the core (the API table, whose slots
+// reach every area) and seeds the random generators.
+#include "engine/engine.h"
+
+void rand_seed(EngineContext* ctx, uint32_t method, int count, const uint32_t* seeds) {
+    rand_seed_state(&ctx->rand, method, count, seeds);
+}
+
+int engine_start(size_t n, void* block, EngineContext** ctx) {
+    if (int st = engine_init(n, block, ctx)) return st;
+    init_engine_api_table(*ctx);
+    const uint32_t seed = 0;
+    rand_seed(*ctx, 1, 1, &seed);
+    return 0;
+}
