@@ -112,7 +112,7 @@ const BuiltinRecord* method_taking(ExprPass* p, const BuiltinRecord* rec, int n,
 int builtin_close(ExprPass* p, const int32_t* e, int n) {
     int32_t k = e[EW_OPERAND];
     const BuiltinRecord* rec = builtin_record_by_index(p->ctx, k);
-    if (rec == nullptr) return expr_fail(p, ST_BAD_BUILTIN);
+    if (rec == nullptr) return expr_fail(p, ST_ILLEGAL);
     if (rec->cls > 0) rec = method_taking(p, rec, n, &k);
     const bool body = expr_top_kind(p) == EK_ANON;
     const int max_out = rec->max_out >= 64 ? -1 : rec->max_out;

@@ -506,7 +506,7 @@ int expr_make_list_call(ExprPass* p, int depth) {
     }
     case EK_BUILTIN_CALL: {
         const BuiltinRecord* rec = builtin_record_by_index(p->ctx, top[EW_OPERAND]);
-        if (rec == nullptr) return expr_fail(p, ST_BAD_BUILTIN);
+        if (rec == nullptr) return expr_fail(p, ST_ILLEGAL);
         if (int st = expr_intern(p, rec->name, name32_length(rec->name), &sym)) return st;
         break;
     }

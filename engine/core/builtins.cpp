@@ -257,7 +257,7 @@ int call_builtin_by_number(EngineContext* ctx, int opcode, int nargin, int nargo
     int32_t library;
     const BuiltinRecord* rec = locate(ctx, uint16_t(opcode - kFirstBuiltinOpcode), &library);
     if (rec == nullptr || rec->handler == nullptr || builtin_record_is_special(rec))
-        return ST_BAD_BUILTIN;
+        return ST_ILLEGAL;
     return call_with_class(ctx, rec, builtin_class_id(library, rec->cls), nargin, nargout);
 }
 

@@ -18,10 +18,12 @@
 #include "engine/core/varblock.h"
 
 const ErrorTableEntry kEngineErrorTable[] = {
-#define ERR(code, identifier, message) {code, identifier, message},
+#define ERR(name, code, identifier, message) {code, identifier, message},
+#define STATUS(name, code)
 #define ERR_DETAIL(code, identifier, message) {code, identifier, message},
 #include "engine/core/errors.def"
 #undef ERR
+#undef STATUS
 #undef ERR_DETAIL
     {0, nullptr, nullptr},
 };

@@ -138,7 +138,7 @@ void write_record(uint64_t* at, const Arg& a, int32_t name) {
 // Copies one value into a new variable block for a slot; 131 when the slot
 // is bound already, 5 when the variable area is full.
 int bind_value(EngineContext* ctx, int32_t* slot, const Arg& a) {
-    if (*slot != -1) return ST_NAMED_ARG_REASSIGNED;
+    if (*slot != -1) return ST_NAMED_ARG_REASSIGN;
     int32_t cell;
     if (int st = alloc_variable(ctx, a.size + 2, &cell)) return st;
     write_record(varblock_data(ctx, cell), a, 0);
@@ -182,7 +182,7 @@ struct Binding {
     template <class Pick> int bind_container(int32_t input, int32_t kind, Pick pick) const {
         const int32_t slot = input_slot(input);
         if (slot < 0) return 0;
-        if (slots[slot] != -1) return ST_NAMED_ARG_REASSIGNED;
+        if (slots[slot] != -1) return ST_NAMED_ARG_REASSIGN;
         int64_t units = 0;
         Arg v;
         each([&](const Arg& a, int index, int ordinal) {

@@ -498,9 +498,9 @@ int check_header(EngineContext* ctx, const int32_t* h, const char** reason) {
     const int64_t d = h[IMG_DESC_WORDS], a = h[IMG_DATA_UNITS], v = h[IMG_VAR_CELLS];
     const int64_t f = h[IMG_FUN_COUNT], k = h[IMG_CODE_UNITS], s = h[IMG_SYM_BYTES];
     if (d < 0 || a < 0 || v < 0 || f < 0 || k < 0 || s < 0)
-        return refuse(reason, ST_BAD_IMAGE, "negative count");
-    if (f < 1) return refuse(reason, ST_BAD_IMAGE, "function table without its empty entry");
-    if (s > kMaxImageSymbolBytes) return refuse(reason, ST_BAD_IMAGE, "symbol store too large");
+        return refuse(reason, ST_INIT_FAILED, "negative count");
+    if (f < 1) return refuse(reason, ST_INIT_FAILED, "function table without its empty entry");
+    if (s > kMaxImageSymbolBytes) return refuse(reason, ST_INIT_FAILED, "symbol store too large");
     // Both stacks keep one word or unit free, as pushes do.
     if (d >= ctx->desc_cap) return refuse(reason, ST_STACK_OVERFLOW, "descriptor stack too small");
     if (a >= ctx->data_cap) return refuse(reason, ST_DATA_OVERFLOW, "data stack too small");
@@ -511,18 +511,18 @@ int check_header(EngineContext* ctx, const int32_t* h, const char** reason) {
 
     const int64_t frame = h[IMG_FRAME];
     if (frame < -1 || (frame >= 0 && frame + kFrameHeaderWords > d))
-        return refuse(reason, ST_BAD_IMAGE, "current frame outside the descriptor stack");
+        return refuse(reason, ST_INIT_FAILED, "current frame outside the descriptor stack");
     const Areas areas{ctx, nullptr, k, int32_t(f), 8 * v};
     if (!location_ok(areas, h[IMG_LOCATION_KIND], h[IMG_LOCATION_OFFSET], 8 * a))
-        return refuse(reason, ST_BAD_IMAGE, "code location outside its area");
+        return refuse(reason, ST_INIT_FAILED, "code location outside its area");
     if (h[IMG_TASK_LIST] < 0 || (h[IMG_TASK_LIST] > 0 && h[IMG_TASK_LIST] >= v))
-        return refuse(reason, ST_BAD_IMAGE, "task list outside the variable area");
+        return refuse(reason, ST_INIT_FAILED, "task list outside the variable area");
     const int letter = h[IMG_FORMAT_LETTER] & 0xff;
     const int imag = h[IMG_FORMAT_IMAG] & 0xff;
     if (h[IMG_FORMAT_DIGITS] < 0 || h[IMG_FORMAT_DIGITS] > kMaxFormatDigits ||
         !((letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z')) ||
         (imag != 'i' && imag != 'j'))
-        return refuse(reason, ST_BAD_IMAGE, "bad number format");
+        return refuse(reason, ST_INIT_FAILED, "bad number format");
     return 0;
 }
 
@@ -532,12 +532,12 @@ int read_areas(EngineContext* ctx, const int32_t* h, std::FILE* stream, const ch
     const int64_t v = h[IMG_VAR_CELLS], f = h[IMG_FUN_COUNT], k = h[IMG_CODE_UNITS];
     const int64_t s = h[IMG_SYM_BYTES];
     if (!read_chunk(ctx->desc_base, 4 * int64_t(h[IMG_DESC_WORDS]), stream))
-        return refuse(reason, ST_BAD_IMAGE, "descriptor stack unreadable");
+        return refuse(reason, ST_INIT_FAILED, "descriptor stack unreadable");
     if (!read_chunk(ctx->data_base, 8 * int64_t(h[IMG_DATA_UNITS]), stream))
-        return refuse(reason, ST_BAD_IMAGE, "data stack unreadable");
+        return refuse(reason, ST_INIT_FAILED, "data stack unreadable");
     ctx->var_scan_start = 0;
     if (!read_chunk(ctx->var_base, 8 * v, stream))
-        return refuse(reason, ST_BAD_IMAGE, "variable area unreadable");
+        return refuse(reason, ST_INIT_FAILED, "variable area unreadable");
     if (v < ctx->var_cells) varblock_write_free(ctx, int32_t(v), int32_t(ctx->var_cells - v - 1));
 
     const int64_t table = std::max<int64_t>(ctx->fun_max, f);
@@ -546,31 +546,32 @@ int read_areas(EngineContext* ctx, const int32_t* h, std::FILE* stream, const ch
     ctx->code_used = int32_t(8 * table + k);
     ctx->sym_bytes = int32_t(-s);
     if (!read_chunk(ctx->code_base, 16 * f, stream))
-        return refuse(reason, ST_BAD_IMAGE, "function table unreadable");
+        return refuse(reason, ST_INIT_FAILED, "function table unreadable");
     std::memset(ctx->code_base + 8 * f, 0, size_t(table - f) * 16);
     if (!read_chunk(code_origin(ctx), 2 * k, stream))
-        return refuse(reason, ST_BAD_IMAGE, "code unreadable");
+        return refuse(reason, ST_INIT_FAILED, "code unreadable");
     uint8_t* end = reinterpret_cast<uint8_t*>(ctx->code_base) + 2 * int64_t(ctx->code_units);
-    if (!read_chunk(end - s, s, stream)) return refuse(reason, ST_BAD_IMAGE, "symbols unreadable");
+    if (!read_chunk(end - s, s, stream))
+        return refuse(reason, ST_INIT_FAILED, "symbols unreadable");
     uint8_t trailer[kImageTrailerBytes];
     if (!read_chunk(trailer, kImageTrailerBytes, stream))
-        return refuse(reason, ST_BAD_IMAGE, "trailer missing");
+        return refuse(reason, ST_INIT_FAILED, "trailer missing");
     return 0;
 }
 
 int check_areas(EngineContext* ctx, const int32_t* h, const char** reason) {
     const Areas a{ctx, code_origin(ctx), h[IMG_CODE_UNITS], h[IMG_FUN_COUNT],
                   8 * int64_t(h[IMG_VAR_CELLS])};
-    if (!symbols_ok(ctx)) return refuse(reason, ST_BAD_IMAGE, "symbol store damaged");
+    if (!symbols_ok(ctx)) return refuse(reason, ST_INIT_FAILED, "symbol store damaged");
     if (!var_tiling_ok(ctx, h[IMG_VAR_CELLS]))
-        return refuse(reason, ST_BAD_IMAGE, "variable blocks do not tile the area");
-    if (!table_ok(a)) return refuse(reason, ST_BAD_IMAGE, "function table entry out of range");
+        return refuse(reason, ST_INIT_FAILED, "variable blocks do not tile the area");
+    if (!table_ok(a)) return refuse(reason, ST_INIT_FAILED, "function table entry out of range");
     if (!builtin_numbers_ok(a))
-        return refuse(reason, ST_BAD_IMAGE, "builtin number unknown to the registry");
+        return refuse(reason, ST_INIT_FAILED, "builtin number unknown to the registry");
     const StackView main{ctx->desc_base, h[IMG_DESC_WORDS], ctx->data_base, h[IMG_DATA_UNITS],
                          h[IMG_FRAME]};
-    if (!stack_ok(a, main)) return refuse(reason, ST_BAD_IMAGE, "call frames or values damaged");
-    if (!tasks_ok(a, h[IMG_TASK_LIST])) return refuse(reason, ST_BAD_IMAGE, "task list damaged");
+    if (!stack_ok(a, main)) return refuse(reason, ST_INIT_FAILED, "call frames or values damaged");
+    if (!tasks_ok(a, h[IMG_TASK_LIST])) return refuse(reason, ST_INIT_FAILED, "task list damaged");
     return 0;
 }
 
@@ -633,10 +634,10 @@ int load_engine_state(std::FILE* stream, EngineContext* ctx, const char** reason
     int st = read_areas(ctx, h, stream, reason);
     if (st == 0) st = check_areas(ctx, h, reason);
     if (st == 0 && intern_fixed_names(ctx, names) != 0)
-        st = refuse(reason, ST_BAD_IMAGE, "no room for the engine's own names");
+        st = refuse(reason, ST_INIT_FAILED, "no room for the engine's own names");
     if (st) {
         reset_engine_state(ctx, names);
-        return ST_BAD_IMAGE;
+        return ST_INIT_FAILED;
     }
     apply_header(ctx, h);
     return 0;

@@ -304,7 +304,7 @@ int64_t merge_elements(const MergePlan& m, const StructInfo& s1, const StructInf
 int core_concat(EngineContext* ctx, int count, int dim) {
     int n = count;
     if (dim == -1) {
-        if (count < 1) return ST_TOO_FEW_ARGIN;
+        if (count < 1) return ST_TOO_FEW_INPUTS;
         int32_t d;
         if (int st = arg_get_int_scalar(ctx, count - 1, false, &d))
             return st == ST_WRONG_TYPE ? ST_WRONG_ARG_TYPE : st;

@@ -185,7 +185,7 @@ int core_size(EngineContext* ctx, int nargin, int nargout) {
         if (int st = push_real(ctx, extent_of(s, dim - 1))) return st;
         return stack_drop_below(ctx, 1, 2);
     }
-    if (nargin != 1) return nargin < 1 ? ST_TOO_FEW_ARGIN : ST_TOO_MANY_ARGIN;
+    if (nargin != 1) return nargin < 1 ? ST_TOO_FEW_INPUTS : ST_TOO_MANY_INPUTS;
     ValueShape s;
     if (int st = shape_of(ctx, 0, &s)) return st;
     if (nout == 1) {
@@ -244,7 +244,7 @@ int core_join(EngineContext* ctx, int n) {
 }
 
 int core_join_pair(EngineContext* ctx, int n) {
-    if (n < 1) return ST_TOO_FEW_ARGIN;
+    if (n < 1) return ST_TOO_FEW_INPUTS;
     if (!value_is_list_or_cell(ctx, 0)) return ST_WRONG_ARG_TYPE;
     if (int st = cell_to_list(ctx)) return st;
     if (n == 1) return 0;
@@ -354,7 +354,7 @@ int core_special_constant(EngineContext* ctx, int n, int selector) {
 
 int core_eps(EngineContext* ctx, int n) {
     if (n <= 0) return push_real(ctx, 0x1p-52);
-    if (n > 1) return ST_TOO_MANY_ARGIN;
+    if (n > 1) return ST_TOO_MANY_INPUTS;
     if (value_is_char(ctx, 0)) {
         int st;
         if (text_is(ctx, 0, "double"))

@@ -164,7 +164,7 @@ int64_t dims_total(int nd, const int32_t* dims) {
 
 int core_reshape(EngineContext* ctx, int n) {
     const int args = n < 0 ? 1 : n;
-    if (args < 1) return ST_TOO_FEW_ARGIN;
+    if (args < 1) return ST_TOO_FEW_INPUTS;
     int and_;
     int32_t adims[kMaxDims];
     int64_t count;
@@ -242,8 +242,8 @@ int core_permute(EngineContext* ctx, int inverse) {
 
 int core_sub2ind(EngineContext* ctx, int n) {
     if (int st = args_check(ctx, n, nullptr)) return st;
-    if (n < 2) return ST_TOO_FEW_ARGIN;
-    if (n > kMaxDims + 1) return ST_TOO_MANY_ARGIN;
+    if (n < 2) return ST_TOO_FEW_INPUTS;
+    if (n > kMaxDims + 1) return ST_TOO_MANY_INPUTS;
     int nd;
     int32_t dims[kMaxDims];
     if (int st = read_dims_arg(ctx, n - 1, &nd, dims)) return st;
@@ -257,7 +257,7 @@ int core_sub2ind(EngineContext* ctx, int n) {
         return stack_drop_below(ctx, 1, 1);
     }
     const int nsubs = n - 1;
-    if (nsubs < nd) return ST_TOO_FEW_ARGIN;
+    if (nsubs < nd) return ST_TOO_FEW_INPUTS;
     double* re[kMaxDims];
     uint8_t non_scalar[kMaxDims];
     int rnd;

@@ -85,8 +85,8 @@ bool strings_equal(const Units& a, const Units& b, int64_t limit, bool fold) {
 } // namespace
 
 int core_strcmp(EngineContext* ctx, int nargin, int selector) {
-    if (nargin < 2) return ST_TOO_FEW_ARGIN;
-    if (nargin > 3) return ST_TOO_MANY_ARGIN;
+    if (nargin < 2) return ST_TOO_FEW_INPUTS;
+    if (nargin > 3) return ST_TOO_MANY_INPUTS;
     Units a, b;
     if (!read_units(ctx, nargin - 1, &a) || !read_units(ctx, nargin - 2, &b))
         return ST_WRONG_ARG_TYPE;
@@ -228,8 +228,8 @@ int match_elements(EngineContext* ctx, int position, const Units& str, bool exac
 } // namespace
 
 int core_strmatch(EngineContext* ctx, int nargin) {
-    if (nargin < 2) return ST_TOO_FEW_ARGIN;
-    if (nargin > 3) return ST_TOO_MANY_ARGIN;
+    if (nargin < 2) return ST_TOO_FEW_INPUTS;
+    if (nargin > 3) return ST_TOO_MANY_INPUTS;
     const int list = nargin - 2;
     Units str;
     if (!read_units(ctx, nargin - 1, &str)) return ST_WRONG_ARG_TYPE;
@@ -284,8 +284,8 @@ int core_trim(EngineContext* ctx, int selector) {
 
 int core_strtok(EngineContext* ctx, int nargin, int nargout) {
     static const uint16_t kBlanks[] = {32, 9, 13, 10};
-    if (nargin < 1) return ST_TOO_FEW_ARGIN;
-    if (nargin > 2) return ST_TOO_MANY_ARGIN;
+    if (nargin < 1) return ST_TOO_FEW_INPUTS;
+    if (nargin > 2) return ST_TOO_MANY_INPUTS;
     Units s;
     Units delims = {kBlanks, 4};
     if (!read_units(ctx, nargin - 1, &s) || (nargin == 2 && !read_units(ctx, 0, &delims)))

@@ -6,7 +6,7 @@ namespace {
 
 // The stopwatch of tic and toc: the context's slot, kind 1.
 int stopwatch(EngineContext* ctx, int reset, double* seconds) {
-    if (ctx->clock_fn == nullptr) return ST_BAD_BUILTIN;
+    if (ctx->clock_fn == nullptr) return ST_ILLEGAL;
     uint8_t* slot = ctx->clock_slots ? ctx->clock_slots + ctx->clock_slot_offset : nullptr;
     *seconds = ctx->clock_fn(slot, 1, reset, ctx->clock_arg);
     return 0;

@@ -82,7 +82,7 @@ int pushed(ExtensionCallbacks* cb, int st) {
 
 // One output pushed by push(ctx): refused while a string buffer is pending.
 template <class Fn> int push_output(ExtensionCallbacks* cb, Fn push) {
-    if (cb->pending >= 0) return fail(cb, ST_BAD_BUILTIN);
+    if (cb->pending >= 0) return fail(cb, ST_ILLEGAL);
     Scope s(cb);
     return pushed(cb, push(s.ctx()));
 }
@@ -248,7 +248,7 @@ int cb_push_matrix(ExtensionCallbacks* cb, int32_t m, int32_t n, double** re, do
 }
 
 int cb_push_string_buffer(ExtensionCallbacks* cb, int32_t* n, char** buffer) {
-    if (cb->pending >= 0) return fail(cb, ST_BAD_BUILTIN);
+    if (cb->pending >= 0) return fail(cb, ST_ILLEGAL);
     Scope s(cb);
     int32_t units = *n < 0 ? -1 : *n;
     uint16_t* data;
@@ -261,7 +261,7 @@ int cb_push_string_buffer(ExtensionCallbacks* cb, int32_t* n, char** buffer) {
 }
 
 int cb_finish_string(ExtensionCallbacks* cb) {
-    if (cb->pending < 0) return fail(cb, ST_BAD_BUILTIN);
+    if (cb->pending < 0) return fail(cb, ST_ILLEGAL);
     Scope s(cb);
     if (int st = top_finish_string8(s.ctx(), cb->pending)) return fail(cb, st);
     cb->pending = -1;
@@ -320,7 +320,7 @@ int fitting_count(ExtensionCallbacks* cb, int ndims, int32_t* dims, int at, int6
 
 int cb_push_typed_array(ExtensionCallbacks* cb, int ndims, int32_t* dims, int elem_size, int cls,
                         void** data) {
-    if (cb->pending >= 0) return fail(cb, ST_BAD_BUILTIN);
+    if (cb->pending >= 0) return fail(cb, ST_ILLEGAL);
     Scope s(cb);
     EngineContext* ctx = s.ctx();
     if (cls == EXT_NULL) return pushed(cb, push_null_value(ctx));
@@ -330,7 +330,7 @@ int cb_push_typed_array(ExtensionCallbacks* cb, int ndims, int32_t* dims, int el
         (cls == EXT_REAL || cls == EXT_COMPLEX) && (elem_size == 8 || elem_size == 4);
     if (!ints && !floats && !(cls == EXT_CHAR && elem_size == 2) &&
         !(cls == EXT_LOGICAL && elem_size == 1))
-        return fail(cb, ST_BAD_BUILTIN);
+        return fail(cb, ST_ILLEGAL);
     if (ndims < 0 || ndims > kMaxDims || (ndims > 0 && dims == nullptr))
         return fail(cb, ST_TOO_LARGE);
     int open = -1;
@@ -437,7 +437,7 @@ int cb_push_empty_list(ExtensionCallbacks* cb) {
 
 // A change of the outputs pushed: the top `needed` values must be outputs.
 int outputs_change(ExtensionCallbacks* cb, int needed) {
-    if (cb->pending >= 0 || cb->pushed < needed) return fail(cb, ST_BAD_BUILTIN);
+    if (cb->pending >= 0 || cb->pushed < needed) return fail(cb, ST_ILLEGAL);
     return 1;
 }
 
@@ -519,7 +519,7 @@ int cb_get_scalar(ExtensionCallbacks* cb, int i, double* re, double* im) {
 }
 
 int cb_push_block(ExtensionCallbacks* cb, int32_t n, void** data) {
-    if (cb->pending >= 0) return fail(cb, ST_BAD_BUILTIN);
+    if (cb->pending >= 0) return fail(cb, ST_ILLEGAL);
     if (n < 0) return fail(cb, ST_TOO_LARGE);
     Scope s(cb);
     void* p;
@@ -598,7 +598,7 @@ int cb_poll_break(ExtensionCallbacks* cb) {
 // Positions of arguments i and j + 1 to nargin, counted before any output.
 bool export_range(ExtensionCallbacks* cb, int i, int j, int* position, int* count) {
     if (cb->pushed != 0 || i < 1 || i > cb->nargin || j < i || j > cb->nargin) {
-        fail(cb, cb->pushed != 0 ? ST_BAD_BUILTIN : ST_TOO_FEW_INPUTS);
+        fail(cb, cb->pushed != 0 ? ST_ILLEGAL : ST_TOO_FEW_INPUTS);
         return false;
     }
     *position = cb->nargin - i;
@@ -622,7 +622,7 @@ int cb_arg_refs(ExtensionCallbacks* cb, int i, int j, void* out) {
 }
 
 int cb_reverse_outputs(ExtensionCallbacks* cb) {
-    if (cb->pending >= 0) return fail(cb, ST_BAD_BUILTIN);
+    if (cb->pending >= 0) return fail(cb, ST_ILLEGAL);
     return result(cb, stack_reverse(engine_of(cb), cb->pushed));
 }
 

@@ -148,7 +148,7 @@ int install_old_style(ExtensionLoader* loader, void* library, const char* file,
     if (loader->old_count >= kMaxExtensionLibraries) {
         refusal(ctx, file, "too many old-style libraries");
         dlclose(library);
-        return ST_BAD_IMAGE;
+        return ST_INIT_FAILED;
     }
     ExtensionCallbacks cb;
     init_extension_callbacks(&cb, ctx);
@@ -263,7 +263,7 @@ int read_stdin_line(EngineContext* ctx, int32_t partial) {
 int finish_call(EngineContext* ctx, ExtensionCallbacks* cb, int inputs, int nargout) {
     if (cb->pending >= 0) {
         stack_drop_below(ctx, 0, cb->pushed);
-        return ST_BAD_BUILTIN;
+        return ST_ILLEGAL;
     }
     if (cb->pushed < cb->nargout) {
         stack_drop_below(ctx, 0, cb->pushed);
@@ -359,20 +359,20 @@ int load_extension(ExtensionLoader* loader, const char* filter, const char* path
     if (library == nullptr) {
         const char* why = dlerror();
         refusal(ctx, file, why ? why : "cannot be opened");
-        return ST_BAD_IMAGE;
+        return ST_INIT_FAILED;
     }
     const auto version = symbol<VersionEntry>(library, "GetOZMExtensionsVersion");
     const auto install = symbol<InstallEntry>(library, "InstallOZMExtensions");
     if (version != nullptr && version() != OZM_EXTENSIONS_VERSION) {
         refusal(ctx, file, "built for another version of the extension interface");
         dlclose(library);
-        return ST_BAD_IMAGE;
+        return ST_INIT_FAILED;
     }
     if (version != nullptr && install != nullptr) {
         if (loader->new_count >= kMaxExtensionLibraries) {
             refusal(ctx, file, "too many libraries");
             dlclose(library);
-            return ST_BAD_IMAGE;
+            return ST_INIT_FAILED;
         }
         const OzmBuiltinRecord* table = nullptr;
         install(reinterpret_cast<OzmEngine*>(ctx), OZM_INSTALL_CODE, &table);
@@ -386,7 +386,7 @@ int load_extension(ExtensionLoader* loader, const char* filter, const char* path
     if (dlsym(library, "InstallFn") == nullptr) {
         refusal(ctx, file, "no extension interface");
         dlclose(library);
-        return ST_BAD_IMAGE;
+        return ST_INIT_FAILED;
     }
     return install_old_style(loader, library, file, ctx);
 }
@@ -396,10 +396,10 @@ int ext_load_folder(ExtensionLoader* loader, const char* exe_folder, const char*
     const char* name = folder ? folder : kDefaultFolder;
     char dir[kPathBytes];
     if (name[0] == '/') {
-        if (std::strlen(name) + 1 > sizeof dir) return ST_BAD_IMAGE;
+        if (std::strlen(name) + 1 > sizeof dir) return ST_INIT_FAILED;
         std::strcpy(dir, name);
     } else if (exe_folder == nullptr || !join_path(dir, sizeof dir, exe_folder, name)) {
-        return ST_BAD_IMAGE;
+        return ST_INIT_FAILED;
     }
     DIR* d = opendir(dir);
     if (d == nullptr) return 0;
@@ -449,9 +449,9 @@ int ext_check_image_list(const ExtensionLoader* loader, EngineContext* ctx, cons
         const size_t len = stem_length(list + at, size_t(end - at));
         if (len > 0) {
             const BuiltinRecord* t = table_named(loader, list + at, len);
-            if (t == nullptr) return ST_BAD_IMAGE;
+            if (t == nullptr) return ST_INIT_FAILED;
             if (n == 0 || listed[n - 1] != t) {
-                if (n == kMaxListed) return ST_BAD_IMAGE;
+                if (n == kMaxListed) return ST_INIT_FAILED;
                 listed[n++] = t;
             }
         }
@@ -464,10 +464,10 @@ int ext_check_image_list(const ExtensionLoader* loader, EngineContext* ctx, cons
         const bool ours = std::find(loader->tables, loader->tables + loader->table_count, source) !=
                           loader->tables + loader->table_count;
         if (!ours) continue;
-        if (k == n || listed[k] != source) return ST_BAD_IMAGE;
+        if (k == n || listed[k] != source) return ST_INIT_FAILED;
         ++k;
     }
-    return k == n ? 0 : ST_BAD_IMAGE;
+    return k == n ? 0 : ST_INIT_FAILED;
 }
 
 int extension_trampoline(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {

@@ -222,7 +222,7 @@ TEST_F(Ext, ScanLoadsEachInterfaceAndRefusesTheOthers) {
     // A path that does not fit is refused, never cut into another path.
     const std::string deep(5000, 'd');
     EXPECT_EQ(ext_load_folder(loader.get(), deep.c_str(), "VKRuntimeExt", fresh.ctx(), nullptr, 0),
-              ST_BAD_IMAGE);
+              ST_INIT_FAILED);
     // A missing folder is no error: no extensions.
     EXPECT_EQ(ext_load_folder(loader.get(), "/nonexistent", nullptr, fresh.ctx(), nullptr, 0), 0);
 }
@@ -292,8 +292,8 @@ TEST_F(Ext, CallbackFamilies) {
          2, 1, ST_INCOMPATIBLE_SIZE, nullptr},
         {"strings through a buffer", "shout", text("Hello, x1"), 1, 1, 0,
          [&] { EXPECT_EQ(text_at(0), "HELLO, X1"); }},
-        {"a push while a string is pending", "pending", number(1), 1, 1, ST_BAD_BUILTIN, nullptr},
-        {"finishing with no string pending", "pending", number(2), 1, 1, ST_BAD_BUILTIN, nullptr},
+        {"a push while a string is pending", "pending", number(1), 1, 1, ST_ILLEGAL, nullptr},
+        {"finishing with no string pending", "pending", number(2), 1, 1, ST_ILLEGAL, nullptr},
         {"scratch kept clear of later values", "scratch", number(24), 1, 1, 0,
          [&] { EXPECT_EQ(top_real(ctx()), 24.0); }},
         {"scratch larger than the stack", "scratch", number(1e9), 1, 1, ST_DATA_OVERFLOW, nullptr},
@@ -631,10 +631,10 @@ TEST_F(Ext, AnImagesExtensionListMustMatchTheRegistry) {
     const Case cases[] = {
         {"newstyle;oldstyle", 0},
         {"NEWSTYLE.so;;oldstyle.so", 0},
-        {"oldstyle;newstyle", ST_BAD_IMAGE},
-        {"newstyle", ST_BAD_IMAGE},
-        {"newstyle;oldstyle;other", ST_BAD_IMAGE},
-        {"", ST_BAD_IMAGE},
+        {"oldstyle;newstyle", ST_INIT_FAILED},
+        {"newstyle", ST_INIT_FAILED},
+        {"newstyle;oldstyle;other", ST_INIT_FAILED},
+        {"", ST_INIT_FAILED},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ext_check_image_list(loader_.get(), ctx(), c.list.data(), int32_t(c.list.size())),

@@ -1,5 +1,6 @@
 // Error tables and their lookup over libraries, the expansion of detailed
 // templates, error records, locations and the display on standard error.
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,28 @@ TEST(ErrorTable, CountsAndPositionsAreFixed) {
     // Every short entry comes before the templates, in ascending order.
     for (int i = 1; i < kEngineShortErrors; ++i)
         EXPECT_LT(t[i - 1].code, t[i].code) << i;
+}
+
+struct NamedStatus {
+    const char* name;
+    int code;
+};
+
+// The rows of errors.def that name a status, in file order.
+const NamedStatus kNamedStatuses[] = {
+#define ERR(name, code, identifier, message) {#name, code},
+#define STATUS(name, code) {#name, code},
+#define ERR_DETAIL(code, identifier, message)
+#include "engine/core/errors.def"
+#undef ERR
+#undef STATUS
+#undef ERR_DETAIL
+};
+
+TEST(ErrorTable, NamedRowsAscendSoNoCodeHasTwoNames) {
+    // The compiler takes a second name for a code without complaint.
+    for (size_t i = 1; i < std::size(kNamedStatuses); ++i)
+        EXPECT_LT(kNamedStatuses[i - 1].code, kNamedStatuses[i].code) << kNamedStatuses[i].name;
 }
 
 TEST(ErrorTable, WithoutAnyTableEveryCodeButZeroIsAnError) {

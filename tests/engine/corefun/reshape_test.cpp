@@ -355,10 +355,10 @@ TEST(Sub2ind, Table) {
         {"([2 3], 7)", {{2, 3}, {7}}, ST_INDEX_OUT_OF_RANGE, {}},
         {"([2 3], 0)", {{2, 3}, {0}}, ST_INDEX_OUT_OF_RANGE, {}},
         {"([2 3], [1 2], [1 2 3])", {{2, 3}, {1, 2}, {1, 2, 3}}, ST_INCOMPATIBLE_SIZE, {}},
-        {"([2 3 4], 1, 2)", {{2, 3, 4}, {1}, {2}}, ST_TOO_FEW_ARGIN, {}},
-        {"([2 3])", {{2, 3}}, ST_TOO_FEW_ARGIN, {}},
+        {"([2 3 4], 1, 2)", {{2, 3, 4}, {1}, {2}}, ST_TOO_FEW_INPUTS, {}},
+        {"([2 3])", {{2, 3}}, ST_TOO_FEW_INPUTS, {}},
         {"([2 -3], 1, 1)", {{2, -3}, {1}, {1}}, ST_OUT_OF_RANGE, {}},
-        {"18 arguments", std::vector<std::vector<double>>(18, {1}), ST_TOO_MANY_ARGIN, {}},
+        {"18 arguments", std::vector<std::vector<double>>(18, {1}), ST_TOO_MANY_INPUTS, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
