@@ -15,6 +15,10 @@ constexpr int32_t FX_0 = 0, FX_1 = 1, FX_2 = 2, FX_3 = 3, FX_N = 15, FX_M = 15;
 #define FX(popped, pushed) ((FX_##popped << 4) | FX_##pushed)
 #define FX_NONE kEffectNone
 constexpr int32_t PURITY_PURE = kOpcodePure, PURITY_IMPURE = 0;
+constexpr bool DATA_DATA = true, DATA_NODATA = false;
+#define BODY(call) RUNNER_BODY
+#define NOBODY RUNNER_NONE
+#define INTERP RUNNER_INTERP
 
 #define EXACT(n) CountSpec(n)
 #define RANGE(lo, hi) (kCountVariable | CountSpec(hi) << 7 | CountSpec(lo))
@@ -22,7 +26,7 @@ constexpr int32_t PURITY_PURE = kOpcodePure, PURITY_IMPURE = 0;
 #define NAMED kCountNamed
 
 constexpr int kListedNumbers[] = {
-#define OPCODE(number, id, mnemonic, kind, count, effect, purity) number,
+#define OPCODE(number, id, mnemonic, kind, count, effect, purity, data, run) number,
 #include "engine/code/opcodes.def"
 #undef OPCODE
 };
@@ -59,7 +63,19 @@ constexpr OperatorRecord operator_record(int32_t kind, int32_t precedence, const
 }
 
 const char* const kMnemonics[] = {
-#define OPCODE(number, id, mnemonic, kind, count, effect, purity) mnemonic,
+#define OPCODE(number, id, mnemonic, kind, count, effect, purity, data, run) mnemonic,
+#include "engine/code/opcodes.def"
+#undef OPCODE
+};
+
+constexpr OpcodeRunner kRunners[] = {
+#define OPCODE(number, id, mnemonic, kind, count, effect, purity, data, run) run,
+#include "engine/code/opcodes.def"
+#undef OPCODE
+};
+
+constexpr bool kBuildsDataOnly[] = {
+#define OPCODE(number, id, mnemonic, kind, count, effect, purity, data, run) DATA_##data,
 #include "engine/code/opcodes.def"
 #undef OPCODE
 };
@@ -134,7 +150,7 @@ bool operator_is_sound(const OperatorRecord& r, const CoreTables& t) {
 } // namespace
 
 const OpcodeDescriptor kOpcodeDescriptors[] = {
-#define OPCODE(number, id, mnemonic, kind, count, effect, purity)                                  \
+#define OPCODE(number, id, mnemonic, kind, count, effect, purity, data, run)                       \
     {number, OPK_##kind, count, effect, PURITY_##purity},
 #include "engine/code/opcodes.def"
 #undef OPCODE
@@ -160,6 +176,15 @@ static_assert(std::size(kOperatorRecords) == kOperatorCount + 1, "operators and 
 const char* opcode_mnemonic(int opcode) {
     if (opcode < 0 || opcode >= kOpcodeCount) return nullptr;
     return kMnemonics[opcode];
+}
+
+OpcodeRunner opcode_runner(int opcode) {
+    if (opcode < 0 || opcode >= kOpcodeCount) return RUNNER_NONE;
+    return kRunners[opcode];
+}
+
+bool opcode_builds_data_only(int opcode) {
+    return opcode >= 0 && opcode < kOpcodeCount && kBuildsDataOnly[opcode];
 }
 
 int core_function_find(const char* name, int len) {

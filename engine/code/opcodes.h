@@ -26,7 +26,7 @@ enum OperandKind : int32_t {
 };
 
 enum Opcode : int32_t {
-#define OPCODE(number, id, mnemonic, kind, count, effect, purity) OP_##id = number,
+#define OPCODE(number, id, mnemonic, kind, count, effect, purity, data, run) OP_##id = number,
 #include "engine/code/opcodes.def"
 #undef OPCODE
 };
@@ -109,6 +109,20 @@ extern const OperatorRecord kOperatorRecords[kOperatorCount + 1];
 
 // The mnemonic of a fixed opcode ("-pushreal", "getvar"); null for others.
 const char* opcode_mnemonic(int opcode);
+
+// Who runs a fixed opcode, from the last column of its row.
+enum OpcodeRunner : int32_t {
+    RUNNER_BODY = 0,   // a body, called through run_data_opcode
+    RUNNER_NONE = 1,   // no body yet: the instruction answers 1000
+    RUNNER_INTERP = 2, // the interpreter itself
+};
+// The runner of a fixed opcode; RUNNER_NONE for others.
+OpcodeRunner opcode_runner(int opcode);
+
+// Whether a fixed opcode may appear in code that only builds data (the
+// check of outside text, engine/compiler/cmdline_dataonly.cpp); false for
+// others.
+bool opcode_builds_data_only(int opcode);
 
 // Index of the first core function named by len bytes of name (len < 0: up
 // to its terminator); -1 when none.

@@ -1,9 +1,9 @@
 // The check that code compiled from outside text (pasted or imported data,
 // dialog input) only builds data before it runs. It is a security boundary:
-// an instruction is allowed only when it is on the list below, a builtin
-// only when it is a core function of that list under another name or a
-// constructor of the explicit allow-list registered by the system's own
-// tables. Nothing allowed reads a file, runs code or calls a function the
+// an instruction is allowed only when its row in opcodes.def says DATA, a
+// builtin only when it is a core function of such a row under another name
+// or a constructor of the explicit allow-list registered by the system's
+// own tables. Nothing allowed reads a file, runs code or calls a function the
 // text names.
 #include <cstring>
 
@@ -15,86 +15,9 @@
 
 namespace {
 
-// Literals and constructors of values, in no particular order.
-constexpr int kDataOnlyOpcodes[] = {
-    OP_PUSH0,
-    OP_PUSH1,
-    OP_PUSHJ,
-    OP_PUSHPI,
-    OP_PUSHGOLDENRATIO,
-    OP_PUSHEMPTYA,
-    OP_SINGLE,
-    OP_INT8,
-    OP_INT16,
-    OP_INT32,
-    OP_UINT8,
-    OP_UINT16,
-    OP_UINT32,
-    OP_INT64,
-    OP_UINT64,
-    OP_VERTCAT,
-    OP_HORZCAT,
-    OP_COLON,
-    OP_UMINUS,
-    OP_CTRANSPOSE,
-    OP_TRANSPOSE,
-    OP_PLUS,
-    OP_MINUS,
-    OP_TIMES,
-    OP_MTIMES,
-    OP_STR2FUN,
-    OP_STR2FUNINCONTEXT,
-    OP_LOGICAL,
-    OP_EPS,
-    OP_PUSHINF,
-    OP_PUSHNAN,
-    OP_PUSHTRUE,
-    OP_PUSHFALSE,
-    OP_MAKELIST,
-    OP_PUSHREALINT,
-    OP_PUSHINTIMAG,
-    OP_PUSHINT8,
-    OP_PUSHINT16,
-    OP_PUSHINT32,
-    OP_PUSHUINT8,
-    OP_PUSHUINT16,
-    OP_PUSHUINT32,
-    OP_PUSHINT64,
-    OP_PUSHUINT64,
-    OP_INLINE,
-    OP_RESHAPE,
-    OP_CAT,
-    OP_STRUCTMERGE,
-    OP_ZEROS,
-    OP_ONES,
-    OP_EYE,
-    OP_DIAG,
-    OP_STRUCT,
-    OP_STRUCTARRAY,
-    OP_STRUCT2CELL,
-    OP_CELL2STRUCT,
-    OP_CLASS,
-    OP_PUSHREAL,
-    OP_PUSHIMAG,
-    OP_PUSHSINGLEREAL,
-    OP_PUSHSINGLEIMAG,
-    OP_PUSHSTRING,
-    OP_PUSHWSTRING,
-    OP_PUSHBYTES,
-    OP_RETEXPR,
-    OP_STMTINFO,
-    OP_NOP,
-};
-
 // Constructors of native classes whose objects are plain data: making one
 // reads no file, takes no system resource and runs no code.
 constexpr const char* kDataConstructors[] = {"quaternion"};
-
-bool data_only_opcode(int op) {
-    for (int allowed : kDataOnlyOpcodes)
-        if (op == allowed) return true;
-    return false;
-}
 
 bool data_only_builtin(EngineContext* ctx, int32_t k) {
     const BuiltinRecord* rec = builtin_record_by_index(ctx, k);
@@ -103,7 +26,7 @@ bool data_only_builtin(EngineContext* ctx, int32_t k) {
     name32_copy(name, rec->name);
     if (rec->cls >= 0) {
         const int core = core_function_find(name, -1);
-        return core >= 0 && data_only_opcode(int(kCoreFunctions[core].opcode));
+        return core >= 0 && opcode_builds_data_only(int(kCoreFunctions[core].opcode));
     }
     for (const char* allowed : kDataConstructors)
         if (std::strcmp(name, allowed) == 0) return builtin_record_is_own(ctx, k);
@@ -147,7 +70,7 @@ bool code_is_data_only(EngineContext* ctx) {
         }
         const bool allowed = op >= kBuiltinOpcodeBase
                                  ? data_only_builtin(ctx, op - kBuiltinOpcodeBase)
-                                 : op >= 0 && data_only_opcode(op);
+                                 : opcode_builds_data_only(op);
         if (!allowed) return false;
         ip += len;
         left -= len;

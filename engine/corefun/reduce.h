@@ -40,7 +40,8 @@ int core_min_max(EngineContext* ctx, int nargin, int nargout, int selector);
 
 int core_find(EngineContext* ctx, int nargin, int nargout); // 291
 int core_nnz(EngineContext* ctx);                           // 292
-int core_transpose(EngineContext* ctx);                     // 137 (136 adds conj)
+int core_transpose(EngineContext* ctx);                     // 137
+int core_ctranspose(EngineContext* ctx);                    // 136
 int core_cov(EngineContext* ctx, int n);                    // 199
 int core_trace(EngineContext* ctx);                         // 212
 

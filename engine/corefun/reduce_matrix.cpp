@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/numeric.h"
+#include "engine/corefun/arith.h"
 #include "engine/corefun/reduce.h"
 #include "engine/corefun/reshape.h"
 
@@ -16,6 +17,15 @@ int core_transpose(EngineContext* ctx) {
     }
     static const int32_t kSwap[2] = {1, 0};
     return count == 0 ? 0 : top_permute(ctx, 2, kSwap);
+}
+
+// The transpose, then the conjugate of complex doubles and of numeric arrays.
+int core_ctranspose(EngineContext* ctx) {
+    if (int st = core_transpose(ctx)) return st;
+    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const bool complex_plain = desc_is_plain(d) && (d->flags & VALUE_COMPLEX);
+    const bool numeric = desc_class(d) == VALUE_TYPED && d->kind == BLOCK_NUMERIC_ARRAY;
+    return complex_plain || numeric ? core_conj(ctx) : 0;
 }
 
 int core_cov(EngineContext* ctx, int n) {

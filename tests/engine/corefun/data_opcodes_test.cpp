@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/code/opcodes.h"
+#include "engine/core/upcalls.h"
 #include "engine/core/varblock.h"
-#include "engine/corefun/data_opcodes.h"
 #include "system/engine_library.h"
 #include "tests/engine/core/frame_builder.h"
 #include "tests/engine/core/value_makers.h"
