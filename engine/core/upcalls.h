@@ -15,9 +15,9 @@
 #include "engine/code/code_operands.h"
 #include "engine/engine.h"
 
-// Runs data instruction `opcode` (0-332) whose operand words start at
-// operands; 0 or the status of the body. Instructions without a body
-// answer 1000 (engine/corefun/dispatch.cpp).
+// Runs data instruction `opcode` (0-332, and the error instructions 349-354)
+// whose operand words start at operands; 0 or the status of the body.
+// Instructions without a body answer 1000 (engine/corefun/dispatch.cpp).
 int run_data_opcode(EngineContext* ctx, int opcode, const CodeWord* operands);
 
 // Compiles function entry `index` from text (length bytes; null: its source,
