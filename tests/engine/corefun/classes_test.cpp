@@ -241,8 +241,8 @@ protected:
     void declare(const char* name, const char* cls, bool is_private) {
         int32_t index;
         ASSERT_EQ(declare_function(ctx, name, int(std::strlen(name)), cls,
-                                   cls ? int(std::strlen(cls)) : 0, 0, is_private, false, false, 0,
-                                   &index),
+                                   cls ? int(std::strlen(cls)) : 0, 0, {.is_private = is_private},
+                                   0, &index),
                   0);
     }
 
