@@ -15,7 +15,7 @@
 #include "engine/core/interp.h"
 #include "system/libraries.h"
 #include "tests/engine/compiler/source_hooks.h"
-#include "tests/engine/core/test_values.h"
+#include "tests/engine/test_values.h"
 #include "tests/engine/textio/mock_streams.h"
 
 namespace {

@@ -9,8 +9,7 @@
 #include "engine/core/retry.h"
 #include "engine/core/variables.h"
 #include "engine/core/varref.h"
-#include "tests/engine/core/test_values.h"
-#include "tests/engine/core/value_builders.h"
+#include "tests/engine/value_readers.h"
 #include "tests/engine/value_text.h"
 
 namespace {
