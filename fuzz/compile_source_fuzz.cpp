@@ -152,8 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ctx->lang_extensions = 1;
         for (const char* f : {"f", "g"}) {
             int32_t index = -1;
-            if (declare_function(ctx, f, 1, nullptr, 0, 0, false, false, false, 0, &index) != 0)
-                std::abort();
+            if (declare_function(ctx, f, 1, nullptr, 0, 0, {}, 0, &index) != 0) std::abort();
             funtab_entry(ctx, index)->code = kFunDeclared;
         }
     });

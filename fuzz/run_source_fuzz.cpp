@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ctx->optimization = data[0] & 1 ? 4 : 1;
     g_polls_left = 1 + ((data[0] >> 1) & 7);
     const std::vector<char> text(data + 1, data + size);
-    int st = eval_command_line(false, ctx, text.data(), int64_t(text.size()), 0, false, 0, true,
-                               true, false, false, false);
+    int st = eval_command_line(ctx, text.data(), int64_t(text.size()), 0, 0,
+                               {.new_frame = true, .forward_refs = true});
     if (st != 0) return 0;
     ctx->desc_base[ctx->frame + FRAME_SANDBOXED] = 1;
     for (int resumes = 0; resumes < 64; ++resumes) {

@@ -167,8 +167,8 @@ void drop_frames_from(EngineContext* ctx, int32_t f) {
 // free start, the records behind half of the room. *code_at receives the
 // code's place (data-stack units).
 int compile_fragment(EngineContext* ctx, int32_t library, const char* text, int64_t length,
-                     Locals* l, int values, int32_t* expr_count, bool ans, bool forward,
-                     bool skip_definitions, int64_t* written, int32_t* code_at) {
+                     Locals* l, int values, int32_t* expr_count, UnitOptions options,
+                     int64_t* written, int32_t* code_at) {
     const int32_t top = ctx->data_top;
     const int32_t half = (ctx->data_cap - top) / 2;
     *code_at = top;
@@ -177,9 +177,8 @@ int compile_fragment(EngineContext* ctx, int32_t library, const char* text, int6
     ctx->data_top = top + half;
     auto* dest = reinterpret_cast<CodeWord*>(ctx->data_base + top);
     int32_t count = l->count;
-    int st = compile_unit(dest, ctx, library, text, length, false, int64_t(half) * 4, written,
-                          l->names, &count, l->may_add, COMPILE_FRAGMENT, 1, values, expr_count,
-                          ans, forward, skip_definitions);
+    int st = compile_unit(dest, ctx, library, text, length, int64_t(half) * 4, written, l->names,
+                          &count, l->may_add, COMPILE_FRAGMENT, 1, values, expr_count, options);
     ctx->data_top = top;
     // The code's room is the data stack's: the host grows that.
     if (st == ST_CODE_OVERFLOW) st = ST_DATA_OVERFLOW;
@@ -189,37 +188,36 @@ int compile_fragment(EngineContext* ctx, int32_t library, const char* text, int6
 
 // One attempt of eval_command_line with room for `wanted` new variables;
 // *final is set when more room cannot help.
-int eval_attempt(EngineContext* ctx, const char* text, int64_t length, int outputs,
-                 bool variables_struct, int32_t library, int32_t new_frame, bool forward, bool ans,
-                 bool skip_definitions, const CodeLocation* caller, int32_t wanted, bool* final,
-                 int32_t* frame) {
+int eval_attempt(EngineContext* ctx, const char* text, int64_t length, int outputs, int32_t library,
+                 int32_t new_frame, const EvalOptions& o, const CodeLocation* caller,
+                 int32_t wanted, bool* final, int32_t* frame) {
     *final = true;
     int32_t* current = frame_at(ctx, ctx->frame) ? frame_words_at(ctx, ctx->frame) : nullptr;
     const bool base = is_base_frame(current);
     if (base) compact_locals(ctx, ctx->frame);
     if (base || (new_frame >= 0 && ctx->frame == new_frame))
         *final = !grow_slot_room(ctx, ctx->frame, wanted);
-    if (new_frame >= 0 && ans) ensure_ans(ctx, new_frame);
+    if (new_frame >= 0 && o.ans) ensure_ans(ctx, new_frame);
     Locals l = text_locals(ctx, new_frame);
 
     if (int64_t(ctx->desc_top) + length + kFrameHeaderWords >= ctx->desc_cap)
         return ST_STACK_OVERFLOW;
-    const int frame_outputs = variables_struct ? 1 : outputs;
+    const int frame_outputs = o.variables_struct ? 1 : outputs;
     int32_t entered = new_frame;
     if (new_frame < 0) {
-        if (int st = enter_function(ctx, caller, nullptr, library, 0, frame_outputs, 0, false,
-                                    false, false))
-            return st;
+        if (int st = enter_function(ctx, caller, nullptr, library, 0, frame_outputs, 0)) return st;
         entered = ctx->frame;
         // Entering moved nothing below the new frame: the names stay valid.
     }
     *frame = entered;
     int64_t written = 0;
     int32_t code_at = 0;
-    int st = compile_fragment(ctx, library, text, length, &l, variables_struct ? 0 : outputs,
-                              nullptr, ans, forward, skip_definitions, &written, &code_at);
+    const UnitOptions unit{
+        .ans = o.ans, .forward_refs = o.forward_refs, .skip_definitions = o.skip_definitions};
+    int st = compile_fragment(ctx, library, text, length, &l, o.variables_struct ? 0 : outputs,
+                              nullptr, unit, &written, &code_at);
     auto* code = reinterpret_cast<CodeWord*>(ctx->data_base + code_at);
-    if (st == 0 && variables_struct) {
+    if (st == 0 && o.variables_struct) {
         // The text ends by giving the struct of its variables.
         if (written < 1 || code[written - 1] != OP_RETEXPR) {
             st = ST_ILLEGAL;
@@ -242,26 +240,25 @@ int eval_attempt(EngineContext* ctx, const char* text, int64_t length, int outpu
 
 } // namespace
 
-int eval_command_line(bool frame_variables, EngineContext* ctx, const char* text, int64_t length,
-                      int outputs, bool variables_struct, int32_t library, bool new_frame,
-                      bool forward_refs, bool ans, bool skip_definitions, bool save_location) {
+int eval_command_line(EngineContext* ctx, const char* text, int64_t length, int outputs,
+                      int32_t library, EvalOptions options) {
     if (length < 0) length = int64_t(std::strlen(text));
     if (length > INT32_MAX) return ST_TOO_LARGE;
     const CodeLocation caller = ctx->location;
-    const CodeLocation* back = save_location ? &caller : nullptr;
-    forward_refs = forward_refs || hook_exists(ctx, "+readfn");
+    const CodeLocation* back = options.save_location ? &caller : nullptr;
+    options.forward_refs = options.forward_refs || hook_exists(ctx, "+readfn");
     int32_t entered = -1; // the new frame
     int32_t running = -1; // the frame that runs the code
     int st = ST_OK;
-    if (new_frame) {
-        st = enter_function(ctx, back, nullptr, library, 0, variables_struct ? 1 : outputs, 0,
-                            false, frame_variables, false);
+    if (options.new_frame) {
+        st = enter_function(ctx, back, nullptr, library, 0, options.variables_struct ? 1 : outputs,
+                            0, {.variables = options.frame_variables});
         if (st == ST_OK) entered = ctx->frame;
     }
     for (int32_t wanted = kRoomStep; st == ST_OK; wanted += kRoomStep) {
         bool final = true;
-        st = eval_attempt(ctx, text, length, outputs, variables_struct, library, entered,
-                          forward_refs, ans, skip_definitions, back, wanted, &final, &running);
+        st = eval_attempt(ctx, text, length, outputs, library, entered, options, back, wanted,
+                          &final, &running);
         if (st != ST_VAR_TABLE_OVERFLOW || final) break;
         st = ST_OK;
     }
@@ -300,12 +297,12 @@ int compile_text_to_stack(EngineContext* ctx, const char* text, int64_t length, 
     l.names = const_cast<char*>(names);
     if (int64_t(ctx->desc_top) + length + kFrameHeaderWords >= ctx->desc_cap)
         return ST_STACK_OVERFLOW;
-    if (int st = enter_function(ctx, nullptr, nullptr, 0, 0, 0, 0, false, false, false)) return st;
+    if (int st = enter_function(ctx, nullptr, nullptr, 0, 0, 0, 0)) return st;
     int64_t written = 0;
     int32_t code_at = 0;
     *count = 0;
-    int st = compile_fragment(ctx, 0, text, length, &l, 1, count, false,
-                              hook_exists(ctx, "+readfn"), false, &written, &code_at);
+    int st = compile_fragment(ctx, 0, text, length, &l, 1, count,
+                              {.forward_refs = hook_exists(ctx, "+readfn")}, &written, &code_at);
     double* row = nullptr;
     if (st == ST_OK) st = push_matrix(ctx, 1, int32_t((written + 3) / 4), &row, nullptr);
     if (st) {
@@ -331,8 +328,8 @@ int run_command_line(EngineContext* ctx, const char* text, int64_t length) {
         st = add_library_uses(ctx, 0, kUseCli, int64_t(sizeof kUseCli) - 1, 1, false, false);
     }
     if (st == ST_OK)
-        st = eval_command_line(false, ctx, text, length, 0, false, 0, false, true, true, true,
-                               false);
+        st = eval_command_line(ctx, text, length, 0, 0,
+                               {.forward_refs = true, .ans = true, .skip_definitions = true});
     if (st == ST_OK) {
         ctx->err_code = 0;
         return ST_SUSPENDED;

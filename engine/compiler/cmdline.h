@@ -24,17 +24,25 @@ constexpr char kCommandLineLibrary[] = "_cli";
 // grow that area and call again).
 int run_command_line(EngineContext* ctx, const char* text, int64_t length);
 
-// Compiles text in a frame of its own, entered above the current one (with
-// new_frame: a frame that takes its own variables, from the struct on top
-// with frame_variables). The text sees the locals of the nearest frame with
-// locals; only the base workspace and a new frame take new variables.
-// outputs: values the text gives (an expression of that many when above
-// 0); variables_struct: the text gives the struct of its frame's variables.
-// save_location: the frame returns to the current location. On success the
-// location is at the code; on failure nothing is left to run.
-int eval_command_line(bool frame_variables, EngineContext* ctx, const char* text, int64_t length,
-                      int outputs, bool variables_struct, int32_t library, bool new_frame,
-                      bool forward_refs, bool ans, bool skip_definitions, bool save_location);
+// How eval_command_line places and compiles a text.
+struct EvalOptions {
+    bool new_frame = false;        // a frame that takes its own variables
+    bool frame_variables = false;  // ... from the struct on top
+    bool variables_struct = false; // the text gives the struct of its frame's variables
+    bool forward_refs = false;     // an unknown name is a user function to be found later
+    bool ans = false;              // an expression statement's value goes to "ans"
+    bool skip_definitions = false; // `function` ... `endfunction` blocks are passed over
+    bool save_location = false;    // the frame returns to the current location
+};
+
+// Compiles text in a frame of its own, entered above the current one (above
+// the new frame when options ask for one). The text sees the locals of the
+// nearest frame with locals; only the base workspace and a new frame take
+// new variables. outputs: values the text gives (an expression of that many
+// when above 0). On success the location is at the code; on failure nothing
+// is left to run.
+int eval_command_line(EngineContext* ctx, const char* text, int64_t length, int outputs,
+                      int32_t library, EvalOptions options);
 
 // Compiles a list of expressions (one value each) in a frame of its own
 // that sees the locals of the nearest frame with locals and adds none

@@ -46,8 +46,8 @@ int core_eval(EngineContext* ctx, int nargout) {
         if (int st = push_null(ctx)) return st;
     }
     ctx->data_cap -= units;
-    const int st = eval_command_line(false, ctx, text, n, std::max(nargout, 0), false,
-                                     running_library(ctx), false, true, false, false, true);
+    const int st = eval_command_line(ctx, text, n, std::max(nargout, 0), running_library(ctx),
+                                     {.forward_refs = true, .save_location = true});
     // Added back rather than restored: the capacity is that of the layout
     // the block has now.
     ctx->data_cap += units;

@@ -25,9 +25,9 @@ int64_t header_words(const CodeWord* dest, int mode) {
 } // namespace
 
 int compile_unit(CodeWord* dest, EngineContext* ctx, int32_t library, const char* text,
-                 int64_t length, bool several, int64_t room, int64_t* written, char* names,
-                 int32_t* name_count, int32_t max_added, int mode, int32_t first_line, int values,
-                 int32_t* expr_count, bool ans, bool forward_refs, bool skip_definitions) {
+                 int64_t length, int64_t room, int64_t* written, char* names, int32_t* name_count,
+                 int32_t max_added, int mode, int32_t first_line, int values, int32_t* expr_count,
+                 UnitOptions options) {
     ctx->err_where[0] = 0;
     ctx->err_function = mode >= 0 || mode == COMPILE_INLINE ? mode : -1;
     *written = 0;
@@ -46,9 +46,9 @@ int compile_unit(CodeWord* dest, EngineContext* ctx, int32_t library, const char
     const int64_t record_cap = 2 * (int64_t(ctx->data_cap) - ctx->data_top);
     int64_t cells = 0;
     const bool function_text = mode >= 0 || mode == COMPILE_INLINE;
-    if (int st = compile_statements(ctx, records, record_cap, &cells, text, length, several, dest,
-                                    room, written, names, name_count, max_added, mode,
-                                    skip_definitions, first_line))
+    if (int st = compile_statements(ctx, records, record_cap, &cells, text, length, options.several,
+                                    dest, room, written, names, name_count, max_added, mode,
+                                    options.skip_definitions, first_line))
         return st;
 
     // The locals the code sees: a fragment's frame, or the header's names.
@@ -69,7 +69,7 @@ int compile_unit(CodeWord* dest, EngineContext* ctx, int32_t library, const char
     const int64_t block_room = int64_t(ctx->desc_cap) - ctx->desc_top - 1;
     if (int st = generate_blocks(ctx, library, records, cells, blocks, block_room, dest, room,
                                  written, mode, constant, values, expr_count, locals, local_count,
-                                 ans, forward_refs))
+                                 options.ans, options.forward_refs))
         return st;
 
     if (ctx->optimization >= 2) {

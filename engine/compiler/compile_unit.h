@@ -17,6 +17,14 @@ enum CompileMode : int {
     COMPILE_MADE_UP_HEADER = -3, // a body; compile_unit writes the header
 };
 
+// What a unit's text may hold and how its names are taken.
+struct UnitOptions {
+    bool several = false;          // a second header ends the unit instead of failing
+    bool ans = false;              // an expression statement's value goes to local "ans"
+    bool forward_refs = false;     // an unknown name is a user function to be found later
+    bool skip_definitions = false; // `function` ... `endfunction` blocks are passed over
+};
+
 // Compiles text[0, length) to dest (room words), storing the words written,
 // header included, in *written. names/name_count: for a fragment the local
 // names of its frame (32-byte slots) and their count, which grows by at most
@@ -26,6 +34,6 @@ enum CompileMode : int {
 // of expressions of a list. Returns the first failure of its passes; what
 // was written is left for the caller to discard.
 int compile_unit(CodeWord* dest, EngineContext* ctx, int32_t library, const char* text,
-                 int64_t length, bool several, int64_t room, int64_t* written, char* names,
-                 int32_t* name_count, int32_t max_added, int mode, int32_t first_line, int values,
-                 int32_t* expr_count, bool ans, bool forward_refs, bool skip_definitions);
+                 int64_t length, int64_t room, int64_t* written, char* names, int32_t* name_count,
+                 int32_t max_added, int mode, int32_t first_line, int values, int32_t* expr_count,
+                 UnitOptions options);

@@ -353,8 +353,7 @@ int expr_operand_name(ExprPass* p) {
 int expr_forward_reference(ExprPass* p, const char* name, int n, int32_t* sym) {
     if (!expr_symbol_fits(p, n)) return expr_fail(p, ST_CODE_OVERFLOW);
     int32_t index;
-    const int st = declare_function(p->ctx, name, n, nullptr, 0, p->job->library, false, false,
-                                    false, 0, &index);
+    const int st = declare_function(p->ctx, name, n, nullptr, 0, p->job->library, {}, 0, &index);
     expr_clamp_to_symbols(p);
     if (st) return expr_fail_name(p, st, name, n);
     *sym = funtab_entry(p->ctx, index)->name;

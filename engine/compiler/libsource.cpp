@@ -149,17 +149,17 @@ int check_name_lengths(EngineContext* ctx, const SourceDefinition& d) {
 int declare_definitions(EngineContext* ctx, int32_t lib, const char* text, int64_t length,
                         int32_t line, bool strict, bool sandboxed, int32_t other) {
     int64_t pos = -1;
-    bool is_private = false, hidden = false;
+    FunctionAccess access{.sandboxed = sandboxed};
     SourceDefinition d{};
     for (;;) {
-        const int st =
-            scan_definition(length, text, ctx, &pos, &line, &d, &is_private, &hidden, strict);
+        const int st = scan_definition(length, text, ctx, &pos, &line, &d, &access.is_private,
+                                       &access.hidden, strict);
         if (st == ST_END_OF_FILE) return ST_OK;
         if (st) return st;
         if (int s = check_name_lengths(ctx, d)) return s;
         int32_t index = 0;
-        if (int s = declare_function(ctx, d.name, d.name_len, d.cls, d.cls_len, lib, is_private,
-                                     sandboxed, hidden, other, &index))
+        if (int s = declare_function(ctx, d.name, d.name_len, d.cls, d.cls_len, lib, access, other,
+                                     &index))
             return s;
         UserFunctionEntry* e = funtab_entry(ctx, index);
         if (e->code == kFunPending) e->code = kFunDeclared;
@@ -343,17 +343,18 @@ int load_library_source(EngineContext* ctx, int32_t library, const char* text, i
     if (length < 0) return load_pending_functions(ctx);
     int64_t pos = -1;
     int32_t at_line = line;
-    bool is_private = false, hidden = false, found = false;
+    FunctionAccess access{.sandboxed = sandboxed};
+    bool found = false;
     SourceDefinition d{};
     for (;;) {
-        const int st =
-            scan_definition(length, text, ctx, &pos, &at_line, &d, &is_private, &hidden, !lenient);
+        const int st = scan_definition(length, text, ctx, &pos, &at_line, &d, &access.is_private,
+                                       &access.hidden, !lenient);
         if (st == ST_END_OF_FILE) break;
         if (st) return st;
         if (int s = check_name_lengths(ctx, d)) return s;
         int32_t index = 0;
-        if (int s = declare_function(ctx, d.name, d.name_len, d.cls, d.cls_len, library, is_private,
-                                     sandboxed, hidden, 0, &index))
+        if (int s = declare_function(ctx, d.name, d.name_len, d.cls, d.cls_len, library, access, 0,
+                                     &index))
             return s;
         if (funtab_entry(ctx, index)->code > 0)
             if (int s = release_function_code(index, ctx)) return s;

@@ -33,12 +33,6 @@ int64_t copy_units(int64_t records) {
     return records == 0 ? 0 : copied_record_units(int32_t(records));
 }
 
-// The table an entry was registered from.
-const BuiltinRecord* library_source(const LibraryEntry& e) {
-    if (!e.copied) return e.records;
-    return static_cast<const BuiltinRecord*>(e.records[e.count].handler);
-}
-
 bool is_registered(const EngineContext* ctx, const BuiltinRecord* table) {
     for (int32_t i = 0; i < ctx->library_count; ++i)
         if (library_source(ctx->libraries[i]) == table) return true;
@@ -72,14 +66,7 @@ void make_room(EngineContext* ctx, int64_t libraries, int64_t copies) {
         std::memmove(named_at, ctx->named_blocks, size_t(ctx->named_units) * 8);
         ctx->named_blocks = named_at;
     }
-    if (ctx->copied_records) {
-        BuiltinRecord* old_copies = ctx->copied_records;
-        std::memmove(copies_at, old_copies, size_t(ctx->copied_count) * sizeof(BuiltinRecord));
-        for (int32_t i = 0; i < ctx->library_count; ++i) {
-            LibraryEntry& e = ctx->libraries[i];
-            if (e.copied) e.records = copies_at + (e.records - old_copies);
-        }
-    }
+    if (ctx->copied_records) move_copied_records(ctx, copies_at);
     if (copies > 0) ctx->copied_records = copies_at;
     ctx->libraries = reinterpret_cast<LibraryEntry*>(lib_at);
 }
@@ -100,32 +87,6 @@ void add_library(EngineContext* ctx, const BuiltinRecord* table, int32_t count, 
     ctx->libraries[0] =
         LibraryEntry{records, count, uint8_t(ctx->copy_tables ? 1 : 0), uint8_t(own)};
     ctx->library_count += 1;
-}
-
-// Finds record n counted over the libraries; library receives its position.
-const BuiltinRecord* locate(const EngineContext* ctx, int64_t n, int32_t* library) {
-    if (n < 0) return nullptr;
-    for (int32_t i = 0; i < ctx->library_count; ++i) {
-        const LibraryEntry& e = ctx->libraries[i];
-        if (n < e.count) {
-            *library = i;
-            return e.records + n;
-        }
-        n -= e.count;
-    }
-    return nullptr;
-}
-
-// Calls fn(record, library position, builtin number) for every record in
-// list order until fn returns true; returns that record or null.
-template <class Fn> const BuiltinRecord* find_record(const EngineContext* ctx, Fn fn) {
-    int32_t number = 0;
-    for (int32_t i = 0; i < ctx->library_count; ++i) {
-        const LibraryEntry& e = ctx->libraries[i];
-        for (int32_t j = 0; j < e.count; ++j, ++number)
-            if (fn(e.records + j, i, number)) return e.records + j;
-    }
-    return nullptr;
 }
 
 // Runs a builtin with current_class set to its class id, and gives the
@@ -152,7 +113,7 @@ const char* operator_symbol(const char* name, int len) {
 // The record a builtin opcode calls; null without a context.
 const BuiltinRecord* record_of_opcode(const EngineContext* ctx, int opcode) {
     int32_t library;
-    return ctx ? locate(ctx, int64_t(opcode) - kBuiltinOpcodeBase, &library) : nullptr;
+    return ctx ? locate_builtin(ctx, int64_t(opcode) - kBuiltinOpcodeBase, &library) : nullptr;
 }
 
 } // namespace
@@ -206,12 +167,37 @@ bool builtin_record_is_special(const BuiltinRecord* rec) {
 
 const BuiltinRecord* builtin_record_by_index(EngineContext* ctx, int32_t n) {
     int32_t library;
-    return locate(ctx, n, &library);
+    return locate_builtin(ctx, n, &library);
+}
+
+const BuiltinRecord* locate_builtin(const EngineContext* ctx, int64_t n, int32_t* library,
+                                    int32_t* k) {
+    if (n < 0) return nullptr;
+    for (int32_t i = 0; i < ctx->library_count; ++i) {
+        const LibraryEntry& e = ctx->libraries[i];
+        if (n < e.count) {
+            *library = i;
+            if (k) *k = int32_t(n);
+            return e.records + n;
+        }
+        n -= e.count;
+    }
+    return nullptr;
+}
+
+void move_copied_records(EngineContext* ctx, BuiltinRecord* to) {
+    BuiltinRecord* from = ctx->copied_records;
+    std::memmove(to, from, size_t(ctx->copied_count) * sizeof(BuiltinRecord));
+    ctx->copied_records = to;
+    for (int32_t i = 0; i < ctx->library_count; ++i) {
+        LibraryEntry& e = ctx->libraries[i];
+        if (e.copied) e.records = to + (e.records - from);
+    }
 }
 
 bool builtin_record_is_own(const EngineContext* ctx, int32_t n) {
     int32_t library;
-    return locate(ctx, n, &library) != nullptr && ctx->libraries[library].own;
+    return locate_builtin(ctx, n, &library) != nullptr && ctx->libraries[library].own;
 }
 
 const BuiltinRecord* find_library_record(EngineContext* ctx, const char* name,
@@ -222,7 +208,7 @@ const BuiltinRecord* find_library_record(EngineContext* ctx, const char* name,
     bool passed = after == nullptr;
     int32_t found = -1;
     const BuiltinRecord* rec =
-        find_record(ctx, [&](const BuiltinRecord* r, int32_t lib, int32_t k) {
+        find_builtin_record(ctx, [&](const BuiltinRecord* r, int32_t lib, int32_t k) {
             if (!passed) {
                 passed = r == after;
                 return false;
@@ -237,15 +223,16 @@ const BuiltinRecord* find_library_record(EngineContext* ctx, const char* name,
 }
 
 int ext_call_hook(EngineContext* ctx, const char* name, int32_t code, uintptr_t arg) {
-    const BuiltinRecord* rec = find_record(ctx, [&](const BuiltinRecord* r, int32_t, int32_t) {
-        return r->cls == code && r->handler != nullptr && name32_equal(r->name, name);
-    });
+    const BuiltinRecord* rec =
+        find_builtin_record(ctx, [&](const BuiltinRecord* r, int32_t, int32_t) {
+            return r->cls == code && r->handler != nullptr && name32_equal(r->name, name);
+        });
     if (rec == nullptr) return ST_UNKNOWN_FUNCTION;
     return call_ext_hook(ctx, rec, arg);
 }
 
 void run_onabort_hooks(EngineContext* ctx) {
-    find_record(ctx, [&](const BuiltinRecord* r, int32_t, int32_t) {
+    find_builtin_record(ctx, [&](const BuiltinRecord* r, int32_t, int32_t) {
         if (r->handler != nullptr && name32_equal(r->name, "+onabort")) call_onabort_hook(ctx, r);
         return false;
     });
@@ -255,7 +242,8 @@ int call_builtin_by_number(EngineContext* ctx, int opcode, int nargin, int nargo
     // Builtin numbers come from code words, possibly of a loaded image: a
     // number naming a marker or a hook (whose handler may be data) is refused.
     int32_t library;
-    const BuiltinRecord* rec = locate(ctx, uint16_t(opcode - kFirstBuiltinOpcode), &library);
+    const BuiltinRecord* rec =
+        locate_builtin(ctx, uint16_t(opcode - kFirstBuiltinOpcode), &library);
     if (rec == nullptr || rec->handler == nullptr || builtin_record_is_special(rec))
         return ST_ILLEGAL;
     return call_with_class(ctx, rec, builtin_class_id(library, rec->cls), nargin, nargout);
@@ -264,10 +252,11 @@ int call_builtin_by_number(EngineContext* ctx, int opcode, int nargin, int nargo
 int call_builtin_by_handler(EngineContext* ctx, BuiltinHandler handler, int nargin, int nargout) {
     const void* address = handler_address(handler);
     int32_t library = 0;
-    const BuiltinRecord* rec = find_record(ctx, [&](const BuiltinRecord* r, int32_t lib, int32_t) {
-        library = lib;
-        return r->handler == address;
-    });
+    const BuiltinRecord* rec =
+        find_builtin_record(ctx, [&](const BuiltinRecord* r, int32_t lib, int32_t) {
+            library = lib;
+            return r->handler == address;
+        });
     if (rec == nullptr) return handler(ctx, nargin, nargout, ctx->host_word);
     return call_with_class(ctx, rec, builtin_class_id(library, rec->cls), nargin, nargout);
 }
@@ -290,9 +279,10 @@ int arg_get_own_object(EngineContext* ctx, int position, int64_t* bytes, void** 
 const char* class_name_of_kind(EngineContext* ctx, int32_t kind, char out[33]) {
     if (kind < BLOCK_FIRST_NATIVE_CLASS) return nullptr;
     // Plain functions (class 0) name no class.
-    const BuiltinRecord* rec = find_record(ctx, [&](const BuiltinRecord* r, int32_t lib, int32_t) {
-        return r->cls != 0 && builtin_class_id(lib, r->cls) == kind;
-    });
+    const BuiltinRecord* rec =
+        find_builtin_record(ctx, [&](const BuiltinRecord* r, int32_t lib, int32_t) {
+            return r->cls != 0 && builtin_class_id(lib, r->cls) == kind;
+        });
     if (rec == nullptr) return nullptr;
     int skip = rec->name[0] == '^' ? 1 : 0;
     int len = name32_length(rec->name) - skip;

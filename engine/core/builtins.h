@@ -30,6 +30,30 @@ int register_builtin_tables(EngineContext* ctx, const BuiltinRecord* const* tabl
 
 // Record number n counted over the libraries in list order; null beyond.
 const BuiltinRecord* builtin_record_by_index(EngineContext* ctx, int32_t n);
+// The same with the library's position in *library and the record's index
+// within it in *k (may be null).
+const BuiltinRecord* locate_builtin(const EngineContext* ctx, int64_t n, int32_t* library,
+                                    int32_t* k = nullptr);
+// Calls fn(record, library position, builtin number) for every record in
+// list order (newest library first, table order within one) until fn
+// returns true; returns that record or null.
+template <class Fn> const BuiltinRecord* find_builtin_record(const EngineContext* ctx, Fn fn) {
+    int32_t number = 0;
+    for (int32_t i = 0; i < ctx->library_count; ++i) {
+        const LibraryEntry& e = ctx->libraries[i];
+        for (int32_t j = 0; j < e.count; ++j, ++number)
+            if (fn(e.records + j, i, number)) return e.records + j;
+    }
+    return nullptr;
+}
+// The table a library was registered from (a copied table keeps its
+// source's address in the handler field of its terminator).
+inline const BuiltinRecord* library_source(const LibraryEntry& e) {
+    if (!e.copied) return e.records;
+    return static_cast<const BuiltinRecord*>(e.records[e.count].handler);
+}
+// Moves the copied records to `to` and points the copied libraries there.
+void move_copied_records(EngineContext* ctx, BuiltinRecord* to);
 // Whether record n belongs to one of the system's own tables.
 bool builtin_record_is_own(const EngineContext* ctx, int32_t n);
 // The next record named `name` after `after` (null: from the start) in list

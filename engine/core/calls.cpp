@@ -195,9 +195,7 @@ int enter_copied_code(EngineContext* ctx, const CodeWord* code, int32_t count, i
         return ST_STACK_OVERFLOW;
     if (int64_t(ctx->data_top) + units >= ctx->data_cap) return ST_DATA_OVERFLOW;
     const CodeLocation* caller = save_location ? &ctx->location : nullptr;
-    if (int st =
-            enter_function(ctx, caller, nullptr, library, 0, nargout, nargin, false, false, false))
-        return st;
+    if (int st = enter_function(ctx, caller, nullptr, library, 0, nargout, nargin)) return st;
     if (extra_slots > 0) {
         int32_t* slots = ctx->desc_base + ctx->frame + kFrameHeaderWords;
         std::memmove(slots + extra_slots, slots, size_t(3 * nargin) * 4);
@@ -226,9 +224,7 @@ int enter_user_function(EngineContext* ctx, int32_t index, int32_t cls, int narg
     if (int st = user_function_block(ctx, index, &block)) return st;
     const int32_t library = int32_t(uint32_t(funtab_entry(ctx, index)->flags) & kFunLibraryMask);
     const CodeLocation* caller = save_location ? &ctx->location : nullptr;
-    if (int st =
-            enter_function(ctx, caller, block, library, cls, nargout, nargin, false, false, false))
-        return st;
+    if (int st = enter_function(ctx, caller, block, library, cls, nargout, nargin)) return st;
     int32_t* w = ctx->desc_base + ctx->frame;
     if (block->flags & FB_TRUSTED) w[FRAME_SANDBOXED] = 0;
     if (block->flags & FB_SANDBOXED) w[FRAME_SANDBOXED] = 1;

@@ -70,8 +70,7 @@ void write_line(EngineContext* ctx, const char* text, int n) {
 void write_recursion(EngineContext* ctx, int64_t n) {
     char text[48];
     int pos = 0;
-    format_int64_decimal(text, &pos, uint64_t(n), true, 0, false, false, false, 1,
-                         int(sizeof text));
+    format_int64_decimal(text, &pos, uint64_t(n), true, {}, 1, int(sizeof text));
     const char suffix[] = " recursive calls";
     std::memcpy(text + pos, suffix, sizeof suffix - 1);
     write_line(ctx, text, pos + int(sizeof suffix) - 1);
@@ -91,8 +90,8 @@ void write_frame(EngineContext* ctx, const int32_t* w) {
         pos += function_qualified_name(ctx, function, text + pos, kFullNameBytes);
     }
     text[pos++] = ';';
-    format_int64_decimal(text, &pos, uint64_t(int64_t(w[FRAME_CUR_LINE])), false, 0, false, false,
-                         false, 1, kLineBytes);
+    format_int64_decimal(text, &pos, uint64_t(int64_t(w[FRAME_CUR_LINE])), false, {}, 1,
+                         kLineBytes);
     write_line(ctx, text, pos);
 }
 

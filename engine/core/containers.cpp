@@ -15,10 +15,6 @@ namespace {
 
 constexpr int kMaxFieldName = 32;
 
-ValueRecord* rec(uint64_t* r) {
-    return reinterpret_cast<ValueRecord*>(r);
-}
-
 bool is_container(const ValueDescriptor* d) {
     return desc_class(d) == VALUE_CONTAINER;
 }
@@ -31,20 +27,6 @@ int64_t count_records(uint64_t* p, uint64_t* end) {
     return n;
 }
 
-// The record of number k (0-based) from p.
-uint64_t* skip_records(uint64_t* p, int64_t k) {
-    for (; k > 0; --k)
-        p = record_next(p);
-    return p;
-}
-
-// The first record named `field` among n records from p, or null.
-uint64_t* find_field(uint64_t* p, int64_t n, int32_t field) {
-    for (int64_t i = 0; i < n; ++i, p = record_next(p))
-        if (rec(p)->name == field) return p;
-    return nullptr;
-}
-
 // Units of a dimension record of n int32 entries: record header, array
 // header, the entries padded to an even count.
 int64_t dim_record_units(int n) {
@@ -55,7 +37,8 @@ int64_t dim_record_units(int n) {
 // a last entry f.
 void write_dim_record(uint64_t* at, int nd, const int32_t* dims, int32_t f) {
     int n = nd + (f >= 0 ? 1 : 0);
-    *rec(at) = ValueRecord{VALUE_TYPED, int32_t(dim_record_units(n) - 2), BLOCK_NUMERIC_ARRAY, 0};
+    *as_record(at) =
+        ValueRecord{VALUE_TYPED, int32_t(dim_record_units(n) - 2), BLOCK_NUMERIC_ARRAY, 0};
     int32_t shape[2] = {1, n};
     auto* entries = reinterpret_cast<int32_t*>(array_write_header(at + 2, ELEM_INT32, 2, shape));
     std::memcpy(entries, dims, size_t(nd) * 4);
@@ -83,7 +66,7 @@ int pack_records(EngineContext* ctx, int n, bool append, int32_t name, int32_t k
         int64_t shift = 2 * int64_t(n - pos);
         uint64_t* start = end - d->size;
         std::memmove(start + shift, start, size_t(d->size) * 8);
-        *rec(start + shift - 2) = ValueRecord{d->flags, d->size, d->kind, name};
+        *as_record(start + shift - 2) = ValueRecord{d->flags, d->size, d->kind, name};
         total += d->size + 2;
         end = start;
     }
@@ -215,7 +198,7 @@ int top_struct_list_to_array(EngineContext* ctx) {
     if (int st = arg_get_container(ctx, 0, 'c', &nd, dims, &count, nullptr, &first)) return st;
     uint64_t* r = first;
     for (int64_t i = 0; i < count; ++i, r = record_next(r)) {
-        const ValueRecord* e = rec(r);
+        const ValueRecord* e = as_record(r);
         if ((e->flags & kClassBits) != VALUE_CONTAINER || e->kind != CONTAINER_STRUCT)
             return ST_WRONG_TYPE;
     }
@@ -430,7 +413,7 @@ int arg_get_field_id(EngineContext* ctx, int position, int n, int32_t* field) {
     int64_t f;
     if (int st = field_records(ctx, position, &first, &f)) return st;
     if (n < 1 || n > f) return ST_INDEX_OUT_OF_RANGE;
-    *field = rec(skip_records(first, n - 1))->name;
+    *field = as_record(skip_records(first, n - 1))->name;
     return 0;
 }
 
@@ -512,7 +495,7 @@ int top_expand_list(EngineContext* ctx, int* count) {
     for (; r < end;) {
         // The payload moves down before the next header is read; it never
         // reaches that header, which lies above its old place.
-        ValueRecord h = *rec(r);
+        ValueRecord h = *as_record(r);
         std::memmove(w, r + 2, size_t(h.size) * 8);
         int32_t* desc = ctx->desc_base + ctx->desc_top;
         desc[0] = int32_t(h.flags);

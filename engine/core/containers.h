@@ -52,7 +52,33 @@ int top_expand_list(EngineContext* ctx, int* count);
 int arg_get_inline_function(EngineContext* ctx, int position, const char** source, int* source_len,
                             const ValueRecord** bound);
 
+// Runs of value records, as containers hold them: each record is its
+// header and `size` payload units.
+inline ValueRecord* as_record(uint64_t* at) {
+    return reinterpret_cast<ValueRecord*>(at);
+}
+inline const ValueRecord* as_record(const uint64_t* at) {
+    return reinterpret_cast<const ValueRecord*>(at);
+}
 // The record after r.
 inline uint64_t* record_next(uint64_t* r) {
-    return r + 2 + reinterpret_cast<const ValueRecord*>(r)->size;
+    return r + 2 + as_record(r)->size;
+}
+// The record k records after r.
+inline uint64_t* skip_records(uint64_t* r, int64_t k) {
+    for (; k > 0; --k)
+        r = record_next(r);
+    return r;
+}
+// The first of the n records from r named `name`, or null.
+inline uint64_t* find_field(uint64_t* r, int64_t n, int32_t name) {
+    for (int64_t i = 0; i < n; ++i, r = record_next(r))
+        if (as_record(r)->name == name) return r;
+    return nullptr;
+}
+// The first record named `name` in [r, end), or null.
+inline uint64_t* find_record(uint64_t* r, const uint64_t* end, int32_t name) {
+    for (; r < end; r = record_next(r))
+        if (as_record(r)->name == name) return r;
+    return nullptr;
 }

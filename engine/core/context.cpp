@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/code/opcodes.h"
+#include "engine/core/builtins.h"
 #include "engine/core/frame.h"
 #include "engine/core/names.h"
 #include "engine/core/varblock.h"
@@ -183,16 +184,7 @@ void relayout(EngineContext* ctx, const Layout& l) {
         std::memmove(named_at, ctx->named_blocks, size_t(ctx->named_units) * 8);
         ctx->named_blocks = named_at;
     }
-    if (ctx->copied_records) {
-        auto* old_records = ctx->copied_records;
-        auto* new_records = reinterpret_cast<BuiltinRecord*>(copies_at);
-        std::memmove(new_records, old_records, size_t(ctx->copied_count) * sizeof(BuiltinRecord));
-        ctx->copied_records = new_records;
-        for (int32_t i = 0; i < ctx->library_count; ++i) {
-            LibraryEntry& e = ctx->libraries[i];
-            if (e.copied) e.records = new_records + (e.records - old_records);
-        }
-    }
+    if (ctx->copied_records) move_copied_records(ctx, reinterpret_cast<BuiltinRecord*>(copies_at));
     if (ctx->libraries) {
         std::memmove(lib_at, ctx->libraries, size_t(ctx->library_count) * sizeof(LibraryEntry));
         ctx->libraries = reinterpret_cast<LibraryEntry*>(lib_at);

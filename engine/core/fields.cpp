@@ -14,17 +14,6 @@ namespace {
 
 constexpr int kMaxFieldName = 32;
 
-ValueRecord* rec(uint64_t* r) {
-    return reinterpret_cast<ValueRecord*>(r);
-}
-
-// The first record named `field` in [p, end), or null.
-uint64_t* find_record(uint64_t* p, const uint64_t* end, int32_t field) {
-    for (; p < end; p = record_next(p))
-        if (rec(p)->name == field) return p;
-    return nullptr;
-}
-
 bool is_base_part(const ValueRecord* r) {
     return (r->flags & kClassBits) == VALUE_CONTAINER && r->name != 0 && r->kind == r->name;
 }
@@ -80,7 +69,7 @@ int arg_field_symbol(EngineContext* ctx, int position, bool intern, int32_t* id)
 
 // The same for a character array stored as a record.
 int record_field_symbol(EngineContext* ctx, uint64_t* r, bool intern, int32_t* id) {
-    const ValueRecord* h = rec(r);
+    const ValueRecord* h = as_record(r);
     const uint16_t* units;
     int64_t n;
     if (!char_units(h->flags, h->kind, h->size, r + 2, &units, &n)) return ST_WRONG_TYPE;
@@ -177,7 +166,7 @@ int put_field(EngineContext* ctx, const FieldRun& run, int32_t field, int positi
     const int64_t size = value_descriptor(ctx, 0)->size;
     uint64_t* found = find_record(p + run.offset, p + run.offset + run.units, field);
     const int64_t at = found ? found - p : run.offset + run.units;
-    const int64_t old_units = found ? 2 + rec(found)->size : 0;
+    const int64_t old_units = found ? 2 + as_record(found)->size : 0;
     const ValueDescriptor* v = value_descriptor(ctx, position);
     const int64_t new_units = 2 + int64_t(v->size);
     const int64_t delta = new_units - old_units;
@@ -185,13 +174,13 @@ int put_field(EngineContext* ctx, const FieldRun& run, int32_t field, int positi
     if (size + delta > INT32_MAX) return ST_TOO_LARGE;
     // The path lies in the free data stack, which growing overwrites.
     for (int i = 0; i < run.depth; ++i)
-        rec(p + run.path[2 * i])->size += int32_t(delta);
+        as_record(p + run.path[2 * i])->size += int32_t(delta);
     const int64_t tail = size - (at + old_units);
     if (delta > 0) top_resize(ctx, size + delta);
     std::memmove(p + at + new_units, p + at + old_units, size_t(tail) * 8);
     if (delta < 0) top_resize(ctx, size + delta);
     v = value_descriptor(ctx, position);
-    *rec(p + at) = ValueRecord{v->flags & kClassBits, v->size, v->kind, field};
+    *as_record(p + at) = ValueRecord{v->flags & kClassBits, v->size, v->kind, field};
     std::memcpy(p + at + 2, value_payload(ctx, position), size_t(v->size) * 8);
     return 0;
 }

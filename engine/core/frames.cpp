@@ -337,7 +337,8 @@ int32_t frame_words(const EngineContext* ctx, int32_t f) {
 
 int enter_function(EngineContext* ctx, const CodeLocation* caller, const FunctionBlockHeader* block,
                    int32_t call_param, int32_t method_class, int nargout, int nargin,
-                   bool via_value, bool variables, bool resume) {
+                   FrameEntry entry) {
+    const bool via_value = entry.via_value, variables = entry.variables;
     if (nargin < 0 || (variables && (via_value || nargin > 0))) return ST_ILLEGAL;
     const int values = nargin + (via_value || variables ? 1 : 0);
     if (int64_t(ctx->desc_top) - (ctx->frame >= 0 ? ctx->frame + frame_words(ctx, ctx->frame) : 0) <
@@ -401,7 +402,7 @@ int enter_function(EngineContext* ctx, const CodeLocation* caller, const Functio
     fw[FRAME_IN_COUNT] = block ? positional : nargin;
     fw[FRAME_OUT_COUNT] = (flags & FB_VARARGOUT) ? outputs - 1 : nargout < 0 ? 1 : nargout;
     fw[FRAME_INNER_NAMES] = variables ? locals : 0;
-    fw[FRAME_RESUME] = resume ? 1 : 0;
+    fw[FRAME_RESUME] = entry.resume ? 1 : 0;
     fw[FRAME_SANDBOXED] =
         caller && ctx->frame >= 0 ? frame_ptr(ctx, ctx->frame)[FRAME_SANDBOXED] : 0;
     fw[FRAME_CUR_LINE] = -1;

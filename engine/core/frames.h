@@ -60,20 +60,29 @@ inline const CodeWord* function_first_code(const FunctionBlockHeader* h) {
 // Words of the frame at word index f (header, slots and inner names).
 int32_t frame_words(const EngineContext* ctx, int32_t f);
 
+// How enter_function binds a frame.
+struct FrameEntry {
+    // The call goes through the inline function just below the arguments,
+    // whose block is used; it stays above the frame while the call runs.
+    bool via_value = false;
+    // The struct on top (no arguments) becomes the locals, names included.
+    bool variables = false;
+    // On return, the resumable builtin whose call precedes the caller's
+    // location is called again with the results.
+    bool resume = false;
+};
+
 // Pushes a frame for a call whose nargin arguments lie on top of the stacks
 // (first argument deepest), binds them to the block's inputs and pops them.
 // caller: the location to return to (null: none, the outermost frame of a
 // run). block: the function's header (null: a frame without locals whose
-// arguments stay above it, for code fragments and call stubs). via_value: the
-// call goes through the inline function just below the arguments, whose
-// block is used; it stays above the frame while the call runs. variables:
-// the struct on top (no arguments) becomes the locals, names included.
+// arguments stay above it, for code fragments and call stubs).
 // Nothing changes on failure: 124, 126, 12, 1 (no room for the frame), 130,
 // 131 or 5 (the variable area fills while binding).
 // Neither runs code nor sets the code location.
 int enter_function(EngineContext* ctx, const CodeLocation* caller, const FunctionBlockHeader* block,
                    int32_t call_param, int32_t method_class, int nargout, int nargin,
-                   bool via_value, bool variables, bool resume);
+                   FrameEntry entry = {});
 
 // End of a function (`ret`): results copied back, frame popped, location
 // restored; a resumable builtin whose call precedes the location is called

@@ -54,8 +54,8 @@ int deref_at(EngineContext* ctx, int position) {
 int enter_inline(EngineContext* ctx, int32_t library, int nargin, int nargout, bool save_location,
                  bool resume) {
     const CodeLocation* caller = save_location ? &ctx->location : nullptr;
-    if (int st =
-            enter_function(ctx, caller, nullptr, library, 0, nargout, nargin, true, false, resume))
+    if (int st = enter_function(ctx, caller, nullptr, library, 0, nargout, nargin,
+                                {.via_value = true, .resume = resume}))
         return st;
     const auto* block = reinterpret_cast<const FunctionBlockHeader*>(
         reinterpret_cast<const uint8_t*>(value_payload(ctx, 0)) + 2);

@@ -154,8 +154,9 @@ int find_function(const char* cls, const char* name, int name_len, EngineContext
 }
 
 int declare_function(EngineContext* ctx, const char* name, int name_len, const char* cls,
-                     int cls_len, int32_t library, bool is_private, bool sandboxed, bool hidden,
-                     int32_t other_library, int32_t* out_index) {
+                     int cls_len, int32_t library, FunctionAccess access, int32_t other_library,
+                     int32_t* out_index) {
+    const bool is_private = access.is_private, sandboxed = access.sandboxed, hidden = access.hidden;
     int32_t index = find_function(cls, name, name_len, ctx, cls_len, library, false, nullptr);
     if (index >= 0) {
         UserFunctionEntry* e = funtab_entry(ctx, index);

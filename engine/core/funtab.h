@@ -33,6 +33,14 @@ constexpr uint32_t kFunSandboxed = 1u << 30;
 constexpr uint32_t kFunHidden = 1u << 29; // hideimplementation
 constexpr uint32_t kFunLibraryMask = (1u << 29) - 1;
 
+// The access bits a definition gives its entry (kFunPrivate, kFunSandboxed,
+// kFunHidden).
+struct FunctionAccess {
+    bool is_private = false;
+    bool sandboxed = false;
+    bool hidden = false;
+};
+
 constexpr int32_t kFunDeclared = 0; // known, not compiled
 constexpr int32_t kFunPending = -1; // not compiled, its definition still to be found
 
@@ -76,8 +84,8 @@ const CodeWord* funtab_use_list(EngineContext* ctx, int32_t lib, int32_t* slots)
 // when it cannot), or the status of interning the names. *out_index receives
 // the entry index.
 int declare_function(EngineContext* ctx, const char* name, int name_len, const char* cls,
-                     int cls_len, int32_t library, bool is_private, bool sandboxed, bool hidden,
-                     int32_t other_library, int32_t* out_index);
+                     int cls_len, int32_t library, FunctionAccess access, int32_t other_library,
+                     int32_t* out_index);
 
 // A function that compiled code refers to is compiled later: a declared
 // entry becomes pending.

@@ -5,6 +5,7 @@
 // function type other than the one the record was filled with.
 #pragma once
 
+#include "engine/core/builtins.h"
 #include "engine/core/names.h"
 #include "engine/engine.h"
 
@@ -87,25 +88,17 @@ inline void call_onabort_hook(EngineContext* ctx, const BuiltinRecord* rec) {
 // true; returns that record or null. One pass over the registry.
 template <class Fn>
 const BuiltinRecord* for_each_hook(const EngineContext* ctx, const char* name, Fn fn) {
-    for (int32_t i = 0; i < ctx->library_count; ++i) {
-        const LibraryEntry& e = ctx->libraries[i];
-        for (int32_t j = 0; j < e.count; ++j) {
-            const BuiltinRecord* r = e.records + j;
-            if (r->name[0] != name[0] || r->handler == nullptr) continue;
-            if (name32_equal(r->name, name) && fn(r)) return r;
-        }
-    }
-    return nullptr;
+    return find_builtin_record(ctx, [&](const BuiltinRecord* r, int32_t, int32_t) {
+        if (r->name[0] != name[0] || r->handler == nullptr) return false;
+        return name32_equal(r->name, name) && fn(r);
+    });
 }
 
 // True when some record is named `name`, with or without a handler.
 inline bool hook_exists(const EngineContext* ctx, const char* name) {
-    for (int32_t i = 0; i < ctx->library_count; ++i) {
-        const LibraryEntry& e = ctx->libraries[i];
-        for (int32_t j = 0; j < e.count; ++j)
-            if (name32_equal(e.records[j].name, name)) return true;
-    }
-    return false;
+    return find_builtin_record(ctx, [&](const BuiltinRecord* r, int32_t, int32_t) {
+               return name32_equal(r->name, name);
+           }) != nullptr;
 }
 
 inline int call_write_hook(EngineContext* ctx, const BuiltinRecord* rec, int fd, const char* bytes,

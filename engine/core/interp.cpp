@@ -517,9 +517,7 @@ int run_by_name(EngineContext* ctx, const char* name, int32_t call_param, int na
     const FunctionBlockHeader* block = nullptr;
     int32_t index;
     int st = find_compiled_function(ctx, name, &block, &index);
-    if (st == 0)
-        st = enter_function(ctx, nullptr, block, call_param, 0, nargout, nargin, false, false,
-                            false);
+    if (st == 0) st = enter_function(ctx, nullptr, block, call_param, 0, nargout, nargin);
     if (st) {
         name32_store(ctx->err_where, name, -1);
         ctx->err_where[kName32] = 0;

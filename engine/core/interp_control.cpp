@@ -138,15 +138,6 @@ bool allowed_in_sandbox(const LibraryEntry& lib, int32_t j) {
     return false;
 }
 
-// Library and record of builtin number n; false beyond the registry.
-bool locate_builtin(EngineContext* ctx, int32_t n, int32_t* library, int32_t* k) {
-    *library = 0;
-    *k = n;
-    while (*library < ctx->library_count && *k >= ctx->libraries[*library].count)
-        *k -= ctx->libraries[(*library)++].count;
-    return *library < ctx->library_count;
-}
-
 bool is_hook_name(char c) {
     return !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '?');
 }
@@ -178,9 +169,9 @@ bool builtin_allowed_in_frame(EngineContext* ctx, int32_t number) {
 
 int run_builtin_op(Interp& r) {
     EngineContext* ctx = r.ctx;
-    int32_t library, k;
-    if (!locate_builtin(ctx, r.opcode - kBuiltinOpcodeBase, &library, &k)) return ST_NOT_SUPPORTED;
-    const BuiltinRecord* rec = ctx->libraries[library].records + k;
+    int32_t library;
+    const BuiltinRecord* rec = locate_builtin(ctx, r.opcode - kBuiltinOpcodeBase, &library);
+    if (rec == nullptr) return ST_NOT_SUPPORTED;
     if (!builtin_allowed_in_frame(ctx, r.opcode - kBuiltinOpcodeBase)) return ST_SECURITY;
     if (rec->cls > 0) return ST_WRONG_ARG_TYPE; // methods are reached by the object retry
     const int nargin = r.ip[0], nargout = r.ip[1];

@@ -328,21 +328,22 @@ void pad_to_width(Out* out, int start, int width, bool left, bool zero) {
     out->pos += int(count);
 }
 
-void write_non_finite(Out* out, double x, int width, bool left, bool capital, bool plus,
-                      bool space) {
+void write_non_finite(Out* out, double x, const NumberStyle& style) {
+    const bool capital = style.capital;
     const char* text;
     if (std::isnan(x)) {
         text = capital ? "NaN" : "nan";
     } else if (x < 0) {
         text = capital ? "-Inf" : "-inf";
-    } else if (plus) {
+    } else if (style.plus) {
         text = capital ? "+Inf" : "+inf";
-    } else if (space) {
+    } else if (style.space) {
         text = capital ? " Inf" : " inf";
     } else {
         text = capital ? "Inf" : "inf";
     }
-    int64_t count = int64_t(width) - int64_t(std::strlen(text));
+    const bool left = style.left;
+    int64_t count = int64_t(style.width) - int64_t(std::strlen(text));
     if (!left && count > 0 &&
         buf_append_repeat(&out->pos, count, out->dst, ' ', out->size) < count) {
         out->cut = true;
@@ -439,8 +440,7 @@ int64_t decimal_magnitude(const char* s, const char* end) {
 }
 
 struct FormatConversion {
-    bool left = false, plus = false, alternate = false, space = false, zero = false;
-    int width = 0;
+    NumberStyle style;
     int precision = 3;
     bool has_precision = false;
     char letter = 0;
@@ -462,19 +462,19 @@ bool read_conversion(const char** s, const char* end, FormatConversion* c) {
     for (; *s < end; ++*s) {
         char f = **s;
         if (f == '-') {
-            c->left = true;
+            c->style.left = true;
         } else if (f == '+') {
-            c->plus = true;
+            c->style.plus = true;
         } else if (f == '#') {
-            c->alternate = true;
+            c->style.alternate = true;
         } else if (f == ' ') {
-            c->space = true;
+            c->style.space = true;
         } else {
             break;
         }
     }
-    if (*s < end && **s == '0') c->zero = true;
-    c->width = read_count(s, end);
+    if (*s < end && **s == '0') c->style.zero = true;
+    c->style.width = read_count(s, end);
     if (*s < end && **s == '.') {
         ++*s;
         c->has_precision = true;
@@ -508,20 +508,23 @@ int format_conversion(char* dst, int* pos, const FormatConversion& c, double val
     case 'n':
     case 'k':
     case 'g':
-    case 'P':
-        return format_number(dst, c.precision, conv, c.width, c.left, capital, c.plus, c.space,
-                             c.zero, c.alternate, kSpecSize, value, pos);
+    case 'P': {
+        NumberStyle style = c.style;
+        style.capital = capital;
+        return format_number(dst, c.precision, conv, style, kSpecSize, value, pos);
+    }
     case 'd':
     case 'i':
     case 'u':
-        return format_int64_decimal(dst, pos, uint64_t(v), lower == 'u', c.width, c.left, c.plus,
-                                    c.space, min_digits, kSpecSize);
+        return format_int64_decimal(dst, pos, uint64_t(v), lower == 'u', c.style, min_digits,
+                                    kSpecSize);
     case 'x':
-        return format_int64_hex(dst, pos, uint64_t(v), min_digits, c.width, c.left, capital, false,
+        return format_int64_hex(dst, pos, uint64_t(v), min_digits,
+                                {.width = c.style.width, .left = c.style.left, .capital = capital},
                                 kSpecSize);
     case 'o':
-        return format_int64_octal(dst, pos, uint64_t(v), min_digits, false, c.width, c.left,
-                                  kSpecSize);
+        return format_int64_octal(dst, pos, uint64_t(v), min_digits,
+                                  {.width = c.style.width, .left = c.style.left}, kSpecSize);
     default:
         return ST_OK;
     }
@@ -529,28 +532,27 @@ int format_conversion(char* dst, int* pos, const FormatConversion& c, double val
 
 } // namespace
 
-int format_number(char* dst, int precision, char conversion, int width, bool left, bool capital,
-                  bool plus, bool space, bool zero, bool alternate, int size, double value,
-                  int* pos) {
+int format_number(char* dst, int precision, char conversion, NumberStyle style, int size,
+                  double value, int* pos) {
     int start = *pos;
     if (start < 0 || start >= size) return ST_DATA_OVERFLOW;
     Out out{dst, start, size};
     if (!std::isfinite(value)) {
-        write_non_finite(&out, value, width, left, capital, plus, space);
+        write_non_finite(&out, value, style);
         *pos = out.pos;
         return out.cut ? ST_DATA_OVERFLOW : ST_OK;
     }
     // -0 compares equal to 0 and gets no sign.
     if (value < 0) {
         out.put('-', 1);
-    } else if (plus) {
+    } else if (style.plus) {
         out.put('+', 1);
-    } else if (space) {
+    } else if (style.space) {
         out.put(' ', 1);
     }
     double a = std::fabs(value);
-    Layout lay = layout_number(a, precision < 0 ? 0 : precision, conversion, capital);
-    write_mantissa(&out, lay, alternate);
+    Layout lay = layout_number(a, precision < 0 ? 0 : precision, conversion, style.capital);
+    write_mantissa(&out, lay, style.alternate);
     if (lay.exponent != Layout::kNoExponent) {
         if (lay.conv == 'P' && int64_t(out.pos) + 2 < size) {
             write_si_prefix(&out, lay.exponent);
@@ -558,7 +560,7 @@ int format_number(char* dst, int precision, char conversion, int width, bool lef
             write_exponent(&out, start, lay.exponent, lay.capital);
         }
     }
-    pad_to_width(&out, start, width, left, zero);
+    pad_to_width(&out, start, style.width, style.left, style.zero);
     *pos = out.pos;
     return out.cut ? ST_DATA_OVERFLOW : ST_OK;
 }
@@ -595,31 +597,27 @@ int format_number_by_letter(char* dst, int* pos, int precision, char letter, dou
     case 'x':
     case 'X':
         if (!integral_to_int64(round_half_up(value), &v)) {
-            return format_number(dst, precision, 'g', 0, true, false, false, false, false, false,
-                                 size, value, pos);
+            return format_number(dst, precision, 'g', {}, size, value, pos);
         }
-        if (letter == 'o')
-            return format_int64_octal(dst, pos, uint64_t(v), 1, false, 0, true, size);
+        if (letter == 'o') return format_int64_octal(dst, pos, uint64_t(v), 1, {}, size);
         if (letter == 'x' || letter == 'X') {
-            return format_int64_hex(dst, pos, uint64_t(v), 1, 0, true, letter == 'X', false, size);
+            return format_int64_hex(dst, pos, uint64_t(v), 1, {.capital = letter == 'X'}, size);
         }
-        return format_int64_decimal(dst, pos, uint64_t(v), false, 0, true, false, false, 1, size);
+        return format_int64_decimal(dst, pos, uint64_t(v), false, {}, 1, size);
     case 'e':
     case 'f':
     case 'g':
     case 'k':
     case 'n':
     case 'P':
-        return format_number(dst, precision, letter, 0, true, false, false, false, false, false,
-                             size, value, pos);
+        return format_number(dst, precision, letter, {}, size, value, pos);
     case 'E':
     case 'F':
     case 'G':
     case 'N':
     case 'K': {
         char conv = letter == 'K' ? 'K' : char(letter - 'A' + 'a');
-        return format_number(dst, precision, conv, 0, true, true, false, false, false, false, size,
-                             value, pos);
+        return format_number(dst, precision, conv, {.capital = true}, size, value, pos);
     }
     default:
         return ST_OK;
@@ -630,8 +628,8 @@ int format_complex_pair(char* dst, int* pos, int precision, char conversion, int
                         char imaginary_letter, int size, double re, double im, bool left) {
     int start = *pos;
     int part_width = left ? 0 : (width - 2) / 2;
-    int status = format_number(dst, precision, conversion, part_width, left, false, false, false,
-                               false, false, size, re, pos);
+    const NumberStyle style{.width = part_width, .left = left};
+    int status = format_number(dst, precision, conversion, style, size, re, pos);
     // An imaginary part lost beside the real part (or beside an infinite one)
     // is not shown.
     bool shown = std::isnan(im) || (im != 0 && re + im != re);
@@ -639,8 +637,8 @@ int format_complex_pair(char* dst, int* pos, int precision, char conversion, int
         if (!left) dst[(*pos)++] = ' ';
         dst[(*pos)++] = im < 0 ? '-' : '+';
         if (!left && width % 2 != 0) dst[(*pos)++] = ' ';
-        if (int st = format_number(dst, precision, conversion, part_width, left, false, false,
-                                   false, false, false, size - 1, std::fabs(im), pos)) {
+        if (int st =
+                format_number(dst, precision, conversion, style, size - 1, std::fabs(im), pos)) {
             status = st;
         }
         dst[(*pos)++] = imaginary_letter == 'j' ? 'j' : 'i';
@@ -654,42 +652,42 @@ int format_complex_pair(char* dst, int* pos, int precision, char conversion, int
     return status;
 }
 
-int format_int_decimal(char* dst, int* pos, uint32_t value, bool is_unsigned, int width, bool left,
-                       bool plus, bool space, int min_digits, int size) {
+int format_int_decimal(char* dst, int* pos, uint32_t value, bool is_unsigned, NumberStyle style,
+                       int min_digits, int size) {
     uint64_t wide = is_unsigned ? uint64_t(value) : uint64_t(int64_t(int32_t(value)));
-    return format_int64_decimal(dst, pos, wide, is_unsigned, width, left, plus, space, min_digits,
-                                size);
+    return format_int64_decimal(dst, pos, wide, is_unsigned, style, min_digits, size);
 }
 
-int format_int64_decimal(char* dst, int* pos, uint64_t value, bool is_unsigned, int width,
-                         bool left, bool plus, bool space, int min_digits, int size) {
+int format_int64_decimal(char* dst, int* pos, uint64_t value, bool is_unsigned, NumberStyle style,
+                         int min_digits, int size) {
     bool negative = !is_unsigned && (value >> 63) != 0;
     uint64_t magnitude = negative ? 0 - value : value;
-    const char* sign = negative ? "-" : plus ? "+" : space ? " " : "";
-    return format_integer(dst, pos, magnitude, 10, false, sign, false, min_digits, width, left,
-                          size);
+    const char* sign = negative ? "-" : style.plus ? "+" : style.space ? " " : "";
+    return format_integer(dst, pos, magnitude, 10, false, sign, false, min_digits, style.width,
+                          style.left, size);
 }
 
-int format_int_hex(char* dst, int* pos, uint32_t value, int min_digits, int width, bool left,
-                   bool capital, bool alternate, int size) {
-    return format_int64_hex(dst, pos, value, min_digits, width, left, capital, alternate, size);
+int format_int_hex(char* dst, int* pos, uint32_t value, int min_digits, NumberStyle style,
+                   int size) {
+    return format_int64_hex(dst, pos, value, min_digits, style, size);
 }
 
-int format_int64_hex(char* dst, int* pos, uint64_t value, int min_digits, int width, bool left,
-                     bool capital, bool alternate, int size) {
-    const char* prefix = alternate && value != 0 ? "0x" : "";
-    return format_integer(dst, pos, value, 16, capital, prefix, false, min_digits, width, left,
-                          size);
+int format_int64_hex(char* dst, int* pos, uint64_t value, int min_digits, NumberStyle style,
+                     int size) {
+    const char* prefix = style.alternate && value != 0 ? "0x" : "";
+    return format_integer(dst, pos, value, 16, style.capital, prefix, false, min_digits,
+                          style.width, style.left, size);
 }
 
-int format_int_octal(char* dst, int* pos, uint32_t value, int min_digits, bool alternate, int width,
-                     bool left, int size) {
-    return format_int64_octal(dst, pos, value, min_digits, alternate, width, left, size);
+int format_int_octal(char* dst, int* pos, uint32_t value, int min_digits, NumberStyle style,
+                     int size) {
+    return format_int64_octal(dst, pos, value, min_digits, style, size);
 }
 
-int format_int64_octal(char* dst, int* pos, uint64_t value, int min_digits, bool alternate,
-                       int width, bool left, int size) {
-    return format_integer(dst, pos, value, 8, false, "", alternate, min_digits, width, left, size);
+int format_int64_octal(char* dst, int* pos, uint64_t value, int min_digits, NumberStyle style,
+                       int size) {
+    return format_integer(dst, pos, value, 8, false, "", style.alternate, min_digits, style.width,
+                          style.left, size);
 }
 
 int format_int64_binary(char* dst, int* pos, uint64_t value, int width, int size) {

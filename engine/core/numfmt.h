@@ -12,14 +12,27 @@
 
 #include <cstdint>
 
+// The width and flags of one conversion, as printf's "%-+ 0#12" gives them.
+// The integer formatters read the width, left and the flags that apply to
+// them: plus and space (decimal), capital (hexadecimal), alternate
+// (hexadecimal and octal).
+struct NumberStyle {
+    int width = 0;          // padded with spaces to this many characters
+    bool left = false;      // the padding goes after the text
+    bool capital = false;   // "E", "Inf", "NaN", and hexadecimal digits in capitals
+    bool plus = false;      // '+' before a number that is not negative
+    bool space = false;     // ' ' there instead
+    bool zero = false;      // zeros pad after the sign (format_number only)
+    bool alternate = false; // always a point; "0x" before hexadecimal; octal's leading 0
+};
+
 // Conversions: 'f' fixed; 'e' exponent; 'g' fixed for 0.1 <= |x| < 2e9 and 0,
 // else exponent, trailing zeros dropped; 'n' engineering; 'P' engineering with
 // an SI prefix letter; 'k' and 'K' the shortest of three forms; any other
 // letter chooses as 'g' with no digits after the point. The exponent is
 // written as "e", an optional '-' and its digits ("1.5e-7", "2e9").
-int format_number(char* dst, int precision, char conversion, int width, bool left, bool capital,
-                  bool plus, bool space, bool zero, bool alternate, int size, double value,
-                  int* pos);
+int format_number(char* dst, int precision, char conversion, NumberStyle style, int size,
+                  double value, int* pos);
 
 // One double through a printf-like conversion (format_length < 0: fmt is
 // NUL-terminated); the output stays below index 20 of dst.
@@ -37,18 +50,18 @@ int format_complex_pair(char* dst, int* pos, int precision, char conversion, int
 // with spaces to width on the left (or on the right with the left flag). The
 // number itself is written whole, keeping one byte free, or not at all. The
 // decimal ones read value as two's complement unless is_unsigned.
-int format_int_decimal(char* dst, int* pos, uint32_t value, bool is_unsigned, int width, bool left,
-                       bool plus, bool space, int min_digits, int size);
-int format_int64_decimal(char* dst, int* pos, uint64_t value, bool is_unsigned, int width,
-                         bool left, bool plus, bool space, int min_digits, int size);
-int format_int_hex(char* dst, int* pos, uint32_t value, int min_digits, int width, bool left,
-                   bool capital, bool alternate, int size);
-int format_int64_hex(char* dst, int* pos, uint64_t value, int min_digits, int width, bool left,
-                     bool capital, bool alternate, int size);
-int format_int_octal(char* dst, int* pos, uint32_t value, int min_digits, bool alternate, int width,
-                     bool left, int size);
-int format_int64_octal(char* dst, int* pos, uint64_t value, int min_digits, bool alternate,
-                       int width, bool left, int size);
+int format_int_decimal(char* dst, int* pos, uint32_t value, bool is_unsigned, NumberStyle style,
+                       int min_digits, int size);
+int format_int64_decimal(char* dst, int* pos, uint64_t value, bool is_unsigned, NumberStyle style,
+                         int min_digits, int size);
+int format_int_hex(char* dst, int* pos, uint32_t value, int min_digits, NumberStyle style,
+                   int size);
+int format_int64_hex(char* dst, int* pos, uint64_t value, int min_digits, NumberStyle style,
+                     int size);
+int format_int_octal(char* dst, int* pos, uint32_t value, int min_digits, NumberStyle style,
+                     int size);
+int format_int64_octal(char* dst, int* pos, uint64_t value, int min_digits, NumberStyle style,
+                       int size);
 int format_int64_binary(char* dst, int* pos, uint64_t value, int width, int size);
 
 // Reads a decimal number: spaces and tabs, an optional sign, digits with an

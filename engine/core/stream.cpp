@@ -125,8 +125,7 @@ int io_write_value(EngineContext* ctx, int fd, const uint16_t* text16, int n) {
 void io_write_number(EngineContext* ctx, int fd, double x) {
     char text[78];
     int pos = 0;
-    format_number(text, ctx->io.format.digits, 'g', 0, true, false, false, false, false, false,
-                  int(sizeof text), x, &pos);
+    format_number(text, ctx->io.format.digits, 'g', {}, int(sizeof text), x, &pos);
     io_write(ctx, fd, text, pos);
 }
 

@@ -15,10 +15,6 @@
 
 namespace {
 
-ValueRecord* rec(uint64_t* r) {
-    return reinterpret_cast<ValueRecord*>(r);
-}
-
 template <class T> T load(const uint8_t* p) {
     T v;
     std::memcpy(&v, p, sizeof v);
@@ -311,7 +307,7 @@ bool element_units(uint64_t* base, int64_t limit, int64_t at, int64_t per, int64
     int64_t p = at;
     for (int64_t r = 0; r < per; ++r) {
         if (p + 2 > limit) return false;
-        int64_t size = rec(base + p)->size;
+        int64_t size = as_record(base + p)->size;
         if (size < 0 || p + 2 + size > limit) return false;
         p += 2 + size;
     }
@@ -574,7 +570,7 @@ int64_t container_dims_units(int entries) {
 
 void container_write_dims(uint64_t* at, int nd, const int32_t* dims, int32_t f) {
     int n = nd + (f >= 0 ? 1 : 0);
-    *rec(at) =
+    *as_record(at) =
         ValueRecord{VALUE_TYPED, int32_t(container_dims_units(n) - 2), BLOCK_NUMERIC_ARRAY, 0};
     int32_t shape[2] = {1, n};
     auto* entries = reinterpret_cast<int32_t*>(array_write_header(at + 2, ELEM_INT32, 2, shape));
@@ -677,11 +673,11 @@ int gather_records(EngineContext* ctx, const uint64_t* first, int64_t n, bool wh
         at[i] = int32_t(r - run);
     int64_t units = 0;
     for (int64_t i = 0; i < table.count; ++i)
-        units += 2 + rec(run + at[index[i] - 1])->size;
+        units += 2 + as_record(run + at[index[i] - 1])->size;
     if (int st = push_raw_value(ctx, VALUE_CONTAINER, units, CONTAINER_LIST, &out)) return st;
     for (int64_t i = 0; i < table.count; ++i) {
         uint64_t* from = run + at[index[i] - 1];
-        int64_t len = 2 + rec(from)->size;
+        int64_t len = 2 + as_record(from)->size;
         std::memcpy(out, from, size_t(len) * 8);
         out += len;
     }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/core/containers.h"
 #include "engine/core/indexref.h"
 #include "engine/core/subscripts.h"
 #include "engine/engine.h"
@@ -66,9 +67,6 @@ int set_from_reference(EngineContext* ctx);
 bool value_is_varref(EngineContext* ctx, int position);
 inline VariableReference* varref_at(EngineContext* ctx, int position) {
     return reinterpret_cast<VariableReference*>(value_payload(ctx, position));
-}
-inline ValueRecord* as_record(uint64_t* at) {
-    return reinterpret_cast<ValueRecord*>(at);
 }
 inline const ValueDescriptor* record_descriptor(const ValueRecord* r) {
     return reinterpret_cast<const ValueDescriptor*>(r);

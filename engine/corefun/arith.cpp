@@ -16,6 +16,7 @@
 #include "engine/core/intops.h"
 #include "engine/core/numeric.h"
 #include "engine/corefun/elements.h"
+#include "engine/kernels/complex_arith.h"
 
 namespace {
 
@@ -410,21 +411,7 @@ void complex_power(double ar, double ai, double br, double bi, double* re, doubl
 }
 
 void complex_divide(double ar, double ai, double br, double bi, double* re, double* im) {
-    if (std::fabs(br) > std::fabs(bi)) {
-        const double r = bi / br, d = br + bi * r;
-        *re = (ar + ai * r) / d;
-        *im = (ai - ar * r) / d;
-    } else if (bi == 0) {
-        // br is 0 or NaN here.
-        if (ai == 0) {
-            *re = ar / br;
-            *im = 0;
-        } else {
-            *re = *im = std::nan("");
-        }
-    } else {
-        const double r = br / bi, d = br * r + bi;
-        *re = (ar * r + ai) / d;
-        *im = (ai * r - ar) / d;
-    }
+    const kern::Cx q = kern::smith_quotient({ar, ai}, {br, bi});
+    *re = q.re;
+    *im = q.im;
 }

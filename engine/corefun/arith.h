@@ -39,6 +39,5 @@ int core_conj(EngineContext* ctx);
 // (ar + i ai) ^ (br + i bi): 1 for a zero exponent, 0 for a zero base.
 void complex_power(double ar, double ai, double br, double bi, double* re, double* im);
 
-// (ar + i ai) / (br + i bi) by Smith's method, which neither overflows nor
-// underflows where the quotient itself is representable.
+// (ar + i ai) / (br + i bi), kern::smith_quotient on separate parts.
 void complex_divide(double ar, double ai, double br, double bi, double* re, double* im);

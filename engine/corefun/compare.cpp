@@ -127,10 +127,6 @@ ValueRef stack_ref(EngineContext* ctx, int position) {
     return {{d->flags & kClassBits, d->size, d->kind}, value_payload(ctx, position)};
 }
 
-const ValueRecord* as_record(const uint64_t* r) {
-    return reinterpret_cast<const ValueRecord*>(r);
-}
-
 ValueRef record_ref(uint64_t* r) {
     const ValueRecord* h = as_record(r);
     return {{h->flags & kClassBits, h->size, h->kind}, r + 2};
@@ -239,13 +235,6 @@ bool arrays_equal(const ArrayView& a, const ArrayView& b) {
         if (((x ^ y) & mask) != 0) return false;
     }
     return true;
-}
-
-// The field record named `name` among the f records from r.
-uint64_t* find_field(uint64_t* r, int32_t f, int32_t name) {
-    for (int32_t i = 0; i < f; ++i, r = record_next(r))
-        if (as_record(r)->name == name) return r;
-    return nullptr;
 }
 
 // Structures and struct arrays: the same shape and number of fields, and

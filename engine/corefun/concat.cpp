@@ -12,27 +12,11 @@
 
 #include <cstring>
 
+#include "engine/core/containers.h"
 #include "engine/core/subscripts.h"
 #include "engine/corefun/corefun.h"
 
 namespace {
-
-ValueRecord* rec(uint64_t* r) {
-    return reinterpret_cast<ValueRecord*>(r);
-}
-
-uint64_t* skip_records(uint64_t* r, int64_t n) {
-    for (; n > 0; --n)
-        r = record_next(r);
-    return r;
-}
-
-// The record named `name` among the n records from r, or null.
-uint64_t* find_field(uint64_t* r, int64_t n, int32_t name) {
-    for (int64_t i = 0; i < n; ++i, r = record_next(r))
-        if (rec(r)->name == name) return r;
-    return nullptr;
-}
 
 // ---------------------------------------------------------------------------
 // Arrays.
@@ -188,7 +172,7 @@ int unite_fields(EngineContext* ctx, int n, int32_t* fields) {
         uint64_t* r;
         arg_get_container(ctx, p, 's', nullptr, nullptr, nullptr, &f, &r);
         for (int32_t j = 0; j < f; ++j, r = record_next(r)) {
-            int32_t name = rec(r)->name;
+            int32_t name = as_record(r)->name;
             bool seen = false;
             for (int i = 0; i < count && !seen; ++i)
                 seen = ids[i] == name;
@@ -271,7 +255,7 @@ int64_t merge_element(const MergePlan& m, uint64_t* g1, uint64_t* g2, uint64_t* 
         m.at2[j] = int32_t(r - g2);
     int64_t units = 0;
     auto put = [&](uint64_t* from) {
-        int64_t len = 2 + rec(from)->size;
+        int64_t len = 2 + as_record(from)->size;
         if (out) std::memcpy(out + units, from, size_t(len) * 8);
         units += len;
     };
@@ -330,7 +314,7 @@ int struct_conform_fields(EngineContext* ctx, const int32_t* ids, int count) {
     if (s.fields == count) {
         uint64_t* r = s.first;
         int j = 0;
-        for (; j < count && rec(r)->name == ids[j]; ++j)
+        for (; j < count && as_record(r)->name == ids[j]; ++j)
             r = record_next(r);
         if (j == count) return 0;
     }
@@ -340,7 +324,7 @@ int struct_conform_fields(EngineContext* ctx, const int32_t* ids, int count) {
     for (int64_t e = 0; e < s.count; ++e, g = skip_records(g, s.fields)) {
         for (int j = 0; j < count; ++j) {
             uint64_t* r = find_field(g, s.fields, ids[j]);
-            units += r ? 2 + rec(r)->size : 2;
+            units += r ? 2 + as_record(r)->size : 2;
         }
     }
     uint64_t* out;
@@ -353,11 +337,11 @@ int struct_conform_fields(EngineContext* ctx, const int32_t* ids, int count) {
         for (int j = 0; j < count; ++j) {
             uint64_t* r = find_field(g, s.fields, ids[j]);
             if (r == nullptr) {
-                *rec(out) = ValueRecord{0, 0, 0, ids[j]}; // []
+                *as_record(out) = ValueRecord{0, 0, 0, ids[j]}; // []
                 out += 2;
                 continue;
             }
-            int64_t len = 2 + rec(r)->size;
+            int64_t len = 2 + as_record(r)->size;
             std::memcpy(out, r, size_t(len) * 8);
             out += len;
         }
@@ -464,11 +448,11 @@ int core_structmerge(EngineContext* ctx) {
         m.from2[j] = -1;
         uint64_t* r2 = s2.first;
         for (int32_t i = 0; i < m.f2 && m.from2[j] < 0; ++i, r2 = record_next(r2))
-            if (rec(r2)->name == rec(r1)->name) m.from2[j] = i;
+            if (as_record(r2)->name == as_record(r1)->name) m.from2[j] = i;
     }
     uint64_t* r2 = s2.first;
     for (int32_t i = 0; i < m.f2; ++i, r2 = record_next(r2)) {
-        if (find_field(s1.first, m.f1, rec(r2)->name) == nullptr) m.extra[m.n_extra++] = i;
+        if (find_field(s1.first, m.f1, as_record(r2)->name) == nullptr) m.extra[m.n_extra++] = i;
     }
 
     const StructInfo& shape = s1.count != 1 ? s1 : s2;

@@ -81,8 +81,11 @@ int builtin_sandbox(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
     }
     ctx->data_cap -= units;
     const int st =
-        eval_command_line(nargin == 2, ctx, text, n, statement ? 0 : std::max(nargout, 1), false,
-                          running_library(ctx), true, true, false, false, true);
+        eval_command_line(ctx, text, n, statement ? 0 : std::max(nargout, 1), running_library(ctx),
+                          {.new_frame = true,
+                           .frame_variables = nargin == 2,
+                           .forward_refs = true,
+                           .save_location = true});
     ctx->data_cap += units;
     if (st) return st;
     ctx->desc_base[ctx->frame + FRAME_SANDBOXED] = 1;

@@ -24,17 +24,6 @@ namespace {
 
 constexpr int kMaxFieldName = 32;
 
-ValueRecord* rec(uint64_t* r) {
-    return reinterpret_cast<ValueRecord*>(r);
-}
-
-// The first record named `field` in [p, end), or null.
-uint64_t* find_record(uint64_t* p, const uint64_t* end, int32_t field) {
-    for (; p < end; p = record_next(p))
-        if (rec(p)->name == field) return p;
-    return nullptr;
-}
-
 // Free descriptor words above the top, past `keep` words left for the pushes
 // that follow, as an int32 scratch array of n entries; 1 when too few.
 int desc_scratch(EngineContext* ctx, int keep, int64_t n, int32_t** out) {
@@ -66,7 +55,7 @@ int64_t text_record_units(int n) {
 void write_text_record(uint64_t* at, const char* text, int n) {
     int32_t dims[2] = {n > 0 ? 1 : 0, n};
     int64_t units = text_record_units(n);
-    *rec(at) = ValueRecord{VALUE_TYPED, int32_t(units - 2), BLOCK_CHAR_ARRAY, 0};
+    *as_record(at) = ValueRecord{VALUE_TYPED, int32_t(units - 2), BLOCK_CHAR_ARRAY, 0};
     auto* u = reinterpret_cast<uint16_t*>(array_write_header(at + 2, ELEM_UINT16, 2, dims));
     std::memset(u, 0, size_t(units - 4) * 8);
     for (int i = 0; i < n; ++i)
@@ -156,7 +145,7 @@ int core_isfield(EngineContext* ctx) {
     for (; p < end && !found; p = record_next(p)) {
         const char* text;
         int len;
-        field_text(ctx, rec(p)->name, &text, &len);
+        field_text(ctx, as_record(p)->name, &text, &len);
         found = len == n;
         for (int i = 0; found && i < len; ++i)
             found = units[i] == uint8_t(text[i]);
@@ -249,7 +238,7 @@ int core_rmfield(EngineContext* ctx) {
         uint64_t* next = record_next(r);
         bool drop = false;
         for (int i = 0; i < names && !drop; ++i)
-            drop = rec(r)->name == ids[i];
+            drop = as_record(r)->name == ids[i];
         if (drop) {
             if (entries == nullptr || k < f) ++removed;
         } else {
@@ -275,7 +264,7 @@ int core_fieldnames(EngineContext* ctx) {
     for (int32_t i = 0; i < f; ++i, r = record_next(r)) {
         const char* text;
         int len;
-        field_text(ctx, rec(r)->name, &text, &len);
+        field_text(ctx, as_record(r)->name, &text, &len);
         units += text_record_units(len);
     }
     uint64_t* out;
@@ -285,7 +274,7 @@ int core_fieldnames(EngineContext* ctx) {
     for (int32_t i = 0; i < f; ++i, r = record_next(r)) {
         const char* text;
         int len;
-        field_text(ctx, rec(r)->name, &text, &len);
+        field_text(ctx, as_record(r)->name, &text, &len);
         write_text_record(out, text, len);
         out = record_next(out);
     }
@@ -333,7 +322,7 @@ int order_from_argument(EngineContext* ctx, int32_t f, const int32_t* ids, int32
         arg_get_list(ctx, 0, &n, nullptr);
         if (n != f) return ST_BAD_SIZE;
         for (int32_t i = 0; i < f; ++i, p = record_next(p)) {
-            int32_t id = rec(p)->name;
+            int32_t id = as_record(p)->name;
             if (!by_struct && record_field_symbol(ctx, p, false, &id)) return ST_BAD_ARGUMENT;
             if (!place(i, index_of(ids, f, id))) return ST_BAD_ARGUMENT;
         }
@@ -375,7 +364,7 @@ int core_orderfields(EngineContext* ctx, int nargin, int nargout) {
     int32_t* seen = offsets + f;
     uint64_t* r = sp;
     for (int32_t j = 0; j < f; ++j, r = record_next(r)) {
-        ids[j] = rec(r)->name;
+        ids[j] = as_record(r)->name;
         offsets[j] = int32_t(r - sp);
     }
     if (nargin == 1) {
@@ -447,7 +436,7 @@ int core_struct(EngineContext* ctx, int nargin) {
     if (int st = push_list_or_struct(ctx, k, false, nullptr, 0)) return st;
     uint64_t* r = value_payload(ctx, 0);
     for (int i = 0; i < k; ++i, r = record_next(r))
-        rec(r)->name = ids[i];
+        as_record(r)->name = ids[i];
     value_descriptor(ctx, 0)->kind = CONTAINER_STRUCT;
     return stack_drop_below(ctx, 1, k);
 }
@@ -502,7 +491,7 @@ int core_structarray(EngineContext* ctx, int nargin) {
             uint64_t* from = ctx->data_base + cursors[i];
             int64_t len = record_next(from) - from;
             std::memcpy(w, from, size_t(len) * 8);
-            rec(w)->name = ids[i];
+            as_record(w)->name = ids[i];
             w += len;
             cursors[i] += int32_t(len);
         }
@@ -535,7 +524,7 @@ void top_clear_names(EngineContext* ctx) {
     uint64_t* p = value_payload(ctx, 0);
     const uint64_t* end = p + value_descriptor(ctx, 0)->size;
     for (p = record_next(p); p < end; p = record_next(p))
-        rec(p)->name = 0;
+        as_record(p)->name = 0;
 }
 
 // The F-by-1 cell of a struct's field values.
@@ -657,7 +646,7 @@ int core_cell2struct(EngineContext* ctx, int nargin) {
     const uint64_t* end = r + value_descriptor(ctx, 0)->size;
     int64_t j = 0;
     for (r = record_next(r); r < end; r = record_next(r), j = j + 1 == f ? 0 : j + 1)
-        rec(r)->name = ids[j];
+        as_record(r)->name = ids[j];
     return stack_drop_below(ctx, 1, nargin);
 }
 
@@ -684,10 +673,10 @@ uint8_t* write_array_record(uint64_t* at, int32_t kind, uint32_t code, int nd, c
     const int64_t units = array_record_units(code, nd, count);
     if (is_plain_double(code, nd)) {
         uint32_t flags = elem_is_complex(code) ? uint32_t(VALUE_COMPLEX) : 0u;
-        *rec(at) = ValueRecord{flags, int32_t(units - 2), dims[1], 0};
+        *as_record(at) = ValueRecord{flags, int32_t(units - 2), dims[1], 0};
         return reinterpret_cast<uint8_t*>(at + 2);
     }
-    *rec(at) =
+    *as_record(at) =
         ValueRecord{VALUE_TYPED, int32_t(units - 2), kind == 0 ? BLOCK_NUMERIC_ARRAY : kind, 0};
     at[units - 1] = 0; // the padding after the last element
     return array_write_header(at + 2, code, nd, dims);

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "engine/core/args.h"
+#include "engine/core/builtins.h"
 #include "engine/core/errors.h"
 #include "engine/core/fields.h"
 #include "engine/core/hooks.h"
@@ -317,12 +318,6 @@ bool export_positions_ok(EngineContext* ctx, int position, int count) {
 // ---------------------------------------------------------------------------
 // The image's list of extensions.
 
-// The table a registered library came from.
-const BuiltinRecord* registered_source(const LibraryEntry& e) {
-    if (!e.copied) return e.records;
-    return static_cast<const BuiltinRecord*>(e.records[e.count].handler);
-}
-
 const BuiltinRecord* table_named(const ExtensionLoader* loader, const char* name, size_t n) {
     for (const ExtensionLibrary* lists : {loader->new_style, loader->old_style}) {
         const int32_t count = lists == loader->new_style ? loader->new_count : loader->old_count;
@@ -460,7 +455,7 @@ int ext_check_image_list(const ExtensionLoader* loader, EngineContext* ctx, cons
     // The extension tables registered, oldest first, must be those.
     int k = 0;
     for (int32_t i = ctx->library_count - 1; i >= 0; --i) {
-        const BuiltinRecord* source = registered_source(ctx->libraries[i]);
+        const BuiltinRecord* source = library_source(ctx->libraries[i]);
         const bool ours = std::find(loader->tables, loader->tables + loader->table_count, source) !=
                           loader->tables + loader->table_count;
         if (!ours) continue;

@@ -66,6 +66,22 @@ inline Cx quotient(Cx a, Cx b) {
 inline Cx reciprocal(Cx a) {
     return quotient({1, 0}, a);
 }
+// a / b by Smith's method, which neither overflows nor underflows where the
+// quotient itself is representable; the complex division of the language's
+// operators. For b = 0 or NaN (imaginary part 0) a real a is divided as
+// by the real b, and a complex a gives NaN.
+inline Cx smith_quotient(Cx a, Cx b) {
+    if (std::fabs(b.re) > std::fabs(b.im)) {
+        const double r = b.im / b.re, d = b.re + b.im * r;
+        return {(a.re + a.im * r) / d, (a.im - a.re * r) / d};
+    }
+    if (b.im == 0) {
+        if (a.im == 0) return {a.re / b.re, 0};
+        return {std::nan(""), std::nan("")};
+    }
+    const double r = b.re / b.im, d = b.re * r + b.im;
+    return {(a.re * r + a.im) / d, (a.im * r - a.re) / d};
+}
 
 // Element k of a split complex array.
 inline Cx load(SplitComplex a, ptrdiff_t k) {

@@ -13,18 +13,6 @@ namespace kern {
 
 namespace {
 
-// num / den by Smith's method, which avoids overflow in |den|^2.
-Cx smith_divide(Cx num, Cx den) {
-    if (std::fabs(den.im) < std::fabs(den.re)) {
-        double q = den.im / den.re;
-        double s = den.re + den.im * q;
-        return {(num.re + num.im * q) / s, (num.im - num.re * q) / s};
-    }
-    double q = den.re / den.im;
-    double s = den.re * q + den.im;
-    return {(num.re * q + num.im) / s, (num.im * q - num.re) / s};
-}
-
 // Fills the strictly upper triangle of F superdiagonal by superdiagonal;
 // returns the smallest squared modulus of the differences of T's diagonal
 // (or |T00|^2 for n = 1).
@@ -41,7 +29,7 @@ double parlett(ConstSplitComplex t, ptrdiff_t n, SplitComplex f) {
             }
             Cx den = tt(c, c) - tt(r, r);
             // Equal eigenvalues leave the caller's value in place.
-            if (!is_zero(den)) store(f, r * n + c, smith_divide(num, den));
+            if (!is_zero(den)) store(f, r * n + c, smith_quotient(num, den));
             least = std::min(least, norm2(den));
         }
     }

@@ -168,8 +168,8 @@ void array_element_text(DisplayOut* out, const ArrayView& v) {
     if (v.kind == BLOCK_LOGICAL_ARRAY && one)
         return display_text(out, v.data[0] ? "true" : "false");
     if (one && elem_is_int(v.code) && v.kind == BLOCK_NUMERIC_ARRAY) {
-        display_int_matrix(out, elem_bytes(v.code), v.code & ELEM_UNSIGNED, 1, 1, v.data, true,
-                           false, false);
+        display_int_matrix(out, elem_bytes(v.code), v.code & ELEM_UNSIGNED, 1, 1, v.data,
+                           {.suffix = true});
         return;
     }
     if (one && v.code == ELEM_SINGLE) {
@@ -341,8 +341,8 @@ void write_page(DisplayOut* out, const ArrayView& v, int64_t first, bool one) {
                                   reinterpret_cast<const float*>(im), one, true);
         }
     } else {
-        display_int_matrix(out, size, v.code & ELEM_UNSIGNED, rows, cols, base, one, true,
-                           sign_mode && v.count >= 2);
+        display_int_matrix(out, size, v.code & ELEM_UNSIGNED, rows, cols, base,
+                           {.suffix = one, .width = true, .sign_mode = sign_mode && v.count >= 2});
     }
 }
 
@@ -449,8 +449,8 @@ int display_digits(const EngineContext* ctx) {
 }
 
 void display_number(DisplayOut* out, double x, int precision, char conversion, int width) {
-    format_number(out->line, precision, conversion, width, width == 0, false, false, false, false,
-                  false, kDisplayLineBytes, x, &out->pos);
+    format_number(out->line, precision, conversion, {.width = width}, kDisplayLineBytes, x,
+                  &out->pos);
 }
 
 // ---------------------------------------------------------------------------
@@ -468,8 +468,7 @@ void format_size_class(char* dst, int* pos, int size, const SizeClass& c) {
                 break;
             }
             if (i > 0) put("x");
-            format_int_decimal(dst, pos, uint32_t(c.dims[i]), false, 0, false, false, false, 1,
-                               size);
+            format_int_decimal(dst, pos, uint32_t(c.dims[i]), false, {}, 1, size);
         }
         put(" ");
     }
@@ -505,7 +504,7 @@ void format_size_class(char* dst, int* pos, int size, const SizeClass& c) {
     put(container || !one ? "array" : c.kind == 'l' ? "value" : "number");
     if (c.fields >= 0) {
         put(" (");
-        format_int_decimal(dst, pos, uint32_t(c.fields), false, 0, false, false, false, 1, size);
+        format_int_decimal(dst, pos, uint32_t(c.fields), false, {}, 1, size);
         put(c.fields < 2 ? " field)" : " fields)");
     }
 }

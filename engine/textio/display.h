@@ -84,10 +84,15 @@ int display_double_matrix(DisplayOut* out, int64_t rows, int64_t cols, const dou
 // padding and no line end.
 int display_single_matrix(DisplayOut* out, int64_t rows, int64_t cols, const float* re,
                           const float* im, bool scalar, bool width);
-// size 1, 2, 4 or 8 bytes; suffix: the class name after each number; sign
-// mode: one of "+", "-", " " per element.
+// How display_int_matrix lays out its numbers.
+struct IntMatrixStyle {
+    bool suffix = false;    // the class name after each number
+    bool width = false;     // as for single: columns and line ends, else as in a listing
+    bool sign_mode = false; // one of "+", "-", " " per element
+};
+// size 1, 2, 4 or 8 bytes.
 int display_int_matrix(DisplayOut* out, int size, bool is_unsigned, int64_t rows, int64_t cols,
-                       const uint8_t* data, bool suffix, bool width, bool sign_mode);
+                       const uint8_t* data, IntMatrixStyle style);
 int display_char_matrix(DisplayOut* out, int64_t rows, int64_t cols, const uint16_t* units);
 int display_logical_matrix(DisplayOut* out, int64_t rows, int64_t cols, const uint8_t* data,
                            bool sign_mode);

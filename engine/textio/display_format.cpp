@@ -17,7 +17,7 @@ constexpr int kOptionBytes = 8;
 
 // An integral double as its digits (exponent form when very large).
 int put_integer(char* dst, int* pos, int size, double x) {
-    return format_number(dst, 0, 'f', 0, true, false, false, false, false, false, size, x, pos);
+    return format_number(dst, 0, 'f', {}, size, x, pos);
 }
 
 void put_char(char* dst, int* pos, int size, char c) {

@@ -103,14 +103,14 @@ void integer_element(DisplayOut* out, double x, char type, int digits) {
     switch (type) {
     case 'd':
     case 'u':
-        format_int64_decimal(d, pos, bits, type == 'u', width, false, false, true, 1,
+        format_int64_decimal(d, pos, bits, type == 'u', {.width = width, .space = true}, 1,
                              kDisplayLineBytes);
         break;
     case 'x':
-        format_int64_hex(d, pos, bits, 1, width, false, false, true, kDisplayLineBytes);
+        format_int64_hex(d, pos, bits, 1, {.width = width, .alternate = true}, kDisplayLineBytes);
         break;
     case 'o':
-        format_int64_octal(d, pos, bits, 1, true, width, false, kDisplayLineBytes);
+        format_int64_octal(d, pos, bits, 1, {.width = width, .alternate = true}, kDisplayLineBytes);
         break;
     default:
         format_int64_binary(d, pos, bits, width, kDisplayLineBytes);
@@ -200,7 +200,8 @@ int display_single_matrix(DisplayOut* out, int64_t rows, int64_t cols, const flo
 }
 
 int display_int_matrix(DisplayOut* out, int size, bool is_unsigned, int64_t rows, int64_t cols,
-                       const uint8_t* data, bool suffix, bool width, bool sign_mode) {
+                       const uint8_t* data, IntMatrixStyle style) {
+    const bool width = style.width;
     if (rows <= 0 || cols <= 0) {
         if (!width) {
             display_text(out, "[]", 2);
@@ -220,8 +221,7 @@ int display_int_matrix(DisplayOut* out, int size, bool is_unsigned, int64_t rows
     char name[8] = "uint";
     const char* class_name = is_unsigned ? name : name + 1;
     int name_pos = 4;
-    format_int_decimal(name, &name_pos, uint32_t(8 * size), true, 0, false, false, false, 1,
-                       int(sizeof name));
+    format_int_decimal(name, &name_pos, uint32_t(8 * size), true, {}, 1, int(sizeof name));
     name[name_pos] = 0;
 
     for (int64_t i = 0; i < rows && out->status == 0; ++i) {
@@ -230,7 +230,7 @@ int display_int_matrix(DisplayOut* out, int size, bool is_unsigned, int64_t rows
             display_room(out);
             char* d = dst(out);
             int* pos = &out->pos;
-            if (sign_mode) {
+            if (style.sign_mode) {
                 const bool negative = !is_unsigned && int64_t(bits) < 0;
                 display_text(out, negative ? "-" : bits != 0 ? "+" : " ", 1);
                 continue;
@@ -240,19 +240,20 @@ int display_int_matrix(DisplayOut* out, int size, bool is_unsigned, int64_t rows
                 format_int64_binary(d, pos, bits & mask, 8 * size + 3, kDisplayLineBytes);
                 break;
             case 'o':
-                format_int64_octal(d, pos, bits & mask, 1, true, (8 * size + 2) / 3 + 2, false,
+                format_int64_octal(d, pos, bits & mask, 1,
+                                   {.width = (8 * size + 2) / 3 + 2, .alternate = true},
                                    kDisplayLineBytes);
                 break;
             case 'x':
-                format_int64_hex(d, pos, bits & mask, 1, 2 * size + 3, false, false, true,
+                format_int64_hex(d, pos, bits & mask, 1, {.width = 2 * size + 3, .alternate = true},
                                  kDisplayLineBytes);
                 break;
             default:
-                format_int64_decimal(d, pos, bits, is_unsigned, class_width, false, false, false, 1,
+                format_int64_decimal(d, pos, bits, is_unsigned, {.width = class_width}, 1,
                                      kDisplayLineBytes);
                 break;
             }
-            if (suffix) display_text(out, class_name);
+            if (style.suffix) display_text(out, class_name);
         }
         if (width) display_end_line(out);
     }

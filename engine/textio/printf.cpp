@@ -244,8 +244,14 @@ private:
         const bool capital = letter >= 'A' && letter <= 'Z' && letter != 'P';
         const bool zero = s.zero && is_floating(letter);
         return out_->bytes([&](char* dst, int* n, int size) {
-            return format_number(dst, s.precision, conv, s.width, s.left, capital, s.plus, s.space,
-                                 zero, s.alternate, size, x, n);
+            const NumberStyle style{.width = s.width,
+                                    .left = s.left,
+                                    .capital = capital,
+                                    .plus = s.plus,
+                                    .space = s.space,
+                                    .zero = zero,
+                                    .alternate = s.alternate};
+            return format_number(dst, s.precision, conv, style, size, x, n);
         });
     }
 
@@ -264,14 +270,21 @@ private:
             switch (letter) {
             case 'x':
             case 'X':
-                return format_int64_hex(dst, n, bits, min_digits, s.width, s.left, letter == 'X',
-                                        s.alternate, size);
+                return format_int64_hex(dst, n, bits, min_digits,
+                                        {.width = s.width,
+                                         .left = s.left,
+                                         .capital = letter == 'X',
+                                         .alternate = s.alternate},
+                                        size);
             case 'o':
-                return format_int64_octal(dst, n, bits, min_digits, s.alternate, s.width, s.left,
-                                          size);
+                return format_int64_octal(
+                    dst, n, bits, min_digits,
+                    {.width = s.width, .left = s.left, .alternate = s.alternate}, size);
             default:
-                return format_int64_decimal(dst, n, bits, is_unsigned, s.width, s.left, s.plus,
-                                            s.space, min_digits, size);
+                return format_int64_decimal(
+                    dst, n, bits, is_unsigned,
+                    {.width = s.width, .left = s.left, .plus = s.plus, .space = s.space},
+                    min_digits, size);
             }
         });
     }

@@ -549,7 +549,7 @@ TEST_F(Ext, TheInterpreterRunsASuspendedLineReadAgain) {
     const FunctionBlockHeader* block;
     int32_t index;
     ASSERT_EQ(find_compiled_function(ctx(), "main", &block, &index), 0);
-    ASSERT_EQ(enter_function(ctx(), nullptr, block, 0, 0, 0, 0, false, false, false), 0);
+    ASSERT_EQ(enter_function(ctx(), nullptr, block, 0, 0, 0, 0), 0);
     code_location_of(ctx(), function_first_code(block), &ctx()->location);
 
     input = {{"", ST_WAITING_FOR_INPUT}, {"more\n", 0}, {"", ST_WAITING_FOR_INPUT}, {"ok\n", 0}};

@@ -178,8 +178,12 @@ TEST_F(CommandLine, ANewFrameGivesTheStructOfItsVariables) {
     ASSERT_EQ(run("outer = 1;\nfunction y = outer_fn(x)\n  y = 2 * x;\nendfunction"), 0);
     const int32_t depth = ctx()->desc_top;
     const std::string text = "a = 1; b = outer_fn(2); 3;";
-    ASSERT_EQ(eval_command_line(false, ctx(), text.data(), int64_t(text.size()), 0, true, 0, true,
-                                true, true, true, false),
+    ASSERT_EQ(eval_command_line(ctx(), text.data(), int64_t(text.size()), 0, 0,
+                                {.new_frame = true,
+                                 .variables_struct = true,
+                                 .forward_refs = true,
+                                 .ans = true,
+                                 .skip_definitions = true}),
               0);
     int st;
     while ((st = engine_run(ctx(), 0)) == ST_SUSPENDED) {
@@ -216,7 +220,7 @@ TEST_F(CommandLine, TextsForDataAndTheDataOnlyCheck) {
     EngineContext* c = other.ctx();
     c->lang_extensions = 1;
     int32_t f = 0; // a user function the texts may name
-    ASSERT_EQ(declare_function(c, "f", 1, nullptr, 0, 0, false, false, false, 0, &f), 0);
+    ASSERT_EQ(declare_function(c, "f", 1, nullptr, 0, 0, {}, 0, &f), 0);
     for (const Case& k : cases) {
         const int32_t depth = c->desc_top, data = c->data_top;
         int32_t count = 0;

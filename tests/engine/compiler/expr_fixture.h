@@ -76,8 +76,8 @@ protected:
     // A user function `name` of library 0, declared (not compiled).
     int32_t declare_user_function(const char* name, int32_t library = 0) {
         int32_t index = -1;
-        EXPECT_EQ(declare_function(ctx_, name, int(std::strlen(name)), nullptr, 0, library, false,
-                                   false, false, 0, &index),
+        EXPECT_EQ(declare_function(ctx_, name, int(std::strlen(name)), nullptr, 0, library, {}, 0,
+                                   &index),
                   0);
         funtab_entry(ctx_, index)->code = kFunDeclared;
         return index;

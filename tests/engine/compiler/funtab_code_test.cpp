@@ -197,26 +197,25 @@ TEST_F(FunTabCode, DeclarationGrowsAFullTableAndFailsWithoutRoom) {
     auto fill = [&] {
         while (ctx()->fun_count < ctx()->fun_max) {
             std::snprintf(name, sizeof name, "fn%d", k++);
-            ASSERT_EQ(declare_function(ctx(), name, int(std::strlen(name)), nullptr, 0, 0, false,
-                                       false, false, 0, &index),
-                      0);
+            ASSERT_EQ(
+                declare_function(ctx(), name, int(std::strlen(name)), nullptr, 0, 0, {}, 0, &index),
+                0);
         }
     };
     fill();
     const int32_t max = ctx()->fun_max;
-    ASSERT_EQ(declare_function(ctx(), "extra", 5, nullptr, 0, 0, false, false, false, 0, &index),
-              0);
+    ASSERT_EQ(declare_function(ctx(), "extra", 5, nullptr, 0, 0, {}, 0, &index), 0);
     EXPECT_GT(ctx()->fun_max, max);
     EXPECT_EQ(index, max);
 
     fill();
     leave_free(10);
     const int32_t count = ctx()->fun_count;
-    EXPECT_EQ(declare_function(ctx(), "none", 4, nullptr, 0, 0, false, false, false, 0, &index),
+    EXPECT_EQ(declare_function(ctx(), "none", 4, nullptr, 0, 0, {}, 0, &index),
               ST_TOO_MANY_USER_FUNCTIONS);
     EXPECT_EQ(ctx()->fun_count, count);
     // An existing function is still found and kept.
-    EXPECT_EQ(declare_function(ctx(), "fn0", 3, nullptr, 0, 0, false, false, false, 0, &index), 0);
+    EXPECT_EQ(declare_function(ctx(), "fn0", 3, nullptr, 0, 0, {}, 0, &index), 0);
 }
 
 TEST_F(FunTabCode, NoGrowthWhileACompilationFillsTheCode) {

@@ -15,7 +15,7 @@
 #include "engine/core/interp.h"
 #include "system/libraries.h"
 #include "tests/engine/compiler/source_hooks.h"
-#include "tests/engine/core/test_values.h"
+#include "tests/engine/test_values.h"
 #include "tests/engine/textio/mock_streams.h"
 
 namespace {
@@ -36,9 +36,9 @@ protected:
     // declares it: known, not compiled.
     int32_t declare(const std::string& name) {
         int32_t index = -1;
-        EXPECT_EQ(declare_function(ctx(), name.data(), int(name.size()), nullptr, 0, 0, false,
-                                   false, false, 0, &index),
-                  0);
+        EXPECT_EQ(
+            declare_function(ctx(), name.data(), int(name.size()), nullptr, 0, 0, {}, 0, &index),
+            0);
         funtab_entry(ctx(), index)->code = kFunDeclared;
         return index;
     }
@@ -173,9 +173,8 @@ TEST_F(FunCompile, PendingFunctionsLoadAndAMissingOneIsNamed) {
           "function y = c(x)\ny = 3;\n");
     int32_t index;
     for (const char* name : {"a", "ghost", "b"})
-        ASSERT_EQ(declare_function(ctx(), name, int(std::strlen(name)), nullptr, 0, 0, false, false,
-                                   false, 0, &index),
-                  0);
+        ASSERT_EQ(
+            declare_function(ctx(), name, int(std::strlen(name)), nullptr, 0, 0, {}, 0, &index), 0);
     EXPECT_EQ(load_pending_functions(ctx()), ST_FUNCTION_NOT_FOUND);
     EXPECT_EQ(error_text(ST_FUNCTION_NOT_FOUND), "Can't find function definition 'ghost'");
     EXPECT_TRUE(compiled("a"));

@@ -407,7 +407,7 @@ TEST_F(LibSource, FunctionSourcesByNameAndClass) {
         const std::string cls = c.cls;
         ASSERT_EQ(declare_function(ctx(), c.name, int(std::strlen(c.name)),
                                    cls.empty() ? nullptr : cls.data(), int(cls.size()),
-                                   c.lib ? lib : 0, false, false, false, 0, &index),
+                                   c.lib ? lib : 0, {}, 0, &index),
                   0);
         std::vector<char> buffer(264, '#');
         int64_t n = 0;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/core/test_values.h"
+#include "tests/engine/test_values.h"
 
 namespace {
 

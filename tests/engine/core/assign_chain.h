@@ -13,11 +13,8 @@
 
 #include "engine/core/assign.h"
 #include "system/engine_library.h"
-#include "tests/engine/core/container_values.h"
-#include "tests/engine/core/value_builders.h"
 #include "tests/engine/core/var_checks.h"
-
-using Pusher = std::function<int(EngineContext*)>;
+#include "tests/engine/value_readers.h"
 
 class ChainRunner {
 public:
@@ -32,11 +29,11 @@ public:
     int local(const std::string& name) const { return locals_.at(name); }
 
     // path = value; the stacks are as before whatever the outcome.
-    int assign(const std::string& path, const Pusher& push) { return run(path, &push, true); }
+    int assign(const std::string& path, const Push& push) { return run(path, &push, true); }
     // The steps of path as a reading chain (no final store).
     int navigate(const std::string& path) { return run(path, nullptr, false); }
     // name = value, a plain assignment.
-    int set(const std::string& name, const Pusher& push) {
+    int set(const std::string& name, const Push& push) {
         if (int st = push(ctx_)) return st;
         return set_local(ctx_, local(name));
     }
@@ -53,7 +50,7 @@ private:
         std::vector<std::string> items;
     };
 
-    int run(const std::string& path, const Pusher* push, bool create) {
+    int run(const std::string& path, const Push* push, bool create) {
         const int32_t desc = ctx_->desc_top, data = ctx_->data_top;
         const int st = steps(path, push, create);
         if (st && !keep_on_failure) {
@@ -63,7 +60,7 @@ private:
         return st;
     }
 
-    int steps(const std::string& path, const Pusher* push, bool create) {
+    int steps(const std::string& path, const Push* push, bool create) {
         size_t at = 0;
         const std::string var = word(path, &at);
         if (push)

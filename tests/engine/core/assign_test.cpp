@@ -12,36 +12,20 @@
 
 namespace {
 
-Pusher num(double x) {
-    return [x](EngineContext* c) { return push_real(c, x); };
-}
-Pusher cplx(double re, double im) {
-    return [=](EngineContext* c) { return push_complex(c, re, im); };
-}
-// An array of class c holding xs in storage order (default: a row).
-Pusher arr(Cls c, std::vector<long double> xs, std::vector<int32_t> dims = {}) {
-    return [=](EngineContext* ctx) { return push_values(ctx, c, xs, dims); };
-}
-Pusher dbl(std::vector<long double> xs, std::vector<int32_t> dims = {}) {
-    return arr(Cls::Double, xs, dims);
-}
-Pusher empty() {
+Push empty() {
     return [](EngineContext* c) { return push_empty(c); };
 }
-Pusher text(std::string s) {
-    return [s](EngineContext* c) { return push_text(c, s); };
-}
-Pusher list(std::vector<double> xs) {
+Push list(std::vector<double> xs) {
     return [xs](EngineContext* c) { return push_number_list(c, xs); };
 }
-Pusher cell(std::vector<double> xs, std::vector<int32_t> dims) {
+Push cell(std::vector<double> xs, std::vector<int32_t> dims) {
     return [=](EngineContext* c) { return push_number_cell(c, xs, dims); };
 }
-Pusher strct(double a) {
+Push strct(double a) {
     return [a](EngineContext* c) { return push_struct(c, {{"a", a}}); };
 }
 // A complex single array: real parts re, imaginary parts im.
-Pusher single_complex(std::vector<float> re, std::vector<float> im, std::vector<int32_t> dims) {
+Push single_complex(std::vector<float> re, std::vector<float> im, std::vector<int32_t> dims) {
     return [=](EngineContext* c) {
         float *r, *i;
         if (int st = push_single_ndarray(c, int(dims.size()), dims.data(), &r, &i)) return st;
@@ -51,7 +35,7 @@ Pusher single_complex(std::vector<float> re, std::vector<float> im, std::vector<
     };
 }
 // A complex double row.
-Pusher complex_row(std::vector<double> re, std::vector<double> im) {
+Push complex_row(std::vector<double> re, std::vector<double> im) {
     return [=](EngineContext* c) {
         double *r, *i;
         if (int st = push_matrix(c, 1, int32_t(re.size()), &r, &i)) return st;
@@ -64,9 +48,9 @@ const std::vector<long double> kMagic3 = {8, 1, 6, 3, 5, 7, 4, 9, 2};
 
 struct Case {
     const char* what;
-    Pusher before; // the value of a; null: a is undefined
+    Push before; // the value of a; null: a is undefined
     const char* path;
-    Pusher value;
+    Push value;
     int status;
     const char* after; // the text of a afterwards
 };
@@ -94,60 +78,62 @@ protected:
 
 TEST_F(Assign, ArrayElements) {
     run({
-        {"a row in place", dbl({1, 2, 3}), "a(2)", num(9), 0, "[1 9 3]"},
-        {"a column in place", dbl({1, 2}, {2, 1}), "a(2)", num(9), 0, "[1; 9]"},
-        {"a matrix by one subscript", dbl({1, 2, 3, 4}, {2, 2}), "a(3)", num(9), 0, "[1 2; 9 4]"},
-        {"a row grows", dbl({1, 2, 3}), "a(5)", num(9), 0, "[1 2 3 0 9]"},
-        {"a column grows", dbl({1, 2}, {2, 1}), "a(4)", num(9), 0, "[1; 2; 0; 9]"},
-        {"a matrix cannot grow by one subscript", dbl({1, 1, 1, 1}, {2, 2}), "a(5)", num(1), 29,
+        {"a row in place", dbl({1, 2, 3}), "a(2)", real(9), 0, "[1 9 3]"},
+        {"a column in place", dbl({1, 2}, {2, 1}), "a(2)", real(9), 0, "[1; 9]"},
+        {"a matrix by one subscript", dbl({1, 2, 3, 4}, {2, 2}), "a(3)", real(9), 0, "[1 2; 9 4]"},
+        {"a row grows", dbl({1, 2, 3}), "a(5)", real(9), 0, "[1 2 3 0 9]"},
+        {"a column grows", dbl({1, 2}, {2, 1}), "a(4)", real(9), 0, "[1; 2; 0; 9]"},
+        {"a matrix cannot grow by one subscript", dbl({1, 1, 1, 1}, {2, 2}), "a(5)", real(1), 29,
          "[1 1; 1 1]"},
-        {"rows and columns grow", dbl({1, 2, 3, 4}, {2, 2}), "a(3, 3)", num(9), 0,
+        {"rows and columns grow", dbl({1, 2, 3, 4}, {2, 2}), "a(3, 3)", real(9), 0,
          "[1 2 0; 3 4 0; 0 0 9]"},
-        {"a page grows", dbl({1, 2, 3, 4}, {2, 2}), "a(1, 1, 2)", num(5), 0,
+        {"a page grows", dbl({1, 2, 3, 4}, {2, 2}), "a(1, 1, 2)", real(5), 0,
          "2x2x2[1 2 3 4 5 0 0 0]"},
-        {"undefined takes two subscripts", nullptr, "a(2, 3)", num(7), 0, "[0 0 0; 0 0 7]"},
+        {"undefined takes two subscripts", nullptr, "a(2, 3)", real(7), 0, "[0 0 0; 0 0 7]"},
         {"a colon on nothing takes v's shape", nullptr, "a(:)", dbl({1, 2, 3}), 0, "[1 2 3]"},
-        {"an empty matrix grows", empty(), "a(3)", num(5), 0, "[0 0 5]"},
-        {"scalar expansion", dbl({1, 2}), "a([1 2])", num(4), 0, "[4 4]"},
+        {"an empty matrix grows", empty(), "a(3)", real(5), 0, "[0 0 5]"},
+        {"scalar expansion", dbl({1, 2}), "a([1 2])", real(4), 0, "[4 4]"},
         {"the last of repeated positions wins", dbl({1, 2, 3}), "a([1 1])", dbl({7, 8}), 0,
          "[8 2 3]"},
         {"a mask selects", dbl({1, 2, 3}), "a(m[1 0 1])", dbl({7, 9}), 0, "[7 2 9]"},
         {"a column of a matrix", dbl({1, 2, 3, 4}, {2, 2}), "a(:, 1)", dbl({5, 6}, {2, 1}), 0,
          "[5 2; 6 4]"},
-        {"a row of a matrix", dbl({1, 2, 3, 4}, {2, 2}), "a(2, :)", num(0), 0, "[1 2; 0 0]"},
+        {"a row of a matrix", dbl({1, 2, 3, 4}, {2, 2}), "a(2, :)", real(0), 0, "[1 2; 0 0]"},
         {"too many values", dbl({1, 2}), "a([1 2])", dbl({5, 6, 7}), 43, "[1 2]"},
         {"a cell into an array", dbl({1, 2}), "a(2)", list({3}), 46, "[1 2]"},
-        {"an index below one", dbl({1, 2}), "a(0)", num(3), 29, "[1 2]"},
-        {"a fraction", dbl({1, 2}), "a(1.5)", num(3), 28, "[1 2]"},
-        {"a complex value promotes", dbl({1, 2}), "a(2)", cplx(0, 3), 0, "[1+0i 0+3i]"},
-        {"a real value into complex", complex_row({1, 2}, {1, 2}), "a(1)", num(5), 0,
+        {"an index below one", dbl({1, 2}), "a(0)", real(3), 29, "[1 2]"},
+        {"a fraction", dbl({1, 2}), "a(1.5)", real(3), 28, "[1 2]"},
+        {"a complex value promotes", dbl({1, 2}), "a(2)", imaginary(0, 3), 0, "[1+0i 0+3i]"},
+        {"a real value into complex", complex_row({1, 2}, {1, 2}), "a(1)", real(5), 0,
          "[5+0i 2+2i]"},
     });
 }
 
 TEST_F(Assign, ValuesTakeTheClassOfTheTarget) {
     run({
-        {"int8 wraps", arr(Cls::Int8, {1, 2}), "a(2)", num(200), 0, "int8([1 -56])"},
-        {"int8 truncates and grows", arr(Cls::Int8, {1, -56}), "a(3)", num(1.5), 0,
+        {"int8 wraps", values(Cls::Int8, {1, 2}), "a(2)", real(200), 0, "int8([1 -56])"},
+        {"int8 truncates and grows", values(Cls::Int8, {1, -56}), "a(3)", real(1.5), 0,
          "int8([1 -56 1])"},
-        {"int8 wraps upwards", arr(Cls::Int8, {1, 2}), "a(1)", num(130), 0, "int8([-126 2])"},
-        {"uint8 wraps negatives", arr(Cls::Uint8, {1, 2}), "a(2)", num(-5), 0, "uint8([1 251])"},
-        {"int16 takes int8", arr(Cls::Int16, {1, 2}), "a(2)", arr(Cls::Int8, {-3}), 0,
+        {"int8 wraps upwards", values(Cls::Int8, {1, 2}), "a(1)", real(130), 0, "int8([-126 2])"},
+        {"uint8 wraps negatives", values(Cls::Uint8, {1, 2}), "a(2)", real(-5), 0,
+         "uint8([1 251])"},
+        {"int16 takes int8", values(Cls::Int16, {1, 2}), "a(2)", values(Cls::Int8, {-3}), 0,
          "int16([1 -3])"},
-        {"an integer takes the real part", arr(Cls::Int32, {1, 2}), "a(1)", cplx(4, 9), 0,
+        {"an integer takes the real part", values(Cls::Int32, {1, 2}), "a(1)", imaginary(4, 9), 0,
          "int32([4 2])"},
-        {"single stays single", arr(Cls::Single, {1, 2}), "a(2)", num(0.5), 0, "single([1 0.5])"},
-        {"single into double", dbl({1, 2}), "a(1)", arr(Cls::Single, {0.5}), 0, "[0.5 2]"},
-        {"char truncates", text("abc"), "a(2)", num(65.7), 0, "'aAc'"},
-        {"logical of 2 is true", arr(Cls::Logical, {1, 0, 1}), "a(2)", num(2), 0,
+        {"single stays single", values(Cls::Single, {1, 2}), "a(2)", real(0.5), 0,
+         "single([1 0.5])"},
+        {"single into double", dbl({1, 2}), "a(1)", values(Cls::Single, {0.5}), 0, "[0.5 2]"},
+        {"char truncates", text("abc"), "a(2)", real(65.7), 0, "'aAc'"},
+        {"logical of 2 is true", values(Cls::Logical, {1, 0, 1}), "a(2)", real(2), 0,
          "logical([true true true])"},
-        {"logical of 256 is true", arr(Cls::Logical, {1, 0, 1}), "a(2)", num(256), 0,
+        {"logical of 256 is true", values(Cls::Logical, {1, 0, 1}), "a(2)", real(256), 0,
          "logical([true true true])"},
-        {"logical of 0.5 is true", arr(Cls::Logical, {0, 0}), "a(1)", arr(Cls::Single, {0.5}), 0,
+        {"logical of 0.5 is true", values(Cls::Logical, {0, 0}), "a(1)", values(Cls::Single, {0.5}),
+         0, "logical([true false])"},
+        {"logical of 0 is false", values(Cls::Logical, {1, 1}), "a(2)", real(0), 0,
          "logical([true false])"},
-        {"logical of 0 is false", arr(Cls::Logical, {1, 1}), "a(2)", num(0), 0,
-         "logical([true false])"},
-        {"logical grows with false", arr(Cls::Logical, {1}), "a(3)", num(7), 0,
+        {"logical grows with false", values(Cls::Logical, {1}), "a(3)", real(7), 0,
          "logical([true false true])"},
     });
 }
@@ -155,14 +141,14 @@ TEST_F(Assign, ValuesTakeTheClassOfTheTarget) {
 // Characters read back as numbers, since a text cannot show 0 or 65535.
 TEST_F(Assign, CharacterTargetsWrapAndStartFromZero) {
     struct Case {
-        Pusher before;
+        Push before;
         const char* path;
-        Pusher value;
+        Push value;
         std::vector<long double> after;
     };
     const Case cases[] = {
-        {text("abc"), "a(2)", num(-1), {97, 65535, 99}},
-        {text("abc"), "a(2)", num(65536 + 66.9), {97, 66, 99}},
+        {text("abc"), "a(2)", real(-1), {97, 65535, 99}},
+        {text("abc"), "a(2)", real(65536 + 66.9), {97, 66, 99}},
         {nullptr, "a(3)", text("x"), {0, 0, 120}},
     };
     for (const Case& c : cases) {
@@ -186,7 +172,7 @@ TEST_F(Assign, InPlaceAssignmentAllocatesNothing) {
     const int32_t cell = ctx()->desc_base[kFrameHeaderWords + chain_.local("a")];
     const int32_t used = variable_cells_used(ctx());
     for (int i = 1; i <= 5; ++i)
-        ASSERT_EQ(chain_.assign("a(" + std::to_string(i) + ")", num(i)), 0);
+        ASSERT_EQ(chain_.assign("a(" + std::to_string(i) + ")", real(i)), 0);
     EXPECT_EQ(ctx()->desc_base[kFrameHeaderWords + chain_.local("a")], cell);
     EXPECT_EQ(variable_cells_used(ctx()), used);
     EXPECT_EQ(chain_.text("a"), "[1 2 3 4 5]");
@@ -216,9 +202,9 @@ TEST_F(Assign, Deletion) {
         {"a page of complex single moves the imaginary parts",
          single_complex({1, 2, 3, 4, 5, 6, 7, 8}, {-1, -2, -3, -4, -5, -6, -7, -8}, {2, 2, 2}),
          "a(:, :, 2)", empty(), 0, "single([1-1i 2-2i; 3-3i 4-4i])"},
-        {"a column of int16", arr(Cls::Int16, {1, 2, 3, 4, 5, 6}, {2, 3}), "a(:, 2)", empty(), 0,
+        {"a column of int16", values(Cls::Int16, {1, 2, 3, 4, 5, 6}, {2, 3}), "a(:, 2)", empty(), 0,
          "int16([1 3; 4 6])"},
-        {"a page of int8", arr(Cls::Int8, {1, 2, 3, 4, 5, 6, 7, 8}, {2, 2, 2}), "a(:, :, 2)",
+        {"a page of int8", values(Cls::Int8, {1, 2, 3, 4, 5, 6, 7, 8}, {2, 2, 2}), "a(:, :, 2)",
          empty(), 0, "int8([1 2; 3 4])"},
         {"characters", text("hello"), "a([1 5])", empty(), 0, "'ell'"},
         {"a complex plain matrix", complex_row({1, 2}, {1, 2}), "a(1)", empty(), 0, "2+2i"},
@@ -245,7 +231,7 @@ TEST_F(Assign, ListsCellsAndStructArrays) {
         {"deleting with an empty list", list({1, 2, 3}), "a(2)", list({}), 0, "{1, 3}"},
         {"a list grows into a cell", list({1, 2, 3}), "a(5)", list({9}), 0,
          "cell 1x5{1, 2, 3, [], 9}"},
-        {"a number into a list", list({1, 2, 3}), "a(2)", num(5), 47, "{1, 2, 3}"},
+        {"a number into a list", list({1, 2, 3}), "a(2)", real(5), 47, "{1, 2, 3}"},
         {"two elements", list({1, 2, 3}), "a([1 3])", list({7, 8}), 0, "{7, 2, 8}"},
         {"the last of repeated positions wins", list({1, 2, 3}), "a([1 1])", list({7, 8}), 0,
          "{8, 2, 3}"},
@@ -271,8 +257,8 @@ TEST_F(Assign, ListsCellsAndStructArrays) {
 }
 
 TEST_F(Assign, StructArrayElements) {
-    ASSERT_EQ(chain_.assign("s(3).g", num(2)), 0);
-    ASSERT_EQ(chain_.assign("s(1).f", num(1)), 0);
+    ASSERT_EQ(chain_.assign("s(3).g", real(2)), 0);
+    ASSERT_EQ(chain_.assign("s(1).f", real(1)), 0);
     const std::string before = chain_.text("s");
     ASSERT_EQ(before, "sarray 1x3[g=[], f=1; g=[], f=[]; g=2, f=[]]");
     EXPECT_EQ(chain_.assign("s(2)", strct(4)), 47);
@@ -282,14 +268,14 @@ TEST_F(Assign, StructArrayElements) {
     EXPECT_EQ(chain_.assign("s(1)", empty()), 0);
     EXPECT_EQ(chain_.text("s"), "sarray 0x0[]");
     // An emptied struct array has no field names left to give new elements.
-    EXPECT_EQ(chain_.assign("s(2).h", num(5)), 0);
+    EXPECT_EQ(chain_.assign("s(2).h", real(5)), 0);
     EXPECT_EQ(chain_.text("s"), "sarray 1x2[h=[]; h=5]");
     EXPECT_EQ(variable_area_fault(ctx()), "");
 }
 
 TEST_F(Assign, SubscriptsThatAreNotIndicesAreRefusedWithTheName) {
     ASSERT_EQ(chain_.set("a", dbl({1, 2})), 0);
-    EXPECT_EQ(chain_.assign("a([1 2 3], [1 2])", num(1)), 0);
+    EXPECT_EQ(chain_.assign("a([1 2 3], [1 2])", real(1)), 0);
     EXPECT_EQ(chain_.text("a"), "[1 1; 1 1; 1 1]");
     ASSERT_EQ(push_real(ctx(), 1), 0);
     ASSERT_EQ(push_local_ref(ctx(), chain_.local("a"), true), 0);
@@ -314,7 +300,7 @@ protected:
         return st ? st : engine_run(ctx(), 0);
     }
     // A subs struct {type, subs}.
-    int push_subs(const std::string& type, const Pusher& subs) {
+    int push_subs(const std::string& type, const Push& subs) {
         if (int st = push_text(ctx(), type)) return st;
         if (int st = push_list_or_struct(ctx(), 1, false, "type", 4)) return st;
         if (int st = subs(ctx())) return st;
@@ -366,16 +352,16 @@ TEST_F(AssignOpcodes, ChainOfInstructions) {
 TEST_F(AssignOpcodes, SubsasgnReturnsTheAssignedCopy) {
     struct Case {
         const char* what;
-        Pusher a;
+        Push a;
         std::function<int()> s;
-        Pusher v;
+        Push v;
         int status;
         const char* result;
     };
     const Case cases[] = {
-        {"a plain subscript", dbl({1, 2, 3}), [&] { return push_real(ctx(), 2); }, num(9), 0,
+        {"a plain subscript", dbl({1, 2, 3}), [&] { return push_real(ctx(), 2); }, real(9), 0,
          "[1 9 3]"},
-        {"a colon text", dbl({1, 2}), [&] { return push_text(ctx(), ":"); }, num(4), 0, "[4 4]"},
+        {"a colon text", dbl({1, 2}), [&] { return push_text(ctx(), ":"); }, real(4), 0, "[4 4]"},
         {"() with a row and a colon", dbl(kMagic3, {3, 3}),
          [&] {
              return push_subs("()", [](EngineContext* c) {
@@ -384,8 +370,8 @@ TEST_F(AssignOpcodes, SubsasgnReturnsTheAssignedCopy) {
                  return push_list_or_struct(c, 2, false, nullptr, 0);
              });
          },
-         num(0), 0, "[8 1 6; 0 0 0; 4 9 2]"},
-        {"{} on a list", list({1, 2}), [&] { return push_subs("{}", num(3)); }, text("x"), 0,
+         real(0), 0, "[8 1 6; 0 0 0; 4 9 2]"},
+        {"{} on a list", list({1, 2}), [&] { return push_subs("{}", real(3)); }, text("x"), 0,
          "{1, 2, 'x'}"},
         {"() deletes from a cell", cell({1, 2, 3, 4}, {2, 2}),
          [&] {
@@ -396,18 +382,18 @@ TEST_F(AssignOpcodes, SubsasgnReturnsTheAssignedCopy) {
              });
          },
          empty(), 0, "cell 2x1{2, 4}"},
-        {"a field named by s", strct(1), [&] { return push_text(ctx(), "b"); }, num(2), 0,
+        {"a field named by s", strct(1), [&] { return push_text(ctx(), "b"); }, real(2), 0,
          "struct(a=1, b=2)"},
-        {". in a subs struct", strct(1), [&] { return push_subs(".", text("a")); }, num(5), 0,
+        {". in a subs struct", strct(1), [&] { return push_subs(".", text("a")); }, real(5), 0,
          "struct(a=5)"},
-        {"another type", dbl({1}), [&] { return push_subs("[]", num(1)); }, num(1), 109, ""},
-        {"a text subscript", dbl({1}), [&] { return push_subs("()", text("a")); }, num(1), 27, ""},
-        {"a struct array", dbl({1}), [&] { return push_subs("()", num(1)); }, num(1), 47, ""},
+        {"another type", dbl({1}), [&] { return push_subs("[]", real(1)); }, real(1), 109, ""},
+        {"a text subscript", dbl({1}), [&] { return push_subs("()", text("a")); }, real(1), 27, ""},
+        {"a struct array", dbl({1}), [&] { return push_subs("()", real(1)); }, real(1), 47, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.status == 47) {
-            ASSERT_EQ(chain_.assign("s(2).f", num(1)), 0);
+            ASSERT_EQ(chain_.assign("s(2).f", real(1)), 0);
             ASSERT_EQ(push_local_copy(ctx(), chain_.local("s")), 0);
         } else {
             ASSERT_EQ(c.a(ctx()), 0);

@@ -6,7 +6,7 @@
 
 #include "engine/core/hooks.h"
 #include "system/libraries.h"
-#include "tests/engine/core/test_values.h"
+#include "tests/engine/test_values.h"
 
 namespace {
 

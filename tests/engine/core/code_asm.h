@@ -9,7 +9,7 @@
 
 #include "engine/code/opcodes.h"
 #include "engine/core/frames.h"
-#include "tests/engine/core/test_values.h"
+#include "tests/engine/value_readers.h"
 
 class Asm {
 public:

@@ -15,8 +15,8 @@
 #include "engine/core/variables.h"
 #include "system/libraries.h"
 #include "tests/engine/core/code_asm.h"
-#include "tests/engine/core/value_recipes.h"
 #include "tests/engine/textio/mock_streams.h"
+#include "tests/engine/value_readers.h"
 
 // A value as it lies on the stack: class bits, kind and payload.
 struct Snap {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/engine/core/value_builders.h"
+#include "tests/engine/value_readers.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "tests/engine/core/value_builders.h"
+#include "tests/engine/value_readers.h"
 
 namespace {
 

@@ -172,8 +172,7 @@ TEST(EnterFunction, BindsArgumentsToInputs) {
         push_args(ctx, c.args);
         const int32_t top = ctx->desc_top, data = ctx->data_top, frame = ctx->frame;
         const int32_t cells = variable_cells_used(ctx);
-        const int st =
-            enter_function(ctx, nullptr, block, 0, 0, 0, values_of(c.args), false, false, false);
+        const int st = enter_function(ctx, nullptr, block, 0, 0, 0, values_of(c.args));
         ASSERT_EQ(st, c.status);
         if (st != 0) {
             EXPECT_EQ(ctx->desc_top, top);
@@ -212,9 +211,8 @@ TEST(EnterFunction, VariableAreaFullInTheMiddleLeavesNothingBehind) {
         push_args(ctx, c.args);
         const int32_t top = ctx->desc_top, data = ctx->data_top, frame = ctx->frame;
         const int32_t cells = variable_cells_used(ctx);
-        EXPECT_EQ(
-            enter_function(ctx, nullptr, block, 0, 0, 0, values_of(c.args), false, false, false),
-            ST_VARIABLE_OVERFLOW);
+        EXPECT_EQ(enter_function(ctx, nullptr, block, 0, 0, 0, values_of(c.args)),
+                  ST_VARIABLE_OVERFLOW);
         EXPECT_EQ(ctx->desc_top, top);
         EXPECT_EQ(ctx->data_top, data);
         EXPECT_EQ(ctx->frame, frame);
@@ -229,7 +227,7 @@ TEST(EnterFunction, FrameWithoutBlockKeepsItsArgumentsAbove) {
     push_args(ctx, {"1", "2"});
     const int32_t below = ctx->desc_top - 6;
     const CodeLocation caller{1, 0, 40};
-    ASSERT_EQ(enter_function(ctx, &caller, nullptr, 7, 0, 1, 2, false, false, false), 0);
+    ASSERT_EQ(enter_function(ctx, &caller, nullptr, 7, 0, 1, 2), 0);
     EXPECT_EQ(ctx->frame, below);
     EXPECT_EQ(frame_args_above(ctx), 2);
     EXPECT_EQ(top_real(ctx), 2.0);
@@ -252,7 +250,7 @@ TEST(EnterFunction, WorkspaceFrameTakesTheFieldsOfAStruct) {
     std::memcpy(&fields[3], &y, 16);
     fields[5] = two;
     ASSERT_EQ(push_raw(ctx, VALUE_CONTAINER, CONTAINER_STRUCT, fields), 0);
-    ASSERT_EQ(enter_function(ctx, nullptr, nullptr, 0, 0, 0, 0, false, true, false), 0);
+    ASSERT_EQ(enter_function(ctx, nullptr, nullptr, 0, 0, 0, 0, {.variables = true}), 0);
     EXPECT_EQ(locals_text(ctx), "1 2");
     const int32_t* w = ctx->desc_base + ctx->frame;
     EXPECT_EQ(w[FRAME_INNER_NAMES], 2);
@@ -295,7 +293,7 @@ TEST(ReturnFromFunction, CopiesOutputsAndVarargout) {
             install_function(ctx, {"f", c.flags, names, {}, c.outputs, {int16_t(OP_RET)}});
         const int32_t base_top = ctx->desc_top;
         const int32_t cells = variable_cells_used(ctx);
-        ASSERT_EQ(enter_function(ctx, nullptr, block, 0, 0, c.nargout, 0, false, false, false), 0);
+        ASSERT_EQ(enter_function(ctx, nullptr, block, 0, 0, c.nargout, 0), 0);
         for (size_t i = 0; i < c.values.size(); ++i) {
             const std::string& v = c.values[i];
             if (v.empty()) continue;
@@ -339,7 +337,7 @@ TEST(ReturnFromFunction, ResultThatDoesNotFitReleasesTheRest) {
     const FunctionBlockHeader* block =
         install_function(ctx, {"f", 0, {"a", "b"}, {}, 2, {int16_t(OP_RET)}});
     const int32_t cells = variable_cells_used(ctx);
-    ASSERT_EQ(enter_function(ctx, nullptr, block, 0, 0, 2, 0, false, false, false), 0);
+    ASSERT_EQ(enter_function(ctx, nullptr, block, 0, 0, 2, 0), 0);
     ASSERT_EQ(push_zeros(ctx, false, 1, 10), 0);
     ASSERT_EQ(set_local(ctx, 0), 0);
     ASSERT_EQ(push_zeros(ctx, false, 1, 10), 0);
@@ -360,7 +358,7 @@ TEST(LeaveFrames, StopsAtTheBaseFrameOrBelowADepth) {
     for (int32_t& d : depths) {
         ASSERT_EQ(stack_depth(ctx, &d), 0);
         ASSERT_EQ(push_real(ctx, 1), 0);
-        ASSERT_EQ(enter_function(ctx, &caller, block, 0, 0, 0, 1, false, false, false), 0);
+        ASSERT_EQ(enter_function(ctx, &caller, block, 0, 0, 0, 1), 0);
         ASSERT_EQ(push_real(ctx, 2), 0);
     }
     ctx->location = CodeLocation{3, 0, 16};

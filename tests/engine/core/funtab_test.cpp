@@ -111,7 +111,9 @@ TEST_F(FunTab, DeclareAddsKeepsOrMovesEntries) {
     const int32_t b = add_library("B", {});
     int32_t index = -1;
     // New: pending, with its flags.
-    ASSERT_EQ(declare_function(ctx, "g", 1, nullptr, 0, a, true, false, true, 0, &index), 0);
+    ASSERT_EQ(declare_function(ctx, "g", 1, nullptr, 0, a, {.is_private = true, .hidden = true}, 0,
+                               &index),
+              0);
     const UserFunctionEntry* e = funtab_entry(ctx, index);
     EXPECT_EQ(e->name, sym("g"));
     EXPECT_EQ(uint32_t(e->flags), kFunPrivate | kFunHidden | uint32_t(a));
@@ -119,16 +121,16 @@ TEST_F(FunTab, DeclareAddsKeepsOrMovesEntries) {
     EXPECT_EQ(e->cls, 0);
     // Found again: the private and hidden bits follow the new declaration.
     int32_t again = -1;
-    ASSERT_EQ(declare_function(ctx, "g", 1, nullptr, 0, a, false, false, false, 0, &again), 0);
+    ASSERT_EQ(declare_function(ctx, "g", 1, nullptr, 0, a, {}, 0, &again), 0);
     EXPECT_EQ(again, index);
     EXPECT_EQ(uint32_t(funtab_entry(ctx, again)->flags), uint32_t(a));
     // Visible from another library and not private: it moves to this one.
     int32_t moved = -1;
-    ASSERT_EQ(declare_function(ctx, "g", 1, nullptr, 0, b, false, true, false, a, &moved), 0);
+    ASSERT_EQ(declare_function(ctx, "g", 1, nullptr, 0, b, {.sandboxed = true}, a, &moved), 0);
     EXPECT_EQ(moved, index);
     EXPECT_EQ(uint32_t(funtab_entry(ctx, moved)->flags), kFunSandboxed | uint32_t(b));
     // A method "Shape::area".
-    ASSERT_EQ(declare_function(ctx, "area", 4, "Shape", 5, b, false, false, false, 0, &index), 0);
+    ASSERT_EQ(declare_function(ctx, "area", 4, "Shape", 5, b, {}, 0, &index), 0);
     EXPECT_EQ(funtab_entry(ctx, index)->cls, sym("Shape"));
 }
 

@@ -14,7 +14,7 @@
 namespace {
 
 // A reference to the user function `name`.
-Build function_ref(const char* name) {
+Push function_ref(const char* name) {
     return [name](EngineContext* c) {
         const int16_t len = int16_t(std::strlen(name)), context = 0;
         void* p;
@@ -28,7 +28,7 @@ Build function_ref(const char* name) {
 }
 // A value that names a function (typed kind 8): its name's marker as the
 // only record.
-Build function_name(const char* name) {
+Push function_name(const char* name) {
     return [name](EngineContext* c) {
         int32_t id;
         if (int st = sym_intern(c, name, -1, 32, &id)) return st;
@@ -41,11 +41,11 @@ Build function_name(const char* name) {
     };
 }
 
-const Build kList = list({real(1), text("a"), row({2, 3})});
-const Build kCell = cell({real(1), real(2), real(3), real(4), real(5), real(6)}, {2, 3});
-const Build kMatrix = values(Cls::Double, {1, 2, 3, 4, 5, 6}, {2, 3});
-const Build kStruct = strct({{"a", real(1)}, {"b", real(2)}});
-const Build kStructRow = struct_row({strct({{"f", real(10)}}), strct({{"f", real(20)}})});
+const Push kList = list({real(1), text("a"), row({2, 3})});
+const Push kCell = cell({real(1), real(2), real(3), real(4), real(5), real(6)}, {2, 3});
+const Push kMatrix = values(Cls::Double, {1, 2, 3, 4, 5, 6}, {2, 3});
+const Push kStruct = strct({{"a", real(1)}, {"b", real(2)}});
+const Push kStructRow = struct_row({strct({{"f", real(10)}}), strct({{"f", real(20)}})});
 
 class IndexRef : public CodeRunner {
 protected:
@@ -63,7 +63,7 @@ protected:
     int32_t sym(const char* name) { return intern(ctx(), name); }
 
     // give(values); the instruction; seen(result).
-    int run_op(const Builds& given, int opcode, const std::vector<int>& o) {
+    int run_op(const std::vector<Push>& given, int opcode, const std::vector<int>& o) {
         g_seen.clear();
         g_give = given;
         Asm a;
@@ -88,11 +88,11 @@ protected:
 
     struct ReadCase {
         const char* what;
-        Builds given; // the base, then the pushed subscripts
+        std::vector<Push> given; // the base, then the pushed subscripts
         int opcode;
         std::vector<int> operands;
         int status;
-        Build result;
+        Push result;
     };
 
     void check_reads(const std::vector<ReadCase>& cases) {
@@ -269,7 +269,7 @@ TEST_F(IndexRef, MissingFieldsAndPrivateFieldsAreNamedErrors) {
     // An object's fields outside its class's methods are read by its
     // class's subsref, which Point lacks.
     const int32_t cls = sym("Point");
-    const Build object = [cls](EngineContext* c) {
+    const Push object = [cls](EngineContext* c) {
         if (int st = strct({{"x", real(1)}})(c)) return st;
         value_descriptor(c, 0)->kind = cls;
         return 0;
@@ -343,10 +343,10 @@ TEST_F(IndexRef, DirectPathAgreesWithTheGeneralPath) {
         // A container: a list, a cell of up to three dimensions or a row of structs.
         const int kind = pick(0, 2);
         std::vector<int32_t> dims;
-        Build base;
+        Push base;
         if (kind == 2) {
             const int n = pick(1, 4);
-            Builds elements;
+            std::vector<Push> elements;
             for (int e = 0; e < n; ++e)
                 elements.push_back(strct({{"v", real(e)}}));
             base = struct_row(elements);
@@ -356,7 +356,7 @@ TEST_F(IndexRef, DirectPathAgreesWithTheGeneralPath) {
                              : std::vector<int32_t>(size_t(pick(2, 3)), 0);
             for (int32_t& d : dims)
                 if (d == 0) d = pick(1, 3);
-            Builds elements;
+            std::vector<Push> elements;
             for (int64_t e = 0; e < dims_count(dims); ++e)
                 elements.push_back(real(double(e)));
             base = kind == 0 ? list(elements) : cell(elements, dims);
@@ -393,17 +393,17 @@ TEST_F(IndexRef, DirectPathAgreesWithTheGeneralPath) {
 TEST_F(IndexRef, EndBeginningAndMatrixPositions) {
     struct Case {
         const char* what;
-        Build base;
+        Push base;
         int opcode;
         int k, t;
         int status;
-        Build result;
+        Push result;
     };
     auto matrix = [](std::vector<int32_t> dims) {
         std::vector<long double> x(size_t(dims_count(dims)));
         return values(Cls::Double, x, dims);
     };
-    const Build fun = function_ref("pick");
+    const Push fun = function_ref("pick");
     const Case cases[] = {
         {"a(end, 1) of 3-by-4", matrix({3, 4}), OP_GETEXPREND, 1, 2, 0, real(3)},
         {"a(1, end) of 3-by-4", matrix({3, 4}), OP_GETEXPREND, 2, 2, 0, real(4)},
@@ -449,14 +449,14 @@ TEST_F(IndexRef, EndBeginningAndMatrixPositions) {
 }
 
 TEST_F(IndexRef, Subsref) {
-    auto subs = [](const char* type, Build s) {
+    auto subs = [](const char* type, Push s) {
         return strct({{"type", text(type)}, {"subs", std::move(s)}});
     };
     struct Case {
         const char* what;
-        Build a, s;
+        Push a, s;
         int status;
-        Build result;
+        Push result;
     };
     const Case cases[] = {
         {"a(2, :)", kMatrix, subs("()", list({real(2), text(":")})), 0, row({4, 5, 6})},
@@ -494,7 +494,8 @@ TEST_F(IndexRef, Subsref) {
 class ThroughReference : public IndexRef {
 protected:
     // x = value; ref(x)(subscripts) read with `nargout` outputs; seen(result)
-    int read(const Build& value, const Builds& subs, int t, uint32_t mask, int nargout = 1) {
+    int read(const Push& value, const std::vector<Push>& subs, int t, uint32_t mask,
+             int nargout = 1) {
         g_seen.clear();
         g_give = {value};
         g_give.insert(g_give.end(), subs.begin(), subs.end());
@@ -507,8 +508,8 @@ protected:
     }
 
     // The same subscripts on the value itself.
-    int read_value(const Build& value, const Builds& subs, int t, uint32_t mask) {
-        Builds given = {value};
+    int read_value(const Push& value, const std::vector<Push>& subs, int t, uint32_t mask) {
+        std::vector<Push> given = {value};
         given.insert(given.end(), subs.begin(), subs.end());
         return run_op(given, OP_EXTRACTMAT, {t, int(mask), 1});
     }
@@ -517,8 +518,8 @@ protected:
 TEST_F(ThroughReference, ReadsAgreeWithReadsOfTheValue) {
     struct Case {
         const char* what;
-        Build value;
-        Builds subs;
+        Push value;
+        std::vector<Push> subs;
         int t;
         uint32_t mask;
     };
@@ -558,8 +559,8 @@ TEST_F(ThroughReference, ReadsAgreeWithReadsOfTheValue) {
 TEST_F(ThroughReference, FailuresNameTheVariable) {
     struct Case {
         const char* what;
-        Build value;
-        Builds subs;
+        Push value;
+        std::vector<Push> subs;
         int t;
         int nargout;
         int status;
@@ -636,7 +637,7 @@ TEST_F(ThroughReference, WholeVariablesAndNamedFunctions) {
 TEST_F(ThroughReference, EndOfAVariable) {
     struct Case {
         const char* what;
-        Build value;
+        Push value;
         int k, t;
         int status;
         double end;

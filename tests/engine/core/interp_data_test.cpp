@@ -9,8 +9,8 @@
 #include "engine/core/interp.h"
 #include "system/libraries.h"
 #include "tests/engine/core/code_asm.h"
-#include "tests/engine/core/value_builders.h"
 #include "tests/engine/textio/mock_streams.h"
+#include "tests/engine/value_readers.h"
 
 namespace {
 

@@ -220,7 +220,7 @@ protected:
         const FunctionBlockHeader* block;
         int32_t index;
         ASSERT_EQ(find_compiled_function(ctx(), name.c_str(), &block, &index), 0);
-        ASSERT_EQ(enter_function(ctx(), nullptr, block, 0, 0, nargout, 0, false, false, false), 0);
+        ASSERT_EQ(enter_function(ctx(), nullptr, block, 0, 0, nargout, 0), 0);
         code_location_of(ctx(), function_first_code(block), &ctx()->location);
     }
 

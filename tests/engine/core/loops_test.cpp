@@ -30,8 +30,8 @@ class Loops : public CodeRunner {
 protected:
     // The elements of colon over the same bounds, each as the scalar a loop
     // pass gives.
-    std::vector<Snap> colon_elements(const std::vector<Build>& bounds) {
-        for (const Build& b : bounds)
+    std::vector<Snap> colon_elements(const std::vector<Push>& bounds) {
+        for (const Push& b : bounds)
             EXPECT_EQ(b(ctx()), 0);
         EXPECT_EQ(core_colon(ctx(), int(bounds.size())), 0);
         std::vector<Snap> out;
@@ -59,7 +59,7 @@ TEST_F(Loops, RangeLoopsRunOverTheElementsOfColon) {
     const Cls D = Cls::Double, I8 = Cls::Int8, U8 = Cls::Uint8, S = Cls::Single;
     struct Case {
         const char* what;
-        std::vector<Build> bounds;
+        std::vector<Push> bounds;
         size_t passes;
     };
     const Case cases[] = {
@@ -96,8 +96,8 @@ TEST_F(Loops, RangeLoopsRunOverTheElementsOfColon) {
 }
 
 // Pushes the range state of the bounds and sets its pass count.
-void push_state(EngineContext* ctx, const std::vector<Build>& bounds, uint32_t passes) {
-    for (const Build& b : bounds)
+void push_state(EngineContext* ctx, const std::vector<Push>& bounds, uint32_t passes) {
+    for (const Push& b : bounds)
         ASSERT_EQ(b(ctx), 0);
     ASSERT_EQ(make_range_state(ctx, int(bounds.size())), 0);
     value_descriptor(ctx, 0)->flags |= passes << 7;
@@ -107,7 +107,7 @@ TEST_F(Loops, LongRangeLoopsFoldTheirCountIntoTheState) {
     const uint32_t fold = 1u << 24;
     struct Case {
         const char* what;
-        std::vector<Build> bounds;
+        std::vector<Push> bounds;
         Cls cls;
         long double first, step;
     };
@@ -157,14 +157,14 @@ TEST_F(Loops, LoopsBeyondTheirPassCountGive110) {
 TEST_F(Loops, LoopsOverValues) {
     struct Case {
         const char* what;
-        Build value;
-        std::vector<Build> passes;
+        Push value;
+        std::vector<Push> passes;
     };
     auto cell = [](std::vector<double> x, std::vector<int32_t> dims) {
-        return Build([=](EngineContext* c) { return push_number_cell(c, x, dims); });
+        return Push([=](EngineContext* c) { return push_number_cell(c, x, dims); });
     };
     auto complex_column = [](double re0, double re1, double im0, double im1) {
-        return Build([=](EngineContext* c) {
+        return Push([=](EngineContext* c) {
             double *re, *im;
             if (int st = push_matrix(c, 2, 1, &re, &im)) return st;
             re[0] = re0, re[1] = re1, im[0] = im0, im[1] = im1;
@@ -228,7 +228,7 @@ TEST_F(Loops, LoopsOverValues) {
 TEST_F(Loops, CaseTable) {
     struct Case {
         const char* what;
-        Build s, c;
+        Push s, c;
         int status;
         bool match;
     };
@@ -308,8 +308,8 @@ TEST_F(Loops, SwitchTakesTheFirstMatchingCase) {
 TEST_F(Loops, DiscardcountLeavesTheLastElementOrNothing) {
     struct Case {
         const char* what;
-        std::vector<Build> bounds;
-        Build last; // null: the variable keeps its value
+        std::vector<Push> bounds;
+        Push last; // null: the variable keeps its value
     };
     const Case cases[] = {
         {"1:5", {real(1), real(5)}, real(5)},

@@ -4,19 +4,11 @@
 #include <cmath>
 #include <functional>
 
-#include "tests/engine/core/value_builders.h"
+#include "tests/engine/value_readers.h"
 
 namespace {
 
-using Maker = std::function<int(EngineContext*)>;
-
-Maker dbl(std::vector<long double> v, std::vector<int32_t> dims = {}) {
-    return [=](EngineContext* c) { return push_values(c, Cls::Double, v, dims); };
-}
-Maker of(Cls cls, std::vector<long double> v, std::vector<int32_t> dims = {}) {
-    return [=](EngineContext* c) { return push_values(c, cls, v, dims); };
-}
-Maker complex_scalar(double re, double im) {
+Push complex_scalar(double re, double im) {
     // Pushed as a complex plain value even when im is 0.
     return [=](EngineContext* c) {
         double *r, *i;
@@ -25,7 +17,7 @@ Maker complex_scalar(double re, double im) {
         return 0;
     };
 }
-Maker complex_single(float re, float im) {
+Push complex_single(float re, float im) {
     return [=](EngineContext* c) {
         int32_t dims[2] = {1, 1};
         float *r, *i;
@@ -34,7 +26,7 @@ Maker complex_single(float re, float im) {
         return 0;
     };
 }
-Maker a_struct() {
+Push a_struct() {
     return [](EngineContext* c) { return push_struct(c, {{"a", 1}}); };
 }
 
@@ -155,7 +147,7 @@ TEST(NumericPush, FailedPushChangesNothing) {
 
 struct GetterCase {
     const char* name;
-    Maker make;
+    Push make;
     int real;          // arg_get_real_scalar
     int isigned;       // arg_get_int_scalar without the unsigned flag
     int iuns;          // with it
@@ -187,29 +179,30 @@ const GetterCase kGetterCases[] = {
     {"[1 NaN]", dbl({1, NAN}), 105, 105, 105, 46, 0, 0, 0, true},
     {"[]", dbl({}, {0, 0}), 105, 105, 105, 46, 0, 0, 0, false},
     {"2x2x2 ones", dbl({1, 1, 1, 1, 1, 1, 1, 1}, {2, 2, 2}), 46, 105, 105, 46, 0, 0, 0, true},
-    {"single 2", of(Cls::Single, {2}), 46, 0, 0, 0, 0, 0, 2, true},
-    {"single 2.5", of(Cls::Single, {2.5}), 46, 102, 103, 0, 0, 0, 0, true},
-    {"single -3", of(Cls::Single, {-3}), 46, 0, 103, 0, 0, 0, -3, true},
+    {"single 2", values(Cls::Single, {2}), 46, 0, 0, 0, 0, 0, 2, true},
+    {"single 2.5", values(Cls::Single, {2.5}), 46, 102, 103, 0, 0, 0, 0, true},
+    {"single -3", values(Cls::Single, {-3}), 46, 0, 103, 0, 0, 0, -3, true},
     {"single 0+1i", complex_single(0, 1), 46, 46, 46, 0, 0, 0, 0, true},
-    {"single [1 2]", of(Cls::Single, {1, 2}), 46, 105, 105, 46, 0, 0, 0, true},
-    {"int8 2", of(Cls::Int8, {2}), 46, 0, 0, 0, 0, 0, 2, true},
-    {"int8 -1", of(Cls::Int8, {-1}), 46, 0, 103, 0, 0, 0, -1, true},
-    {"uint8 200", of(Cls::Uint8, {200}), 46, 0, 0, 0, 0, 0, 200, true},
-    {"int16 [1 2]", of(Cls::Int16, {1, 2}), 46, 105, 105, 46, 0, 0, 0, true},
-    {"int32 -1", of(Cls::Int32, {-1}), 46, 0, 103, 0, 0, 0, -1, true},
-    {"uint32 2^31", of(Cls::Uint32, {kTwo31}), 46, 102, 0, 0, 0, 0, INT32_MIN, true},
-    {"uint32 5", of(Cls::Uint32, {5}), 46, 0, 0, 0, 0, 0, 5, true},
-    {"int64 2^32+5", of(Cls::Int64, {kTwo32 + 5}), 46, 102, 103, 0, 0, 0, 0, true},
-    {"int64 -1", of(Cls::Int64, {-1}), 46, 0, 103, 0, 0, 0, -1, true},
-    {"int64 -2^31", of(Cls::Int64, {-kTwo31}), 46, 0, 103, 0, 0, 0, INT32_MIN, true},
-    {"int64 2^32", of(Cls::Int64, {kTwo32}), 46, 102, 103, 0, 0, 0, 0, true},
-    {"uint64 2^32-1", of(Cls::Uint64, {kTwo32 - 1}), 46, 102, 0, 0, 0, 0, -1, true},
-    {"uint64 2^64-1", of(Cls::Uint64, {18446744073709551615.0L}), 46, 102, 103, 0, 0, 0, 0, true},
-    {"int64 2^32 (low half 0)", of(Cls::Int64, {kTwo32}), 46, 102, 103, 0, 0, 0, 0, true},
-    {"char 'A'", of(Cls::Char, {65}), 46, 0, 0, 0, 0, 0, 65, true},
-    {"char empty", of(Cls::Char, {}, {0, 0}), 46, 105, 105, 46, 0, 0, 0, false},
-    {"logical true", of(Cls::Logical, {1}), 46, 0, 0, 0, 0, 0, 1, true},
-    {"logical [1 0]", of(Cls::Logical, {1, 0}), 46, 105, 105, 46, 0, 0, 0, false},
+    {"single [1 2]", values(Cls::Single, {1, 2}), 46, 105, 105, 46, 0, 0, 0, true},
+    {"int8 2", values(Cls::Int8, {2}), 46, 0, 0, 0, 0, 0, 2, true},
+    {"int8 -1", values(Cls::Int8, {-1}), 46, 0, 103, 0, 0, 0, -1, true},
+    {"uint8 200", values(Cls::Uint8, {200}), 46, 0, 0, 0, 0, 0, 200, true},
+    {"int16 [1 2]", values(Cls::Int16, {1, 2}), 46, 105, 105, 46, 0, 0, 0, true},
+    {"int32 -1", values(Cls::Int32, {-1}), 46, 0, 103, 0, 0, 0, -1, true},
+    {"uint32 2^31", values(Cls::Uint32, {kTwo31}), 46, 102, 0, 0, 0, 0, INT32_MIN, true},
+    {"uint32 5", values(Cls::Uint32, {5}), 46, 0, 0, 0, 0, 0, 5, true},
+    {"int64 2^32+5", values(Cls::Int64, {kTwo32 + 5}), 46, 102, 103, 0, 0, 0, 0, true},
+    {"int64 -1", values(Cls::Int64, {-1}), 46, 0, 103, 0, 0, 0, -1, true},
+    {"int64 -2^31", values(Cls::Int64, {-kTwo31}), 46, 0, 103, 0, 0, 0, INT32_MIN, true},
+    {"int64 2^32", values(Cls::Int64, {kTwo32}), 46, 102, 103, 0, 0, 0, 0, true},
+    {"uint64 2^32-1", values(Cls::Uint64, {kTwo32 - 1}), 46, 102, 0, 0, 0, 0, -1, true},
+    {"uint64 2^64-1", values(Cls::Uint64, {18446744073709551615.0L}), 46, 102, 103, 0, 0, 0, 0,
+     true},
+    {"int64 2^32 (low half 0)", values(Cls::Int64, {kTwo32}), 46, 102, 103, 0, 0, 0, 0, true},
+    {"char 'A'", values(Cls::Char, {65}), 46, 0, 0, 0, 0, 0, 65, true},
+    {"char empty", values(Cls::Char, {}, {0, 0}), 46, 105, 105, 46, 0, 0, 0, false},
+    {"logical true", values(Cls::Logical, {1}), 46, 0, 0, 0, 0, 0, 1, true},
+    {"logical [1 0]", values(Cls::Logical, {1, 0}), 46, 105, 105, 46, 0, 0, 0, false},
     {"struct", a_struct(), 46, 46, 46, 46, 45, 0, 0, false},
     {"empty list", push_empty_list, 46, 46, 46, 46, 45, 0, 0, false},
     {"null value", push_null_value, 46, 46, 46, 46, 0, 0, 0, false},
@@ -331,7 +324,7 @@ TEST(NumericGetters, ArrayGettersByClass) {
 
 struct SizeCase {
     const char* name;
-    std::vector<Maker> args; // the first pushed first
+    std::vector<Push> args; // the first pushed first
     int status;
     std::vector<int32_t> dims;
     int64_t total;
@@ -357,10 +350,10 @@ const SizeCase kSizeCases[] = {
     {"2, -1", {dbl({2}), dbl({-1})}, 0, {0, 0}, 0},
     {"2, 2.5", {dbl({2}), dbl({2.5})}, 102, {}, 0},
     {"2, [1 2]", {dbl({2}), dbl({1, 2})}, 105, {}, 0},
-    {"char", {of(Cls::Char, {3})}, 46, {}, 0},
-    {"2, int8", {dbl({2}), of(Cls::Int8, {3})}, 46, {}, 0},
+    {"char", {values(Cls::Char, {3})}, 46, {}, 0},
+    {"2, int8", {dbl({2}), values(Cls::Int8, {3})}, 46, {}, 0},
     {"50000, 50000", {dbl({50000}), dbl({50000})}, 110, {}, 0},
-    {"17 scalars", std::vector<Maker>(17, dbl({1})), 110, {}, 0},
+    {"17 scalars", std::vector<Push>(17, dbl({1})), 110, {}, 0},
 };
 
 TEST(NumericSizes, SizeArguments) {
@@ -368,7 +361,7 @@ TEST(NumericSizes, SizeArguments) {
         SCOPED_TRACE(c.name);
         TestEngine e;
         EngineContext* ctx = e.ctx();
-        for (const Maker& m : c.args)
+        for (const Push& m : c.args)
             ASSERT_EQ(m(ctx), 0);
         ASSERT_EQ(push_real(ctx, 99), 0); // an argument after the sizes
         int nd = -1;
@@ -436,7 +429,7 @@ TEST(NumericOperands, CommonClassStopsBeforeConvertingOnAWrongType) {
 
 struct OperandCase {
     const char* name;
-    Maker deep, top;
+    Push deep, top;
     int status;
     int64_t count;
     uint8_t flags[2]; // non-scalar flags of positions 0 (top) and 1
@@ -461,7 +454,7 @@ const OperandCase kOperandCases[] = {
      20,
      0,
      {}},
-    {"int8 without integer pointers", of(Cls::Int8, {1}), dbl({1}), 46, 0, {}},
+    {"int8 without integer pointers", values(Cls::Int8, {1}), dbl({1}), 46, 0, {}},
     {"struct", a_struct(), dbl({1}), 46, 0, {}},
 };
 
@@ -525,14 +518,14 @@ TEST(NumericOperands, MixedClassesGiveEachOperandsPointers) {
 TEST(NumericInPlace, MakeComplexAndRealRoundTrip) {
     struct Case {
         const char* name;
-        Maker make;
+        Push make;
         int32_t complex_size; // payload units once complex
     };
     const Case cases[] = {
         {"plain 1x3", dbl({1, 2, 3}), 6},
         {"double 2x2x2", dbl({1, 2, 3, 4, 5, 6, 7, 8}, {2, 2, 2}), 3 + 16},
-        {"single 1x3", of(Cls::Single, {1, 2, 3}), 2 + 3},
-        {"single 1x1", of(Cls::Single, {7}), 2 + 1},
+        {"single 1x3", values(Cls::Single, {1, 2, 3}), 2 + 3},
+        {"single 1x1", values(Cls::Single, {7}), 2 + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -581,7 +574,7 @@ TEST(NumericInPlace, MakeComplexNeedsRoomAndRightClass) {
 
 struct TransposeCase {
     const char* name;
-    Maker make;
+    Push make;
     int status;
     std::vector<int32_t> dims;
     std::vector<long double> values;
@@ -590,17 +583,21 @@ struct TransposeCase {
 const TransposeCase kTransposeCases[] = {
     {"double 2x3", dbl({1, 2, 3, 4, 5, 6}, {2, 3}), 0, {3, 2}, {1, 4, 2, 5, 3, 6}},
     {"double 1x4", dbl({1, 2, 3, 4}), 0, {4, 1}, {1, 2, 3, 4}},
-    {"int16 3x2", of(Cls::Int16, {1, -2, 3, -4, 5, -6}, {3, 2}), 0, {2, 3}, {1, 3, 5, -2, -4, -6}},
+    {"int16 3x2",
+     values(Cls::Int16, {1, -2, 3, -4, 5, -6}, {3, 2}),
+     0,
+     {2, 3},
+     {1, 3, 5, -2, -4, -6}},
     {"uint64 2x2",
-     of(Cls::Uint64, {1, 2, 3, 18446744073709551615.0L}, {2, 2}),
+     values(Cls::Uint64, {1, 2, 3, 18446744073709551615.0L}, {2, 2}),
      0,
      {2, 2},
      {1, 3, 2, 18446744073709551615.0L}},
-    {"char 1x3", of(Cls::Char, {97, 98, 99}), 0, {3, 1}, {97, 98, 99}},
-    {"logical 2x2", of(Cls::Logical, {1, 0, 0, 0}, {2, 2}), 0, {2, 2}, {1, 0, 0, 0}},
-    {"single 2x2", of(Cls::Single, {1, 2, 3, 4}, {2, 2}), 0, {2, 2}, {1, 3, 2, 4}},
+    {"char 1x3", values(Cls::Char, {97, 98, 99}), 0, {3, 1}, {97, 98, 99}},
+    {"logical 2x2", values(Cls::Logical, {1, 0, 0, 0}, {2, 2}), 0, {2, 2}, {1, 0, 0, 0}},
+    {"single 2x2", values(Cls::Single, {1, 2, 3, 4}, {2, 2}), 0, {2, 2}, {1, 3, 2, 4}},
     {"double 2x2x2", dbl({1, 2, 3, 4, 5, 6, 7, 8}, {2, 2, 2}), 25, {}, {}},
-    {"int8 2x1x2", of(Cls::Int8, {1, 2, 3, 4}, {2, 1, 2}), 25, {}, {}},
+    {"int8 2x1x2", values(Cls::Int8, {1, 2, 3, 4}, {2, 1, 2}), 25, {}, {}},
     {"struct", a_struct(), 46, {}, {}},
 };
 

@@ -21,12 +21,15 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Flags as letters: '-' left, '^' capital, '+' plus, ' ' space, '0' zero,
 // '#' alternate.
-struct Flags {
-    bool left, capital, plus, space, zero, alternate;
-    explicit Flags(const char* f)
-        : left(std::strchr(f, '-')), capital(std::strchr(f, '^')), plus(std::strchr(f, '+')),
-          space(std::strchr(f, ' ')), zero(std::strchr(f, '0')), alternate(std::strchr(f, '#')) {}
-};
+NumberStyle style_of(int width, const char* f) {
+    return {.width = width,
+            .left = std::strchr(f, '-') != nullptr,
+            .capital = std::strchr(f, '^') != nullptr,
+            .plus = std::strchr(f, '+') != nullptr,
+            .space = std::strchr(f, ' ') != nullptr,
+            .zero = std::strchr(f, '0') != nullptr,
+            .alternate = std::strchr(f, '#') != nullptr};
+}
 
 struct NumberCase {
     double value;
@@ -38,9 +41,8 @@ struct NumberCase {
 };
 
 int format(CanaryBuffer& buf, const NumberCase& c) {
-    Flags f(c.flags);
-    return format_number(buf.data(), c.precision, c.conversion, c.width, f.left, f.capital, f.plus,
-                         f.space, f.zero, f.alternate, buf.size(), c.value, buf.pos());
+    return format_number(buf.data(), c.precision, c.conversion, style_of(c.width, c.flags),
+                         buf.size(), c.value, buf.pos());
 }
 
 std::string describe(const NumberCase& c) {

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/core/test_values.h"
-#include "tests/engine/core/value_builders.h"
+#include "tests/engine/value_readers.h"
 #include "tests/engine/value_text.h"
 
 namespace {

@@ -143,8 +143,7 @@ TEST(ParseDouble, SeventeenDigitRoundTrips) {
         int pos = 0;
         char conversion = i % 2 ? 'e' : 'g';
         int precision = i % 2 ? 16 : 17;
-        format_number(text, precision, conversion, 0, false, false, false, false, false, false,
-                      int(sizeof text), x, &pos);
+        format_number(text, precision, conversion, {}, int(sizeof text), x, &pos);
         double back = 0;
         ASSERT_TRUE(parse_double(text, pos, &back)) << std::string(text, size_t(pos));
         ASSERT_EQ(bits_of(back), bits_of(x)) << std::string(text, size_t(pos));

@@ -9,8 +9,7 @@
 #include "engine/core/retry.h"
 #include "engine/core/variables.h"
 #include "engine/core/varref.h"
-#include "tests/engine/core/test_values.h"
-#include "tests/engine/core/value_builders.h"
+#include "tests/engine/value_readers.h"
 #include "tests/engine/value_text.h"
 
 namespace {
@@ -37,7 +36,7 @@ int plain_handler(EngineContext*, int, int, uintptr_t) {
 
 // A frame of a code fragment: only the values pushed after it are its own.
 void enter_fragment_frame(EngineContext* ctx) {
-    ASSERT_EQ(enter_function(ctx, nullptr, nullptr, 0, 0, 0, 0, false, false, false), 0);
+    ASSERT_EQ(enter_function(ctx, nullptr, nullptr, 0, 0, 0, 0), 0);
 }
 
 const BuiltinRecord kTable[] = {

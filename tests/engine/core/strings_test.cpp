@@ -2,7 +2,7 @@
 // protocol, and reading character arrays as 16-bit, 8-bit and encoded text.
 #include <string>
 
-#include "tests/engine/core/value_builders.h"
+#include "tests/engine/value_readers.h"
 
 namespace {
 

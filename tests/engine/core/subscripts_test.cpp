@@ -8,9 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/engine/core/container_values.h"
 #include "tests/engine/core/nd_reference.h"
-#include "tests/engine/core/value_builders.h"
+#include "tests/engine/value_readers.h"
 
 namespace {
 
@@ -200,7 +199,7 @@ TEST_P(GatherTable, IndexingTable_ShapesValuesAndErrors) {
         Cls got;
         ASSERT_TRUE(class_of(ctx, 0, &got));
         EXPECT_EQ(got, cls);
-        EXPECT_EQ(top_dims(ctx), c.dims);
+        EXPECT_EQ(dims_of(ctx), c.dims);
         EXPECT_EQ(read_values(ctx, 0), c.values);
     }
 }
@@ -225,7 +224,7 @@ TEST(Gather, ComplexBase_ImaginaryPartsFollowTheirElements) {
     ArrayView v;
     ASSERT_TRUE(array_view(ctx, 0, &v));
     ASSERT_EQ(v.code, uint32_t(ELEM_DOUBLE_COMPLEX));
-    EXPECT_EQ(top_dims(ctx), (Dims{1, 3, 2}));
+    EXPECT_EQ(dims_of(ctx), (Dims{1, 3, 2}));
     const double* r = reinterpret_cast<const double*>(v.data);
     const double want[6] = {4, 5, 6, 10, 11, 12};
     for (int i = 0; i < 6; ++i) {
@@ -251,10 +250,10 @@ TEST(Gather, EmptyBase_ColonGivesEmptyAndIndexIsOutOfRange) {
     EngineContext* ctx = eng.ctx();
     ASSERT_EQ(push_empty(ctx), 0);
     ASSERT_EQ(check_and_gather(ctx, 1, 1), 0);
-    EXPECT_EQ(top_dims(ctx), (Dims{0, 0}));
+    EXPECT_EQ(dims_of(ctx), (Dims{0, 0}));
     uint32_t colons = push_subs(ctx, {C(), I({5})});
     ASSERT_EQ(check_and_gather(ctx, 2, colons), 0) << "a colon of an empty base wins";
-    EXPECT_EQ(top_dims(ctx), (Dims{0, 0}));
+    EXPECT_EQ(dims_of(ctx), (Dims{0, 0}));
     push_subs(ctx, {I({1})});
     EXPECT_EQ(check_and_gather(ctx, 1, 0), ST_INDEX_OUT_OF_RANGE);
 }
@@ -431,7 +430,7 @@ TEST(Gather, RandomShapesAndClasses_MatchNaiveReference) {
             bool row_rule = subs[0].kind != Sub::Colon && subs[t - 1].kind == Sub::Mask &&
                             nd == 2 && bd[0] == 1;
             if (!row_rule) {
-                EXPECT_EQ(top_dims(ctx), counts);
+                EXPECT_EQ(dims_of(ctx), counts);
             }
         }
     }

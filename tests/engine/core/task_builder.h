@@ -56,7 +56,7 @@ inline int32_t make_task(EngineContext* ctx, const TaskSetup& setup) {
         const FunctionBlockHeader* block;
         int32_t index;
         int st = find_compiled_function(ctx, setup.function.c_str(), &block, &index);
-        if (st == 0) st = enter_function(ctx, nullptr, block, 0, 0, 0, 0, false, false, false);
+        if (st == 0) st = enter_function(ctx, nullptr, block, 0, 0, 0, 0);
         if (st == 0) code_location_of(ctx, function_first_code(block), &ctx->location);
         save_stack_snapshot(ctx, t);
         restore_stack_snapshot(ctx, &running);

@@ -76,7 +76,7 @@ inline int start_main(EngineContext* ctx, const std::string& name) {
     const FunctionBlockHeader* block;
     int32_t index;
     if (int st = find_compiled_function(ctx, name.c_str(), &block, &index)) return st;
-    if (int st = enter_function(ctx, nullptr, block, 0, 0, 0, 0, false, false, false)) return st;
+    if (int st = enter_function(ctx, nullptr, block, 0, 0, 0, 0)) return st;
     code_location_of(ctx, function_first_code(block), &ctx->location);
     return 0;
 }

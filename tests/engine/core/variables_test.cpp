@@ -8,7 +8,7 @@
 #include "engine/core/frame.h"
 #include "engine/core/varblock.h"
 #include "system/libraries.h"
-#include "tests/engine/core/test_values.h"
+#include "tests/engine/value_readers.h"
 
 namespace {
 

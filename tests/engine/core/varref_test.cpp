@@ -10,19 +10,10 @@
 
 namespace {
 
-Pusher num(double x) {
-    return [x](EngineContext* c) { return push_real(c, x); };
-}
-Pusher row(std::vector<double> xs) {
-    return [xs](EngineContext* c) { return push_row(c, xs); };
-}
-Pusher text(std::string s) {
-    return [s](EngineContext* c) { return push_text(c, s); };
-}
-Pusher list(std::vector<double> xs) {
+Push list(std::vector<double> xs) {
     return [xs](EngineContext* c) { return push_number_list(c, xs); };
 }
-Pusher ones(int32_t n) {
+Push ones(int32_t n) {
     return [n](EngineContext* c) {
         double* re;
         if (int st = push_matrix(c, n, n, &re, nullptr)) return st;
@@ -44,39 +35,40 @@ protected:
 TEST_F(VarRef, DeepAssignmentsKeepEveryContainerSizeRight) {
     struct Step {
         const char* path;
-        Pusher value;
+        Push value;
         const char* var;
         const char* expected;
     };
     const Step steps[] = {
-        {"a.b.c", num(1), "a", "struct(b=struct(c=1))"},
+        {"a.b.c", real(1), "a", "struct(b=struct(c=1))"},
         {"a.b.d", text("x"), "a", "struct(b=struct(c=1, d='x'))"},
         {"a.b.c", row({1, 2, 3}), "a", "struct(b=struct(c=[1 2 3], d='x'))"},
-        {"a.b.c", num(7), "a", "struct(b=struct(c=7, d='x'))"},
+        {"a.b.c", real(7), "a", "struct(b=struct(c=7, d='x'))"},
         {"L{3}", text("x"), "L", "{[], [], 'x'}"},
         {"L", list({1}), "L", "{1}"},
         {"L{3}", text("x"), "L", "{1, [], 'x'}"},
         {"L", list({1, 2}), "L", "{1, 2}"},
-        {"L{2, 2}", num(5), "L", "cell 2x2{1, 2, [], 5}"},
-        {"L{1, 3}", num(6), "L", "cell 2x3{1, 2, 6, [], 5, []}"},
+        {"L{2, 2}", real(5), "L", "cell 2x2{1, 2, [], 5}"},
+        {"L{1, 3}", real(6), "L", "cell 2x3{1, 2, 6, [], 5, []}"},
         {"L{2}", row({4, 4}), "L", "cell 2x3{1, [4 4], 6, [], 5, []}"},
-        {"s.f", num(1), "s", "struct(f=1)"},
-        {"s(3).g", num(2), "s", "sarray 1x3[f=1, g=[]; f=[], g=[]; f=[], g=2]"},
+        {"s.f", real(1), "s", "struct(f=1)"},
+        {"s(3).g", real(2), "s", "sarray 1x3[f=1, g=[]; f=[], g=[]; f=[], g=2]"},
         // Braces need a list or cell, or a part this chain created.
-        {"s(4).g{2}", num(8), "s", "sarray 1x4[f=1, g=[]; f=[], g=[]; f=[], g=2; f=[], g={[], 8}]"},
-        {"s(2, 2).f", num(3), "s",
+        {"s(4).g{2}", real(8), "s",
+         "sarray 1x4[f=1, g=[]; f=[], g=[]; f=[], g=2; f=[], g={[], 8}]"},
+        {"s(2, 2).f", real(3), "s",
          "sarray 2x4[f=1, g=[]; f=[], g=[]; f=[], g=2; f=[], g={[], 8}; "
          "f=[], g=[]; f=3, g=[]; f=[], g=[]; f=[], g=[]]"},
         {"t.f", row({1, 2, 3}), "t", "struct(f=[1 2 3])"},
-        {"t(1).f(2)", num(5), "t", "sarray 1x1[f=[1 5 3]]"},
+        {"t(1).f(2)", real(5), "t", "sarray 1x1[f=[1 5 3]]"},
         // A struct array of one element takes fields as a struct does.
-        {"t.f", num(9), "t", "sarray 1x1[f=9]"},
-        {"t.h", num(4), "t", "sarray 1x1[f=9, h=4]"},
-        {"x.p{2}.q(3)", num(7), "x", "struct(p={[], struct(q=[0 0 7])})"},
-        {"x.p{2}.q(2)", num(6), "x", "struct(p={[], struct(q=[0 6 7])})"},
+        {"t.f", real(9), "t", "sarray 1x1[f=9]"},
+        {"t.h", real(4), "t", "sarray 1x1[f=9, h=4]"},
+        {"x.p{2}.q(3)", real(7), "x", "struct(p={[], struct(q=[0 0 7])})"},
+        {"x.p{2}.q(2)", real(6), "x", "struct(p={[], struct(q=[0 6 7])})"},
         {"x.p{1}", ones(2), "x", "struct(p={[1 1; 1 1], struct(q=[0 6 7])})"},
-        {"x.p", num(0), "x", "struct(p=0)"},
-        {"c{2, 2, 2}", num(1), "c", "cell 2x2x2{[], [], [], [], [], [], [], 1}"},
+        {"x.p", real(0), "x", "struct(p=0)"},
+        {"c{2, 2, 2}", real(1), "c", "cell 2x2x2{[], [], [], [], [], [], [], 1}"},
     };
     const int32_t depth = ctx()->desc_top;
     for (const Step& s : steps) {
@@ -143,7 +135,7 @@ TEST_F(VarRef, GlobalVariableIsReachedThroughItsEntry) {
     std::memcpy(varblock_data(ctx(), link), words, sizeof words);
     ctx()->desc_base[kFrameHeaderWords + chain_.local("x")] = link;
 
-    ASSERT_EQ(chain_.assign("x.a{2}", num(5)), 0);
+    ASSERT_EQ(chain_.assign("x.a{2}", real(5)), 0);
     ASSERT_EQ(chain_.assign("x.a{1}", row({1, 2})), 0);
     EXPECT_EQ(cell_of("x"), link); // the link stays, the variable lives with the entry
     EXPECT_EQ(record_text(ctx(), as_record(varblock_data(ctx(), entry[2]))),
@@ -151,9 +143,9 @@ TEST_F(VarRef, GlobalVariableIsReachedThroughItsEntry) {
 }
 
 TEST_F(VarRef, ChainErrorsNameTheVariable) {
-    ASSERT_EQ(chain_.set("x", num(5)), 0);
-    ASSERT_EQ(chain_.assign("s(2).f", num(1)), 0);
-    ASSERT_EQ(chain_.assign("c{2, 2, 2}", num(1)), 0);
+    ASSERT_EQ(chain_.set("x", real(5)), 0);
+    ASSERT_EQ(chain_.assign("s(2).f", real(1)), 0);
+    ASSERT_EQ(chain_.assign("c{2, 2, 2}", real(1)), 0);
     struct Case {
         const char* what;
         bool assign;
@@ -181,7 +173,7 @@ TEST_F(VarRef, ChainErrorsNameTheVariable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string before = chain_.text("s") + chain_.text("x") + chain_.text("c");
-        const int st = c.assign ? chain_.assign(c.path, num(1)) : chain_.navigate(c.path);
+        const int st = c.assign ? chain_.assign(c.path, real(1)) : chain_.navigate(c.path);
         EXPECT_EQ(st, c.status);
         EXPECT_EQ(current_error_text(ctx()), c.message);
         EXPECT_EQ(chain_.text("s") + chain_.text("x") + chain_.text("c"), before);
@@ -191,7 +183,7 @@ TEST_F(VarRef, ChainErrorsNameTheVariable) {
 }
 
 TEST_F(VarRef, ReadingChainMovesWithoutChangingAnything) {
-    ASSERT_EQ(chain_.assign("s(2).f{3}", num(4)), 0);
+    ASSERT_EQ(chain_.assign("s(2).f{3}", real(4)), 0);
     const int32_t cell = cell_of("s");
     ASSERT_EQ(chain_.navigate("s(2).f{3}"), 0);
     const VariableReference r = *varref_at(ctx(), 0);
@@ -204,7 +196,7 @@ TEST_F(VarRef, ReadingChainMovesWithoutChangingAnything) {
 // Steps that cannot stay inside the variable read a copy instead; a store
 // through what they give is refused and the variable stays as it was.
 TEST_F(VarRef, ChainThatMustCopyBecomesARead) {
-    ASSERT_EQ(chain_.assign("s(2).f", num(1)), 0);
+    ASSERT_EQ(chain_.assign("s(2).f", real(1)), 0);
     ASSERT_EQ(chain_.set("c", list({1, 2})), 0);
     const std::string before = chain_.text("s") + " " + chain_.text("c");
     struct Case {
@@ -217,7 +209,7 @@ TEST_F(VarRef, ChainThatMustCopyBecomesARead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(chain_.assign(c.path, num(7)), c.status);
+        EXPECT_EQ(chain_.assign(c.path, real(7)), c.status);
         EXPECT_EQ(chain_.text("s") + " " + chain_.text("c"), before);
         EXPECT_EQ(variable_area_fault(ctx()), "");
     }
@@ -261,7 +253,7 @@ TEST_F(VarRef, SmallerValueKeepsTheBlockAndFreesItsTail) {
     ASSERT_EQ(chain_.assign("a.b", ones(10)), 0);
     const int32_t cell = cell_of("a");
     const int32_t cells = varblock_cells(ctx(), cell);
-    ASSERT_EQ(chain_.assign("a.b", num(1)), 0);
+    ASSERT_EQ(chain_.assign("a.b", real(1)), 0);
     EXPECT_EQ(cell_of("a"), cell);
     EXPECT_EQ(varblock_cells(ctx(), cell), cells - 99);
     EXPECT_EQ(chain_.text("a"), "struct(b=1)");
@@ -324,19 +316,19 @@ TEST_F(VarRef, ObjectFieldsAreReachedOnlyByTheirMethods) {
 TEST(VarRefRoom, GrowthThatDoesNotFitChangesNothing) {
     struct Case {
         const char* setup_path;
-        Pusher setup_value;
+        Push setup_value;
         const char* path;
-        Pusher value;
+        Push value;
         const char* expected;
     };
     const Case cases[] = {
-        {"s.f", num(1), "s(3).g", num(2), "sarray 1x3[f=1, g=[]; f=[], g=[]; f=[], g=2]"},
-        {"s.f", num(1), "s.g", num(2), "struct(f=1, g=2)"},
-        {"s.f", num(1), "s.f", row({1, 2}), "struct(f=[1 2])"},
-        {"s{2}", num(1), "s{4}", num(2), "{[], 1, [], 2}"},
-        {"s{2}", num(1), "s{2, 2}", num(2), "cell 2x2{[], 1, [], 2}"},
-        {"s.f(2)", num(1), "s.f(4)", num(2), "struct(f=[0 1 0 2])"},
-        {"s.f(2)", num(1), "s.f(2)", Pusher([](EngineContext* c) { return push_complex(c, 0, 1); }),
+        {"s.f", real(1), "s(3).g", real(2), "sarray 1x3[f=1, g=[]; f=[], g=[]; f=[], g=2]"},
+        {"s.f", real(1), "s.g", real(2), "struct(f=1, g=2)"},
+        {"s.f", real(1), "s.f", row({1, 2}), "struct(f=[1 2])"},
+        {"s{2}", real(1), "s{4}", real(2), "{[], 1, [], 2}"},
+        {"s{2}", real(1), "s{2, 2}", real(2), "cell 2x2{[], 1, [], 2}"},
+        {"s.f(2)", real(1), "s.f(4)", real(2), "struct(f=[0 1 0 2])"},
+        {"s.f(2)", real(1), "s.f(2)", Push([](EngineContext* c) { return push_complex(c, 0, 1); }),
          "struct(f=[0+0i 0+1i])"},
         {"s(2)", list({1}), "s(4)", list({2}), "cell 1x4{[], 1, [], 2}"},
     };
@@ -369,25 +361,25 @@ TEST(VarRefRoom, StepsRunAgainAfterTheAreaGrew) {
     using Step = int (*)(EngineContext*);
     struct Case {
         const char* what;
-        Pusher setup;    // the value of s, or null
-        Pusher operands; // pushed after the reference
+        Push setup;    // the value of s, or null
+        Push operands; // pushed after the reference
         Step step;
         bool store;   // setvarfromref follows
         bool checked; // the step first turns its subscripts into int32 arrays
         const char* after;
     };
-    const Pusher one_field = [](EngineContext* c) { return push_struct(c, {{"f", 1}}); };
+    const Push one_field = [](EngineContext* c) { return push_struct(c, {{"f", 1}}); };
     const Case cases[] = {
         {"a field by name", one_field, text("g"),
          [](EngineContext* c) { return extract_field_by_name(c, 0); }, true, false,
          "struct(f=1, g=2)"},
-        {"an element's field by name", one_field, Pusher([](EngineContext* c) {
+        {"an element's field by name", one_field, Push([](EngineContext* c) {
              if (int st = push_real(c, 3)) return st;
              return push_text(c, "g");
          }),
          [](EngineContext* c) { return index_reference_by_name(c, 1, 0); }, true, false,
          "sarray 1x3[f=1, g=[]; f=[], g=[]; f=[], g=2]"},
-        {"an indexed assignment to nothing", nullptr, num(3),
+        {"an indexed assignment to nothing", nullptr, real(3),
          [](EngineContext* c) { return multilevel_assign(c, 1, 0); }, false, true, "[0 0 2]"},
     };
     for (const Case& c : cases) {

@@ -7,11 +7,11 @@
 #include <numbers>
 
 #include "engine/corefun/arith.h"
-#include "tests/engine/core/value_makers.h"
+#include "tests/engine/value_readers.h"
 
 namespace {
 
-Result binary(Maker a, Maker b, int sel) {
+Result binary(Push a, Push b, int sel) {
     return run_body({a, b},
                     [sel](EngineContext* ctx) { return core_elementwise_binary(ctx, sel); });
 }
@@ -77,7 +77,7 @@ TEST(ElementwiseClasses, EveryPairGivesTheCommonClassAndTheSum) {
             long double a = ca == Cls::Logical ? 1 : 3;
             long double b = cb == Cls::Logical ? 1 : 2;
             SCOPED_TRACE(std::string(cls_name(ca)) + " + " + cls_name(cb));
-            Result r = binary(of(ca, {a}), of(cb, {b}), ARITH_PLUS);
+            Result r = binary(values(ca, {a}), values(cb, {b}), ARITH_PLUS);
             ASSERT_EQ(r.status, 0);
             EXPECT_STREQ(cls_name(r.cls), cls_name(class_of_letter(kResultClass[i][j])));
             EXPECT_EQ(r.re, std::vector<long double>{a + b});
@@ -87,13 +87,13 @@ TEST(ElementwiseClasses, EveryPairGivesTheCommonClassAndTheSum) {
 }
 
 TEST(ElementwiseClasses, CharAndLogicalOperandsBecomeNumeric) {
-    Result r = binary(of(Cls::Char, {'a'}), of(Cls::Char, {'b'}), ARITH_PLUS);
+    Result r = binary(values(Cls::Char, {'a'}), values(Cls::Char, {'b'}), ARITH_PLUS);
     EXPECT_EQ(r.cls, Cls::Uint16);
     EXPECT_EQ(r.re[0], 195);
-    r = binary(of(Cls::Logical, {1}), of(Cls::Logical, {1}), ARITH_PLUS);
+    r = binary(values(Cls::Logical, {1}), values(Cls::Logical, {1}), ARITH_PLUS);
     EXPECT_EQ(r.cls, Cls::Uint8);
     EXPECT_EQ(r.re[0], 2);
-    r = binary(of(Cls::Int8, {5}), dbl({2.5}), ARITH_PLUS);
+    r = binary(values(Cls::Int8, {5}), dbl({2.5}), ARITH_PLUS);
     EXPECT_EQ(r.cls, Cls::Double);
     EXPECT_EQ(r.re[0], 7.5);
 }
@@ -177,7 +177,7 @@ void check_every_path(const EdgeCase& c) {
     for (int shape = 0; shape < 4; ++shape) {
         std::vector<long double> a(shape & 1 ? 2 : 1, c.a), b(shape & 2 ? 2 : 1, c.b);
         SCOPED_TRACE("shape " + std::to_string(shape));
-        Result r = binary(of(c.cls, a), of(c.cls, b), c.sel);
+        Result r = binary(values(c.cls, a), values(c.cls, b), c.sel);
         ASSERT_EQ(r.status, c.status);
         if (c.status != 0) continue;
         EXPECT_EQ(r.cls, c.cls);
@@ -229,7 +229,7 @@ TEST(ElementwisePower, NegativeBaseWithFractionMakesTheResultComplex) {
     EXPECT_EQ(r.re, (std::vector<long double>{2, std::cos(std::numbers::pi / 2), 3}));
     EXPECT_EQ(r.im, (std::vector<long double>{0, 1, 0}));
 
-    r = binary(of(Cls::Single, {-8}), of(Cls::Single, {0.5}), '^');
+    r = binary(values(Cls::Single, {-8}), values(Cls::Single, {0.5}), '^');
     EXPECT_EQ(r.cls, Cls::Single);
     EXPECT_TRUE(r.complex);
 
@@ -237,7 +237,7 @@ TEST(ElementwisePower, NegativeBaseWithFractionMakesTheResultComplex) {
     EXPECT_FALSE(r.complex);
     EXPECT_EQ(r.re[0], -8);
 
-    r = binary(of(Cls::Int8, {2}), dbl({2}), '^');
+    r = binary(values(Cls::Int8, {2}), dbl({2}), '^');
     EXPECT_EQ(r.cls, Cls::Double);
     EXPECT_EQ(r.re[0], 4);
 }
@@ -303,7 +303,7 @@ TEST(ElementwiseComplex, OperatorsOnComplexOperands) {
     EXPECT_FALSE(r.complex);
     EXPECT_EQ(r.re[0], 4);
 
-    r = binary(cplx({1}, {2}, true), of(Cls::Single, {2}), '*');
+    r = binary(cplx({1}, {2}, {}, true), values(Cls::Single, {2}), '*');
     EXPECT_EQ(r.cls, Cls::Single);
     EXPECT_TRUE(r.complex);
     EXPECT_EQ(r.im[0], 4);
@@ -339,7 +339,7 @@ TEST(ElementwiseShapes, ScalarsExpandOtherShapesMustAgree) {
     EXPECT_FALSE(r.plain);
     EXPECT_EQ(r.re[7], 8);
 
-    r = binary(of(Cls::Int16, {}, {0, 3}), of(Cls::Int16, {4}), '+');
+    r = binary(values(Cls::Int16, {}, {0, 3}), values(Cls::Int16, {4}), '+');
     EXPECT_EQ(r.cls, Cls::Int16);
     EXPECT_TRUE(r.re.empty());
 }
@@ -367,28 +367,28 @@ TEST(ElementwiseShapes, NoRoomForTheResult) {
 // ---------------------------------------------------------------------------
 // Unary minus and the conjugate.
 
-Result unary(Maker a, int (*body)(EngineContext*)) {
+Result unary(Push a, int (*body)(EngineContext*)) {
     return run_body({a}, body);
 }
 
 TEST(UnaryMinus, NegatesEveryClassWithoutSaturation) {
-    Result r = unary(of(Cls::Uint8, {5}), core_uminus);
+    Result r = unary(values(Cls::Uint8, {5}), core_uminus);
     EXPECT_EQ(r.cls, Cls::Uint8);
     EXPECT_EQ(r.re[0], 251);
-    r = unary(of(Cls::Int8, {-128, 5}), core_uminus);
+    r = unary(values(Cls::Int8, {-128, 5}), core_uminus);
     EXPECT_EQ(r.re, (std::vector<long double>{-128, -5}));
-    r = unary(of(Cls::Char, {'a'}), core_uminus);
+    r = unary(values(Cls::Char, {'a'}), core_uminus);
     EXPECT_EQ(r.cls, Cls::Uint16);
     EXPECT_EQ(r.re[0], 65439);
-    r = unary(of(Cls::Logical, {1, 0}), core_uminus);
+    r = unary(values(Cls::Logical, {1, 0}), core_uminus);
     EXPECT_EQ(r.cls, Cls::Uint8);
     EXPECT_EQ(r.re, (std::vector<long double>{255, 0}));
-    r = unary(of(Cls::Int64, {kI64Min}), core_uminus);
+    r = unary(values(Cls::Int64, {kI64Min}), core_uminus);
     EXPECT_EQ(r.re[0], kI64Min);
     r = unary(cplx({1}, {-2}), core_uminus);
     EXPECT_EQ(r.re[0], -1);
     EXPECT_EQ(r.im[0], 2);
-    r = unary(cplx({1, 2}, {3, 4}, true), core_uminus);
+    r = unary(cplx({1, 2}, {3, 4}, {}, true), core_uminus);
     EXPECT_EQ(r.im, (std::vector<long double>{-3, -4}));
     r = unary(dbl({1, 2, 3, 4, 5, 6, 7, 8}, {2, 2, 2}), core_uminus);
     EXPECT_EQ(r.re[7], -8);
@@ -402,11 +402,11 @@ TEST(Conjugate, NegatesImaginaryPartsOnly) {
     EXPECT_EQ(r.im[0], -2);
     r = unary(cplx({1}, {0}), core_conj);
     EXPECT_TRUE(r.complex);
-    r = unary(cplx({1, 2}, {3, -4}, true, {1, 2}), core_conj);
+    r = unary(cplx({1, 2}, {3, -4}, {1, 2}, true), core_conj);
     EXPECT_EQ(r.im, (std::vector<long double>{-3, 4}));
     r = unary(dbl({-1, 2}), core_conj);
     EXPECT_EQ(r.re, (std::vector<long double>{-1, 2}));
-    r = unary(of(Cls::Char, {'a'}), core_conj);
+    r = unary(values(Cls::Char, {'a'}), core_conj);
     EXPECT_EQ(r.cls, Cls::Char);
     EXPECT_EQ(unary([](EngineContext* c) { return push_empty_struct(c); }, core_conj).status,
               ST_WRONG_ARG_TYPE);

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/engine/core/value_builders.h"
+#include "tests/engine/value_readers.h"
 #include "tests/engine/value_text.h"
 
 // A body called with its argument count.

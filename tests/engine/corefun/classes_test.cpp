@@ -13,8 +13,8 @@
 #include "engine/core/stream.h"
 #include "engine/corefun/classes.h"
 #include "tests/engine/corefun/body_cases.h"
-#include "tests/engine/corefun/corefun_values.h"
 #include "tests/engine/textio/mock_streams.h"
+#include "tests/engine/value_readers.h"
 #include "tests/engine/value_text.h"
 
 namespace {
@@ -83,15 +83,18 @@ TEST(ClassName, OfEveryKindOfValue) {
                   {"complex", {cplx({1}, {2})}, 0, "'double'"},
                   {"empty", {dbl({}, {0, 0})}, 0, "'double'"},
                   {"3-d double", {dbl({1, 2}, {1, 1, 2})}, 0, "'double'"},
-                  {"int16", {num(Cls::Int16, {1})}, 0, "'int16'"},
-                  {"uint64", {num(Cls::Uint64, {1})}, 0, "'uint64'"},
-                  {"single", {num(Cls::Single, {1})}, 0, "'single'"},
+                  {"int16", {values(Cls::Int16, {1})}, 0, "'int16'"},
+                  {"uint64", {values(Cls::Uint64, {1})}, 0, "'uint64'"},
+                  {"single", {values(Cls::Single, {1})}, 0, "'single'"},
                   {"char", {text("a")}, 0, "'char'"},
-                  {"logical", {num(Cls::Logical, {1})}, 0, "'logical'"},
+                  {"logical", {values(Cls::Logical, {1})}, 0, "'logical'"},
                   {"list", {list({dbl({1})})}, 0, "'list'"},
-                  {"struct", {strct({{"a", 1}})}, 0, "'struct'"},
+                  {"struct", {strct({{"a", real(1)}})}, 0, "'struct'"},
                   {"cell", {cell({dbl({1}), dbl({2})}, {2, 1})}, 0, "'cell'"},
-                  {"struct array", {struct_array({{{"a", 1}}, {{"a", 2}}})}, 0, "'structarray'"},
+                  {"struct array",
+                   {struct_row({strct({{"a", real(1)}}), strct({{"a", real(2)}})})},
+                   0,
+                   "'structarray'"},
                   {"inline", {typed_block(BLOCK_INLINE_FUNCTION)}, 0, "'inline'"},
                   {"funref", {typed_block(BLOCK_FUNCTION_REF)}, 0, "'funref'"},
                   {"null", {null_value()}, 0, "'null'"},
@@ -106,44 +109,45 @@ TEST(ClassName, OfEveryKindOfValue) {
 
 TEST(Class, MakesStructuresAndObjectsIntoObjects) {
     const Push a = object("a", {{"y", 2}});
-    const Push s = strct({{"x", 1}});
+    const Push s = strct({{"x", real(1)}});
     const std::string long_name(33, 'n');
-    run_cases(kClass, {
-                          {"struct", {s, text("point")}, 0, "obj point(x=1)"},
-                          {"empty struct", {strct({}), text("point")}, 0, "obj point()"},
-                          {"object again", {a, text("b")}, 0, "obj b(y=2)"},
-                          {"empty name", {s, text("")}, 0, "struct(x=1)"},
-                          {"32 characters",
-                           {s, text(std::string(32, 'n'))},
-                           0,
-                           "obj " + std::string(32, 'n') + "(x=1)"},
-                          {"a parent", {s, text("b"), a}, 0, "obj b(a=obj a(y=2), x=1)"},
-                          {"parents in argument order",
-                           {s, text("c"), a, object("p", {})},
-                           0,
-                           "obj c(a=obj a(y=2), p=obj p(), x=1)"},
-                          {"a parent with parents",
-                           {s, text("c"), child("b", "a", a, 3)},
-                           0,
-                           "obj c(b=obj b(a=obj a(y=2), x=3), x=1)"},
-                          {"list", {list({dbl({1})}), text("p")}, ST_WRONG_ARG_TYPE, ""},
-                          {"cell", {cell({dbl({1})}, {1, 1}), text("p")}, ST_WRONG_ARG_TYPE, ""},
-                          {"struct array",
-                           {struct_array({{{"a", 1}}, {{"a", 2}}}), text("p")},
-                           ST_WRONG_ARG_TYPE,
-                           ""},
-                          {"value sequence", {value_sequence(), text("p")}, ST_WRONG_ARG_TYPE, ""},
-                          {"number", {dbl({1}), text("p")}, ST_WRONG_ARG_TYPE, ""},
-                          {"name not text", {s, dbl({1})}, ST_WRONG_TYPE, ""},
-                          {"long name", {s, text(long_name)}, ST_NAME_TOO_LONG, ""},
-                          {"number as parent", {s, text("b"), dbl({5})}, ST_NON_OBJECT_ARG, ""},
-                          {"struct as parent", {s, text("b"), strct({})}, ST_NON_OBJECT_ARG, ""},
-                          {"field named like the parent",
-                           {strct({{"a", 1}}), text("b"), a},
-                           ST_UNDEFINED_FIELD,
-                           ""},
-                          {"the same parent twice", {s, text("b"), a, a}, ST_UNDEFINED_FIELD, ""},
-                      });
+    run_cases(kClass,
+              {
+                  {"struct", {s, text("point")}, 0, "obj point(x=1)"},
+                  {"empty struct", {strct({}), text("point")}, 0, "obj point()"},
+                  {"object again", {a, text("b")}, 0, "obj b(y=2)"},
+                  {"empty name", {s, text("")}, 0, "struct(x=1)"},
+                  {"32 characters",
+                   {s, text(std::string(32, 'n'))},
+                   0,
+                   "obj " + std::string(32, 'n') + "(x=1)"},
+                  {"a parent", {s, text("b"), a}, 0, "obj b(a=obj a(y=2), x=1)"},
+                  {"parents in argument order",
+                   {s, text("c"), a, object("p", {})},
+                   0,
+                   "obj c(a=obj a(y=2), p=obj p(), x=1)"},
+                  {"a parent with parents",
+                   {s, text("c"), child("b", "a", a, 3)},
+                   0,
+                   "obj c(b=obj b(a=obj a(y=2), x=3), x=1)"},
+                  {"list", {list({dbl({1})}), text("p")}, ST_WRONG_ARG_TYPE, ""},
+                  {"cell", {cell({dbl({1})}, {1, 1}), text("p")}, ST_WRONG_ARG_TYPE, ""},
+                  {"struct array",
+                   {struct_row({strct({{"a", real(1)}}), strct({{"a", real(2)}})}), text("p")},
+                   ST_WRONG_ARG_TYPE,
+                   ""},
+                  {"value sequence", {value_sequence(), text("p")}, ST_WRONG_ARG_TYPE, ""},
+                  {"number", {dbl({1}), text("p")}, ST_WRONG_ARG_TYPE, ""},
+                  {"name not text", {s, dbl({1})}, ST_WRONG_TYPE, ""},
+                  {"long name", {s, text(long_name)}, ST_NAME_TOO_LONG, ""},
+                  {"number as parent", {s, text("b"), dbl({5})}, ST_NON_OBJECT_ARG, ""},
+                  {"struct as parent", {s, text("b"), strct({})}, ST_NON_OBJECT_ARG, ""},
+                  {"field named like the parent",
+                   {strct({{"a", real(1)}}), text("b"), a},
+                   ST_UNDEFINED_FIELD,
+                   ""},
+                  {"the same parent twice", {s, text("b"), a, a}, ST_UNDEFINED_FIELD, ""},
+              });
 }
 
 TEST(IsObject, OnlyObjectsOfTheLanguage) {
@@ -164,30 +168,31 @@ TEST(IsObject, OnlyObjectsOfTheLanguage) {
 
 TEST(Isa, ClassesGroupsAndParents) {
     const Push b = child("b", "a", object("a", {}), 1);
-    run_cases(kIsa, {
-                        {"int8 integer", {num(Cls::Int8, {1}), text("integer")}, 0, "true"},
-                        {"char integer", {text("a"), text("integer")}, 0, "true"},
-                        {"logical integer", {num(Cls::Logical, {1}), text("integer")}, 0, "true"},
-                        {"double integer", {dbl({1}), text("integer")}, 0, "false"},
-                        {"single float", {num(Cls::Single, {1}), text("float")}, 0, "true"},
-                        {"3-d double float", {dbl({1, 2}, {1, 1, 2}), text("float")}, 0, "true"},
-                        {"int8 float", {num(Cls::Int8, {1}), text("float")}, 0, "false"},
-                        {"double numeric", {dbl({1}), text("numeric")}, 0, "true"},
-                        {"uint32 numeric", {num(Cls::Uint32, {1}), text("numeric")}, 0, "true"},
-                        {"char numeric", {text("a"), text("numeric")}, 0, "false"},
-                        {"cell cell", {cell({}, {0, 0}), text("cell")}, 0, "true"},
-                        {"list cell", {list({}), text("cell")}, 0, "true"},
-                        {"struct cell", {strct({}), text("cell")}, 0, "false"},
-                        {"class name", {num(Cls::Int16, {1}), text("int16")}, 0, "true"},
-                        {"prefix of the name", {num(Cls::Int16, {1}), text("int1")}, 0, "false"},
-                        {"empty name", {dbl({1}), text("")}, 0, "false"},
-                        {"own class", {b, text("b")}, 0, "true"},
-                        {"parent", {b, text("a")}, 0, "true"},
-                        {"grandparent", {child("c", "b", b, 2), text("a")}, 0, "true"},
-                        {"no such class", {b, text("zz")}, 0, "false"},
-                        {"object is no struct", {b, text("struct")}, 0, "false"},
-                        {"name not text", {dbl({1}), dbl({1})}, ST_WRONG_TYPE, ""},
-                    });
+    run_cases(kIsa,
+              {
+                  {"int8 integer", {values(Cls::Int8, {1}), text("integer")}, 0, "true"},
+                  {"char integer", {text("a"), text("integer")}, 0, "true"},
+                  {"logical integer", {values(Cls::Logical, {1}), text("integer")}, 0, "true"},
+                  {"double integer", {dbl({1}), text("integer")}, 0, "false"},
+                  {"single float", {values(Cls::Single, {1}), text("float")}, 0, "true"},
+                  {"3-d double float", {dbl({1, 2}, {1, 1, 2}), text("float")}, 0, "true"},
+                  {"int8 float", {values(Cls::Int8, {1}), text("float")}, 0, "false"},
+                  {"double numeric", {dbl({1}), text("numeric")}, 0, "true"},
+                  {"uint32 numeric", {values(Cls::Uint32, {1}), text("numeric")}, 0, "true"},
+                  {"char numeric", {text("a"), text("numeric")}, 0, "false"},
+                  {"cell cell", {cell({}, {0, 0}), text("cell")}, 0, "true"},
+                  {"list cell", {list({}), text("cell")}, 0, "true"},
+                  {"struct cell", {strct({}), text("cell")}, 0, "false"},
+                  {"class name", {values(Cls::Int16, {1}), text("int16")}, 0, "true"},
+                  {"prefix of the name", {values(Cls::Int16, {1}), text("int1")}, 0, "false"},
+                  {"empty name", {dbl({1}), text("")}, 0, "false"},
+                  {"own class", {b, text("b")}, 0, "true"},
+                  {"parent", {b, text("a")}, 0, "true"},
+                  {"grandparent", {child("c", "b", b, 2), text("a")}, 0, "true"},
+                  {"no such class", {b, text("zz")}, 0, "false"},
+                  {"object is no struct", {b, text("struct")}, 0, "false"},
+                  {"name not text", {dbl({1}), dbl({1})}, ST_WRONG_TYPE, ""},
+              });
 }
 
 TEST(Superclasses, DirectParentsInFieldOrder) {
@@ -207,7 +212,7 @@ TEST(ClassesRoom, FullStacksFailCleanly) {
         {"class", kClass, {b}, "'b'"},
         {"class with parents",
          kClass,
-         {strct({{"x", 1}}), text("c"), b, object("p", {})},
+         {strct({{"x", real(1)}}), text("c"), b, object("p", {})},
          "obj c(b=obj b(a=obj a(y=2), x=1), p=obj p(), x=1)",
          false},
         {"isa", kIsa, {b, text("a")}, "true"},
@@ -241,8 +246,8 @@ protected:
     void declare(const char* name, const char* cls, bool is_private) {
         int32_t index;
         ASSERT_EQ(declare_function(ctx, name, int(std::strlen(name)), cls,
-                                   cls ? int(std::strlen(cls)) : 0, 0, is_private, false, false, 0,
-                                   &index),
+                                   cls ? int(std::strlen(cls)) : 0, 0, {.is_private = is_private},
+                                   0, &index),
                   0);
     }
 

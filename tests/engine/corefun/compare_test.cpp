@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "engine/corefun/compare.h"
-#include "tests/engine/corefun/corefun_values.h"
+#include "tests/engine/value_readers.h"
 
 namespace {
 
@@ -88,8 +88,9 @@ TEST_F(CompareTest, RelationsOverEveryClassPair) {
         for (Cls b : kAll) {
             for (const Rel& r : rels) {
                 std::string what = std::string(cls_name(a)) + " " + char(r.sel) + " " + cls_name(b);
-                expect(what.c_str(), compare(r.sel), {num(a, {0, 1, 1, 0}), num(b, {1, 1, 0, 0})},
-                       0, Cls::Logical, r.want, {1, 4});
+                expect(what.c_str(), compare(r.sel),
+                       {values(a, {0, 1, 1, 0}), values(b, {1, 1, 0, 0})}, 0, Cls::Logical, r.want,
+                       {1, 4});
                 // A one-element operand applies to every element of the other.
                 std::vector<long double> against_one;
                 for (long double x : {0, 1, 1, 0}) {
@@ -101,7 +102,7 @@ TEST_F(CompareTest, RelationsOverEveryClassPair) {
                                             : x >= 1;
                     against_one.push_back(v);
                 }
-                expect(what.c_str(), compare(r.sel), {num(a, {0, 1, 1, 0}), num(b, {1})}, 0,
+                expect(what.c_str(), compare(r.sel), {values(a, {0, 1, 1, 0}), values(b, {1})}, 0,
                        Cls::Logical, against_one, {1, 4});
             }
         }
@@ -121,26 +122,31 @@ TEST_F(CompareTest, NaNComplexWidthAndShapeCases) {
         {"(1+0i) == 1", '=', cplx({1}, {0}), dbl({1}), 0, {1}},
         {"(1+NaN i) ~= (1+NaN i)", '~', cplx({1}, {NAN}), cplx({1}, {NAN}), 0, {1}},
         {"1+2i == [1+2i, 1-2i]", '=', cplx({1}, {2}), cplx({1, 1}, {2, -2}), 0, {1, 0}},
-        {"single(0.1) == 0.1", '=', num(Cls::Single, {0.1L}), dbl({0.1L}), 0, {0}},
-        {"int8(-1) < uint8(1) reads 255", '<', num(Cls::Int8, {-1}), num(Cls::Uint8, {1}), 0, {0}},
-        {"int8(-1) == uint8(255)", '=', num(Cls::Int8, {-1}), num(Cls::Uint8, {255}), 0, {1}},
-        {"int16(-1) < uint8(1)", '<', num(Cls::Int16, {-1}), num(Cls::Uint8, {1}), 0, {1}},
+        {"single(0.1) == 0.1", '=', values(Cls::Single, {0.1L}), dbl({0.1L}), 0, {0}},
+        {"int8(-1) < uint8(1) reads 255",
+         '<',
+         values(Cls::Int8, {-1}),
+         values(Cls::Uint8, {1}),
+         0,
+         {0}},
+        {"int8(-1) == uint8(255)", '=', values(Cls::Int8, {-1}), values(Cls::Uint8, {255}), 0, {1}},
+        {"int16(-1) < uint8(1)", '<', values(Cls::Int16, {-1}), values(Cls::Uint8, {1}), 0, {1}},
         {"int64 beyond 2^53",
          '>',
-         num(Cls::Int64, {9007199254740993.0L}),
-         num(Cls::Int64, {9007199254740992.0L}),
+         values(Cls::Int64, {9007199254740993.0L}),
+         values(Cls::Int64, {9007199254740992.0L}),
          0,
          {1}},
         {"uint64 max > 0",
          '>',
-         num(Cls::Uint64, {18446744073709551615.0L}),
-         num(Cls::Uint64, {0}),
+         values(Cls::Uint64, {18446744073709551615.0L}),
+         values(Cls::Uint64, {0}),
          0,
          {1}},
         {"int64 min < max",
          '<',
-         num(Cls::Int64, {-9223372036854775808.0L}),
-         num(Cls::Int64, {9223372036854775807.0L}),
+         values(Cls::Int64, {-9223372036854775808.0L}),
+         values(Cls::Int64, {9223372036854775807.0L}),
          0,
          {1}},
         {"'b' > 'a'", '>', text("b"), text("a"), 0, {1}},
@@ -205,7 +211,8 @@ TEST_F(CompareTest, LogicalOperatorsOverEveryClassPair) {
                 std::string what =
                     std::string(cls_name(a)) + " " + char(op.sel) + " " + cls_name(b);
                 bool single = a == Cls::Single || b == Cls::Single;
-                expect(what.c_str(), logical(op.sel), {num(a, {0, 1, 1, 0}), num(b, {1, 1, 0, 0})},
+                expect(what.c_str(), logical(op.sel),
+                       {values(a, {0, 1, 1, 0}), values(b, {1, 1, 0, 0})},
                        single ? ST_WRONG_ARG_TYPE : 0, Cls::Logical, op.want, {1, 4});
             }
         }
@@ -220,11 +227,16 @@ TEST_F(CompareTest, LogicalOperators) {
         {"scalar | row", '|', dbl({0}), dbl({0, 3}), 0, {0, 1}},
         {"NaN counts as true", '&', dbl({kNaN}), dbl({1}), 0, {1}},
         {"an imaginary part counts", '&', cplx({0}, {1}), dbl({1}), 0, {1}},
-        {"int8 & logical", '&', num(Cls::Int8, {-1, 0}), num(Cls::Logical, {1, 1}), 0, {1, 0}},
-        {"char | uint64", '|', text("a"), num(Cls::Uint64, {0}), 0, {1}},
+        {"int8 & logical",
+         '&',
+         values(Cls::Int8, {-1, 0}),
+         values(Cls::Logical, {1, 1}),
+         0,
+         {1, 0}},
+        {"char | uint64", '|', text("a"), values(Cls::Uint64, {0}), 0, {1}},
         {"single is retried on doubles",
          '&',
-         num(Cls::Single, {1}),
+         values(Cls::Single, {1}),
          dbl({1}),
          ST_WRONG_ARG_TYPE,
          {}},
@@ -243,11 +255,11 @@ TEST_F(CompareTest, NotGivesZeroOrOneInEveryByte) {
         return push_array(c, BLOCK_LOGICAL_ARRAY, ELEM_UINT8, {1, 2}, 1, corrupt);
     };
     expect("not [0.5 0 -1]", core_not, {dbl({0.5, 0, -1})}, 0, Cls::Logical, {0, 1, 0}, {1, 3});
-    expect("not int8", core_not, {num(Cls::Int8, {0, -128})}, 0, Cls::Logical, {1, 0});
+    expect("not int8", core_not, {values(Cls::Int8, {0, -128})}, 0, Cls::Logical, {1, 0});
     expect("not char", core_not, {text("a")}, 0, Cls::Logical, {0});
     expect("not corrupt logical", core_not, {bad_logical}, 0, Cls::Logical, {0, 0});
     expect("not complex", core_not, {cplx({0, 0}, {1, 0})}, 0, Cls::Logical, {0, 1});
-    expect("not single", core_not, {num(Cls::Single, {1})}, ST_WRONG_ARG_TYPE);
+    expect("not single", core_not, {values(Cls::Single, {1})}, ST_WRONG_ARG_TYPE);
     expect("not cell", core_not, {push_cell_of_one}, ST_WRONG_ARG_TYPE);
 }
 
@@ -271,18 +283,22 @@ TEST_F(CompareTest, CastTruncatesAndWrapsAtTheEdgesOfEachClass) {
         {dbl({4294967296.0L + 7, -1}), "uint32", 0, Cls::Uint32, {7, 4294967295.0L}},
         {dbl({two63, kNaN, -1}), "int64", 0, Cls::Int64, {-two63, -two63, -1}},
         {dbl({-1, 1e20}), "uint64", 0, Cls::Uint64, {18446744073709551615.0L, two63}},
-        {num(Cls::Single, {300.5}), "int8", 0, Cls::Int8, {44}},
-        {num(Cls::Int8, {-1}), "uint8", 0, Cls::Uint8, {255}},
-        {num(Cls::Uint8, {200}), "int16", 0, Cls::Int16, {200}},
-        {num(Cls::Int32, {65537}), "int16", 0, Cls::Int16, {1}},
-        {num(Cls::Int64, {9007199254740993.0L}), "double", 0, Cls::Double, {9007199254740992.0L}},
+        {values(Cls::Single, {300.5}), "int8", 0, Cls::Int8, {44}},
+        {values(Cls::Int8, {-1}), "uint8", 0, Cls::Uint8, {255}},
+        {values(Cls::Uint8, {200}), "int16", 0, Cls::Int16, {200}},
+        {values(Cls::Int32, {65537}), "int16", 0, Cls::Int16, {1}},
+        {values(Cls::Int64, {9007199254740993.0L}),
+         "double",
+         0,
+         Cls::Double,
+         {9007199254740992.0L}},
         {dbl({1e40}), "single", 0, Cls::Single, {kInf}},
-        {num(Cls::Single, {1.5}), "double", 0, Cls::Double, {1.5}},
+        {values(Cls::Single, {1.5}), "double", 0, Cls::Double, {1.5}},
         {dbl({65.9, 65536 + 66}), "char", 0, Cls::Char, {65, 66}},
-        {num(Cls::Logical, {1, 0}), "char", 0, Cls::Char, {1, 0}},
+        {values(Cls::Logical, {1, 0}), "char", 0, Cls::Char, {1, 0}},
         {dbl({2, 0, kNaN}), "logical", 0, Cls::Logical, {1, 0, 1}},
-        {num(Cls::Single, {0.5, 0}), "logical", 0, Cls::Logical, {1, 0}},
-        {num(Cls::Uint16, {256}), "logical", 0, Cls::Logical, {1}},
+        {values(Cls::Single, {0.5, 0}), "logical", 0, Cls::Logical, {1, 0}},
+        {values(Cls::Uint16, {256}), "logical", 0, Cls::Logical, {1}},
         {text("A"), "double", 0, Cls::Double, {65}},
         {dbl({1}), "Int8", ST_UNKNOWN_OPTION, Cls::Double, {}},
         {dbl({1}), "int", ST_UNKNOWN_OPTION, Cls::Double, {}},
@@ -310,22 +326,27 @@ TEST_F(CompareTest, TypecastReinterpretsTheBytes) {
         std::vector<int32_t> dims;
     };
     const Case cases[] = {
-        {num(Cls::Single, {1}), "uint8", 0, Cls::Uint8, {0, 0, 128, 63}, {1, 4}},
-        {num(Cls::Uint8, {1, 2, 3}), "uint16", ST_BAD_SIZE, Cls::Double, {}, {}},
-        {num(Cls::Uint8, {0, 0, 0, 0, 0, 0, 240, 63}, {8, 1}),
+        {values(Cls::Single, {1}), "uint8", 0, Cls::Uint8, {0, 0, 128, 63}, {1, 4}},
+        {values(Cls::Uint8, {1, 2, 3}), "uint16", ST_BAD_SIZE, Cls::Double, {}, {}},
+        {values(Cls::Uint8, {0, 0, 0, 0, 0, 0, 240, 63}, {8, 1}),
          "double",
          0,
          Cls::Double,
          {1},
          {1, 1}},
-        {num(Cls::Uint8, {1, 2, 3, 4}, {2, 2}), "uint16", 0, Cls::Uint16, {0x201, 0x403}, {2, 1}},
-        {num(Cls::Int16, {-1}), "uint8", 0, Cls::Uint8, {255, 255}, {1, 2}},
-        {num(Cls::Uint8, {0, 2, 1}), "logical", 0, Cls::Logical, {0, 1, 1}, {1, 3}},
+        {values(Cls::Uint8, {1, 2, 3, 4}, {2, 2}),
+         "uint16",
+         0,
+         Cls::Uint16,
+         {0x201, 0x403},
+         {2, 1}},
+        {values(Cls::Int16, {-1}), "uint8", 0, Cls::Uint8, {255, 255}, {1, 2}},
+        {values(Cls::Uint8, {0, 2, 1}), "logical", 0, Cls::Logical, {0, 1, 1}, {1, 3}},
         {text("AB"), "uint32", 0, Cls::Uint32, {0x420041}, {1, 1}},
         {cplx({1}, {2}), "uint32", 0, Cls::Uint32, {0, 0x3ff00000}, {1, 2}},
         {dbl({}, {0, 0}), "int8", 0, Cls::Int8, {}, {0, 0}},
-        {num(Cls::Uint8, {65, 0}), "char", 0, Cls::Char, {65}, {1, 1}},
-        {num(Cls::Int8, {1}), "single", ST_BAD_SIZE, Cls::Double, {}, {}},
+        {values(Cls::Uint8, {65, 0}), "char", 0, Cls::Char, {65}, {1, 1}},
+        {values(Cls::Int8, {1}), "single", ST_BAD_SIZE, Cls::Double, {}, {}},
     };
     for (const Case& c : cases) {
         std::string what = std::string("typecast to ") + c.name;
@@ -339,7 +360,7 @@ TEST_F(CompareTest, CharStacksPaddedRows) {
     auto chr = [](int n) { return [n](EngineContext* e) { return core_char(e, n); }; };
     expect("char()", chr(0), {}, 0, Cls::Char, {}, {0, 0});
     expect("char(65)", chr(1), {dbl({65})}, 0, Cls::Char, {65}, {1, 1});
-    expect("char(int8(-1)) extends the sign", chr(1), {num(Cls::Int8, {-1})}, 0, Cls::Char,
+    expect("char(int8(-1)) extends the sign", chr(1), {values(Cls::Int8, {-1})}, 0, Cls::Char,
            {65535});
     expect("char keeps 3 dimensions", chr(1), {dbl({65, 66}, {1, 1, 2})}, 0, Cls::Char, {65, 66},
            {1, 1, 2});
@@ -375,10 +396,10 @@ TEST_F(CompareTest, AbsAngleSign) {
          {1e300 * std::sqrt(2.0)},
          {}},
         {"abs does not underflow", core_abs, cplx({3e-200}, {4e-200}), 0, {5e-200}, {}},
-        {"abs(int8)", core_abs, num(Cls::Int8, {-5}), ST_WRONG_ARG_TYPE, {}, {}},
+        {"abs(int8)", core_abs, values(Cls::Int8, {-5}), ST_WRONG_ARG_TYPE, {}, {}},
         {"angle real", core_angle, dbl({-2, 3, -0.0, kNaN}), 0, {pi, 0, 0, pi}, {}},
         {"angle complex", core_angle, cplx({0, -1}, {1, 0}), 0, {pi / 2, pi}, {}},
-        {"angle(single)", core_angle, num(Cls::Single, {1}), ST_WRONG_ARG_TYPE, {}, {}},
+        {"angle(single)", core_angle, values(Cls::Single, {1}), ST_WRONG_ARG_TYPE, {}, {}},
         {"sign real", core_sign, dbl({-5, 0, 7, kNaN, -kInf}), 0, {-1, 0, 1, 0, -1}, {}},
         {"sign(3+4i)", core_sign, cplx({3, 0}, {4, 0}), 0, {0.6, 0}, {0.8, 0}},
         {"sign large", core_sign, cplx({1e200}, {1e200}), 0, {r2}, {r2}},
@@ -396,8 +417,7 @@ TEST_F(CompareTest, AbsAngleSign) {
         if (c.st) continue;
         EXPECT_TRUE(near_values(read_values(ctx, 0), c.re, 1e-15))
             << values_text(read_values(ctx, 0));
-        std::vector<double> im = read_imag(ctx);
-        EXPECT_TRUE(near_values(std::vector<long double>(im.begin(), im.end()), c.im, 1e-15));
+        EXPECT_TRUE(near_values(read_imag(ctx), c.im, 1e-15));
     }
 }
 
@@ -424,11 +444,11 @@ TEST_F(CompareTest, ClassTests) {
         bool want[] = {r.ischar, r.islogical, r.isnumeric, r.isfloat, r.isinteger};
         for (int k = 0; k < 5; ++k) {
             std::string what = std::string(cls_name(r.c)) + " test " + std::to_string(k);
-            expect(what.c_str(), bodies[k], {num(r.c, {1, 0})}, 0, Cls::Logical,
+            expect(what.c_str(), bodies[k], {values(r.c, {1, 0})}, 0, Cls::Logical,
                    {want[k] ? 1.0L : 0.0L}, {1, 1});
         }
-        expect("isscalar", core_isscalar, {num(r.c, {1})}, 0, Cls::Logical, {1});
-        expect("isscalar row", core_isscalar, {num(r.c, {1, 0})}, 0, Cls::Logical, {0});
+        expect("isscalar", core_isscalar, {values(r.c, {1})}, 0, Cls::Logical, {1});
+        expect("isscalar row", core_isscalar, {values(r.c, {1, 0})}, 0, Cls::Logical, {0});
     }
     for (int k = 0; k < 5; ++k)
         expect("cell", bodies[k], {push_cell_of_one}, 0, Cls::Logical, {0});
@@ -448,7 +468,7 @@ TEST_F(CompareTest, ShapeTests) {
         {dbl({1}), 1, 1, 1, 1},
         {dbl({1, 2, 3}), 1, 0, 1, 1},
         {dbl({1, 2, 3}, {3, 1}), 1, 1, 0, 1},
-        {num(Cls::Int8, {1, 2, 3, 4, 5, 6}, {2, 3}), 0, 0, 0, 1},
+        {values(Cls::Int8, {1, 2, 3, 4, 5, 6}, {2, 3}), 0, 0, 0, 1},
         {dbl({1, 2}, {1, 1, 2}), 0, 0, 0, 0},
         {text("abc"), 1, 0, 1, 1},
     };
@@ -468,16 +488,17 @@ TEST_F(CompareTest, ShapeTests) {
 
 TEST_F(CompareTest, UplusAndSwapbytes) {
     expect("uplus('a')", core_uplus, {text("a")}, 0, Cls::Uint16, {97});
-    expect("uplus(true)", core_uplus, {num(Cls::Logical, {1})}, 0, Cls::Uint8, {1});
-    expect("uplus(int8)", core_uplus, {num(Cls::Int8, {-3})}, 0, Cls::Int8, {-3});
+    expect("uplus(true)", core_uplus, {values(Cls::Logical, {1})}, 0, Cls::Uint8, {1});
+    expect("uplus(int8)", core_uplus, {values(Cls::Int8, {-3})}, 0, Cls::Int8, {-3});
     expect("uplus(cell)", core_uplus, {push_cell_of_one}, ST_WRONG_ARG_TYPE);
-    expect("swapbytes uint16", core_swapbytes, {num(Cls::Uint16, {0x0102, 0xff00})}, 0, Cls::Uint16,
-           {0x0201, 0x00ff});
-    expect("swapbytes int32", core_swapbytes, {num(Cls::Int32, {1})}, 0, Cls::Int32, {0x01000000});
-    expect("swapbytes int8", core_swapbytes, {num(Cls::Int8, {-7})}, 0, Cls::Int8, {-7});
+    expect("swapbytes uint16", core_swapbytes, {values(Cls::Uint16, {0x0102, 0xff00})}, 0,
+           Cls::Uint16, {0x0201, 0x00ff});
+    expect("swapbytes int32", core_swapbytes, {values(Cls::Int32, {1})}, 0, Cls::Int32,
+           {0x01000000});
+    expect("swapbytes int8", core_swapbytes, {values(Cls::Int8, {-7})}, 0, Cls::Int8, {-7});
     expect("swapbytes char", core_swapbytes, {text("A")}, 0, Cls::Char, {0x4100});
     // 1 is 00 00 80 3f as a single and 00 ... f0 3f as a double.
-    expect("swapbytes single", core_swapbytes, {num(Cls::Single, {1})}, 0, Cls::Single,
+    expect("swapbytes single", core_swapbytes, {values(Cls::Single, {1})}, 0, Cls::Single,
            {std::ldexp(0x803fL, -149)});
     expect("swapbytes complex double", core_swapbytes, {cplx({1}, {5})}, 0, Cls::Double,
            {std::ldexp(0xf03fL, -1074)});
@@ -509,15 +530,15 @@ TEST_F(CompareTest, FloatPredicates) {
     expect("isfinite complex", fp('f'), {z}, 0, Cls::Logical, {0, 0, 0});
     expect("isinf complex", fp('i'), {z}, 0, Cls::Logical, {0, 1, 0});
     expect("isnan complex", fp('n'), {z}, 0, Cls::Logical, {1, 0, 1});
-    expect("isnan int8", fp('n'), {num(Cls::Int8, {1})}, ST_WRONG_ARG_TYPE);
-    expect("isnan single", fp('n'), {num(Cls::Single, {1})}, ST_WRONG_ARG_TYPE);
+    expect("isnan int8", fp('n'), {values(Cls::Int8, {1})}, ST_WRONG_ARG_TYPE);
+    expect("isnan single", fp('n'), {values(Cls::Single, {1})}, ST_WRONG_ARG_TYPE);
 }
 
 TEST_F(CompareTest, CharacterClassesAndCaseAreAsciiOnWholeUnits) {
     // Units whose low byte is a digit, a letter or a blank are not ASCII.
     std::vector<long double> units = {'a',  'Z', '5', ' ', '\t',  '\v',  '\n',
                                       '\r', '@', '[', 223, 0x130, 0x161, 0x120};
-    Push s = num(Cls::Char, units);
+    Push s = values(Cls::Char, units);
     auto cls = [](int sel) { return [sel](EngineContext* e) { return core_char_class(e, sel); }; };
     expect("isletter", cls('l'), {s}, 0, Cls::Logical, {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     expect("isdigit", cls('d'), {s}, 0, Cls::Logical, {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -526,10 +547,10 @@ TEST_F(CompareTest, CharacterClassesAndCaseAreAsciiOnWholeUnits) {
     auto conv = [](int sel) {
         return [sel](EngineContext* e) { return core_case_convert(e, sel); };
     };
-    expect("upper", conv('u'), {num(Cls::Char, {'a', 'z', '{', '`', 'A', 223, 0x161})}, 0,
+    expect("upper", conv('u'), {values(Cls::Char, {'a', 'z', '{', '`', 'A', 223, 0x161})}, 0,
            Cls::Char, {'A', 'Z', '{', '`', 'A', 223, 0x161});
-    expect("lower", conv('l'), {num(Cls::Char, {'A', 'Z', '@', '[', 'a', 0xc0, 0x141}, {7, 1})}, 0,
-           Cls::Char, {'a', 'z', '@', '[', 'a', 0xc0, 0x141}, {7, 1});
+    expect("lower", conv('l'), {values(Cls::Char, {'A', 'Z', '@', '[', 'a', 0xc0, 0x141}, {7, 1})},
+           0, Cls::Char, {'a', 'z', '@', '[', 'a', 0xc0, 0x141}, {7, 1});
     expect("upper(97)", conv('u'), {dbl({97})}, ST_WRONG_ARG_TYPE);
 }
 
@@ -578,17 +599,19 @@ TEST_F(CompareTest, SameComparesClassShapeAndBits) {
     const Case cases[] = {
         {"NaN, NaN", dbl({kNaN}), dbl({kNaN}), true},
         {"0, -0", dbl({0}), dbl({-0.0}), false},
-        {"1, int8(1)", dbl({1}), num(Cls::Int8, {1}), false},
-        {"'a', uint16(97)", text("a"), num(Cls::Uint16, {97}), false},
+        {"1, int8(1)", dbl({1}), values(Cls::Int8, {1}), false},
+        {"'a', uint16(97)", text("a"), values(Cls::Uint16, {97}), false},
         {"[1 2], [1; 2]", dbl({1, 2}), dbl({1, 2}, {2, 1}), false},
         {"complex(1, 0), 1", cplx({1}, {0}), dbl({1}), false},
         {"odd strings", text("abc"), text("abc"), true},
-        {"junk in padding", num(Cls::Single, {1, 2, 3}), push_singles_with_junk, true},
+        {"junk in padding", values(Cls::Single, {1, 2, 3}), push_singles_with_junk, true},
         {"loop counter", dbl({1, 2}), push_counted_row, true},
-        {"struct fields in order", strct({{"a", 1}, {"b", 2}}), strct({{"a", 1}, {"b", 2}}), true},
-        {"struct fields permuted", strct({{"a", 1}, {"b", 2}}), strct({{"b", 2}, {"a", 1}}), false},
+        {"struct fields in order", strct({{"a", real(1)}, {"b", real(2)}}),
+         strct({{"a", real(1)}, {"b", real(2)}}), true},
+        {"struct fields permuted", strct({{"a", real(1)}, {"b", real(2)}}),
+         strct({{"b", real(2)}, {"a", real(1)}}), false},
         {"cells with padded strings", cell({text("x"), push_singles_with_junk}, {1, 2}),
-         cell({text("x"), num(Cls::Single, {1, 2, 3})}, {1, 2}), true},
+         cell({text("x"), values(Cls::Single, {1, 2, 3})}, {1, 2}), true},
         {"cell shapes", cell({dbl({1}), dbl({2})}, {1, 2}), cell({dbl({1}), dbl({2})}, {2, 1}),
          false},
         {"null, null", push_null_value_of, push_null_value_of, true},
@@ -610,7 +633,7 @@ TEST_F(CompareTest, IsequalComparesValues) {
     };
     const Case cases[] = {
         {"NaN, NaN", {dbl({kNaN}), dbl({kNaN})}, 0, false},
-        {"1, true, 1.0", {dbl({1}), num(Cls::Logical, {1}), dbl({1})}, 0, true},
+        {"1, true, 1.0", {dbl({1}), values(Cls::Logical, {1}), dbl({1})}, 0, true},
         {"one argument", {dbl({kNaN})}, 0, true},
         {"first pair differs", {dbl({1}), dbl({2}), dbl({2})}, 0, false},
         {"last pair differs", {dbl({2}), dbl({2}), dbl({3})}, 0, false},
@@ -619,49 +642,52 @@ TEST_F(CompareTest, IsequalComparesValues) {
         {"0, -0", {dbl({0}), dbl({-0.0})}, 0, true},
         {"complex(1, 0), 1", {cplx({1}, {0}), dbl({1})}, 0, true},
         {"1+1i, 1", {cplx({1}, {1}), dbl({1})}, 0, false},
-        {"single(0.1), 0.1", {num(Cls::Single, {0.1L}), dbl({0.1L})}, 0, false},
-        {"single(3), int32(3)", {num(Cls::Single, {3}), num(Cls::Int32, {3})}, 0, true},
+        {"single(0.1), 0.1", {values(Cls::Single, {0.1L}), dbl({0.1L})}, 0, false},
+        {"single(3), int32(3)", {values(Cls::Single, {3}), values(Cls::Int32, {3})}, 0, true},
         {"int64 rounds to single as the conversion does",
-         {num(Cls::Single, {16777216}), num(Cls::Int64, {16777217})},
+         {values(Cls::Single, {16777216}), values(Cls::Int64, {16777217})},
          0,
          true},
         {"int8(-1), uint8(255): same width keeps the bits",
-         {num(Cls::Int8, {-1}), num(Cls::Uint8, {255})},
+         {values(Cls::Int8, {-1}), values(Cls::Uint8, {255})},
          0,
          true},
-        {"int8(-1), int16(-1)", {num(Cls::Int8, {-1}), num(Cls::Int16, {-1})}, 0, true},
-        {"uint8(255), int16(-1)", {num(Cls::Uint8, {255}), num(Cls::Int16, {-1})}, 0, false},
+        {"int8(-1), int16(-1)", {values(Cls::Int8, {-1}), values(Cls::Int16, {-1})}, 0, true},
+        {"uint8(255), int16(-1)", {values(Cls::Uint8, {255}), values(Cls::Int16, {-1})}, 0, false},
         {"int64 beyond 2^53",
-         {num(Cls::Int64, {9007199254740993.0L}), num(Cls::Int64, {9007199254740992.0L})},
+         {values(Cls::Int64, {9007199254740993.0L}), values(Cls::Int64, {9007199254740992.0L})},
          0,
          false},
         {"[], ''", {dbl({}, {0, 0}), push_empty_string}, 0, true},
         {"structs with permuted fields",
-         {strct({{"a", 1}, {"b", 2}}), strct({{"b", 2}, {"a", 1}})},
+         {strct({{"a", real(1)}, {"b", real(2)}}), strct({{"b", real(2)}, {"a", real(1)}})},
          0,
          true},
         {"struct with a missing field",
-         {strct({{"a", 1}, {"b", 2}}), strct({{"a", 1}, {"c", 2}})},
+         {strct({{"a", real(1)}, {"b", real(2)}}), strct({{"a", real(1)}, {"c", real(2)}})},
          0,
          false},
-        {"struct with another value", {strct({{"a", 1}}), strct({{"a", 2}})}, 0, false},
-        {"struct and number", {strct({{"a", 1}}), dbl({1})}, 0, false},
+        {"struct with another value", {strct({{"a", real(1)}}), strct({{"a", real(2)}})}, 0, false},
+        {"struct and number", {strct({{"a", real(1)}}), dbl({1})}, 0, false},
         {"equal struct arrays",
-         {struct_array({{{"a", 1}, {"b", 2}}, {{"a", 3}, {"b", 4}}}),
-          struct_array({{{"b", 2}, {"a", 1}}, {{"b", 4}, {"a", 3}}})},
+         {struct_row(
+              {strct({{"a", real(1)}, {"b", real(2)}}), strct({{"a", real(3)}, {"b", real(4)}})}),
+          struct_row(
+              {strct({{"b", real(2)}, {"a", real(1)}}), strct({{"b", real(4)}, {"a", real(3)}})})},
          0,
          true},
         {"struct arrays differing in the second element",
-         {struct_array({{{"a", 1}}, {{"a", 3}}}), struct_array({{{"a", 1}}, {{"a", 4}}})},
+         {struct_row({strct({{"a", real(1)}}), strct({{"a", real(3)}})}),
+          struct_row({strct({{"a", real(1)}}), strct({{"a", real(4)}})})},
          0,
          false},
         {"struct arrays of other lengths",
-         {struct_array({{{"a", 1}}, {{"a", 3}}}),
-          struct_array({{{"a", 1}}, {{"a", 3}}, {{"a", 5}}})},
+         {struct_row({strct({{"a", real(1)}}), strct({{"a", real(3)}})}),
+          struct_row({strct({{"a", real(1)}}), strct({{"a", real(3)}}), strct({{"a", real(5)}})})},
          0,
          false},
         {"cells",
-         {cell({dbl({1}), text("x")}, {1, 2}), cell({num(Cls::Int8, {1}), text("x")}, {1, 2})},
+         {cell({dbl({1}), text("x")}, {1, 2}), cell({values(Cls::Int8, {1}), text("x")}, {1, 2})},
          0,
          true},
         {"cells of other shapes",
@@ -669,7 +695,8 @@ TEST_F(CompareTest, IsequalComparesValues) {
          0,
          false},
         {"nested",
-         {list({cell({strct({{"a", 1}})}, {1, 1})}), list({cell({strct({{"a", 1}})}, {1, 1})})},
+         {list({cell({strct({{"a", real(1)}})}, {1, 1})}),
+          list({cell({strct({{"a", real(1)}})}, {1, 1})})},
          0,
          true},
         {"list and cell", {list({dbl({1})}), cell({dbl({1})}, {1, 1})}, 0, false},

@@ -6,8 +6,7 @@
 #include "engine/core/subscripts.h"
 #include "engine/corefun/concat.h"
 #include "engine/corefun/corefun.h"
-#include "tests/engine/core/container_values.h"
-#include "tests/engine/core/value_builders.h"
+#include "tests/engine/value_readers.h"
 
 namespace {
 
@@ -74,7 +73,7 @@ TEST(Concat, EveryPairOfClasses_FirstOperandDecides) {
                 Cls got;
                 ASSERT_TRUE(class_of(ctx, 0, &got));
                 EXPECT_EQ(got, ca);
-                EXPECT_EQ(top_dims(ctx), joined_dims(j));
+                EXPECT_EQ(dims_of(ctx), joined_dims(j));
                 EXPECT_EQ(read_values(ctx, 0),
                           joined(j, table_values(ca, false), table_values(cb, true), ca));
             }
@@ -255,12 +254,12 @@ TEST(Concat, NdShapesAndValues) {
     ASSERT_EQ(push_values(ctx, Cls::Double, {1, 2, 3, 4, 5, 6, 7, 8}, {2, 2, 2}), 0);
     ASSERT_EQ(push_values(ctx, Cls::Double, {9, 10, 11, 12}, {2, 1, 2}), 0);
     ASSERT_EQ(core_horzcat(ctx, 2), 0);
-    EXPECT_EQ(top_dims(ctx), (Dims{2, 3, 2}));
+    EXPECT_EQ(dims_of(ctx), (Dims{2, 3, 2}));
     EXPECT_EQ(read_values(ctx, 0), (Values{1, 2, 9, 3, 4, 10, 5, 6, 11, 7, 8, 12}));
 
     ASSERT_EQ(push_values(ctx, Cls::Double, {13, 14, 15, 16, 17, 18}, {1, 3, 2}), 0);
     ASSERT_EQ(core_concat(ctx, 2, 1), 0);
-    EXPECT_EQ(top_dims(ctx), (Dims{3, 3, 2}));
+    EXPECT_EQ(dims_of(ctx), (Dims{3, 3, 2}));
     EXPECT_EQ(read_values(ctx, 0),
               (Values{1, 2, 9, 3, 4, 10, 13, 14, 15, 5, 6, 11, 7, 8, 12, 16, 17, 18}));
 }
@@ -304,7 +303,7 @@ TEST(Concat, ShapeTable) {
         ASSERT_EQ(st, c.status);
         if (st) continue;
         EXPECT_EQ(ctx->desc_top - depth, 3);
-        EXPECT_EQ(top_dims(ctx), c.dims);
+        EXPECT_EQ(dims_of(ctx), c.dims);
     }
 }
 

@@ -9,8 +9,7 @@
 
 #include "engine/corefun/constructors.h"
 #include "engine/corefun/corefun.h"
-#include "tests/engine/core/container_values.h"
-#include "tests/engine/core/value_builders.h"
+#include "tests/engine/value_readers.h"
 
 namespace {
 
@@ -130,7 +129,7 @@ TEST(Constructors, SizeArgumentTable) {
             ASSERT_EQ(st, want);
             if (st) continue;
             EXPECT_EQ(ctx->desc_top - depth, 3);
-            Dims got = c == Ctor::Cell ? container_dims(ctx) : top_dims(ctx);
+            Dims got = c == Ctor::Cell ? container_dims(ctx) : dims_of(ctx);
             EXPECT_EQ(got, s.dims);
         }
     }
@@ -169,7 +168,7 @@ TEST(Constructors, ClassOptions) {
         Cls got;
         ASSERT_TRUE(class_of(ctx, 0, &got));
         EXPECT_STREQ(cls_name(got), c->name);
-        EXPECT_EQ(top_dims(ctx), (Dims{2, 3}));
+        EXPECT_EQ(dims_of(ctx), (Dims{2, 3}));
         EXPECT_EQ(read_values(ctx, 0), (Values{1, 0, 0, 0, 1, 0}));
     }
     TestEngine eng;
@@ -182,7 +181,7 @@ TEST(Constructors, ClassOptions) {
         EXPECT_EQ(int_elem_bits(v.data + 8 * i, v.code), 1u);
     ASSERT_EQ(push_args(ctx, {T("int8")}), 0);
     ASSERT_EQ(core_filled_array(ctx, 1, 'z'), 0);
-    EXPECT_EQ(top_dims(ctx), (Dims{1, 1}));
+    EXPECT_EQ(dims_of(ctx), (Dims{1, 1}));
     for (const char* bad : {"char", "Int8", "int", "int8 ", "logical"}) {
         ASSERT_EQ(push_args(ctx, {R({2}), T(bad)}), 0);
         EXPECT_EQ(core_filled_array(ctx, 2, 'z'), ST_UNKNOWN_OPTION) << bad;
@@ -265,7 +264,7 @@ TEST(SpecialConstants, SizesAndErrors) {
         ASSERT_EQ(st, c.status);
         if (st) continue;
         EXPECT_EQ(ctx->desc_top - depth, 3);
-        EXPECT_EQ(top_dims(ctx), c.dims);
+        EXPECT_EQ(dims_of(ctx), c.dims);
     }
 }
 
@@ -298,7 +297,7 @@ TEST(Eps, ClassesShapesAndTexts) {
     Cls got;
     ASSERT_TRUE(class_of(ctx, 0, &got));
     EXPECT_EQ(got, Cls::Single);
-    EXPECT_EQ(top_dims(ctx), (Dims{2, 1, 2}));
+    EXPECT_EQ(dims_of(ctx), (Dims{2, 1, 2}));
     EXPECT_EQ(read_values(ctx, 0), (Values{0x1p-23, -0x1p-22, 0x1p-149, 0x1p-20}));
     ASSERT_EQ(push_complex(ctx, 1, 2), 0);
     ASSERT_EQ(core_eps(ctx, 1), 0);
@@ -535,7 +534,7 @@ TEST(Complex, PartsAndSizes) {
     ASSERT_EQ(push_real(ctx, 3), 0);
     ASSERT_EQ(push_values(ctx, Cls::Double, {1, 2}, {2, 1}), 0);
     ASSERT_EQ(core_complex(ctx), 0);
-    EXPECT_EQ(top_dims(ctx), (Dims{2, 1}));
+    EXPECT_EQ(dims_of(ctx), (Dims{2, 1}));
     EXPECT_EQ(plain_values(ctx), (std::vector<double>{3, 3, 1, 2}));
     pop_top(ctx);
     ASSERT_EQ(push_values(ctx, Cls::Double, {1, 2, 3, 4, 5, 6, 7, 8}, {2, 2, 2}), 0);
@@ -544,7 +543,7 @@ TEST(Complex, PartsAndSizes) {
     ArrayView v;
     ASSERT_TRUE(array_view(ctx, 0, &v));
     EXPECT_EQ(v.code, uint32_t(ELEM_DOUBLE_COMPLEX));
-    EXPECT_EQ(top_dims(ctx), (Dims{2, 2, 2}));
+    EXPECT_EQ(dims_of(ctx), (Dims{2, 2, 2}));
     pop_top(ctx);
     ASSERT_EQ(push_row(ctx, {1, 2}), 0);
     ASSERT_EQ(push_row(ctx, {1, 2, 3}), 0);
@@ -574,7 +573,7 @@ TEST(Imag, ImaginaryPartsOrZeros) {
     for (int i = 0; i < 4; ++i)
         re[i] = i, im[i] = 10 + i;
     ASSERT_EQ(core_imag(ctx), 0);
-    EXPECT_EQ(top_dims(ctx), (Dims{1, 2, 2}));
+    EXPECT_EQ(dims_of(ctx), (Dims{1, 2, 2}));
     EXPECT_EQ(read_values(ctx, 0), (Values{10, 11, 12, 13}));
     ASSERT_EQ(push_values(ctx, Cls::Int8, {1}), 0);
     EXPECT_EQ(core_imag(ctx), ST_WRONG_ARG_TYPE);

@@ -13,8 +13,8 @@
 #include "engine/core/varblock.h"
 #include "system/engine_library.h"
 #include "tests/engine/core/frame_builder.h"
-#include "tests/engine/core/value_makers.h"
 #include "tests/engine/textio/mock_streams.h"
+#include "tests/engine/value_readers.h"
 
 namespace {
 
@@ -325,7 +325,7 @@ TEST_F(DataOps, TextAndStreamInstructions) {
 // ---------------------------------------------------------------------------
 // Core functions: operators, casts and transposes.
 
-Result run_op(std::vector<Maker> args, int opcode) {
+Result run_op(std::vector<Push> args, int opcode) {
     return run_body(args, [opcode](EngineContext* ctx) {
         CodeWord none[4] = {};
         return run_data_opcode(ctx, opcode, none);
@@ -335,12 +335,12 @@ Result run_op(std::vector<Maker> args, int opcode) {
 TEST(DataOpsCore, OperatorsAndCasts) {
     struct Case {
         int opcode;
-        std::vector<Maker> args;
+        std::vector<Push> args;
         Cls cls;
         std::vector<long double> re;
     } cases[] = {
         {OP_PLUS, {dbl({1}), dbl({2})}, Cls::Double, {3}},
-        {OP_MINUS, {of(Cls::Int8, {-100}), of(Cls::Int8, {100})}, Cls::Int8, {56}},
+        {OP_MINUS, {values(Cls::Int8, {-100}), values(Cls::Int8, {100})}, Cls::Int8, {56}},
         {OP_TIMES, {dbl({2, 3}), dbl({4, 5})}, Cls::Double, {8, 15}},
         {OP_RDIVIDE, {dbl({1}), dbl({4})}, Cls::Double, {0.25}},
         {OP_LDIVIDE, {dbl({4}), dbl({1})}, Cls::Double, {0.25}},
@@ -352,21 +352,21 @@ TEST(DataOpsCore, OperatorsAndCasts) {
         {OP_MRDIVIDE, {dbl({3}), dbl({2})}, Cls::Double, {1.5}},
         {OP_MLDIVIDE, {dbl({2}), dbl({3})}, Cls::Double, {1.5}},
         {OP_MPOWER, {dbl({2}), dbl({10})}, Cls::Double, {1024}},
-        {OP_UMINUS, {of(Cls::Uint8, {5})}, Cls::Uint8, {251}},
-        {OP_DOUBLE, {of(Cls::Int16, {-3})}, Cls::Double, {-3}},
+        {OP_UMINUS, {values(Cls::Uint8, {5})}, Cls::Uint8, {251}},
+        {OP_DOUBLE, {values(Cls::Int16, {-3})}, Cls::Double, {-3}},
         {OP_SINGLE, {dbl({0.5})}, Cls::Single, {0.5}},
         {OP_INT8, {dbl({300})}, Cls::Int8, {44}},
         {OP_INT16, {dbl({-2.7})}, Cls::Int16, {-2}},
         {OP_INT32, {dbl({1e10})}, Cls::Int32, {1410065408}},
         {OP_UINT8, {dbl({-1})}, Cls::Uint8, {255}},
-        {OP_UINT16, {of(Cls::Char, {'a'})}, Cls::Uint16, {97}},
+        {OP_UINT16, {values(Cls::Char, {'a'})}, Cls::Uint16, {97}},
         {OP_UINT32, {dbl({4294967296.0 + 5})}, Cls::Uint32, {5}},
         {OP_INT64, {dbl({-5})}, Cls::Int64, {-5}},
         {OP_UINT64, {dbl({1e19})}, Cls::Uint64, {1e19L}},
         {OP_LOGICAL, {dbl({0, 2})}, Cls::Logical, {0, 1}},
         {OP_REAL, {cplx({1}, {2})}, Cls::Double, {1}},
         {OP_TRANSPOSE, {dbl({1, 2, 3, 4, 5, 6}, {2, 3})}, Cls::Double, {1, 4, 2, 5, 3, 6}},
-        {OP_TRANSPOSE, {of(Cls::Int8, {1, 2, 3, 4}, {2, 2})}, Cls::Int8, {1, 3, 2, 4}},
+        {OP_TRANSPOSE, {values(Cls::Int8, {1, 2, 3, 4}, {2, 2})}, Cls::Int8, {1, 3, 2, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(opcode_mnemonic(c.opcode));
@@ -382,7 +382,7 @@ TEST(DataOpsCore, BodiesWithTheirCountsAndSelectors) {
     struct Case {
         int opcode;
         std::vector<CodeWord> operands;
-        std::vector<Maker> args;
+        std::vector<Push> args;
         std::vector<long double> re;
         std::vector<int32_t> dims;
     } cases[] = {
@@ -401,7 +401,7 @@ TEST(DataOpsCore, BodiesWithTheirCountsAndSelectors) {
         {OP_SUM, {1}, {dbl({1, 2, 3})}, {6}, {1, 1}},
         {OP_MAX, {1, 1}, {dbl({1, 5, 2})}, {5}, {1, 1}},
         {OP_ABS, {}, {dbl({-3})}, {3}, {1, 1}},
-        {OP_UPLUS, {}, {of(Cls::Char, {'a'})}, {97}, {1, 1}},
+        {OP_UPLUS, {}, {values(Cls::Char, {'a'})}, {97}, {1, 1}},
         {OP_ISNAN, {}, {dbl({NAN, 1})}, {1, 0}, {1, 2}},
         {OP_ISSTRUCT,
          {},
@@ -440,9 +440,9 @@ TEST(DataOpsCore, ConjugateTransposeAndRefusals) {
     EXPECT_EQ(r.im, (std::vector<long double>{-3, -4}));
     r = run_op({cplx({1, 2}, {3, 4})}, OP_TRANSPOSE);
     EXPECT_EQ(r.im, (std::vector<long double>{3, 4}));
-    r = run_op({cplx({1, 2}, {3, 4}, true)}, OP_CTRANSPOSE);
+    r = run_op({cplx({1, 2}, {3, 4}, {}, true)}, OP_CTRANSPOSE);
     EXPECT_EQ(r.im, (std::vector<long double>{-3, -4}));
-    r = run_op({of(Cls::Char, {'a', 'b'})}, OP_CTRANSPOSE);
+    r = run_op({values(Cls::Char, {'a', 'b'})}, OP_CTRANSPOSE);
     EXPECT_EQ(r.cls, Cls::Char);
     EXPECT_EQ(r.dims, (std::vector<int32_t>{2, 1}));
 
@@ -450,7 +450,7 @@ TEST(DataOpsCore, ConjugateTransposeAndRefusals) {
     auto a_null = [](EngineContext* ctx) { return push_null_value(ctx); };
     // Arrays of three dimensions and containers exchange their first two
     // dimensions.
-    r = run_op({cplx({1, 2, 3, 4, 5, 6, 7, 8}, {1, 0, 0, 0, 0, 0, 0, 0}, false, {1, 4, 2})},
+    r = run_op({cplx({1, 2, 3, 4, 5, 6, 7, 8}, {1, 0, 0, 0, 0, 0, 0, 0}, {1, 4, 2})},
                OP_CTRANSPOSE);
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.dims, (std::vector<int32_t>{4, 1, 2}));

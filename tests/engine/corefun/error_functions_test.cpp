@@ -8,7 +8,7 @@
 #include "engine/corefun/error_functions.h"
 #include "system/engine_library.h"
 #include "tests/engine/core/frame_builder.h"
-#include "tests/engine/core/test_values.h"
+#include "tests/engine/test_values.h"
 #include "tests/engine/textio/mock_streams.h"
 
 namespace {

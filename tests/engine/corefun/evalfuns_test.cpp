@@ -9,7 +9,7 @@
 #include "engine/corefun/evalfuns.h"
 #include "engine/corefun/timing.h"
 #include "system/libraries.h"
-#include "tests/engine/core/test_values.h"
+#include "tests/engine/test_values.h"
 #include "tests/engine/textio/mock_streams.h"
 #include "tests/engine/value_text.h"
 

@@ -3,7 +3,7 @@
 // beyond ASCII kept as UTF-8 in a reference and decoded by fun2str.
 #include "engine/corefun/funvalues.h"
 #include "tests/engine/corefun/body_cases.h"
-#include "tests/engine/corefun/corefun_values.h"
+#include "tests/engine/test_values.h"
 
 namespace {
 

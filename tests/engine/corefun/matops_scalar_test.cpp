@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "engine/corefun/matops.h"
-#include "tests/engine/core/value_makers.h"
+#include "tests/engine/value_readers.h"
 
 namespace {
 
-Result apply(Maker a, Maker b, int (*body)(EngineContext*)) {
+Result apply(Push a, Push b, int (*body)(EngineContext*)) {
     return run_body({a, b}, body);
 }
 
@@ -67,22 +67,25 @@ TEST(MatrixOperatorScalars, OneScalarIsElementwise) {
 }
 
 TEST(MatrixOperatorScalars, OtherRepresentations) {
-    Result r = apply(of(Cls::Single, {2}), of(Cls::Single, {1, 2}), core_mtimes);
+    Result r = apply(values(Cls::Single, {2}), values(Cls::Single, {1, 2}), core_mtimes);
     EXPECT_EQ(r.cls, Cls::Single);
     EXPECT_EQ(r.re, (std::vector<long double>{2, 4}));
-    EXPECT_EQ(apply(of(Cls::Single, {1, 2, 3, 4}, {2, 2}), of(Cls::Single, {1, 2, 3, 4}, {2, 2}),
-                    core_mtimes)
+    EXPECT_EQ(apply(values(Cls::Single, {1, 2, 3, 4}, {2, 2}),
+                    values(Cls::Single, {1, 2, 3, 4}, {2, 2}), core_mtimes)
                   .status,
               ST_BAD_SIZE);
     // Shapes that differ let the interpreter convert to double and retry.
-    EXPECT_EQ(apply(of(Cls::Single, {1, 2}), of(Cls::Single, {1, 2, 3}), core_mtimes).status,
-              ST_WRONG_ARG_TYPE);
-    EXPECT_EQ(apply(of(Cls::Int8, {2, 4}), of(Cls::Int8, {2}), core_mldivide).status, ST_BAD_SIZE);
-    r = apply(of(Cls::Int8, {2}), dbl({2}), core_mpower);
+    EXPECT_EQ(
+        apply(values(Cls::Single, {1, 2}), values(Cls::Single, {1, 2, 3}), core_mtimes).status,
+        ST_WRONG_ARG_TYPE);
+    EXPECT_EQ(apply(values(Cls::Int8, {2, 4}), values(Cls::Int8, {2}), core_mldivide).status,
+              ST_BAD_SIZE);
+    r = apply(values(Cls::Int8, {2}), dbl({2}), core_mpower);
     EXPECT_EQ(r.cls, Cls::Double);
     EXPECT_EQ(r.re[0], 4);
-    EXPECT_EQ(apply(of(Cls::Int8, {2}), of(Cls::Int8, {2}), core_mpower).status, ST_BAD_ARGUMENT);
-    r = apply(of(Cls::Int16, {7, 9}), of(Cls::Int16, {2}), core_mrdivide);
+    EXPECT_EQ(apply(values(Cls::Int8, {2}), values(Cls::Int8, {2}), core_mpower).status,
+              ST_BAD_ARGUMENT);
+    r = apply(values(Cls::Int16, {7, 9}), values(Cls::Int16, {2}), core_mrdivide);
     EXPECT_EQ(r.re, (std::vector<long double>{3, 4}));
     auto a_list = [](EngineContext* ctx) { return push_empty_list(ctx); };
     EXPECT_EQ(apply(a_list, dbl({2}), core_mtimes).status, ST_WRONG_ARG_TYPE);

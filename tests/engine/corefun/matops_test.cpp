@@ -13,14 +13,14 @@
 #include "engine/core/hooks.h"
 #include "engine/core/numeric.h"
 #include "engine/corefun/matops.h"
-#include "tests/engine/core/value_makers.h"
 #include "tests/engine/corefun/matops_reference.h"
+#include "tests/engine/value_readers.h"
 
 namespace {
 
 using Body = int (*)(EngineContext*);
 
-Maker mk(const Mat& m) {
+Push mk(const Mat& m) {
     return [m](EngineContext* ctx) { return push_mat(ctx, m); };
 }
 
@@ -36,9 +36,9 @@ protected:
     TestEngine eng{1 << 20};
     EngineContext* ctx = eng.ctx();
 
-    Outcome run(const std::vector<Maker>& operands, Body body) {
+    Outcome run(const std::vector<Push>& operands, Body body) {
         const int base = ctx->desc_top;
-        for (const Maker& m : operands)
+        for (const Push& m : operands)
             EXPECT_EQ(m(ctx), 0);
         Outcome o;
         o.status = body(ctx);
@@ -109,30 +109,31 @@ TEST_F(MatopsTest, ProductShapesAndSizeErrors) {
 
 // Other classes reach the element-wise operator only through a scalar.
 TEST_F(MatopsTest, OtherClassesNeedAScalar) {
-    const Maker i8 = of(Cls::Int8, {1, 2, 3, 4}, {2, 2});
-    const Maker s = of(Cls::Single, {1, 2, 3, 4}, {2, 2});
-    const Maker d = dbl({1, 2, 3, 4}, {2, 2});
-    const Maker chars = of(Cls::Char, {1, 2, 3, 4}, {2, 2});
-    const Maker logic = of(Cls::Logical, {1, 0, 0, 1}, {2, 2});
-    for (const Maker& m : {i8, s, chars, logic}) {
+    const Push i8 = values(Cls::Int8, {1, 2, 3, 4}, {2, 2});
+    const Push s = values(Cls::Single, {1, 2, 3, 4}, {2, 2});
+    const Push d = dbl({1, 2, 3, 4}, {2, 2});
+    const Push chars = values(Cls::Char, {1, 2, 3, 4}, {2, 2});
+    const Push logic = values(Cls::Logical, {1, 0, 0, 1}, {2, 2});
+    for (const Push& m : {i8, s, chars, logic}) {
         EXPECT_EQ(run_body({m, m}, core_mtimes).status, ST_BAD_SIZE);
         EXPECT_EQ(run_body({d, m}, core_mtimes).status, ST_BAD_SIZE);
         EXPECT_EQ(run_body({m, d}, core_mldivide).status, ST_BAD_SIZE);
     }
-    Result r = run_body({of(Cls::Int8, {100}), i8}, core_mtimes);
+    Result r = run_body({values(Cls::Int8, {100}), i8}, core_mtimes);
     EXPECT_EQ(r.cls, Cls::Int8);
     EXPECT_EQ(r.re, (std::vector<long double>{100, -56, 44, -112})); // wraps
-    r = run_body({i8, of(Cls::Int8, {2})}, core_mrdivide);
+    r = run_body({i8, values(Cls::Int8, {2})}, core_mrdivide);
     EXPECT_EQ(r.re, (std::vector<long double>{0, 1, 1, 2})); // divides toward zero
-    r = run_body({of(Cls::Uint8, {9}), dbl({2})}, core_mldivide);
+    r = run_body({values(Cls::Uint8, {9}), dbl({2})}, core_mldivide);
     EXPECT_EQ(r.cls, Cls::Double);
     EXPECT_EQ(r.re, (std::vector<long double>{2.0 / 9}));
     // Shapes that differ let the interpreter convert to double and retry;
     // N-d arrays are not matrices.
-    EXPECT_EQ(run_body({of(Cls::Int16, {1, 2, 3}, {1, 3}), of(Cls::Int16, {1, 2, 3}, {3, 1})},
-                       core_mtimes)
-                  .status,
-              ST_WRONG_ARG_TYPE);
+    EXPECT_EQ(
+        run_body({values(Cls::Int16, {1, 2, 3}, {1, 3}), values(Cls::Int16, {1, 2, 3}, {3, 1})},
+                 core_mtimes)
+            .status,
+        ST_WRONG_ARG_TYPE);
     EXPECT_EQ(run_body({dbl({1, 2, 3, 4, 5, 6, 7, 8}, {2, 2, 2}), d}, core_mtimes).status,
               ST_WRONG_ARG_TYPE);
     EXPECT_EQ(run_body({s}, core_inv).status, ST_WRONG_ARG_TYPE);
@@ -539,7 +540,7 @@ TEST_F(MatopsRoomTest, ShortOfRoomChangesNothingAndRetrySucceeds) {
     };
     for (const RoomCase& c : cases) {
         const int base = ctx->desc_top;
-        std::vector<Maker> makers;
+        std::vector<Push> makers;
         for (const Mat& m : c.operands)
             makers.push_back(mk(m));
         const Outcome ample = run(makers, c.body);

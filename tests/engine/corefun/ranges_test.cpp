@@ -9,8 +9,7 @@
 
 #include "engine/corefun/ranges.h"
 #include "engine/kernels/magic.h"
-#include "tests/engine/core/container_values.h"
-#include "tests/engine/core/value_builders.h"
+#include "tests/engine/value_readers.h"
 
 namespace {
 
@@ -122,7 +121,7 @@ TEST_F(Ranges, ColonTable) {
         for (size_t k = 0; k < got.size(); ++k)
             EXPECT_EQ(got[k], c.values[k]) << "element " << k;
         const int32_t n = int32_t(got.size());
-        EXPECT_EQ(top_dims(ctx()), (std::vector<int32_t>{n ? 1 : 0, n}));
+        EXPECT_EQ(dims_of(ctx()), (std::vector<int32_t>{n ? 1 : 0, n}));
         stack_drop_below(ctx(), 0, 1);
     }
 }
@@ -384,7 +383,7 @@ TEST_F(Ranges, Cross) {
         if (c.status) continue;
         EXPECT_EQ(ctx()->desc_top, base + 3);
         EXPECT_EQ(plain_values(ctx()), c.result);
-        EXPECT_EQ(top_dims(ctx()), c.da);
+        EXPECT_EQ(dims_of(ctx()), c.da);
     }
     engine_reset_stacks(ctx());
     push_values(ctx(), Cls::Int8, {1, 0, 0});
@@ -452,7 +451,7 @@ TEST_F(Ranges, Dot) {
         ASSERT_EQ(core_dot(ctx(), c.dim ? 3 : 2), c.status);
         if (c.status) continue;
         EXPECT_EQ(read_values(ctx(), 0), Values(c.result.begin(), c.result.end()));
-        EXPECT_EQ(top_dims(ctx()), c.dims);
+        EXPECT_EQ(dims_of(ctx()), c.dims);
         EXPECT_EQ(ctx()->desc_top, base + 3);
     }
     // The first argument is conjugated: dot([1i 2], [1i 2]) is 5.

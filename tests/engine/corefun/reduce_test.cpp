@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/corefun/reduce.h"
-#include "tests/engine/corefun/corefun_values.h"
+#include "tests/engine/value_readers.h"
 
 namespace {
 
@@ -381,80 +381,85 @@ TEST_F(ReduceTest, ClassesOfResults) {
     const Case cases[] = {
         {"sum(int8) is retried on doubles",
          stat('s', 1),
-         {num(Cls::Int8, {1, 2})},
+         {values(Cls::Int8, {1, 2})},
          ST_WRONG_ARG_TYPE,
          Cls::Double,
          {}},
         {"mean(single)",
          stat('m', 1),
-         {num(Cls::Single, {1, 2})},
+         {values(Cls::Single, {1, 2})},
          ST_WRONG_ARG_TYPE,
          Cls::Double,
          {}},
         {"sum of a cell", stat('s', 1), {list({dbl({1})})}, ST_WRONG_ARG_TYPE, Cls::Double, {}},
         {"cumsum(int8)",
          cumulative(0, 1),
-         {num(Cls::Int8, {1})},
+         {values(Cls::Int8, {1})},
          ST_WRONG_ARG_TYPE,
          Cls::Double,
          {}},
         {"any(single)",
          any_all(0, 1),
-         {num(Cls::Single, {0, 1})},
+         {values(Cls::Single, {0, 1})},
          ST_WRONG_ARG_TYPE,
          Cls::Logical,
          {}},
-        {"any(int8)", any_all(0, 1), {num(Cls::Int8, {0, -1})}, 0, Cls::Logical, {1}},
+        {"any(int8)", any_all(0, 1), {values(Cls::Int8, {0, -1})}, 0, Cls::Logical, {1}},
         {"all(char)", any_all(1, 1), {text("ab")}, 0, Cls::Logical, {1}},
-        {"all(uint64)", any_all(1, 1), {num(Cls::Uint64, {0x1p63L, 0})}, 0, Cls::Logical, {0}},
-        {"nnz(single([0 1]))", core_nnz, {num(Cls::Single, {0, 1})}, 0, Cls::Double, {1}},
-        {"nnz(int16)", core_nnz, {num(Cls::Int16, {-1, 0, 256})}, 0, Cls::Double, {2}},
+        {"all(uint64)", any_all(1, 1), {values(Cls::Uint64, {0x1p63L, 0})}, 0, Cls::Logical, {0}},
+        {"nnz(single([0 1]))", core_nnz, {values(Cls::Single, {0, 1})}, 0, Cls::Double, {1}},
+        {"nnz(int16)", core_nnz, {values(Cls::Int16, {-1, 0, 256})}, 0, Cls::Double, {2}},
         {"max('abc')", min_max(1, 1, 1), {text("abc")}, 0, Cls::Uint16, {99}},
-        {"max([true false])", min_max(1, 1, 1), {num(Cls::Logical, {1, 0})}, 0, Cls::Uint8, {1}},
-        {"min(int8)", min_max(0, 1, 1), {num(Cls::Int8, {3, -128, 127})}, 0, Cls::Int8, {-128}},
+        {"max([true false])", min_max(1, 1, 1), {values(Cls::Logical, {1, 0})}, 0, Cls::Uint8, {1}},
+        {"min(int8)", min_max(0, 1, 1), {values(Cls::Int8, {3, -128, 127})}, 0, Cls::Int8, {-128}},
         {"max(uint64)",
          min_max(1, 1, 1),
-         {num(Cls::Uint64, {1, 18446744073709551615.0L})},
+         {values(Cls::Uint64, {1, 18446744073709551615.0L})},
          0,
          Cls::Uint64,
          {18446744073709551615.0L}},
-        {"max(single)", min_max(1, 1, 1), {num(Cls::Single, {2, 7})}, 0, Cls::Single, {7}},
+        {"max(single)", min_max(1, 1, 1), {values(Cls::Single, {2, 7})}, 0, Cls::Single, {7}},
         {"min(int8(-1), uint8(1)) reads 255",
          min_max(0, 2, 1),
-         {num(Cls::Int8, {-1}), num(Cls::Uint8, {1})},
+         {values(Cls::Int8, {-1}), values(Cls::Uint8, {1})},
          0,
          Cls::Uint8,
          {1}},
         {"max(int8(100), 3)",
          min_max(1, 2, 1),
-         {num(Cls::Int8, {100}), dbl({3})},
+         {values(Cls::Int8, {100}), dbl({3})},
          0,
          Cls::Double,
          {100}},
         {"max(single(2), int16(3))",
          min_max(1, 2, 1),
-         {num(Cls::Single, {2}), num(Cls::Int16, {3})},
+         {values(Cls::Single, {2}), values(Cls::Int16, {3})},
          0,
          Cls::Single,
          {3}},
         {"max('a', true)",
          min_max(1, 2, 1),
-         {text("a"), num(Cls::Logical, {1})},
+         {text("a"), values(Cls::Logical, {1})},
          0,
          Cls::Uint16,
          {97}},
         {"max of a cell", min_max(1, 1, 1), {list({dbl({1})})}, ST_WRONG_ARG_TYPE, Cls::Double, {}},
         {"find(char) values",
          find_values(),
-         {num(Cls::Char, {'a', 0, 'b'})},
+         {values(Cls::Char, {'a', 0, 'b'})},
          0,
          Cls::Char,
          {'a', 'b'}},
-        {"find(logical) values", find_values(), {num(Cls::Logical, {0, 1})}, 0, Cls::Logical, {1}},
-        {"find(int8) values", find_values(), {num(Cls::Int8, {0, -4})}, 0, Cls::Int8, {-4}},
-        {"find(single) indices", find(1, 1), {num(Cls::Single, {0, 2})}, 0, Cls::Double, {2}},
+        {"find(logical) values",
+         find_values(),
+         {values(Cls::Logical, {0, 1})},
+         0,
+         Cls::Logical,
+         {1}},
+        {"find(int8) values", find_values(), {values(Cls::Int8, {0, -4})}, 0, Cls::Int8, {-4}},
+        {"find(single) indices", find(1, 1), {values(Cls::Single, {0, 2})}, 0, Cls::Double, {2}},
         {"find of a cell", find(1, 1), {list({dbl({1})})}, ST_WRONG_ARG_TYPE, Cls::Double, {}},
-        {"trace(int8)", core_trace, {num(Cls::Int8, {1})}, ST_WRONG_ARG_TYPE, Cls::Double, {}},
+        {"trace(int8)", core_trace, {values(Cls::Int8, {1})}, ST_WRONG_ARG_TYPE, Cls::Double, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -511,7 +516,7 @@ TEST_F(ReduceTest, ComplexRules) {
         ASSERT_EQ(run(c.body, c.args), 0);
         EXPECT_TRUE(near_values(read_values(ctx, 0), c.re, 1e-15))
             << values_text(read_values(ctx, 0));
-        std::vector<double> im = read_imag(ctx, 0);
+        std::vector<long double> im = read_imag(ctx, 0);
         ASSERT_EQ(im.size(), c.im.size());
         for (size_t k = 0; k < im.size(); ++k)
             EXPECT_NEAR(im[k], c.im[k], 1e-15) << k;
@@ -535,7 +540,7 @@ TEST_F(ReduceTest, StatisticsCases) {
         {"var(5)", stat('v', 1), {dbl({5})}, 0, {kNaN}},
         {"std(5)", stat('t', 1), {dbl({5})}, 0, {kNaN}},
         {"var(5, 1)", stat('v', 2), {dbl({5}), dbl({1})}, 0, {0}},
-        {"var(x, true) of any class", stat('v', 2), {dbl({1, 3}), num(Cls::Int8, {1})}, 0, {1}},
+        {"var(x, true) of any class", stat('v', 2), {dbl({1, 3}), values(Cls::Int8, {1})}, 0, {1}},
         {"std([2 4 4 4 5 5 7 9], 1)",
          stat('t', 2),
          {dbl({2, 4, 4, 4, 5, 5, 7, 9}), dbl({1})},
@@ -636,9 +641,9 @@ TEST_F(ReduceTest, MinMaxForms) {
     ASSERT_EQ(run(min_max(0, 2, 1), {dbl({1, 2}), dbl({1, 2, 3})}), ST_INCOMPATIBLE_SIZE);
     ASSERT_EQ(run(min_max(0, 2, 1), {dbl({5, 1, 7}), dbl({3})}), 0);
     check(0, Cls::Double, {1, 3}, {3, 1, 3});
-    ASSERT_EQ(
-        run(min_max(1, 2, 1), {num(Cls::Int16, {-5, 9}, {2, 1}), num(Cls::Int16, {0, 3}, {2, 1})}),
-        0);
+    ASSERT_EQ(run(min_max(1, 2, 1),
+                  {values(Cls::Int16, {-5, 9}, {2, 1}), values(Cls::Int16, {0, 3}, {2, 1})}),
+              0);
     check(0, Cls::Int16, {2, 1}, {0, 9});
     // Along rows of a matrix, with the index.
     ASSERT_EQ(run(min_max(0, 3, 2), {dbl({4, 2, 8, 1, 6, 1}, {2, 3}), empty(), dbl({2})}), 0);
@@ -670,7 +675,7 @@ TEST_F(ReduceTest, Find) {
     check(0, Cls::Double, {1, 2}, {1, 3});
     ASSERT_EQ(run(find(2, 1), {dbl({1, 0, 1}), dbl({0})}), 0);
     check(0, Cls::Double, {0, 0}, {});
-    ASSERT_EQ(run(find(2, 1), {dbl({1, 0, 1}), num(Cls::Uint8, {1})}), 0);
+    ASSERT_EQ(run(find(2, 1), {dbl({1, 0, 1}), values(Cls::Uint8, {1})}), 0);
     check(0, Cls::Double, {1, 1}, {1});
     ASSERT_EQ(run(find(1, 1), {dbl({0, 1, 0, 0, 0, 2, 0, 3}, {2, 2, 2})}), 0);
     check(0, Cls::Double, {3, 1}, {2, 6, 8});
@@ -685,7 +690,7 @@ TEST_F(ReduceTest, Find) {
 TEST_F(ReduceTest, Transpose) {
     ASSERT_EQ(run(core_transpose, {dbl({1, 2, 3, 4, 5, 6}, {2, 3})}), 0);
     check(0, Cls::Double, {3, 2}, {1, 4, 2, 5, 3, 6});
-    ASSERT_EQ(run(core_transpose, {num(Cls::Int8, {1, 2, 3, 4, 5, 6}, {3, 2})}), 0);
+    ASSERT_EQ(run(core_transpose, {values(Cls::Int8, {1, 2, 3, 4, 5, 6}, {3, 2})}), 0);
     check(0, Cls::Int8, {2, 3}, {1, 3, 5, 2, 4, 6});
     ASSERT_EQ(run(core_transpose, {text("ab")}), 0);
     check(0, Cls::Char, {2, 1}, {'a', 'b'});
@@ -711,15 +716,15 @@ TEST_F(ReduceTest, CovAndTrace) {
     // [1 1i; 0 1]: Hermitian, real diagonal.
     ASSERT_EQ(run(cov(1), {cplx({1, 0, 0, 1}, {0, 1, 0, 0}, {2, 2})}), 0);
     EXPECT_TRUE(near_values(read_values(ctx, 0), {0.5, -0.5, -0.5, 1}, 1e-15));
-    EXPECT_EQ(read_imag(ctx, 0), (std::vector<double>{0, 0.5, -0.5, 0}));
-    EXPECT_EQ(run(cov(1), {num(Cls::Int8, {1})}), ST_WRONG_ARG_TYPE);
+    EXPECT_EQ(read_imag(ctx, 0), (std::vector<long double>{0, 0.5, -0.5, 0}));
+    EXPECT_EQ(run(cov(1), {values(Cls::Int8, {1})}), ST_WRONG_ARG_TYPE);
 
     ASSERT_EQ(run(core_trace, {dbl({1, 2, 3, 4, 5, 6}, {3, 2})}), 0);
     check(0, Cls::Double, {1, 1}, {5});
     ASSERT_EQ(run(core_trace, {cplx({1, 0, 0, 2}, {1, 5, 5, -1}, {2, 2})}), 0);
     EXPECT_TRUE(read_imag(ctx, 0).empty()); // imaginary parts summing to 0
     ASSERT_EQ(run(core_trace, {cplx({1, 0, 0, 2}, {1, 5, 5, 1}, {2, 2})}), 0);
-    EXPECT_EQ(read_imag(ctx, 0), (std::vector<double>{2}));
+    EXPECT_EQ(read_imag(ctx, 0), (std::vector<long double>{2}));
 }
 
 TEST_F(ReduceTest, FullStackLeavesTheArgumentsForTheRetry) {

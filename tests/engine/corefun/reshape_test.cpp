@@ -7,9 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/corefun/corefun.h"
-#include "tests/engine/core/container_values.h"
 #include "tests/engine/core/nd_reference.h"
-#include "tests/engine/core/value_builders.h"
+#include "tests/engine/value_readers.h"
 
 namespace {
 
@@ -100,7 +99,7 @@ TEST(Reshape, SizeTable_EveryClassKeepsItsElements) {
             ASSERT_EQ(st, c.status);
             if (st) continue;
             EXPECT_EQ(ctx->desc_top - depth, 3);
-            EXPECT_EQ(top_dims(ctx), c.dims);
+            EXPECT_EQ(dims_of(ctx), c.dims);
             Cls got;
             ASSERT_TRUE(class_of(ctx, 0, &got));
             EXPECT_EQ(got, cls);
@@ -164,7 +163,7 @@ TEST(Squeeze, DropsDimensionsOfOne) {
             const Values values = counting(cls, dims_count(c.in));
             ASSERT_EQ(push_values(ctx, cls, values, c.in), 0);
             ASSERT_EQ(core_reshape(ctx, -1), 0);
-            EXPECT_EQ(top_dims(ctx), c.out) << cls_name(cls);
+            EXPECT_EQ(dims_of(ctx), c.out) << cls_name(cls);
             EXPECT_EQ(read_values(ctx, 0), values);
         }
     }
@@ -217,18 +216,18 @@ TEST(Permute, RandomArraysOfEveryClass_MatchReferenceAndInvert) {
         EngineContext* ctx = eng.ctx();
         const Values values = counting(cls, dims_count(d));
         ASSERT_EQ(push_values(ctx, cls, values, d), 0);
-        Dims stored = top_dims(ctx);
+        Dims stored = dims_of(ctx);
         Dims want_dims;
         const Values want = naive_permute(values, stored, order, &want_dims);
         SCOPED_TRACE(::testing::Message() << "round " << round << " " << cls_name(cls));
         ASSERT_EQ(permute(ctx, p, false), 0);
-        EXPECT_EQ(top_dims(ctx), want_dims);
+        EXPECT_EQ(dims_of(ctx), want_dims);
         EXPECT_EQ(read_values(ctx, 0), want);
         Cls got;
         ASSERT_TRUE(class_of(ctx, 0, &got));
         EXPECT_EQ(got, cls);
         ASSERT_EQ(permute(ctx, p, true), 0);
-        EXPECT_EQ(top_dims(ctx), stored);
+        EXPECT_EQ(dims_of(ctx), stored);
         EXPECT_EQ(read_values(ctx, 0), values);
     }
 }
@@ -284,7 +283,7 @@ TEST(Permute, ShapesAndEmpty) {
     EngineContext* ctx = eng.ctx();
     ASSERT_EQ(push_values(ctx, Cls::Double, Values(6, 1), {2, 3}), 0);
     ASSERT_EQ(permute(ctx, {3, 1, 2}, false), 0);
-    EXPECT_EQ(top_dims(ctx), (Dims{1, 2, 3}));
+    EXPECT_EQ(dims_of(ctx), (Dims{1, 2, 3}));
     pop_top(ctx);
     ASSERT_EQ(push_values(ctx, Cls::Int8, {}, {0, 0}), 0);
     StackImage before = stack_image(ctx);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/corefun/strfuns.h"
-#include "tests/engine/corefun/corefun_values.h"
+#include "tests/engine/value_readers.h"
 #include "tests/engine/value_text.h"
 
 namespace {
@@ -32,7 +32,7 @@ Push rows(std::vector<std::string> lines) {
     };
 }
 Push int8_scalar(int v) {
-    return num(Cls::Int8, {(long double)v}, {1, 1});
+    return values(Cls::Int8, {(long double)v}, {1, 1});
 }
 
 Body strcmp_n(int nargin, int sel = 0) {
@@ -95,11 +95,11 @@ TEST_F(StrfunsTest, StrcmpComparesWholeStringsOrTheirFirstUnits) {
         {"equal", strcmp_n(2), {text("abc"), text("abc")}, 0, "true"},
         {"one unit differs", strcmp_n(2), {text("abc"), text("abd")}, 0, "false"},
         {"lengths differ", strcmp_n(2), {text("abc"), text("ab")}, 0, "false"},
-        {"both empty", strcmp_n(2), {text(""), num(Cls::Char, {}, {0, 0})}, 0, "true"},
+        {"both empty", strcmp_n(2), {text(""), values(Cls::Char, {}, {0, 0})}, 0, "true"},
         {"empty and not", strcmp_n(2), {text(""), text("a")}, 0, "false"},
         {"row and column",
          strcmp_n(2),
-         {text("abc"), num(Cls::Char, {97, 98, 99}, {3, 1})},
+         {text("abc"), values(Cls::Char, {97, 98, 99}, {3, 1})},
          0,
          "true"},
         {"first 3 units", strcmp_n(3), {text("abcd"), text("abcx"), dbl({3})}, 0, "true"},
@@ -208,7 +208,7 @@ TEST_F(StrfunsTest, StrmatchGivesTheFirstMatchingRowOrElement) {
          "0"},
         {"matrix, exact width", strmatch_n(3), {text("ab"), rows({"cd", "ab"}), text("e")}, 0, "2"},
         {"rows narrower", strmatch_n(2), {text("abc"), rows({"ab", "cd"})}, 0, "0"},
-        {"no rows", strmatch_n(2), {text("a"), num(Cls::Char, {}, {0, 0})}, 0, "0"},
+        {"no rows", strmatch_n(2), {text("a"), values(Cls::Char, {}, {0, 0})}, 0, "0"},
         {"blank padding counts", strmatch_n(3), {text("ab"), rows({"ab "}), text("e")}, 0, "0"},
         {"beyond ASCII",
          strmatch_n(2),
@@ -224,7 +224,7 @@ TEST_F(StrfunsTest, StrmatchGivesTheFirstMatchingRowOrElement) {
         {"option a number", strmatch_n(3), {text("ab"), abc, dbl({1})}, ST_WRONG_ARG_TYPE, ""},
         {"str a number", strmatch_n(2), {dbl({1}), abc}, ST_WRONG_ARG_TYPE, ""},
         {"list a number", strmatch_n(2), {text("a"), dbl({1})}, ST_WRONG_ARG_TYPE, ""},
-        {"struct", strmatch_n(2), {text("a"), strct({{"x", 1}})}, ST_WRONG_TYPE, ""},
+        {"struct", strmatch_n(2), {text("a"), strct({{"x", real(1)}})}, ST_WRONG_TYPE, ""},
         {"element a number",
          strmatch_n(2),
          {text("a"), list({text("b"), dbl({5})})},

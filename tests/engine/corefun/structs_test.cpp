@@ -12,14 +12,11 @@
 #include "engine/core/frame.h"
 #include "engine/core/subscripts.h"
 #include "engine/corefun/structs.h"
-#include "tests/engine/core/test_values.h"
-#include "tests/engine/core/value_builders.h"
 #include "tests/engine/corefun/body_cases.h"
+#include "tests/engine/value_readers.h"
 #include "tests/engine/value_text.h"
 
 namespace {
-
-using Push = std::function<int(EngineContext*)>;
 
 int32_t sym(EngineContext* ctx, const std::string& name) {
     int32_t id = 0;
@@ -27,27 +24,11 @@ int32_t sym(EngineContext* ctx, const std::string& name) {
     return id;
 }
 
-Push num(double x) {
-    return [x](EngineContext* c) { return push_real(c, x); };
-}
-Push txt(std::string s) {
-    return [s](EngineContext* c) { return push_text(c, s); };
-}
 Push empty() {
     return [](EngineContext* c) { return push_empty(c); };
 }
 Push marker(std::string name) {
     return [name](EngineContext* c) { return push_named_arg_marker(c, sym(c, name)); };
-}
-Push arr(Cls cls, std::vector<long double> values, std::vector<int32_t> dims = {}) {
-    return [=](EngineContext* c) { return push_values(c, cls, values, dims); };
-}
-Push list(std::vector<Push> items) {
-    return [items](EngineContext* c) {
-        for (const Push& p : items)
-            if (int st = p(c)) return st;
-        return push_list_or_struct(c, int(items.size()), false, nullptr, 0);
-    };
 }
 Push cell(std::vector<int32_t> dims, std::vector<Push> items) {
     return [dims, items](EngineContext* c) {
@@ -90,75 +71,79 @@ const std::string kLongName(33, 'n');
 TEST(Struct, NameValuePairs) {
     run_cases(core_struct,
               {
-                  {"pairs", {txt("a"), num(1), txt("b"), num(2)}, 0, "struct(a=1, b=2)"},
+                  {"pairs", {text("a"), real(1), text("b"), real(2)}, 0, "struct(a=1, b=2)"},
                   {"none", {}, 0, "struct()"},
-                  {"named", {marker("a"), num(1), txt("b"), txt("x")}, 0, "struct(a=1, b='x')"},
-                  {"list value", {txt("a"), list({num(1), num(2)})}, 0, "struct(a={1, 2})"},
-                  {"object", {obj("Point", {{"x", num(1)}})}, 0, "struct(x=1)"},
-                  {"odd", {txt("a"), num(1), txt("b")}, ST_TOO_FEW_INPUTS, ""},
-                  {"one name", {txt("a")}, ST_WRONG_ARG_TYPE, ""},
-                  {"one struct", {st({{"a", num(1)}})}, ST_WRONG_ARG_TYPE, ""},
-                  {"empty name", {txt(""), num(1)}, ST_NULL_NAME, ""},
-                  {"long name", {txt(kLongName), num(1)}, ST_NAME_TOO_LONG, ""},
-                  {"number as name", {num(5), num(1)}, ST_WRONG_TYPE, ""},
-                  {"twice", {txt("a"), num(1), txt("a"), num(2)}, ST_BAD_ARGUMENT, ""},
+                  {"named", {marker("a"), real(1), text("b"), text("x")}, 0, "struct(a=1, b='x')"},
+                  {"list value", {text("a"), list({real(1), real(2)})}, 0, "struct(a={1, 2})"},
+                  {"object", {obj("Point", {{"x", real(1)}})}, 0, "struct(x=1)"},
+                  {"odd", {text("a"), real(1), text("b")}, ST_TOO_FEW_INPUTS, ""},
+                  {"one name", {text("a")}, ST_WRONG_ARG_TYPE, ""},
+                  {"one struct", {st({{"a", real(1)}})}, ST_WRONG_ARG_TYPE, ""},
+                  {"empty name", {text(""), real(1)}, ST_NULL_NAME, ""},
+                  {"long name", {text(kLongName), real(1)}, ST_NAME_TOO_LONG, ""},
+                  {"number as name", {real(5), real(1)}, ST_WRONG_TYPE, ""},
+                  {"twice", {text("a"), real(1), text("a"), real(2)}, ST_BAD_ARGUMENT, ""},
               });
 }
 
 TEST(Struct, NamesOfExactly32Characters) {
-    run_cases(
-        core_struct,
-        {{"32", {txt(std::string(32, 'q')), num(1)}, 0, "struct(" + std::string(32, 'q') + "=1)"}});
+    run_cases(core_struct, {{"32",
+                             {text(std::string(32, 'q')), real(1)},
+                             0,
+                             "struct(" + std::string(32, 'q') + "=1)"}});
 }
 
 TEST(StructArray, PairsOfListsAndCells) {
-    run_cases(
-        core_structarray,
-        {
-            {"lists",
-             {txt("a"), list({num(1), num(2)}), txt("b"), list({num(3), num(4)})},
-             0,
-             "sarray 1x2[a=1, b=3; a=2, b=4]"},
-            {"one pair",
-             {txt("a"), list({num(1), txt("x"), num(3)})},
-             0,
-             "sarray 1x3[a=1; a='x'; a=3]"},
-            {"cells",
-             {marker("a"), cell({2, 1}, {num(1), num(2)}), txt("b"),
-              cell({2, 1}, {txt("p"), txt("q")})},
-             0,
-             "sarray 2x1[a=1, b='p'; a=2, b='q']"},
-            {"empty lists", {txt("a"), list({})}, 0, "sarray 1x0[]"},
-            {"none", {}, 0, "sarray 0x0[]"},
-            {"odd", {txt("a")}, ST_TOO_FEW_INPUTS, ""},
-            {"not a list", {txt("a"), num(1)}, ST_WRONG_ARG_TYPE, ""},
-            {"list and cell",
-             {txt("a"), list({num(1)}), txt("b"), cell({1, 1}, {num(2)})},
-             ST_BAD_SIZE,
-             ""},
-            {"lengths",
-             {txt("a"), list({num(1)}), txt("b"), list({num(1), num(2)})},
-             ST_INCOMPATIBLE_SIZE,
-             ""},
-            {"extents",
-             {txt("a"), cell({2, 1}, {num(1), num(2)}), txt("b"), cell({1, 2}, {num(1), num(2)})},
-             ST_INCOMPATIBLE_SIZE,
-             ""},
-            {"bad name", {num(1), list({num(1)})}, ST_WRONG_TYPE, ""},
-            {"twice", {txt("a"), list({num(1)}), txt("a"), list({num(2)})}, ST_BAD_ARGUMENT, ""},
-        });
+    run_cases(core_structarray,
+              {
+                  {"lists",
+                   {text("a"), list({real(1), real(2)}), text("b"), list({real(3), real(4)})},
+                   0,
+                   "sarray 1x2[a=1, b=3; a=2, b=4]"},
+                  {"one pair",
+                   {text("a"), list({real(1), text("x"), real(3)})},
+                   0,
+                   "sarray 1x3[a=1; a='x'; a=3]"},
+                  {"cells",
+                   {marker("a"), cell({2, 1}, {real(1), real(2)}), text("b"),
+                    cell({2, 1}, {text("p"), text("q")})},
+                   0,
+                   "sarray 2x1[a=1, b='p'; a=2, b='q']"},
+                  {"empty lists", {text("a"), list({})}, 0, "sarray 1x0[]"},
+                  {"none", {}, 0, "sarray 0x0[]"},
+                  {"odd", {text("a")}, ST_TOO_FEW_INPUTS, ""},
+                  {"not a list", {text("a"), real(1)}, ST_WRONG_ARG_TYPE, ""},
+                  {"list and cell",
+                   {text("a"), list({real(1)}), text("b"), cell({1, 1}, {real(2)})},
+                   ST_BAD_SIZE,
+                   ""},
+                  {"lengths",
+                   {text("a"), list({real(1)}), text("b"), list({real(1), real(2)})},
+                   ST_INCOMPATIBLE_SIZE,
+                   ""},
+                  {"extents",
+                   {text("a"), cell({2, 1}, {real(1), real(2)}), text("b"),
+                    cell({1, 2}, {real(1), real(2)})},
+                   ST_INCOMPATIBLE_SIZE,
+                   ""},
+                  {"bad name", {real(1), list({real(1)})}, ST_WRONG_TYPE, ""},
+                  {"twice",
+                   {text("a"), list({real(1)}), text("a"), list({real(2)})},
+                   ST_BAD_ARGUMENT,
+                   ""},
+              });
 }
 
 TEST(Replist, RepeatsTheElements) {
     auto body = [](EngineContext* c, int) { return core_replist(c); };
     run_cases(body, {
-                        {"twice", {list({num(1), txt("a")}), num(2)}, 0, "{1, 'a', 1, 'a'}"},
-                        {"once", {list({num(1)}), num(1)}, 0, "{1}"},
-                        {"zero", {list({num(1)}), num(0)}, 0, "{}"},
-                        {"negative", {list({num(1)}), num(-3)}, 0, "{}"},
-                        {"empty list", {list({}), num(1000000)}, 0, "{}"},
-                        {"cell", {cell({1, 1}, {num(1)}), num(2)}, ST_WRONG_ARG_TYPE, ""},
-                        {"fraction", {list({num(1)}), num(1.5)}, ST_WRONG_ARG_TYPE, ""},
+                        {"twice", {list({real(1), text("a")}), real(2)}, 0, "{1, 'a', 1, 'a'}"},
+                        {"once", {list({real(1)}), real(1)}, 0, "{1}"},
+                        {"zero", {list({real(1)}), real(0)}, 0, "{}"},
+                        {"negative", {list({real(1)}), real(-3)}, 0, "{}"},
+                        {"empty list", {list({}), real(1000000)}, 0, "{}"},
+                        {"cell", {cell({1, 1}, {real(1)}), real(2)}, ST_WRONG_ARG_TYPE, ""},
+                        {"fraction", {list({real(1)}), real(1.5)}, ST_WRONG_ARG_TYPE, ""},
                     });
 }
 
@@ -171,12 +156,12 @@ TEST(KindTests, ListCellStruct) {
         Push value;
         bool is_list, is_cell, is_struct;
     } cases[] = {
-        {"list", list({num(1)}), true, true, false},
-        {"cell", cell({1, 1}, {num(1)}), false, true, false},
-        {"struct", st({{"a", num(1)}}), false, false, true},
-        {"struct array", sarr({1, 2}, {st({{"a", num(1)}}), st({{"a", num(2)}})}), false, false,
+        {"list", list({real(1)}), true, true, false},
+        {"cell", cell({1, 1}, {real(1)}), false, true, false},
+        {"struct", st({{"a", real(1)}}), false, false, true},
+        {"struct array", sarr({1, 2}, {st({{"a", real(1)}}), st({{"a", real(2)}})}), false, false,
          true},
-        {"number", num(1), false, false, false},
+        {"number", real(1), false, false, false},
         {"object", obj("K", {}), false, false, false},
     };
     for (const auto& c : cases) {
@@ -192,15 +177,15 @@ TEST(KindTests, ListCellStruct) {
 
 TEST(IsField, ComparesTheText) {
     auto body = [](EngineContext* c, int) { return core_isfield(c); };
-    Push s = st({{"alpha", num(1)}, {"b", num(2)}});
+    Push s = st({{"alpha", real(1)}, {"b", real(2)}});
     run_cases(body, {
-                        {"present", {s, txt("alpha")}, 0, "true"},
-                        {"prefix", {s, txt("alph")}, 0, "false"},
-                        {"never used", {s, txt("neverUsedAnywhere")}, 0, "false"},
-                        {"empty struct", {st({}), txt("a")}, 0, "false"},
-                        {"not a struct", {num(1), txt("a")}, ST_WRONG_ARG_TYPE, ""},
-                        {"not text", {s, num(1)}, ST_WRONG_ARG_TYPE, ""},
-                        {"struct array", {sarr({1, 1}, {s}), txt("b")}, ST_WRONG_ARG_TYPE, ""},
+                        {"present", {s, text("alpha")}, 0, "true"},
+                        {"prefix", {s, text("alph")}, 0, "false"},
+                        {"never used", {s, text("neverUsedAnywhere")}, 0, "false"},
+                        {"empty struct", {st({}), text("a")}, 0, "false"},
+                        {"not a struct", {real(1), text("a")}, ST_WRONG_ARG_TYPE, ""},
+                        {"not text", {s, real(1)}, ST_WRONG_ARG_TYPE, ""},
+                        {"struct array", {sarr({1, 1}, {s}), text("b")}, ST_WRONG_ARG_TYPE, ""},
                     });
 }
 
@@ -209,19 +194,19 @@ TEST(IsField, ComparesTheText) {
 
 TEST(GetField, CopiesTheField) {
     auto body = [](EngineContext* c, int) { return core_getfield(c); };
-    Push s = st({{"a", num(1)}, {"b", list({num(2), txt("x")})}});
+    Push s = st({{"a", real(1)}, {"b", list({real(2), text("x")})}});
     run_cases(body, {
-                        {"first", {s, txt("a")}, 0, "1"},
-                        {"second", {s, txt("b")}, 0, "{2, 'x'}"},
-                        {"never interned", {s, txt("zzNeverInterned")}, ST_UNDEFINED_FIELD, ""},
+                        {"first", {s, text("a")}, 0, "1"},
+                        {"second", {s, text("b")}, 0, "{2, 'x'}"},
+                        {"never interned", {s, text("zzNeverInterned")}, ST_UNDEFINED_FIELD, ""},
                         {"interned elsewhere",
-                         {st({{"a", st({{"c", num(1)}})}}), txt("c")},
+                         {st({{"a", st({{"c", real(1)}})}}), text("c")},
                          ST_UNDEFINED_FIELD,
                          ""},
-                        {"not a struct", {num(1), txt("a")}, ST_WRONG_ARG_TYPE, ""},
-                        {"not text", {s, num(1)}, ST_WRONG_ARG_TYPE, ""},
+                        {"not a struct", {real(1), text("a")}, ST_WRONG_ARG_TYPE, ""},
+                        {"not text", {s, real(1)}, ST_WRONG_ARG_TYPE, ""},
                         {"struct array",
-                         {sarr({2, 1}, {st({{"a", num(1)}}), st({{"a", num(2)}})}), txt("a")},
+                         {sarr({2, 1}, {st({{"a", real(1)}}), st({{"a", real(2)}})}), text("a")},
                          ST_WRONG_ARG_TYPE,
                          ""},
                     });
@@ -229,24 +214,25 @@ TEST(GetField, CopiesTheField) {
 
 TEST(SetField, ReplacesInPlaceOrAppends) {
     auto body = [](EngineContext* c, int) { return core_setfield(c); };
-    Push s = st({{"a", num(1)}, {"b", num(2)}});
-    run_cases(body,
-              {
-                  {"grow", {s, txt("a"), arr(Cls::Double, {1, 2, 3})}, 0, "struct(a=[1 2 3], b=2)"},
-                  {"shrink", {s, txt("b"), empty()}, 0, "struct(a=1, b=[])"},
-                  {"append", {s, txt("c"), num(3)}, 0, "struct(a=1, b=2, c=3)"},
-                  {"empty struct", {st({}), txt("c"), txt("v")}, 0, "struct(c='v')"},
-                  {"empty name", {s, txt(""), num(1)}, ST_NULL_NAME, ""},
-                  {"long name", {s, txt(kLongName), num(1)}, ST_NAME_TOO_LONG, ""},
-                  {"not a struct", {num(1), txt("a"), num(1)}, ST_WRONG_ARG_TYPE, ""},
-                  {"not text", {s, num(1), num(1)}, ST_WRONG_ARG_TYPE, ""},
-              });
+    Push s = st({{"a", real(1)}, {"b", real(2)}});
+    run_cases(
+        body,
+        {
+            {"grow", {s, text("a"), values(Cls::Double, {1, 2, 3})}, 0, "struct(a=[1 2 3], b=2)"},
+            {"shrink", {s, text("b"), empty()}, 0, "struct(a=1, b=[])"},
+            {"append", {s, text("c"), real(3)}, 0, "struct(a=1, b=2, c=3)"},
+            {"empty struct", {st({}), text("c"), text("v")}, 0, "struct(c='v')"},
+            {"empty name", {s, text(""), real(1)}, ST_NULL_NAME, ""},
+            {"long name", {s, text(kLongName), real(1)}, ST_NAME_TOO_LONG, ""},
+            {"not a struct", {real(1), text("a"), real(1)}, ST_WRONG_ARG_TYPE, ""},
+            {"not text", {s, real(1), real(1)}, ST_WRONG_ARG_TYPE, ""},
+        });
 }
 
 TEST(SetField, FullDataStackChangesNothing) {
     TestEngine e;
     EngineContext* ctx = e.ctx();
-    ASSERT_EQ(st({{"a", num(1)}})(ctx), 0);
+    ASSERT_EQ(st({{"a", real(1)}})(ctx), 0);
     ASSERT_EQ(push_text(ctx, "b"), 0);
     ASSERT_EQ(push_real(ctx, 2), 0);
     // The new record takes three units and one must stay free.
@@ -269,33 +255,33 @@ TEST(SetField, FullDataStackChangesNothing) {
 
 TEST(RmField, RemovesNamedFields) {
     auto body = [](EngineContext* c, int) { return core_rmfield(c); };
-    Push s = st({{"a", num(1)}, {"b", num(2)}, {"c", num(3)}});
+    Push s = st({{"a", real(1)}, {"b", real(2)}, {"c", real(3)}});
     Push pair =
-        sarr({1, 2}, {st({{"a", num(1)}, {"b", num(2)}}), st({{"a", num(3)}, {"b", num(4)}})});
+        sarr({1, 2}, {st({{"a", real(1)}, {"b", real(2)}}), st({{"a", real(3)}, {"b", real(4)}})});
     run_cases(body,
               {
-                  {"one", {s, txt("b")}, 0, "struct(a=1, c=3)"},
-                  {"list", {s, list({txt("a"), txt("c")})}, 0, "struct(b=2)"},
-                  {"cell", {s, cell({2, 1}, {txt("c"), txt("a")})}, 0, "struct(b=2)"},
-                  {"missing", {s, txt("nosuch")}, 0, "struct(a=1, b=2, c=3)"},
-                  {"all", {s, list({txt("a"), txt("b"), txt("c")})}, 0, "struct()"},
+                  {"one", {s, text("b")}, 0, "struct(a=1, c=3)"},
+                  {"list", {s, list({text("a"), text("c")})}, 0, "struct(b=2)"},
+                  {"cell", {s, cell({2, 1}, {text("c"), text("a")})}, 0, "struct(b=2)"},
+                  {"missing", {s, text("nosuch")}, 0, "struct(a=1, b=2, c=3)"},
+                  {"all", {s, list({text("a"), text("b"), text("c")})}, 0, "struct()"},
                   {"struct array",
-                   {pair, list({txt("a"), txt("nosuch"), txt("a")})},
+                   {pair, list({text("a"), text("nosuch"), text("a")})},
                    0,
                    "sarray 1x2[b=2; b=4]"},
-                  {"not a struct", {num(1), txt("a")}, ST_WRONG_ARG_TYPE, ""},
-                  {"not text", {s, num(1)}, ST_WRONG_ARG_TYPE, ""},
-                  {"list with a number", {s, list({txt("a"), num(1)})}, ST_WRONG_ARG_TYPE, ""},
+                  {"not a struct", {real(1), text("a")}, ST_WRONG_ARG_TYPE, ""},
+                  {"not text", {s, real(1)}, ST_WRONG_ARG_TYPE, ""},
+                  {"list with a number", {s, list({text("a"), real(1)})}, ST_WRONG_ARG_TYPE, ""},
               });
 }
 
 TEST(RmField, StructArrayCountsTheFieldsLeft) {
     TestEngine e;
     EngineContext* ctx = e.ctx();
-    ASSERT_EQ(sarr({2, 1}, {st({{"a", num(1)}, {"b", num(2)}, {"c", num(3)}}),
-                            st({{"a", num(4)}, {"b", num(5)}, {"c", num(6)}})})(ctx),
+    ASSERT_EQ(sarr({2, 1}, {st({{"a", real(1)}, {"b", real(2)}, {"c", real(3)}}),
+                            st({{"a", real(4)}, {"b", real(5)}, {"c", real(6)}})})(ctx),
               0);
-    ASSERT_EQ(list({txt("c"), txt("c"), txt("a")})(ctx), 0);
+    ASSERT_EQ(list({text("c"), text("c"), text("a")})(ctx), 0);
     ASSERT_EQ(core_rmfield(ctx), 0);
     int64_t count;
     int32_t f;
@@ -308,19 +294,19 @@ TEST(RmField, StructArrayCountsTheFieldsLeft) {
 TEST(FieldNames, ListOfNames) {
     auto body = [](EngineContext* c, int) { return core_fieldnames(c); };
     run_cases(body, {
-                        {"struct", {st({{"b", num(1)}, {"a", num(2)}})}, 0, "{'b', 'a'}"},
+                        {"struct", {st({{"b", real(1)}, {"a", real(2)}})}, 0, "{'b', 'a'}"},
                         {"empty", {st({})}, 0, "{}"},
                         {"struct array",
-                         {sarr({1, 2}, {st({{"x", num(1)}}), st({{"x", num(2)}})})},
+                         {sarr({1, 2}, {st({{"x", real(1)}}), st({{"x", real(2)}})})},
                          0,
                          "{'x'}"},
-                        {"list", {list({txt("a")})}, ST_WRONG_ARG_TYPE, ""},
-                        {"number", {num(1)}, ST_WRONG_ARG_TYPE, ""},
+                        {"list", {list({text("a")})}, ST_WRONG_ARG_TYPE, ""},
+                        {"number", {real(1)}, ST_WRONG_ARG_TYPE, ""},
                     });
 }
 
 TEST(OrderFields, PermutationsAndErrors) {
-    Push s = st({{"b", num(1)}, {"a", num(2)}, {"c", num(3)}});
+    Push s = st({{"b", real(1)}, {"a", real(2)}, {"c", real(3)}});
     struct {
         const char* what;
         std::vector<Push> args;
@@ -330,54 +316,54 @@ TEST(OrderFields, PermutationsAndErrors) {
     } cases[] = {
         {"sorted", {s}, 0, "struct(a=2, b=1, c=3)", "[2 1 3]"},
         {"by struct",
-         {s, st({{"c", num(0)}, {"a", num(0)}, {"b", num(0)}})},
+         {s, st({{"c", real(0)}, {"a", real(0)}, {"b", real(0)}})},
          0,
          "struct(c=3, a=2, b=1)",
          "[3 2 1]"},
         {"by list",
-         {s, list({txt("a"), txt("c"), txt("b")})},
+         {s, list({text("a"), text("c"), text("b")})},
          0,
          "struct(a=2, c=3, b=1)",
          "[2 3 1]"},
-        {"by numbers", {s, arr(Cls::Double, {3, 1, 2})}, 0, "struct(c=3, b=1, a=2)", "[3 1 2]"},
+        {"by numbers", {s, values(Cls::Double, {3, 1, 2})}, 0, "struct(c=3, b=1, a=2)", "[3 1 2]"},
         {"empty", {st({})}, 0, "struct()", "[]"},
-        {"repeat", {s, arr(Cls::Double, {1, 1, 2})}, ST_BAD_ARGUMENT, nullptr, nullptr},
-        {"beyond", {s, arr(Cls::Double, {1, 2, 4})}, ST_BAD_ARGUMENT, nullptr, nullptr},
-        {"fraction", {s, arr(Cls::Double, {1.5, 2, 3})}, ST_NON_INTEGER, nullptr, nullptr},
+        {"repeat", {s, values(Cls::Double, {1, 1, 2})}, ST_BAD_ARGUMENT, nullptr, nullptr},
+        {"beyond", {s, values(Cls::Double, {1, 2, 4})}, ST_BAD_ARGUMENT, nullptr, nullptr},
+        {"fraction", {s, values(Cls::Double, {1.5, 2, 3})}, ST_NON_INTEGER, nullptr, nullptr},
         {"fraction after repeat",
-         {s, arr(Cls::Double, {1, 1, 2.5})},
+         {s, values(Cls::Double, {1, 1, 2.5})},
          ST_NON_INTEGER,
          nullptr,
          nullptr},
-        {"short", {s, arr(Cls::Double, {1, 2})}, ST_BAD_SIZE, nullptr, nullptr},
-        {"short list", {s, list({txt("a")})}, ST_BAD_SIZE, nullptr, nullptr},
+        {"short", {s, values(Cls::Double, {1, 2})}, ST_BAD_SIZE, nullptr, nullptr},
+        {"short list", {s, list({text("a")})}, ST_BAD_SIZE, nullptr, nullptr},
         {"missing name",
-         {s, list({txt("a"), txt("b"), txt("zz")})},
+         {s, list({text("a"), text("b"), text("zz")})},
          ST_BAD_ARGUMENT,
          nullptr,
          nullptr},
         {"name twice",
-         {s, list({txt("a"), txt("b"), txt("a")})},
+         {s, list({text("a"), text("b"), text("a")})},
          ST_BAD_ARGUMENT,
          nullptr,
          nullptr},
         {"number in list",
-         {s, list({txt("a"), txt("b"), num(3)})},
+         {s, list({text("a"), text("b"), real(3)})},
          ST_BAD_ARGUMENT,
          nullptr,
          nullptr},
         {"foreign struct",
-         {s, st({{"a", num(0)}, {"b", num(0)}, {"d", num(0)}})},
+         {s, st({{"a", real(0)}, {"b", real(0)}, {"d", real(0)}})},
          ST_BAD_ARGUMENT,
          nullptr,
          nullptr},
         {"cell",
-         {s, cell({1, 3}, {txt("a"), txt("b"), txt("c")})},
+         {s, cell({1, 3}, {text("a"), text("b"), text("c")})},
          ST_WRONG_TYPE,
          nullptr,
          nullptr},
-        {"int8 order", {s, arr(Cls::Int8, {1, 2, 3})}, ST_WRONG_TYPE, nullptr, nullptr},
-        {"not a struct", {num(1)}, ST_WRONG_ARG_TYPE, nullptr, nullptr},
+        {"int8 order", {s, values(Cls::Int8, {1, 2, 3})}, ST_WRONG_TYPE, nullptr, nullptr},
+        {"not a struct", {real(1)}, ST_WRONG_ARG_TYPE, nullptr, nullptr},
     };
     for (const auto& c : cases) {
         for (int nargout : {1, 2}) {
@@ -420,7 +406,7 @@ TEST(OrderFields, NamesCompareAsSignedBytes) {
     // A UTF-8 name (bytes 0x80 and above are negative) sorts first.
     run_cases([](EngineContext* c, int n) { return core_orderfields(c, n, 1); },
               {{"utf-8",
-                {st({{"b", num(1)}, {"\xc3\xa9t\xc3\xa9", num(2)}, {"a", num(3)}})},
+                {st({{"b", real(1)}, {"\xc3\xa9t\xc3\xa9", real(2)}, {"a", real(3)}})},
                 0,
                 "struct(\xc3\xa9t\xc3\xa9=2, a=3, b=1)"}});
 }
@@ -432,7 +418,7 @@ TEST(OrderFields, NamesCompareAsSignedBytes) {
 // Base with field y.
 Push child_object() {
     return [](EngineContext* c) {
-        if (int s = obj("Base", {{"y", num(2)}})(c)) return s;
+        if (int s = obj("Base", {{"y", real(2)}})(c)) return s;
         if (int s = push_empty_struct(c)) return s;
         if (int s = push_real(c, 1)) return s;
         if (int s = struct_set_field(c, sym(c, "x"))) return s;
@@ -453,51 +439,53 @@ void run_in_method(const std::string& cls, const Body& body, const std::vector<C
 TEST(ObjectFields, GetFieldByTheRunningClass) {
     auto body = [](EngineContext* c, int) { return core_getfield(c); };
     Push o = child_object();
-    run_in_method("", body, {{"outside", {o, txt("x")}, ST_INVALID_FIELD_ACCESS, ""}});
-    run_in_method("Other", body, {{"other class", {o, txt("x")}, ST_INVALID_FIELD_ACCESS, ""}});
+    run_in_method("", body, {{"outside", {o, text("x")}, ST_INVALID_FIELD_ACCESS, ""}});
+    run_in_method("Other", body, {{"other class", {o, text("x")}, ST_INVALID_FIELD_ACCESS, ""}});
     run_in_method("Child", body,
                   {
-                      {"own", {o, txt("x")}, 0, "1"},
-                      {"base's", {o, txt("y")}, ST_UNDEFINED_FIELD, ""},
-                      {"base part", {o, txt("Base")}, 0, "obj Base(y=2)"},
+                      {"own", {o, text("x")}, 0, "1"},
+                      {"base's", {o, text("y")}, ST_UNDEFINED_FIELD, ""},
+                      {"base part", {o, text("Base")}, 0, "obj Base(y=2)"},
                   });
     run_in_method("Base", body,
                   {
-                      {"base's", {o, txt("y")}, 0, "2"},
-                      {"child's", {o, txt("x")}, ST_UNDEFINED_FIELD, ""},
+                      {"base's", {o, text("y")}, 0, "2"},
+                      {"child's", {o, text("x")}, ST_UNDEFINED_FIELD, ""},
                   });
 }
 
 TEST(ObjectFields, SetFieldInThePartOfTheRunningClass) {
     auto body = [](EngineContext* c, int) { return core_setfield(c); };
     Push o = child_object();
-    run_in_method("", body, {{"outside", {o, txt("x"), num(5)}, ST_INVALID_FIELD_ACCESS, ""}});
+    run_in_method("", body, {{"outside", {o, text("x"), real(5)}, ST_INVALID_FIELD_ACCESS, ""}});
     run_in_method("Child", body,
-                  {{"own", {o, txt("x"), num(5)}, 0, "obj Child(x=5, Base=obj Base(y=2))"}});
-    run_in_method(
-        "Base", body,
-        {
-            {"grow",
-             {o, txt("y"), arr(Cls::Double, {1, 2, 3})},
-             0,
-             "obj Child(x=1, Base=obj Base(y=[1 2 3]))"},
-            {"append", {o, txt("z"), txt("new")}, 0, "obj Child(x=1, Base=obj Base(y=2, z='new'))"},
-            {"shrink", {o, txt("y"), empty()}, 0, "obj Child(x=1, Base=obj Base(y=[]))"},
-        });
+                  {{"own", {o, text("x"), real(5)}, 0, "obj Child(x=5, Base=obj Base(y=2))"}});
+    run_in_method("Base", body,
+                  {
+                      {"grow",
+                       {o, text("y"), values(Cls::Double, {1, 2, 3})},
+                       0,
+                       "obj Child(x=1, Base=obj Base(y=[1 2 3]))"},
+                      {"append",
+                       {o, text("z"), text("new")},
+                       0,
+                       "obj Child(x=1, Base=obj Base(y=2, z='new'))"},
+                      {"shrink", {o, text("y"), empty()}, 0, "obj Child(x=1, Base=obj Base(y=[]))"},
+                  });
 }
 
 TEST(ObjectFields, NestedPartsAreFoundDepthFirst) {
     TestEngine e;
     EngineContext* ctx = e.ctx();
     // Child(x, Mid(m, Base(y)), Other(o)).
-    ASSERT_EQ(obj("Base", {{"y", num(2)}})(ctx), 0);
-    ASSERT_EQ(obj("Mid", {{"m", num(3)}})(ctx), 0);
+    ASSERT_EQ(obj("Base", {{"y", real(2)}})(ctx), 0);
+    ASSERT_EQ(obj("Mid", {{"m", real(3)}})(ctx), 0);
     stack_roll(ctx, 2, 1);
     ASSERT_EQ(struct_set_field(ctx, sym(ctx, "Base")), 0);
-    ASSERT_EQ(obj("Child", {{"x", num(1)}})(ctx), 0);
+    ASSERT_EQ(obj("Child", {{"x", real(1)}})(ctx), 0);
     stack_roll(ctx, 2, 1);
     ASSERT_EQ(struct_set_field(ctx, sym(ctx, "Mid")), 0);
-    ASSERT_EQ(obj("Other", {{"o", num(4)}})(ctx), 0);
+    ASSERT_EQ(obj("Other", {{"o", real(4)}})(ctx), 0);
     ASSERT_EQ(struct_set_field(ctx, sym(ctx, "Other")), 0);
     EXPECT_EQ(value_text(ctx), "obj Child(x=1, Mid=obj Mid(m=3, Base=obj Base(y=2)), "
                                "Other=obj Other(o=4))");
@@ -539,20 +527,20 @@ TEST(ObjectFields, NestedPartsAreFoundDepthFirst) {
 TEST(StructToCell, FieldsFirst) {
     auto body = [](EngineContext* c, int) { return core_struct2cell(c); };
     run_cases(body, {
-                        {"struct", {st({{"a", num(1)}, {"b", txt("x")}})}, 0, "cell 2x1{1, 'x'}"},
+                        {"struct", {st({{"a", real(1)}, {"b", text("x")}})}, 0, "cell 2x1{1, 'x'}"},
                         {"empty struct", {st({})}, 0, "cell 0x0{}"},
                         {"1x2",
-                         {sarr({1, 2}, {st({{"a", num(1)}, {"b", num(3)}}),
-                                        st({{"a", num(2)}, {"b", num(4)}})})},
+                         {sarr({1, 2}, {st({{"a", real(1)}, {"b", real(3)}}),
+                                        st({{"a", real(2)}, {"b", real(4)}})})},
                          0,
                          "cell 2x1x2{1, 3, 2, 4}"},
                         {"2x1",
-                         {sarr({2, 1}, {st({{"a", num(1)}, {"b", num(3)}}),
-                                        st({{"a", num(2)}, {"b", num(4)}})})},
+                         {sarr({2, 1}, {st({{"a", real(1)}, {"b", real(3)}}),
+                                        st({{"a", real(2)}, {"b", real(4)}})})},
                          0,
                          "cell 2x2{1, 2, 3, 4}"},
-                        {"cell", {cell({1, 1}, {num(1)})}, ST_WRONG_ARG_TYPE, ""},
-                        {"number", {num(1)}, ST_WRONG_ARG_TYPE, ""},
+                        {"cell", {cell({1, 1}, {real(1)})}, ST_WRONG_ARG_TYPE, ""},
+                        {"number", {real(1)}, ST_WRONG_ARG_TYPE, ""},
                     });
 }
 
@@ -571,7 +559,7 @@ Push numbered_struct_array(int32_t d1, int32_t d2, int32_t d3, int f) {
         int64_t i2 = e % d2, i1 = (e / d2) % d1, i3 = e / (int64_t(d1) * d2);
         std::vector<std::pair<std::string, Push>> fields;
         for (int k = 0; k < f; ++k)
-            fields.push_back({field_name(k), num(double(1000 * i1 + 100 * i2 + 10 * i3 + k))});
+            fields.push_back({field_name(k), real(double(1000 * i1 + 100 * i2 + 10 * i3 + k))});
         elements.push_back(st(fields));
     }
     return sarr({d1, d2, d3}, elements);
@@ -608,40 +596,40 @@ TEST(StructToCell, ElementsAgainstSubscripts) {
 
 TEST(CellToStruct, NamesAlongADimension) {
     auto body = [](EngineContext* c, int n) { return core_cell2struct(c, n); };
-    Push ab = list({txt("a"), txt("b")});
-    Push c23 = cell({2, 3}, {num(1), num(2), num(3), num(4), num(5), num(6)});
+    Push ab = list({text("a"), text("b")});
+    Push c23 = cell({2, 3}, {real(1), real(2), real(3), real(4), real(5), real(6)});
     run_cases(
         body,
         {
-            {"column", {cell({2, 1}, {num(1), num(2)}), ab, num(1)}, 0, "sarray 1x1[a=1, b=2]"},
-            {"default dim", {cell({2, 1}, {num(1), num(2)}), ab}, 0, "sarray 1x1[a=1, b=2]"},
+            {"column", {cell({2, 1}, {real(1), real(2)}), ab, real(1)}, 0, "sarray 1x1[a=1, b=2]"},
+            {"default dim", {cell({2, 1}, {real(1), real(2)}), ab}, 0, "sarray 1x1[a=1, b=2]"},
             {"F x m, dim 1", {c23, ab}, 0, "sarray 3x1[a=1, b=4; a=2, b=5; a=3, b=6]"},
             {"m x F, dim 2",
-             {cell({3, 2}, {num(1), num(2), num(3), num(4), num(5), num(6)}), ab, num(2)},
+             {cell({3, 2}, {real(1), real(2), real(3), real(4), real(5), real(6)}), ab, real(2)},
              0,
              "sarray 3x1[a=1, b=2; a=3, b=4; a=5, b=6]"},
             {"list, dim 2",
-             {list({num(1), txt("q")}), cell({1, 2}, {txt("a"), txt("b")}), num(2)},
+             {list({real(1), text("q")}), cell({1, 2}, {text("a"), text("b")}), real(2)},
              0,
              "sarray 1x1[a=1, b='q']"},
             {"list, dim 1",
-             {list({num(1), num(2), num(3)}), list({txt("a")}), num(1)},
+             {list({real(1), real(2), real(3)}), list({text("a")}), real(1)},
              0,
              "sarray 3x1[a=1; a=2; a=3]"},
             {"dim 3",
-             {cell({2, 1}, {num(1), num(2)}), list({txt("a")}), num(3)},
+             {cell({2, 1}, {real(1), real(2)}), list({text("a")}), real(3)},
              0,
              "sarray 2x1[a=1; a=2]"},
-            {"empty", {cell({0, 0}, {}), list({}), num(1)}, 0, "sarray 0x1[]"},
+            {"empty", {cell({0, 0}, {}), list({}), real(1)}, 0, "sarray 0x1[]"},
             {"too few names",
-             {cell({2, 1}, {num(1), num(2)}), list({txt("a")}), num(1)},
+             {cell({2, 1}, {real(1), real(2)}), list({text("a")}), real(1)},
              ST_INCOMPATIBLE_SIZE,
              ""},
-            {"dim 0", {c23, ab, num(0)}, ST_BAD_DIMENSION, ""},
-            {"name not text", {c23, list({txt("a"), num(1)})}, ST_WRONG_TYPE, ""},
-            {"empty name", {c23, list({txt("a"), txt("")})}, ST_NULL_NAME, ""},
-            {"name twice", {c23, list({txt("a"), txt("a")})}, ST_BAD_ARGUMENT, ""},
-            {"not a cell", {num(1), ab}, ST_WRONG_ARG_TYPE, ""},
+            {"dim 0", {c23, ab, real(0)}, ST_BAD_DIMENSION, ""},
+            {"name not text", {c23, list({text("a"), real(1)})}, ST_WRONG_TYPE, ""},
+            {"empty name", {c23, list({text("a"), text("")})}, ST_NULL_NAME, ""},
+            {"name twice", {c23, list({text("a"), text("a")})}, ST_BAD_ARGUMENT, ""},
+            {"not a cell", {real(1), ab}, ST_WRONG_ARG_TYPE, ""},
             {"one argument", {c23}, ST_TOO_FEW_INPUTS, ""},
         });
 }
@@ -667,7 +655,7 @@ TEST(CellToStruct, ElementsAgainstSubscriptsForEveryDim) {
     std::vector<Push> items;
     for (int e = 0; e < 24; ++e) {
         int i2 = e % 3, i1 = (e / 3) % 2, i3 = e / 6;
-        items.push_back(num(100 * i1 + 10 * i2 + i3));
+        items.push_back(real(100 * i1 + 10 * i2 + i3));
     }
     const int32_t extents[3] = {2, 3, 4};
     for (int dim = 1; dim <= 3; ++dim) {
@@ -676,7 +664,7 @@ TEST(CellToStruct, ElementsAgainstSubscriptsForEveryDim) {
         ASSERT_EQ(cell({2, 3, 4}, items)(ctx), 0);
         std::vector<Push> names;
         for (int k = 0; k < extents[dim - 1]; ++k)
-            names.push_back(txt(field_name(k)));
+            names.push_back(text(field_name(k)));
         ASSERT_EQ(list(names)(ctx), 0);
         ASSERT_EQ(push_real(ctx, dim), 0);
         ASSERT_EQ(core_cell2struct(ctx, 3), 0) << dim;
@@ -706,7 +694,7 @@ TEST(CellToStruct, ElementsAgainstSubscriptsForEveryDim) {
 TEST(CellStructConversion, GrowingTheExtentsNeedsRoom) {
     TestEngine e;
     EngineContext* ctx = e.ctx();
-    ASSERT_EQ(cell({2, 2}, {num(1), num(2), num(3), num(4)})(ctx), 0);
+    ASSERT_EQ(cell({2, 2}, {real(1), real(2), real(3), real(4)})(ctx), 0);
     // A two-dimensional cell gets a third extent: one more unit, and one
     // must stay free.
     for (int32_t spare : {1, 2}) {
@@ -745,11 +733,11 @@ TEST(CellStructConversion, GrowingTheExtentsNeedsRoom) {
 
 TEST(Num2cell, ElementsAndBlocks) {
     auto body = [](EngineContext* c, int n) { return core_num2cell(c, n); };
-    Push a23 = arr(Cls::Double, {1, 2, 3, 4, 5, 6}, {2, 3});
-    Push x222 = arr(Cls::Double, {1, 2, 3, 4, 5, 6, 7, 8}, {2, 2, 2});
+    Push a23 = values(Cls::Double, {1, 2, 3, 4, 5, 6}, {2, 3});
+    Push x222 = values(Cls::Double, {1, 2, 3, 4, 5, 6, 7, 8}, {2, 2, 2});
     run_cases(body,
               {
-                  {"2x2", {arr(Cls::Double, {1, 2, 3, 4}, {2, 2})}, 0, "cell 2x2{1, 2, 3, 4}"},
+                  {"2x2", {values(Cls::Double, {1, 2, 3, 4}, {2, 2})}, 0, "cell 2x2{1, 2, 3, 4}"},
                   {"empty", {empty()}, 0, "{}"},
                   {"complex",
                    {[](EngineContext* c) {
@@ -760,47 +748,47 @@ TEST(Num2cell, ElementsAndBlocks) {
                    }},
                    0,
                    "cell 1x2{1+2i, 3}"},
-                  {"chars", {txt("ab")}, 0, "cell 1x2{'a', 'b'}"},
-                  {"int8", {arr(Cls::Int8, {1, -2})}, 0, "cell 1x2{int8(1), int8(-2)}"},
-                  {"logical", {arr(Cls::Logical, {1, 0}, {2, 1})}, 0, "cell 2x1{true, false}"},
-                  {"single", {arr(Cls::Single, {1.5})}, 0, "cell 1x1{single(1.5)}"},
+                  {"chars", {text("ab")}, 0, "cell 1x2{'a', 'b'}"},
+                  {"int8", {values(Cls::Int8, {1, -2})}, 0, "cell 1x2{int8(1), int8(-2)}"},
+                  {"logical", {values(Cls::Logical, {1, 0}, {2, 1})}, 0, "cell 2x1{true, false}"},
+                  {"single", {values(Cls::Single, {1.5})}, 0, "cell 1x1{single(1.5)}"},
                   {"3-d", {x222}, 0, "cell 2x2x2{1, 2, 3, 4, 5, 6, 7, 8}"},
-                  {"columns", {a23, num(1)}, 0, "cell 1x3{[1; 4], [2; 5], [3; 6]}"},
-                  {"rows", {a23, num(2)}, 0, "cell 2x1{[1 2 3], [4 5 6]}"},
-                  {"whole", {a23, arr(Cls::Double, {1, 2})}, 0, "cell 1x1{[1 2 3; 4 5 6]}"},
-                  {"beyond", {a23, num(3)}, 0, "cell 2x3{1, 2, 3, 4, 5, 6}"},
+                  {"columns", {a23, real(1)}, 0, "cell 1x3{[1; 4], [2; 5], [3; 6]}"},
+                  {"rows", {a23, real(2)}, 0, "cell 2x1{[1 2 3], [4 5 6]}"},
+                  {"whole", {a23, values(Cls::Double, {1, 2})}, 0, "cell 1x1{[1 2 3; 4 5 6]}"},
+                  {"beyond", {a23, real(3)}, 0, "cell 2x3{1, 2, 3, 4, 5, 6}"},
                   {"pages",
-                   {x222, num(3)},
+                   {x222, real(3)},
                    0,
                    "cell 2x2{1x1x2[1 5], 1x1x2[2 6], 1x1x2[3 7], 1x1x2[4 8]}"},
                   {"page rows",
-                   {x222, arr(Cls::Double, {2, 3})},
+                   {x222, values(Cls::Double, {2, 3})},
                    0,
                    "cell 2x1{1x2x2[1 2 5 6], 1x2x2[3 4 7 8]}"},
                   {"int blocks",
-                   {arr(Cls::Uint16, {1, 2, 3, 4}, {2, 2}), num(1)},
+                   {values(Cls::Uint16, {1, 2, 3, 4}, {2, 2}), real(1)},
                    0,
                    "cell 1x2{uint16([1; 3]), uint16([2; 4])}"},
-                  {"dim 0", {a23, num(0)}, ST_BAD_DIMENSION, ""},
-                  {"dim 1.5", {a23, num(1.5)}, ST_NON_INTEGER, ""},
-                  {"cell", {cell({1, 1}, {num(1)})}, ST_WRONG_ARG_TYPE, ""},
-                  {"dims as text", {a23, txt("a")}, ST_WRONG_ARG_TYPE, ""},
+                  {"dim 0", {a23, real(0)}, ST_BAD_DIMENSION, ""},
+                  {"dim 1.5", {a23, real(1.5)}, ST_NON_INTEGER, ""},
+                  {"cell", {cell({1, 1}, {real(1)})}, ST_WRONG_ARG_TYPE, ""},
+                  {"dims as text", {a23, text("a")}, ST_WRONG_ARG_TYPE, ""},
               });
 }
 
 TEST(Num2list, ElementsAndSlices) {
     auto body = [](EngineContext* c, int n) { return core_num2list(c, n); };
-    Push a22 = arr(Cls::Double, {1, 2, 3, 4}, {2, 2});
+    Push a22 = values(Cls::Double, {1, 2, 3, 4}, {2, 2});
     run_cases(body, {
-                        {"chars", {txt("ab")}, 0, "{'a', 'b'}"},
+                        {"chars", {text("ab")}, 0, "{'a', 'b'}"},
                         {"matrix", {a22}, 0, "{1, 2, 3, 4}"},
                         {"empty", {empty()}, 0, "{}"},
-                        {"empty with dim", {empty(), num(1)}, 0, "{}"},
-                        {"rows", {a22, num(1)}, 0, "{[1 2], [3 4]}"},
-                        {"columns", {a22, num(2)}, 0, "{[1; 3], [2; 4]}"},
-                        {"beyond", {a22, num(3)}, 0, "{[1 2; 3 4]}"},
+                        {"empty with dim", {empty(), real(1)}, 0, "{}"},
+                        {"rows", {a22, real(1)}, 0, "{[1 2], [3 4]}"},
+                        {"columns", {a22, real(2)}, 0, "{[1; 3], [2; 4]}"},
+                        {"beyond", {a22, real(3)}, 0, "{[1 2; 3 4]}"},
                         {"pages",
-                         {arr(Cls::Int32, {1, 2, 3, 4, 5, 6, 7, 8}, {2, 2, 2}), num(3)},
+                         {values(Cls::Int32, {1, 2, 3, 4, 5, 6, 7, 8}, {2, 2, 2}), real(3)},
                          0,
                          "{int32([1 2; 3 4]), int32([5 6; 7 8])}"},
                         {"complex rows",
@@ -810,12 +798,12 @@ TEST(Num2list, ElementsAndSlices) {
                               re[0] = 1, re[1] = 2, im[0] = 0, im[1] = 5;
                               return 0;
                           },
-                          num(1)},
+                          real(1)},
                          0,
                          "{1+0i, 2+5i}"},
-                        {"dim 0", {a22, num(0)}, ST_BAD_DIMENSION, ""},
-                        {"dim 17", {a22, num(17)}, ST_OUT_OF_RANGE, ""},
-                        {"list", {list({num(1)})}, ST_WRONG_ARG_TYPE, ""},
+                        {"dim 0", {a22, real(0)}, ST_BAD_DIMENSION, ""},
+                        {"dim 17", {a22, real(17)}, ST_OUT_OF_RANGE, ""},
+                        {"list", {list({real(1)})}, ST_WRONG_ARG_TYPE, ""},
                     });
 }
 
@@ -825,51 +813,54 @@ TEST(Num2list, ElementsAndSlices) {
 
 TEST(StructsRoom, FullStacksFailCleanly) {
     const RoomCase cases[] = {
-        {"struct", core_struct, {txt("a"), num(1), marker("b"), txt("xy")}, "struct(a=1, b='xy')"},
+        {"struct",
+         core_struct,
+         {text("a"), real(1), marker("b"), text("xy")},
+         "struct(a=1, b='xy')"},
         {"structarray",
          core_structarray,
-         {txt("a"), list({num(1), num(2)})},
+         {text("a"), list({real(1), real(2)})},
          "sarray 1x2[a=1; a=2]"},
         {"setfield",
          [](EngineContext* c, int) { return core_setfield(c); },
-         {st({{"a", num(1)}, {"b", num(2)}}), txt("a"), arr(Cls::Double, {1, 2, 3})},
+         {st({{"a", real(1)}, {"b", real(2)}}), text("a"), values(Cls::Double, {1, 2, 3})},
          "struct(a=[1 2 3], b=2)",
          false},
         {"getfield",
          [](EngineContext* c, int) { return core_getfield(c); },
-         {st({{"a", arr(Cls::Double, {1, 2, 3})}}), txt("a")},
+         {st({{"a", values(Cls::Double, {1, 2, 3})}}), text("a")},
          "[1 2 3]"},
         {"rmfield",
          [](EngineContext* c, int) { return core_rmfield(c); },
-         {st({{"a", num(1)}, {"b", num(2)}}), list({txt("a"), txt("z")})},
+         {st({{"a", real(1)}, {"b", real(2)}}), list({text("a"), text("z")})},
          "struct(b=2)",
          true,
          false},
         {"fieldnames",
          [](EngineContext* c, int) { return core_fieldnames(c); },
-         {st({{"a", num(1)}, {"bc", num(2)}})},
+         {st({{"a", real(1)}, {"bc", real(2)}})},
          "{'a', 'bc'}"},
         {"orderfields",
          [](EngineContext* c, int n) { return core_orderfields(c, n, 2); },
-         {st({{"b", num(1)}, {"a", num(2)}})},
+         {st({{"b", real(1)}, {"a", real(2)}})},
          "struct(a=2, b=1)"},
         {"replist",
          [](EngineContext* c, int) { return core_replist(c); },
-         {list({num(1), num(2)}), num(3)},
+         {list({real(1), real(2)}), real(3)},
          "{1, 2, 1, 2, 1, 2}"},
         {"struct2cell",
          [](EngineContext* c, int) { return core_struct2cell(c); },
-         {sarr({1, 2}, {st({{"a", num(1)}}), st({{"a", num(2)}})})},
+         {sarr({1, 2}, {st({{"a", real(1)}}), st({{"a", real(2)}})})},
          "cell 1x1x2{1, 2}"},
         {"cell2struct",
          core_cell2struct,
-         {cell({2, 2}, {num(1), num(2), num(3), num(4)}), list({txt("a"), txt("b")})},
+         {cell({2, 2}, {real(1), real(2), real(3), real(4)}), list({text("a"), text("b")})},
          "sarray 2x1[a=1, b=3; a=2, b=4]"},
         {"num2cell",
          core_num2cell,
-         {arr(Cls::Double, {1, 2, 3, 4}, {2, 2}), num(1)},
+         {values(Cls::Double, {1, 2, 3, 4}, {2, 2}), real(1)},
          "cell 1x2{[1; 3], [2; 4]}"},
-        {"num2list", core_num2list, {txt("abc")}, "{'a', 'b', 'c'}"},
+        {"num2list", core_num2list, {text("abc")}, "{'a', 'b', 'c'}"},
     };
     for (const RoomCase& c : cases)
         sweep_room(c);

@@ -6,8 +6,8 @@
 
 #include "engine/core/containers.h"
 #include "engine/textio/display.h"
-#include "tests/engine/core/value_makers.h"
 #include "tests/engine/textio/display_capture.h"
+#include "tests/engine/value_readers.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ struct Format {
 const Format kStart{4, 'g'};
 
 // Shows the value made by m with the given format; the text written.
-std::string shown(const Maker& m, Format f = kStart, int* status = nullptr) {
+std::string shown(const Push& m, Format f = kStart, int* status = nullptr) {
     capture_reset();
     TestEngine e;
     EngineContext* ctx = e.ctx();
@@ -40,24 +40,21 @@ std::string shown(const Maker& m, Format f = kStart, int* status = nullptr) {
     return capture().text;
 }
 
-Maker text(const std::string& s) {
-    return [=](EngineContext* ctx) { return push_text(ctx, s); };
-}
-Maker null_value() {
+Push null_value() {
     return [](EngineContext* ctx) { return push_null_value(ctx); };
 }
 
 // A list of the values made in order.
-Maker list_of(std::vector<Maker> items) {
+Push list_of(std::vector<Push> items) {
     return [=](EngineContext* ctx) {
-        for (const Maker& m : items)
+        for (const Push& m : items)
             if (int st = m(ctx)) return st;
         return push_list_or_struct(ctx, int(items.size()), false, nullptr, 0);
     };
 }
 
 // A struct of named values.
-Maker struct_of(std::vector<std::pair<std::string, Maker>> fields) {
+Push struct_of(std::vector<std::pair<std::string, Push>> fields) {
     return [=](EngineContext* ctx) {
         if (int st = push_empty_struct(ctx)) return st;
         for (const auto& [name, m] : fields) {
@@ -72,7 +69,7 @@ Maker struct_of(std::vector<std::pair<std::string, Maker>> fields) {
 struct Golden {
     const char* name;
     Format format;
-    Maker value;
+    Push value;
     const char* text;
 };
 
@@ -101,35 +98,35 @@ const std::vector<Golden>& golden() {
         {"signs complex", {4, '+'}, cplx({0, 0}, {1, 0}), "I \n"},
         {"rat", {4, '/'}, dbl({0.5, -0.75}), " 1/2 -3/4 \n"},
         // Singles: capped at 7 digits, integers shown without digits.
-        {"single scalar", kStart, of(Cls::Single, {2.5}), "       2.5single\n"},
-        {"single row", kStart, of(Cls::Single, {1, 2}), "1x2 single array\n         1         2\n"},
-        {"single complex", kStart, cplx({1}, {2}, true), "       1 +      2j (single)\n"},
-        {"single long", {15, 'f'}, of(Cls::Single, {0.5}), "    0.5000000single\n"},
+        {"single scalar", kStart, values(Cls::Single, {2.5}), "       2.5single\n"},
+        {"single row", kStart, values(Cls::Single, {1, 2}), "1x2 single array\n         1         2\n"},
+        {"single complex", kStart, cplx({1}, {2}, {}, true), "       1 +      2j (single)\n"},
+        {"single long", {15, 'f'}, values(Cls::Single, {0.5}), "    0.5000000single\n"},
         // Integers: widths by class, the suffix on a scalar.
-        {"int8", kStart, of(Cls::Int8, {5}), "    5int8\n"},
-        {"uint64", kStart, of(Cls::Uint64, {7}), "                    7uint64\n"},
-        {"int16 matrix", kStart, of(Cls::Int16, {1, 2, 3, -4, 5, 6}, {2, 3}),
+        {"int8", kStart, values(Cls::Int8, {5}), "    5int8\n"},
+        {"uint64", kStart, values(Cls::Uint64, {7}), "                    7uint64\n"},
+        {"int16 matrix", kStart, values(Cls::Int16, {1, 2, 3, -4, 5, 6}, {2, 3}),
          "2x3 int16 array\n      1      2      3\n     -4      5      6\n"},
-        {"uint8 x", {0, 'x'}, of(Cls::Uint8, {255}), " 0xffuint8\n"},
-        {"int8 x negative", {0, 'x'}, of(Cls::Int8, {-1, 16}), "1x2 int8 array\n 0xff 0x10\n"},
-        {"int16 b", {0, 'b'}, of(Cls::Int16, {5}), "              0b101int16\n"},
-        {"int32 o", {0, 'o'}, of(Cls::Int32, {8}), "          010int32\n"},
-        {"int signs", {4, '+'}, of(Cls::Int8, {3, -3, 0}), "1x3 int8 array\n+- \n"},
-        {"int empty", kStart, of(Cls::Int8, {}, {0, 0}), "0x0 int8 array\n []\n"},
+        {"uint8 x", {0, 'x'}, values(Cls::Uint8, {255}), " 0xffuint8\n"},
+        {"int8 x negative", {0, 'x'}, values(Cls::Int8, {-1, 16}), "1x2 int8 array\n 0xff 0x10\n"},
+        {"int16 b", {0, 'b'}, values(Cls::Int16, {5}), "              0b101int16\n"},
+        {"int32 o", {0, 'o'}, values(Cls::Int32, {8}), "          010int32\n"},
+        {"int signs", {4, '+'}, values(Cls::Int8, {3, -3, 0}), "1x3 int8 array\n+- \n"},
+        {"int empty", kStart, values(Cls::Int8, {}, {0, 0}), "0x0 int8 array\n []\n"},
         // Characters and logicals.
         {"text", kStart, text("abc"), "abc\n"},
-        {"text rows", kStart, of(Cls::Char, {'a', 'b', 'c', 'd'}, {2, 2}), "ab\ncd\n"},
+        {"text rows", kStart, values(Cls::Char, {'a', 'b', 'c', 'd'}, {2, 2}), "ab\ncd\n"},
         {"text line feed", kStart, text("a\nb"), "a\nb\n"},
         {"text empty", kStart, text(""), " ''\n"},
-        {"logical", kStart, of(Cls::Logical, {1, 0, 1}), " T F T\n"},
-        {"logical scalar", kStart, of(Cls::Logical, {1}), "true\n"},
-        {"logical signs", {4, '+'}, of(Cls::Logical, {1, 0}), "+ \n"},
-        {"logical empty", kStart, of(Cls::Logical, {}, {0, 0}), "0x0 logical array\n []\n"},
+        {"logical", kStart, values(Cls::Logical, {1, 0, 1}), " T F T\n"},
+        {"logical scalar", kStart, values(Cls::Logical, {1}), "true\n"},
+        {"logical signs", {4, '+'}, values(Cls::Logical, {1, 0}), "+ \n"},
+        {"logical empty", kStart, values(Cls::Logical, {}, {0, 0}), "0x0 logical array\n []\n"},
         // Pages.
         {"3-D", kStart, dbl({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {2, 3, 2}),
          "2x3x2 array\n(:,:,1) =\n         1         2         3\n         4         5         6\n"
          "(:,:,2) =\n         7         8         9\n        10        11        12\n"},
-        {"3-D int", kStart, of(Cls::Uint8, {1, 2}, {1, 1, 2}),
+        {"3-D int", kStart, values(Cls::Uint8, {1, 2}, {1, 1, 2}),
          "1x1x2 uint8 array\n(:,:,1) =\n   1\n(:,:,2) =\n   2\n"},
         {"4-D", kStart, dbl({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, {2, 2, 2, 2}),
          "2x2x2x2 array\n"},
@@ -137,15 +134,15 @@ const std::vector<Golden>& golden() {
         {"null", kStart, null_value(), "null\n"},
         // Containers.
         {"struct", kStart, struct_of({{"a", dbl({1})}, {"b", text("abc")}}), "a: 1\nb: 'abc'\n"},
-        {"struct int8", kStart, struct_of({{"a", of(Cls::Int8, {5})}}), "a: 5int8\n"},
+        {"struct int8", kStart, struct_of({{"a", values(Cls::Int8, {5})}}), "a: 5int8\n"},
         {"empty struct", kStart, struct_of({}), " (empty struct)\n"},
         {"list", kStart, list_of({dbl({1}), text("x")}), " {1,'x'}\n"},
         {"empty list", kStart, list_of({}), " {}\n"},
         {"list texts", kStart,
-         list_of({dbl({}, {0, 0}), dbl({1, 2, 3}), cplx({1}, {2}, false, {1, 1}), dbl({2.5}),
-                  of(Cls::Single, {1.5}), of(Cls::Logical, {0}), null_value(), list_of({}),
-                  list_of({dbl({1})}), struct_of({}), of(Cls::Uint16, {9}),
-                  text("123456789012345678901"), text("a\tb"), of(Cls::Int8, {1, 2}, {2, 1})}),
+         list_of({dbl({}, {0, 0}), dbl({1, 2, 3}), cplx({1}, {2}, {1, 1}), dbl({2.5}),
+                  values(Cls::Single, {1.5}), values(Cls::Logical, {0}), null_value(), list_of({}),
+                  list_of({dbl({1})}), struct_of({}), values(Cls::Uint16, {9}),
+                  text("123456789012345678901"), text("a\tb"), values(Cls::Int8, {1, 2}, {2, 1})}),
          " {[],real 1x3,1+2j,2.5,1.5single,false,null,{},list,struct,9uint16,1x21 char array,"
          "'a?b',2x1 int8 array}\n"},
         {"list f", {4, 'f'}, list_of({dbl({2}), dbl({2.5})}), " {2,2.5000}\n"},
@@ -429,7 +426,7 @@ TEST(DisplayFormat, IllegalCombinationsAreUnknownOptions) {
 }
 
 // Runs rat on x (and a tolerance when given) with nargout outputs.
-Result rat_of(std::vector<Maker> args, int nargout) {
+Result rat_of(std::vector<Push> args, int nargout) {
     int nargin = int(args.size());
     return run_body(args, [=](EngineContext* ctx) { return core_rat(ctx, nargin, nargout); });
 }
@@ -463,7 +460,7 @@ TEST(DisplayRat, OneAndTwoOutputs) {
         EXPECT_EQ(top_real(ctx), 22.0 / 7);
         EXPECT_EQ(ctx->desc_top, e.ctx()->desc_top);
     }
-    r = rat_of({of(Cls::Int8, {3})}, 1);
+    r = rat_of({values(Cls::Int8, {3})}, 1);
     EXPECT_EQ(r.cls, Cls::Double);
     EXPECT_EQ(r.re[0], 3);
 }

@@ -10,22 +10,11 @@
 #include "engine/core/stream.h"
 #include "engine/core/varblock.h"
 #include "engine/textio/printf.h"
-#include "tests/engine/core/test_values.h"
+#include "tests/engine/test_values.h"
 #include "tests/engine/textio/mock_streams.h"
 
 namespace {
 
-using Push = std::function<int(EngineContext*)>;
-
-Push text(const std::string& s) {
-    return [s](EngineContext* ctx) { return push_text(ctx, s); };
-}
-Push num(double x) {
-    return [x](EngineContext* ctx) { return push_real(ctx, x); };
-}
-Push row(std::vector<double> xs) {
-    return [xs](EngineContext* ctx) { return push_row(ctx, xs); };
-}
 Push matrix2x2(double a, double b, double c, double d) {
     return [=](EngineContext* ctx) {
         double* re;
@@ -86,58 +75,58 @@ const double kInf = std::numeric_limits<double>::infinity();
 
 const GoldenCase kGolden[] = {
     // The examples of the printf rules.
-    {"text up to the conversion that finds no element", {text("%d and %d"), num(1)}, "1 and "},
+    {"text up to the conversion that finds no element", {text("%d and %d"), real(1)}, "1 and "},
     {"elements in row order", {text("%d,"), matrix2x2(1, 2, 3, 4)}, "1,2,3,4,"},
-    {"width and precision", {text("%5.2f|"), num(3.14159)}, " 3.14|"},
-    {"default precision 4", {text("%f"), num(1)}, "1.0000"},
-    {"zero flag only for floating letters", {text("%05d"), num(7)}, "    7"},
-    {"zero flag of a floating letter", {text("%07.2f"), num(-1.5)}, "-001.50"},
-    {"precision is the minimum of digits", {text("%.3d"), num(7)}, "007"},
-    {"d rounds half up", {text("%d"), num(2.5)}, "3"},
-    {"d rounds half up below zero", {text("%d"), num(-2.5)}, "-2"},
-    {"hex with minimum digits", {text("%.4x"), num(255)}, "00ff"},
-    {"c truncates", {text("%c"), num(65.9)}, "A"},
-    {"s rounds", {text("%s"), num(65.9)}, "B"},
+    {"width and precision", {text("%5.2f|"), real(3.14159)}, " 3.14|"},
+    {"default precision 4", {text("%f"), real(1)}, "1.0000"},
+    {"zero flag only for floating letters", {text("%05d"), real(7)}, "    7"},
+    {"zero flag of a floating letter", {text("%07.2f"), real(-1.5)}, "-001.50"},
+    {"precision is the minimum of digits", {text("%.3d"), real(7)}, "007"},
+    {"d rounds half up", {text("%d"), real(2.5)}, "3"},
+    {"d rounds half up below zero", {text("%d"), real(-2.5)}, "-2"},
+    {"hex with minimum digits", {text("%.4x"), real(255)}, "00ff"},
+    {"c truncates", {text("%c"), real(65.9)}, "A"},
+    {"s rounds", {text("%s"), real(65.9)}, "B"},
     {"s runs over arguments", {text("%s"), text("abc"), text("de")}, "abcde"},
     {"s precision consumes the rest", {text("%.1s"), text("abc")}, "a"},
-    {"unknown letter is text and not repeated", {text("%u"), num(5)}, "%u"},
+    {"unknown letter is text and not repeated", {text("%u"), real(5)}, "%u"},
     // Integral values print exactly up to 2^63; larger ones and non-finite as g.
-    {"d beyond 32 bits", {text("%d"), num(3e9)}, "3000000000"},
+    {"d beyond 32 bits", {text("%d"), real(3e9)}, "3000000000"},
     {"d of an int64 element", {text("%d"), ints<int64_t>(ELEM_INT64, {3000000000})}, "3000000000"},
-    {"d of -2^63", {text("%d"), num(-kTwo63)}, "-9223372036854775808"},
-    {"d of 2^63 as g", {text("%d"), num(kTwo63)}, "9.2234e18"},
-    {"d of NaN as g", {text("%d"), num(kNaN)}, "nan"},
-    {"d of Inf as g, width kept", {text("%5d|"), num(kInf)}, "  inf|"},
+    {"d of -2^63", {text("%d"), real(-kTwo63)}, "-9223372036854775808"},
+    {"d of 2^63 as g", {text("%d"), real(kTwo63)}, "9.2234e18"},
+    {"d of NaN as g", {text("%d"), real(kNaN)}, "nan"},
+    {"d of Inf as g, width kept", {text("%5d|"), real(kInf)}, "  inf|"},
     {"d of uint64 max",
      {text("%d"), ints<uint64_t>(ELEM_UINT64, {std::numeric_limits<uint64_t>::max()})},
      "18446744073709551615"},
-    {"x of -1 in two's complement", {text("%x"), num(-1)}, "ffffffffffffffff"},
+    {"x of -1 in two's complement", {text("%x"), real(-1)}, "ffffffffffffffff"},
     {"x of int8 -5", {text("%x"), ints<int8_t>(ELEM_INT8, {-5})}, "fffffffffffffffb"},
-    {"o of -1", {text("%o"), num(-1)}, "1777777777777777777777"},
-    {"x of 2^32", {text("%x"), num(4294967296.0)}, "100000000"},
+    {"o of -1", {text("%o"), real(-1)}, "1777777777777777777777"},
+    {"x of 2^32", {text("%x"), real(4294967296.0)}, "100000000"},
     {"X and alternate forms", {text("%X %#x %#o %o"), row({255, 255, 8, 8})}, "FF 0xff 010 10"},
     {"signs", {text("%+d|% d|%-4d|"), row({5, 5, 5})}, "+5| 5|5   |"},
     // Star counts come from the elements.
     {"star width", {text("%*d|"), row({5, 42})}, "   42|"},
     {"negative star width justifies left", {text("%*d|"), row({-5, 42})}, "42   |"},
     {"star precision", {text("%.*f"), row({2, 3.14159})}, "3.14"},
-    {"missing star element ends the output", {text("a%*d"), num(3)}, "a"},
+    {"missing star element ends the output", {text("a%*d"), real(3)}, "a"},
     // Floating conversions.
-    {"e", {text("%e"), num(12345.678)}, "1.2346e4"},
-    {"E", {text("%.2E"), num(0.00012)}, "1.20E-4"},
+    {"e", {text("%e"), real(12345.678)}, "1.2346e4"},
+    {"E", {text("%.2E"), real(0.00012)}, "1.20E-4"},
     {"g", {text("%g %g"), row({0.5, 1e-5})}, "0.5 1e-5"},
-    {"n", {text("%.1n"), num(12345)}, "12.3e3"},
-    {"P", {text("%.1P"), num(12345)}, "12.3 k"},
+    {"n", {text("%.1n"), real(12345)}, "12.3e3"},
+    {"P", {text("%.1P"), real(12345)}, "12.3 k"},
     // Characters and strings.
     {"s width", {text("%5s|%-5s|"), text("ab"), text("cd")}, "   ab|cd   |"},
     {"c over a string", {text("%c%c"), text("hi")}, "hi"},
     {"d of characters", {text("%d "), text("ab")}, "97 98 "},
     {"logical and single", {text("%d %.2f"), logical(1), single(1.5f)}, "1 1.50"},
     {"percent signs", {text("%%|%5%|100%")}, "%|%|100%"},
-    {"no conversion is written once", {text("x"), num(1), num(2)}, "x"},
+    {"no conversion is written once", {text("x"), real(1), real(2)}, "x"},
     {"format reused while elements remain", {text("%d %d\n"), row({1, 2, 3})}, "1 2\n3 "},
-    {"empty arguments are skipped", {text("%d|"), empty(), num(5)}, "5|"},
-    {"a container ends the output", {text("%d|"), num(1), empty_list(), num(2)}, "1|"},
+    {"empty arguments are skipped", {text("%d|"), empty(), real(5)}, "5|"},
+    {"a container ends the output", {text("%d|"), real(1), empty_list(), real(2)}, "1|"},
     {"empty format", {text("")}, ""},
 };
 
@@ -182,7 +171,7 @@ struct FailCase {
 TEST(Printf, FailuresLeaveTheInputs) {
     const FailCase cases[] = {
         {"no format", {}, 125},
-        {"a number as format", {num(5)}, 46},
+        {"a number as format", {real(5)}, 46},
         {"an argument of the wrong kind",
          {text("%d"),
           [](EngineContext* ctx) { return push_block(ctx, 8, BLOCK_FUNCTION_REF, nullptr); }},
@@ -225,7 +214,7 @@ protected:
 TEST_F(PrintfRoom, HugeWidthsAndPrecisionsGiveThreeAndWriteNothingPastTheStack) {
     const std::vector<std::vector<Push>> cases = {
         {text("%*d"), row({1e9, 5})},        {text("%-*d"), row({1e9, 5})},
-        {text("%.100000d"), num(7)},         {text("%*c"), row({1e9, 65})},
+        {text("%.100000d"), real(7)},        {text("%*c"), row({1e9, 65})},
         {text("%-*c"), row({1e9, 65})},      {text("%1000000000s"), text("a")},
         {text("%-1000000000s"), text("a")},  {text("%*.2f"), row({1e9, 1.5})},
         {text("%-*.2f"), row({1e9, 1.5})},   {text("%.*f"), row({1e9, 1.5})},
@@ -244,7 +233,7 @@ TEST_F(PrintfRoom, HugeWidthsAndPrecisionsGiveThreeAndWriteNothingPastTheStack) 
 }
 
 TEST_F(PrintfRoom, AWideFieldFitsAfterTheDataStackGrew) {
-    ASSERT_EQ(push_all(ctx(), {text("%3000d|"), num(1)}), 0);
+    ASSERT_EQ(push_all(ctx(), {text("%3000d|"), real(1)}), 0);
     ASSERT_EQ(core_sprintf(ctx(), 2), 3);
     ASSERT_EQ(e_.grow(e_.size() * 4, 3), 0);
     ASSERT_EQ(core_sprintf(ctx(), 2), 0);
@@ -267,12 +256,12 @@ protected:
 TEST_F(Fprintf, WritesInOneChunkAndCountsBytes) {
     MockBackend& console = add("console", {1, 2}, NEWLINE_LF);
     MockBackend& file = add("file", {1030}, NEWLINE_LF);
-    ASSERT_EQ(push_all(ctx(), {text("a%d\n"), num(5)}), 0);
+    ASSERT_EQ(push_all(ctx(), {text("a%d\n"), real(5)}), 0);
     ASSERT_EQ(core_fprintf(ctx(), 2, -1), 0);
     EXPECT_EQ(console.written, "a5\n");
     EXPECT_EQ(value_descriptor(ctx(), 0)->flags, uint32_t(VALUE_NONE));
 
-    ASSERT_EQ(push_all(ctx(), {num(1030.7), text("%s|%d\n"), text("xy"), num(-3)}), 0);
+    ASSERT_EQ(push_all(ctx(), {real(1030.7), text("%s|%d\n"), text("xy"), real(-3)}), 0);
     ASSERT_EQ(core_fprintf(ctx(), 4, 1), 0);
     EXPECT_EQ(file.written, "xy|-3\n");
     EXPECT_EQ(top_real(ctx()), 6.0);
@@ -285,7 +274,7 @@ TEST_F(Fprintf, WritesInOneChunkAndCountsBytes) {
 TEST_F(Fprintf, LineFeedsBecomeTheLineEndOfDescriptorOne) {
     add("console", {1, 2}, NEWLINE_CRLF);
     MockBackend& file = add("file", {1030}, NEWLINE_LF);
-    ASSERT_EQ(push_all(ctx(), {num(1030), text("a\n%c"), num(10)}), 0);
+    ASSERT_EQ(push_all(ctx(), {real(1030), text("a\n%c"), real(10)}), 0);
     ASSERT_EQ(core_fprintf(ctx(), 3, 1), 0);
     EXPECT_EQ(file.written, "a\r\n\r\n");
     EXPECT_EQ(top_real(ctx()), 5.0);
@@ -299,9 +288,9 @@ TEST_F(Fprintf, Failures) {
     add("console", {1, 2}, NEWLINE_LF);
     const FailCase cases[] = {
         {"no arguments", {}, 125},
-        {"a descriptor without format", {num(1)}, 125},
+        {"a descriptor without format", {real(1)}, 125},
         {"a non-scalar descriptor", {row({1, 2}), text("x")}, 105},
-        {"nobody owns the descriptor", {num(1040), text("x")}, 302},
+        {"nobody owns the descriptor", {real(1040), text("x")}, 302},
     };
     const int32_t desc = ctx()->desc_top, data = ctx()->data_top;
     for (const FailCase& c : cases) {
