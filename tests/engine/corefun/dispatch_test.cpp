@@ -7,9 +7,8 @@
 
 #include "engine/code/opcodes.h"
 #include "engine/core/upcalls.h"
-#include "tests/engine/core/test_values.h"
-#include "tests/engine/core/value_builders.h"
-#include "tests/engine/core/value_makers.h"
+#include "tests/engine/test_values.h"
+#include "tests/engine/value_readers.h"
 #include "tests/engine/value_text.h"
 
 namespace {
@@ -30,15 +29,11 @@ TEST(Dispatch, RowsWithoutABodyAnswer1000AndLeaveTheStacks) {
     EXPECT_GT(rows, 0);
 }
 
-Maker text(const char* s) {
-    return [s](EngineContext* ctx) { return push_text(ctx, s); };
-}
-
 TEST(Dispatch, RowsThatShareABodyPassTheirOwnSelector) {
     struct Case {
         int opcode;
         std::vector<CodeWord> operands;
-        std::vector<Maker> args;
+        std::vector<Push> args;
         std::string result;
     } cases[] = {
         {OP_PUSHINF, {0}, {}, "inf"},
@@ -105,7 +100,7 @@ TEST(Dispatch, RowsThatShareABodyPassTheirOwnSelector) {
         TestEngine e;
         EngineContext* ctx = e.ctx();
         const int32_t depth = ctx->desc_top;
-        for (const Maker& m : c.args)
+        for (const Push& m : c.args)
             ASSERT_EQ(m(ctx), 0);
         std::vector<CodeWord> operands = c.operands;
         operands.resize(4, 0);
