@@ -22,6 +22,7 @@
 #include "engine/core/names.h"
 #include "engine/core/stream.h"
 #include "engine/core/varblock.h"
+#include "engine/core/variables.h"
 #include "engine/corefun/arith.h"
 #include "engine/corefun/classes.h"
 #include "engine/corefun/compare.h"
