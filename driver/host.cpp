@@ -130,7 +130,7 @@ ConsoleHost::ConsoleHost(int level, size_t bytes) {
     ctx = kit_.ctx();
     ctx->clock_fn = monotonic_clock;
     ctx->clock_slots = reinterpret_cast<uint8_t*>(g_clock_slots);
-    ctx->break_fn = HostKit::poll_break;
+    ctx->break_fn = HostKit::break_requested;
     ctx->bom_length_fn = utf8_bom_length;
     ctx->charset_decode_fn = utf8_decode_chars;
     ctx->charset_encode_fn = utf8_encode_chars;

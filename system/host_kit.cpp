@@ -153,6 +153,6 @@ void HostKit::request_break() {
     g_break = 1;
 }
 
-int HostKit::poll_break(uintptr_t) {
+int HostKit::break_requested(uintptr_t) {
     return g_break != 0;
 }

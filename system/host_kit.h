@@ -64,9 +64,10 @@ public:
 
     // Moves the engine into a new block of `bytes` bytes and re-lays its
     // areas out, giving the new room to the area that the overflow code (1
-    // to 6, 0 for none) names: 0, or engine_from_offsets' status, when the
-    // areas stay as they were inside the new block; the overflow code (110
-    // for none) when there is no memory, and the block stays where it was.
+    // to 6, 0 for none) names. Returns engine_from_offsets' status: 0, or
+    // the overflow code when the areas stay as they were inside the new
+    // block. Without memory it returns the overflow code (110 for none) and
+    // the block stays where it was.
     int grow_to(size_t bytes, int overflow);
     // Grows by the size policy (grow_size_policy); false when it cannot.
     bool grow(int overflow);
@@ -88,10 +89,10 @@ public:
     int run_text(const char* text, size_t length);
 
     // The break request of the process: request_break may be called from a
-    // signal handler, poll_break is the context's break callback (BreakFn).
+    // signal handler; break_requested is the context's break callback (BreakFn).
     // run_text withdraws the request once it halted a run.
     static void request_break();
-    static int poll_break(uintptr_t);
+    static int break_requested(uintptr_t);
 
 private:
     int compile_with_growth(const char* text, size_t length);
