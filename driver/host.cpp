@@ -1,35 +1,20 @@
-// The console host: block, growth, callbacks and the hook table.
+// The console host: callbacks and the hook table; the block, its growth and
+// the run loop are the host kit's.
 //
 // Hooks reach the host through their record's data word (the selector), so
 // the table is built per host; it lives outside the engine's block, which
 // only keeps its address.
 #include "driver/host.h"
 
-#include <climits>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
-#include "engine/compiler/cmdline.h"
-#include "engine/core/errors.h"
-#include "engine/core/hooks.h"
-#include "engine/core/stream.h"
-#include "engine/core/utf8.h"
-#include "engine/core/varblock.h"
-#include "system/libraries.h"
-
 namespace {
 
-volatile std::sig_atomic_t g_break = 0;
-
 void on_sigint(int) {
-    g_break = 1;
-}
-
-int poll_break_flag(uintptr_t) {
-    return g_break != 0;
+    HostKit::request_break();
 }
 
 int64_t monotonic_ns() {
@@ -132,118 +117,23 @@ ConsoleHost::ConsoleHost(int level, size_t bytes) {
     hooks_[1] = hook_record(handler_address(iocontrol_hook), "+iocontrol", 0, this);
     hooks_[2] = hook_record(handler_address(read_source_hook), "+readlib", 0, this);
     hooks_[3] = hook_record(handler_address(read_source_hook), "+readfn", 0, this);
-    block_ = std::aligned_alloc(16, (bytes + 15) & ~size_t(15));
-    if (block_ == nullptr || engine_start(bytes, block_, &ctx_) != 0) {
-        ctx_ = nullptr;
-        return;
-    }
-    size_ = bytes;
-    ctx_->copy_tables = 0;
-    ctx_->host_word = reinterpret_cast<uintptr_t>(this);
-    ctx_->optimization = level;
-    ctx_->lang_extensions = 1;
-    ctx_->grow_in_run = 1;
-    engine_reset(ctx_);
+    if (kit_.start(bytes) != 0) return;
+    EngineContext* ctx = kit_.ctx();
+    ctx->copy_tables = 0;
+    ctx->host_word = reinterpret_cast<uintptr_t>(this);
+    ctx->optimization = level;
+    ctx->lang_extensions = 1;
+    ctx->grow_in_run = 1;
+    engine_reset(ctx);
     const BuiltinRecord* tables[] = {hooks_};
-    int st;
-    while ((st = register_system_libraries(ctx_, tables, 1)) == ST_DATA_OVERFLOW)
-        if (!grow(st)) break;
-    if (st != 0) {
-        ctx_ = nullptr;
-        return;
-    }
-    ctx_->clock_fn = monotonic_clock;
-    ctx_->clock_slots = reinterpret_cast<uint8_t*>(g_clock_slots);
-    ctx_->break_fn = poll_break_flag;
-    ctx_->bom_length_fn = utf8_bom_length;
-    ctx_->charset_decode_fn = utf8_decode_chars;
-    ctx_->charset_encode_fn = utf8_encode_chars;
+    if (kit_.register_libraries(tables, 1) != 0) return;
+    ctx = kit_.ctx();
+    ctx->clock_fn = monotonic_clock;
+    ctx->clock_slots = reinterpret_cast<uint8_t*>(g_clock_slots);
+    ctx->break_fn = HostKit::break_requested;
+    ctx->bom_length_fn = utf8_bom_length;
+    ctx->charset_decode_fn = utf8_decode_chars;
+    ctx->charset_encode_fn = utf8_encode_chars;
     monotonic_clock(nullptr, 1, 1, 0);
-}
-
-ConsoleHost::~ConsoleHost() {
-    std::free(block_);
-}
-
-bool ConsoleHost::grow(int overflow) {
-    int64_t next = 0;
-    if (!grow_size_policy(0, &next, 0, int64_t(size_))) return false;
-    const size_t bytes = size_t(next);
-    void* moved = std::aligned_alloc(16, (bytes + 15) & ~size_t(15));
-    if (moved == nullptr) return false;
-    engine_to_offsets(ctx_);
-    std::memcpy(moved, block_, size_);
-    std::free(block_);
-    block_ = moved;
-    ctx_ = static_cast<EngineContext*>(moved);
-    // A refused re-layout keeps the areas as they were, inside the larger
-    // block.
-    const int st = engine_from_offsets(ctx_, bytes, overflow);
-    size_ = bytes;
-    return st == 0;
-}
-
-namespace {
-
-// Free room wanted before a text runs, as a share of each area (1/kShare)
-// and at least kMinFree bytes, so that most texts run without stopping to
-// grow the block.
-constexpr int64_t kShare = 4;
-constexpr int64_t kMinFree = 256 * 1024;
-
-bool short_of(int64_t free_bytes, int64_t cap_bytes) {
-    return free_bytes < cap_bytes / kShare || free_bytes < kMinFree;
-}
-
-} // namespace
-
-void ConsoleHost::make_room() {
-    for (int round = 0; round < 8; ++round) {
-        const EngineContext* c = ctx_;
-        int overflow = 0;
-        if (short_of(8 * (int64_t(c->data_cap) - c->data_top), 8 * int64_t(c->data_cap)))
-            overflow = ST_DATA_OVERFLOW;
-        else if (short_of(4 * (int64_t(c->desc_cap) - c->desc_top), 4 * int64_t(c->desc_cap)))
-            overflow = ST_STACK_OVERFLOW;
-        else if (short_of(2 * (int64_t(c->code_units) + c->sym_bytes / 2 - c->code_used),
-                          2 * int64_t(c->code_units)))
-            overflow = ST_CODE_OVERFLOW;
-        else if (short_of(8 * (int64_t(c->var_cells) - variable_cells_used(ctx_)),
-                          8 * int64_t(c->var_cells)))
-            overflow = ST_VARIABLE_OVERFLOW;
-        if (overflow == 0 || !grow(overflow)) return;
-    }
-}
-
-int ConsoleHost::compile_with_growth(const char* text, size_t length) {
-    for (;;) {
-        make_room();
-        const int st = run_command_line(ctx_, text, int64_t(length));
-        if (!status_asks_growth(st)) return st;
-        if (!grow(st)) {
-            // The area stays full: the text cannot run.
-            err_display(ctx_, st, true);
-            return st;
-        }
-    }
-}
-
-int ConsoleHost::run_text(const char* text, size_t length) {
-    if (length > size_t(INT32_MAX)) return ST_TOO_LARGE;
-    int st = compile_with_growth(text, length);
-    if (st != ST_SUSPENDED) return st;
-    for (;;) {
-        st = engine_run(ctx_, 0);
-        if (st == ST_HALTED) g_break = 0;
-        if (st == ST_SUSPENDED) continue;
-        if (!status_asks_growth(st)) break;
-        // An instruction asked for room and will run again; when the block
-        // cannot grow, it runs once more without that offer and fails.
-        if (!grow(st)) ctx_->grow_in_run = 0;
-    }
-    ctx_->grow_in_run = 1;
-    // An error leaves the frames of the run; the next text starts from the
-    // base workspace.
-    if (st != 0) leave_frames(ctx_, 0);
-    return st;
+    ok_ = true;
 }

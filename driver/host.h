@@ -1,10 +1,10 @@
-// The console host of the engine: it owns the engine's memory block and
-// grows it when the engine asks, installs the host callbacks (UTF-8
-// character sets, a monotonic clock, a break poll that SIGINT sets) and a
-// table of hooks that sends output to the process's standard output and
-// error with LF line ends and serves library sources ("+readlib", extension
-// "lml") and function files ("+readfn", extension "m") from a list of
-// folders.
+// The console host of the engine: it keeps the engine's block in a host kit
+// (system/host_kit.h), which grows it and runs texts, installs the host
+// callbacks (UTF-8 character sets, a monotonic clock, the kit's break poll,
+// which SIGINT sets) and a table of hooks that sends output to the process's
+// standard output and error with LF line ends and serves library sources
+// ("+readlib", extension "lml") and function files ("+readfn", extension
+// "m") from a list of folders.
 #pragma once
 
 #include <cstddef>
@@ -12,19 +12,19 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "system/host_kit.h"
 
 class ConsoleHost {
 public:
     // Starts an engine at optimisation level `level`; ok() tells whether it
     // started.
     explicit ConsoleHost(int level, size_t bytes = size_t(32) << 20);
-    ~ConsoleHost();
     ConsoleHost(const ConsoleHost&) = delete;
     ConsoleHost& operator=(const ConsoleHost&) = delete;
 
-    bool ok() const { return ctx_ != nullptr; }
-    EngineContext* ctx() const { return ctx_; }
-    size_t size() const { return size_; }
+    bool ok() const { return ok_; }
+    EngineContext* ctx() const { return ok_ ? kit_.ctx() : nullptr; }
+    size_t size() const { return kit_.size(); }
 
     // Folders searched for sources, in the order added.
     void add_source_folder(const std::string& folder) { folders_.push_back(folder); }
@@ -33,24 +33,20 @@ public:
     // Runs a text as command lines of the base workspace: 0 when it ran to
     // its end, else the status that ended it (already shown on standard
     // error; 501 when the user halted it).
-    int run_text(const char* text, size_t length);
+    int run_text(const char* text, size_t length) { return kit_.run_text(text, length); }
 
     // Grows the block, giving the new room to the area that the overflow
     // code (1 to 6) names; false when it cannot grow.
-    bool grow(int overflow);
+    bool grow(int overflow) { return kit_.grow(overflow); }
 
     // The hook table that the host registers (exposed for tests).
     const BuiltinRecord* hook_table() const { return hooks_; }
 
 private:
-    int compile_with_growth(const char* text, size_t length);
-    void make_room();
-
-    EngineContext* ctx_ = nullptr;
+    HostKit kit_;
     BuiltinRecord hooks_[5] = {};
-    void* block_ = nullptr;
-    size_t size_ = 0;
     std::vector<std::string> folders_;
+    bool ok_ = false;
 };
 
 // Installs the SIGINT handler that the engine's break poll reads.

@@ -1,12 +1,32 @@
-// The engine's public face: the context that lives at the start of the one
-// memory block, the value layouts on the two stacks, the builtin record, and
-// the operations of the engine core.
+// The host's face of the engine: what a host (driver/, the shell in EXE/,
+// the runtime, the test and fuzz hosts) needs to start an engine in its
+// memory block, move the block, run texts, register tables and hooks, and
+// show errors. Authors of builtins use engine/builtin.h, which includes this
+// header and adds the value API; the host kit (system/host_kit.h), which
+// does the growth and the run loop once for every host, is part of the host
+// face as well.
+//
+// This header includes no internal header of the engine, only two leaves:
+// the status codes (engine/core/status.h) and the state of the random
+// generators that the context carries (numlib/random/random.h). Whatever a
+// host calls is declared here and nowhere else, even where the definition
+// lies in an area of the engine (run_command_line, engine_run, err_display)
+// or in the composition root (engine_start, register_system_libraries).
+//
+//   start   engine_start, engine_reset, engine_version, rand_seed
+//   move    engine_to_offsets, engine_from_offsets, grow_size_policy
+//   run     run_command_line, engine_run and the status codes
+//   hooks   register_system_libraries, BuiltinRecord and LibraryEntry, the
+//           hook signatures and handler_address, the host callbacks (fields
+//           of the context), the character-set converters
+//   errors  err_display, err_get_text
 //
 // Everything inside the block refers to other parts of it by offset or index;
 // the few base pointers of the context are turned into offsets before the
 // host moves the block and back after (engine_to_offsets/engine_from_offsets).
 // A raw pointer into the block is valid only until the next push, pop or call
-// that may grow the block.
+// that may grow the block. docs/design.md ("Host protocol") tells how hosts
+// grow the block and run code.
 #pragma once
 
 #include <cstddef>
@@ -229,168 +249,139 @@ constexpr size_t kContextBytes = (sizeof(EngineContext) + 15) & ~size_t(15);
 constexpr size_t kMinAreaBytes = 6144;
 constexpr size_t kMinBlockBytes = kContextBytes + kMinAreaBytes;
 
-// A named block in the data-stack region: a 40-byte header, then its data.
-struct NamedBlockHeader {
-    char name[32];
-    uint32_t units;
-    uint32_t reserved;
-};
-static_assert(sizeof(NamedBlockHeader) == 40, "named block header is 40 bytes");
-
 // ---------------------------------------------------------------------------
-// Values on the stacks (saved layouts: fixed width, little-endian).
-
-enum DescriptorFlags : uint32_t {
-    VALUE_COMPLEX = 1,
-    VALUE_TYPED = 2,
-    VALUE_CONTAINER = 4,
-    VALUE_VARREF = 8,
-    VALUE_NONE = 16,
-    VALUE_NAMED_ARG = 32,
-    VALUE_MARKER64 = 64,
-};
-// Bits 7-31 of the flags count the iterations of a for loop over the value.
-constexpr uint32_t kClassBits = 0x7f;
-
-enum TypedBlockKind : int32_t {
-    BLOCK_CODE = 1,
-    BLOCK_NULL = 2,
-    BLOCK_INLINE_FUNCTION = 3,
-    BLOCK_FUNCTION_REF = 4,
-    BLOCK_NUMERIC_ARRAY = 5,
-    BLOCK_CHAR_ARRAY = 6,
-    BLOCK_LOGICAL_ARRAY = 7,
-    BLOCK_FUNCTION_NAME = 8,
-    BLOCK_FIRST_NATIVE_CLASS = 9,
-};
-
-enum ElementCode : uint32_t {
-    ELEM_INT8 = 1,
-    ELEM_INT16 = 2,
-    ELEM_INT32 = 4,
-    ELEM_INT64 = 8,
-    ELEM_UNSIGNED = 128,
-    ELEM_UINT8 = 0x81,  // also logical arrays
-    ELEM_UINT16 = 0x82, // also character arrays
-    ELEM_UINT32 = 0x84,
-    ELEM_UINT64 = 0x88,
-    ELEM_DOUBLE = 0x40,
-    ELEM_DOUBLE_COMPLEX = 0x41,
-    ELEM_SINGLE = 0x42,
-    ELEM_SINGLE_COMPLEX = 0x43,
-};
-
-enum ContainerKind : int32_t {
-    CONTAINER_LIST = 0,
-    CONTAINER_STRUCT = 1,
-    CONTAINER_CELL = 2,
-    CONTAINER_STRUCT_ARRAY = 3,
-    CONTAINER_FREE_LIST = 4,
-};
-
-struct ValueDescriptor {
-    uint32_t flags;
-    int32_t size; // payload units
-    int32_t kind;
-};
-static_assert(sizeof(ValueDescriptor) == 12, "a descriptor is three words");
-
-struct ValueRecord {
-    uint32_t flags;
-    int32_t size;
-    int32_t kind;
-    int32_t name; // field-name SymbolId, 0 when none
-    // payload of size units follows
-};
-static_assert(sizeof(ValueRecord) == 16, "a value record header is two units");
-
-// ---------------------------------------------------------------------------
-// Engine context and memory block.
+// Start.
 
 // Starts an engine in a block of n bytes (16-byte aligned): the context and
 // the split of the areas (engine_init), the API table and the random
 // generator's seed (system/start.cpp). Hosts start engines this way.
 int engine_start(size_t n, void* block, EngineContext** ctx);
-int engine_init(size_t n, void* block, EngineContext** ctx);
-void init_engine_api_table(EngineContext* ctx);
-const char* engine_version();
-void engine_to_offsets(EngineContext* ctx);
-int engine_from_offsets(EngineContext* ctx, size_t n, int overflow);
-bool grow_size_policy(int64_t cap, int64_t* out, int64_t requested, int64_t current);
-void engine_reset_stacks(EngineContext* ctx);
+// Empties the stacks and the workspace and sets up the base frame.
 void engine_reset(EngineContext* ctx);
-int engine_named_block(EngineContext* ctx, const char* name, int32_t size, void** data);
-
-// Units of the library list and of the copied records behind the context.
-int32_t library_list_units(int32_t libraries);
-int32_t copied_record_units(int32_t records);
-
-// The first code unit behind the function table: kind-1 code locations and the
-// code positions of function-table entries count from here.
-inline int16_t* code_origin(EngineContext* ctx) {
-    return ctx->code_base + int64_t(ctx->fun_max) * 8;
-}
-
-// ---------------------------------------------------------------------------
-// Values and the two stacks.
-
-int push_empty(EngineContext* ctx);
-int push_null(EngineContext* ctx);
-int push_null_value(EngineContext* ctx);
-int push_named_arg_marker(EngineContext* ctx, int32_t name);
-int push_marker64(EngineContext* ctx, int32_t n);
-bool value_is_marker64(EngineContext* ctx, int position, int32_t* n);
-int push_real(EngineContext* ctx, double x);
-int push_inf(EngineContext* ctx);
-int push_nan(EngineContext* ctx);
-int push_complex(EngineContext* ctx, double re, double im);
-int push_bool(EngineContext* ctx, bool b);
-int push_zeros(EngineContext* ctx, bool complex, int32_t m, int32_t n);
-int push_matrix(EngineContext* ctx, int32_t m, int32_t n, double** re, double** im);
-int push_block(EngineContext* ctx, int64_t bytes, int32_t kind, void** data);
-int arg_get_block(EngineContext* ctx, int64_t* bytes, int position, int32_t* kind, void** data);
-bool value_is_null(EngineContext* ctx, int position);
-
-int value_record_size(EngineContext* ctx, int position, int32_t* units);
-int value_to_record(EngineContext* ctx, int position, void* record);
-int push_value_record(EngineContext* ctx, const void* record);
-
-int data_free_space(EngineContext* ctx, int64_t* bytes, void** start);
-int data_reserve_top(EngineContext* ctx, int32_t units, void** address);
-
-int stack_drop_below(EngineContext* ctx, int keep, int remove);
-int stack_roll(EngineContext* ctx, int n, int k);
-int stack_move_top_under(EngineContext* ctx, int n);
-int stack_reverse(EngineContext* ctx, int n);
-int stack_dup(EngineContext* ctx, int depth, int n);
-
-// Descriptor and payload of the value at a position from the top.
-inline ValueDescriptor* value_descriptor(EngineContext* ctx, int position) {
-    return reinterpret_cast<ValueDescriptor*>(ctx->desc_base + ctx->desc_top - 3 * (position + 1));
-}
-uint64_t* value_payload(EngineContext* ctx, int position);
-
-// ---------------------------------------------------------------------------
-// Interned symbols.
-
-int32_t sym_find(EngineContext* ctx, const char* name, int len);
-int sym_intern(EngineContext* ctx, const char* name, int len, int max_len, int32_t* id);
-int sym_name(EngineContext* ctx, int32_t id, const char** text, int* len);
-
-// ---------------------------------------------------------------------------
-// Random-generator state (the generators live in the numerical library).
-
+const char* engine_version();
+// Seeds the random generators (method 0 keeps the current one).
 void rand_seed(EngineContext* ctx, uint32_t method, int count, const uint32_t* seeds);
 
 // ---------------------------------------------------------------------------
-// Further areas of the engine core, one header each.
-#include "engine/core/args.h"
-#include "engine/core/builtins.h"
-#include "engine/core/containers.h"
-#include "engine/core/frames.h"
-#include "engine/core/interp.h"
-#include "engine/core/numeric.h"
-#include "engine/core/options.h"
-#include "engine/core/strings.h"
-#include "engine/core/utf8.h"
-#include "engine/core/variables.h"
+// Move.
+
+// Before the host copies the block elsewhere, engine_to_offsets turns the
+// context's base pointers into offsets; engine_from_offsets turns them back
+// in the block's new place and, with n above 0, re-lays the areas out for a
+// block of n bytes, giving the new room to the area the overflow code names.
+// When the areas do not fit a block of n bytes it returns that overflow code
+// (110 for none) and moves nothing.
+void engine_to_offsets(EngineContext* ctx);
+int engine_from_offsets(EngineContext* ctx, size_t n, int overflow);
+// The next block size: `requested` when above 0 (current when that is
+// already enough), else half as much again as current, at most cap (0: the
+// largest block). False when current is within a sixteenth of the cap.
+bool grow_size_policy(int64_t cap, int64_t* out, int64_t requested, int64_t current);
+
+// ---------------------------------------------------------------------------
+// Run.
+
+// Compiles a command line (length < 0: up to a terminator) in the base
+// workspace: its use statements apply to the command line's library 0 and
+// reload the libraries they name, its definitions are compiled into "_cli",
+// and the rest becomes code to run. 500 when the code is ready; a failure is
+// shown with its location, leaves nothing to run and is returned (1 to 6:
+// grow that area and call again). (engine/compiler/cmdline.cpp)
+int run_command_line(EngineContext* ctx, const char* text, int64_t length);
+
+// Runs the code at the context's location: 0 finished or nothing to run, 500
+// suspended (time slice, posted call, input not ready), 501 halted, 503
+// waiting for input, any other code an uncaught error already recorded and
+// shown. An entry while a run is in progress returns 0 at once unless the
+// location is marked nested. With the context's grow_in_run set, 1 to 6 ask
+// the host to grow that area and call again. (engine/core/interp.cpp)
+int engine_run(EngineContext* ctx, uint8_t sliced);
+
+// ---------------------------------------------------------------------------
+// Hooks: the tables a host registers and the signatures of its hooks.
+
+// Tables registered by one call at the most, extension libraries included.
+constexpr int kMaxLibraries = 256;
+
+// Registers the system's own tables, oldest first, then the given extension
+// tables in their order. Either all of them register or none: 3 asks the
+// host to grow the data stack and call again; 600 as register_builtin_table.
+// Builtin numbers and native class ids count over this order, and compiled
+// code and saved images hold them, so every table registers here, before
+// anything is compiled or loaded. (system/libraries.cpp)
+int register_system_libraries(EngineContext* ctx, const BuiltinRecord* const* extensions, int n);
+
+// "+genericFun0": (ctx, name, name length, library index, run flag, nargin,
+// nargout, selector). The compiler asks with run flag 0 whether the hook
+// claims a name; the interpreter calls it with run flag 1 and the name as the
+// first argument on the stack.
+using GenericFunHook = int (*)(EngineContext* ctx, const char* name, int name_len, int library,
+                               int run, int nargin, int nargout, uintptr_t selector);
+// Stream hooks, each called with the record's data word last.
+// "+write": (ctx, fd, bytes, length, data): 0 written, 302 not my descriptor.
+using WriteHook = int (*)(EngineContext* ctx, int fd, const char* bytes, int length,
+                          uintptr_t data);
+// "+read": (ctx, fd, buffer, length, &count, data): 0 with count bytes, 306
+// end of file, 302 not mine.
+using ReadHook = int (*)(EngineContext* ctx, int fd, char* buffer, int length, int* count,
+                         uintptr_t data);
+// "+fclose": (ctx, fd, data); fd -1 closes every descriptor of the back-end.
+using FcloseHook = int (*)(EngineContext* ctx, int fd, uintptr_t data);
+// "+iocontrol": (ctx, fd, request, &value, data); value is read and written.
+using IoControlHook = int (*)(EngineContext* ctx, int fd, int request, int32_t* value,
+                              uintptr_t data);
+// "+iocbuffering": (ctx, fd, mode, data); mode 1 a block of output begins, 0 ends.
+using IoBufferingHook = int (*)(EngineContext* ctx, int fd, int mode, uintptr_t data);
+// "+readlib" and "+readfn": (ctx, name, extension, directory, buffer, size,
+// &count, offset, &aux, &is_url, data): 0 found, 300 not found here.
+using ReadSourceHook = int (*)(EngineContext* ctx, const char* name, const char* extension,
+                               const char* directory, char* buffer, int size, int* count,
+                               int offset, int* aux, uint8_t* is_url, uintptr_t data);
+// "+convertcharset": (ctx, buffer, size, &count, data) converts in place.
+using ConvertCharsetHook = int (*)(EngineContext* ctx, char* buffer, int size, int* count,
+                                   uintptr_t data);
+
+// Records called by ext_call_hook: (ctx, argument, selector).
+using ExtHook = int (*)(EngineContext* ctx, uintptr_t arg, uintptr_t selector);
+// "+onabort": (ctx, selector); the result is not used.
+using OnAbortHook = void (*)(EngineContext* ctx, uintptr_t selector);
+
+// The address a table stores for a handler or hook function.
+template <class Fn> const void* handler_address(Fn* fn) {
+    return reinterpret_cast<const void*>(fn);
+}
+
+// The requests of io_control and "+iocontrol" hooks.
+enum IoControlOp : int {
+    IOC_END_OF_FILE = 0,
+    IOC_SEEK_FROM_START = 1,
+    IOC_SEEK_FROM_CURRENT = 2,
+    IOC_SEEK_FROM_END = 3,
+    IOC_TELL = 4,
+    IOC_FLUSH = 5,
+    IOC_FFLUSH = 6,
+    IOC_BEFORE_BINARY_READ = 7,
+    IOC_BYTES_AVAILABLE = 8,
+};
+
+// Newline styles of "+write" records (their min_in byte).
+enum NewlineStyle : int { NEWLINE_CR = 0, NEWLINE_LF = 1, NEWLINE_CRLF = 2 };
+
+// The descriptor whose output goes to the host's capture buffer.
+constexpr int kCaptureFd = 6;
+
+// The engine's own character-set converters (BomLengthFn, CharsetDecodeFn,
+// CharsetEncodeFn), UTF-8 to and from the 16-bit units of character arrays,
+// for hosts to install in the context. (engine/core/utf8.cpp)
+int utf8_bom_length(const uint8_t* text, int length);
+int utf8_decode_chars(const uint8_t* text, int* pos, int length, uint16_t* out);
+int utf8_encode_chars(int* pos, uint8_t* out, const uint16_t* src, int n, int size);
+
+// ---------------------------------------------------------------------------
+// Errors. (engine/core/errors.cpp)
+
+// Writes the error with its location and a line end to descriptor 2.
+int err_display(EngineContext* ctx, int code, bool commit);
+// The text of the current, last or table error into dst (cap bytes,
+// terminated); returns its length, also stored in len when given.
+int err_get_text(EngineContext* ctx, int code, char* dst, bool commit, int cap, int* len);

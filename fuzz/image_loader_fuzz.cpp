@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/builtins.h"
 #include "engine/core/hooks.h"
 #include "engine/core/tasks.h"
 #include "tests/engine/core/image_writer.h"

@@ -14,6 +14,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/builtins.h"
 #include "engine/core/containers.h"
 #include "engine/core/hooks.h"
 #include "engine/core/numeric.h"

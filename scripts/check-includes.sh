@@ -1,7 +1,8 @@
 #!/bin/bash
 # Fails when a project include goes against the directions of
 # scripts/include-rules.txt: each file's include must lie in its own folder
-# or in one of the folders or headers its rule allows.
+# (the folder of a folder rule) or in one of the folders or headers its rule
+# allows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 git ls-files -co --exclude-standard '*.cpp' '*.h' '*.def' '*.c' |
@@ -29,9 +30,9 @@ git ls-files -co --exclude-standard '*.cpp' '*.h' '*.def' '*.c' |
         rule = rule_of(file)
         if (rule == "") { print "check-includes: no rule for " file > "/dev/stderr"; bad = 1; next }
         if (allowed[rule] ~ /\*/) next
-        own = rule
-        if (own ~ /\.[a-z]+$/) sub(/\/[^\/]*$/, "", own)
-        if (index(target, own "/") == 1) next
+        # A rule for a single file allows only what it lists.
+        own = rule ~ /\.[a-z]+$/ ? "" : rule
+        if (own != "" && index(target, own "/") == 1) next
         k = split(allowed[rule], list, /[ \t]+/)
         for (i = 1; i <= k; i++)
             if (list[i] != "" && (target == list[i] || index(target, list[i] "/") == 1)) next

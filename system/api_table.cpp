@@ -1,12 +1,14 @@
 // Fills the engine API table. A slot is set once the operation behind it
 // exists; the others stay null, as slot 75 always does.
+#include "system/api_table.h"
+
+#include "engine/builtin.h"
 #include "engine/compiler/cmdline.h"
 #include "engine/core/api.h"
 #include "engine/core/calls.h"
-#include "engine/core/errors.h"
 #include "engine/core/frame_walk.h"
-#include "engine/core/stream.h"
-#include "engine/engine.h"
+#include "engine/core/frames.h"
+#include "engine/core/interp.h"
 #include "engine/ext/extensions.h"
 
 namespace {

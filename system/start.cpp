@@ -1,7 +1,9 @@
 // Starting an engine: the core lays out the context and the areas, the
 // composition root adds what lies above the core (the API table, whose slots
 // reach every area) and seeds the random generators.
+#include "engine/core/context.h"
 #include "engine/engine.h"
+#include "system/api_table.h"
 
 void rand_seed(EngineContext* ctx, uint32_t method, int count, const uint32_t* seeds) {
     rand_seed_state(&ctx->rand, method, count, seeds);

@@ -21,6 +21,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/frame.h"
 #include "engine/core/frame_walk.h"
+#include "engine/core/frames.h"
 #include "engine/core/funtab.h"
 #include "engine/core/hooks.h"
 #include "engine/core/names.h"

@@ -16,14 +16,6 @@
 // The pseudo-library of the command line's definitions.
 constexpr char kCommandLineLibrary[] = "_cli";
 
-// Compiles a command line (length < 0: up to a terminator) in the base
-// workspace: its use statements apply to the command line's library 0 and
-// reload the libraries they name, its definitions are compiled into "_cli",
-// and the rest becomes code to run. 500 when the code is ready; a failure is
-// shown with its location, leaves nothing to run and is returned (1 to 6:
-// grow that area and call again).
-int run_command_line(EngineContext* ctx, const char* text, int64_t length);
-
 // How eval_command_line places and compiles a text.
 struct EvalOptions {
     bool new_frame = false;        // a frame that takes its own variables

@@ -3,6 +3,7 @@
 // costs a pointer test per construct.
 #include <cstring>
 
+#include "engine/builtin.h"
 #include "engine/compiler/compile_hook.h"
 #include "engine/compiler/expr_pass.h"
 #include "engine/core/names.h"

@@ -15,10 +15,13 @@
 
 #include "engine/compiler/compile_unit.h"
 #include "engine/compiler/lexer.h"
+#include "engine/core/containers.h"
 #include "engine/core/errors.h"
+#include "engine/core/frames.h"
 #include "engine/core/funtab.h"
 #include "engine/core/hooks.h"
 #include "engine/core/names.h"
+#include "engine/core/numeric.h"
 #include "engine/engine.h"
 
 namespace {

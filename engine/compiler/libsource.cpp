@@ -10,6 +10,7 @@
 #include "engine/compiler/funtab_compile.h"
 #include "engine/compiler/libsource.h"
 #include "engine/compiler/libsource_scan.h"
+#include "engine/core/context.h"
 #include "engine/core/errors.h"
 #include "engine/core/funtab.h"
 #include "engine/core/names.h"

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/containers.h"
 #include "engine/core/indexref.h"
 #include "engine/core/varblock.h"
 #include "engine/core/varref.h"

@@ -14,6 +14,7 @@
 #include "engine/core/builtins.h"
 
 #include "engine/code/opcodes.h"
+#include "engine/core/context.h"
 #include "engine/core/hooks.h"
 #include "engine/core/names.h"
 

@@ -9,7 +9,7 @@
 // (system/libraries.h), and `libraries_sealed` refuses later ones.
 #pragma once
 
-#include "engine/engine.h"
+#include "engine/builtin.h"
 
 constexpr int kFirstBuiltinOpcode = 360;
 // Builtin opcodes are positive signed 16-bit code words (negative words are
@@ -28,9 +28,8 @@ int register_builtin_table(EngineContext* ctx, const BuiltinRecord* table);
 int register_builtin_tables(EngineContext* ctx, const BuiltinRecord* const* tables, int n,
                             int own = 0);
 
-// Record number n counted over the libraries in list order; null beyond.
-const BuiltinRecord* builtin_record_by_index(EngineContext* ctx, int32_t n);
-// The same with the library's position in *library and the record's index
+// Record number n counted over the libraries (engine/builtin.h), with the
+// library's position in *library and the record's index
 // within it in *k (may be null).
 const BuiltinRecord* locate_builtin(const EngineContext* ctx, int64_t n, int32_t* library,
                                     int32_t* k = nullptr);
@@ -56,12 +55,6 @@ inline const BuiltinRecord* library_source(const LibraryEntry& e) {
 void move_copied_records(EngineContext* ctx, BuiltinRecord* to);
 // Whether record n belongs to one of the system's own tables.
 bool builtin_record_is_own(const EngineContext* ctx, int32_t n);
-// The next record named `name` after `after` (null: from the start) in list
-// order; with class_id not 0 only records of that class id qualify. index
-// (optional) receives the record's builtin number. Null when none.
-const BuiltinRecord* find_library_record(EngineContext* ctx, const char* name,
-                                         const BuiltinRecord* after, int32_t class_id,
-                                         int32_t* index);
 // Total records of all libraries: builtin numbers run from 0 below it.
 int32_t builtin_record_count(const EngineContext* ctx);
 
@@ -73,23 +66,13 @@ inline int32_t builtin_class_id(int32_t library, int32_t cls) {
 // are not builtins and must never be called as one.
 bool builtin_record_is_special(const BuiltinRecord* rec);
 
-// Calls the first record named `name` whose class field is `code` and whose
-// handler is set, as (ctx, arg, selector); 208 when there is none.
-int ext_call_hook(EngineContext* ctx, const char* name, int32_t code, uintptr_t arg);
 // Calls every "+onabort" hook, in list order.
 void run_onabort_hooks(EngineContext* ctx);
 
 // Calls builtin number opcode - 360 with current_class set to its class id;
 // 12 when there is no such record or it is not a callable builtin.
 int call_builtin_by_number(EngineContext* ctx, int opcode, int nargin, int nargout);
-// Calls a handler given by address with the selector and class id of the
-// first record holding it, or with host_word when no record holds it.
-int call_builtin_by_handler(EngineContext* ctx, BuiltinHandler handler, int nargin, int nargout);
 
-// Objects of native classes: typed blocks whose kind is the class id of the
-// builtin being called.
-int push_object_block(EngineContext* ctx, int64_t bytes, void** data);
-int arg_get_own_object(EngineContext* ctx, int position, int64_t* bytes, void** data);
 // The class name of a native-class kind (without a leading '^'), copied into
 // out; null for kinds that name no class.
 const char* class_name_of_kind(EngineContext* ctx, int32_t kind, char out[33]);

@@ -13,6 +13,7 @@
 
 #include "engine/core/builtins.h"
 #include "engine/core/calls.h"
+#include "engine/core/context.h"
 #include "engine/core/errors.h"
 #include "engine/core/funtab.h"
 #include "engine/core/interp.h"

@@ -11,9 +11,9 @@
 // the block.
 #pragma once
 
+#include "engine/builtin.h"
 #include "engine/code/opcodes.h"
 #include "engine/core/frames.h"
-#include "engine/engine.h"
 
 // The longest function name; longer names name no function (never a
 // function whose name is a prefix).
@@ -105,9 +105,3 @@ int expand_free_lists(EngineContext* ctx, int n, int* count);
 // Calls the function value at the bottom of the top n values with the n - 1
 // above it as its arguments, as feval does; 125 when n < 1.
 int call_function_argument(EngineContext* ctx, int n, int32_t call_param, int nargout);
-
-// Posts the call of the function argument at `position` (a name, an inline
-// function or a function reference) with the nargin values on top for a
-// builtin that is called again with ~results once the call returns (mark:
-// the new frame carries the resume mark). 501 when the host asks for a break.
-int call_function_value(EngineContext* ctx, int position, int nargin, int nargout, bool mark);

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/builtin.h"
 #include "engine/code/opcodes.h"
 #include "engine/core/builtins.h"
+#include "engine/core/context.h"
 #include "engine/core/frame.h"
 #include "engine/core/names.h"
 #include "engine/core/varblock.h"

@@ -5,18 +5,14 @@
 //
 // An ErrorRecord is a variable block: cell 0 the code as a double, then the
 // NUL-terminated text. The context's current_error names the error being
-// raised, last_error the committed one; -1 means none.
+// raised, last_error the committed one; -1 means none. Raising errors from
+// builtins (engine/builtin.h) and showing them (engine/engine.h) are
+// declared in the faces.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/engine.h"
-
-struct ErrorTableEntry {
-    int32_t code;
-    const char* identifier; // "OZM:wrongType"
-    const char* message;    // null ends a table
-};
+#include "engine/builtin.h"
 
 // The engine's table from errors.def: the short entries, the detailed
 // templates, then the terminator.
@@ -44,28 +40,11 @@ int err_code_of_identifier(EngineContext* ctx, const char* identifier, int len, 
 
 // Fills the error location from the frames; line < 1 takes the frame's line.
 void err_set_location(EngineContext* ctx, int code, int line);
-// err_code 0, err_line 0, err_function -1, err_where empty (API slot 10).
-void err_clear_location(EngineContext* ctx);
 // Makes a new current error (text null: the short message of the code; len
 // < 0: terminated); with_location appends " (function;line)". 0 or 5.
 int err_set_message(EngineContext* ctx, int code, const char* text, int len, bool with_location);
 // The current error becomes the last error.
 void err_commit(EngineContext* ctx);
-// Raises code with its detailed message, filled from the name of local
-// `variable` (-1 none), the field or function `symbol` (0 none), `number`
-// (-1 none) and `text` (null none); returns code. The message is built in
-// the free data stack and falls back to the short message where it lacks room.
-int err_format(EngineContext* ctx, int code, int variable, int32_t symbol, int number,
-               const char* text);
-// Raises an error by identifier with a message (API slot 12); returns the
-// code to return.
-int err_raise_id(EngineContext* ctx, const char* identifier, int id_len, const char* message,
-                 int msg_len);
-// The text of the current, last or table error into dst (cap bytes,
-// terminated); returns its length, also stored in len when given.
-int err_get_text(EngineContext* ctx, int code, char* dst, bool commit, int cap, int* len);
-// Writes the error with its location and a line end to descriptor 2.
-int err_display(EngineContext* ctx, int code, bool commit);
 // The located function's qualified name and err_where; returns err_line.
 int current_function_location(EngineContext* ctx, char* dst, int dst_cap, char* where,
                               int where_cap);

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/builtin.h"
+#include "engine/core/context.h"
 #include "engine/core/frame.h"
 #include "engine/core/frame_walk.h"
 #include "engine/core/names.h"

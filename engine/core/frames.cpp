@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/core/builtins.h"
+#include "engine/core/containers.h"
 #include "engine/core/errors.h"
 #include "engine/core/frames.h"
 #include "engine/core/interp.h"

@@ -15,6 +15,7 @@
 #include "engine/code/code_operands.h"
 #include "engine/core/calls.h"
 #include "engine/core/containers.h"
+#include "engine/core/context.h"
 #include "engine/core/errors.h"
 #include "engine/core/frame.h"
 #include "engine/core/names.h"

@@ -1,53 +1,14 @@
 // Typed calls through a builtin record's handler field. The one field holds
 // a builtin handler, a hook function of one of several signatures, or a data
 // address (an error table), according to the record's name; each kind has its
-// own function type and call helper here, so that no call goes through a
-// function type other than the one the record was filled with.
+// own function type (declared with the hooks in engine/engine.h) and call
+// helper here, so that no call goes through a function type other than the
+// one the record was filled with.
 #pragma once
 
 #include "engine/core/builtins.h"
 #include "engine/core/names.h"
 #include "engine/engine.h"
-
-// "+genericFun0": (ctx, name, name length, library index, run flag, nargin,
-// nargout, selector). The compiler asks with run flag 0 whether the hook
-// claims a name; the interpreter calls it with run flag 1 and the name as the
-// first argument on the stack.
-using GenericFunHook = int (*)(EngineContext* ctx, const char* name, int name_len, int library,
-                               int run, int nargin, int nargout, uintptr_t selector);
-// Stream hooks, each called with the record's data word last.
-// "+write": (ctx, fd, bytes, length, data): 0 written, 302 not my descriptor.
-using WriteHook = int (*)(EngineContext* ctx, int fd, const char* bytes, int length,
-                          uintptr_t data);
-// "+read": (ctx, fd, buffer, length, &count, data): 0 with count bytes, 306
-// end of file, 302 not mine.
-using ReadHook = int (*)(EngineContext* ctx, int fd, char* buffer, int length, int* count,
-                         uintptr_t data);
-// "+fclose": (ctx, fd, data); fd -1 closes every descriptor of the back-end.
-using FcloseHook = int (*)(EngineContext* ctx, int fd, uintptr_t data);
-// "+iocontrol": (ctx, fd, request, &value, data); value is read and written.
-using IoControlHook = int (*)(EngineContext* ctx, int fd, int request, int32_t* value,
-                              uintptr_t data);
-// "+iocbuffering": (ctx, fd, mode, data); mode 1 a block of output begins, 0 ends.
-using IoBufferingHook = int (*)(EngineContext* ctx, int fd, int mode, uintptr_t data);
-// "+readlib" and "+readfn": (ctx, name, extension, directory, buffer, size,
-// &count, offset, &aux, &is_url, data): 0 found, 300 not found here.
-using ReadSourceHook = int (*)(EngineContext* ctx, const char* name, const char* extension,
-                               const char* directory, char* buffer, int size, int* count,
-                               int offset, int* aux, uint8_t* is_url, uintptr_t data);
-// "+convertcharset": (ctx, buffer, size, &count, data) converts in place.
-using ConvertCharsetHook = int (*)(EngineContext* ctx, char* buffer, int size, int* count,
-                                   uintptr_t data);
-
-// Records called by ext_call_hook: (ctx, argument, selector).
-using ExtHook = int (*)(EngineContext* ctx, uintptr_t arg, uintptr_t selector);
-// "+onabort": (ctx, selector); the result is not used.
-using OnAbortHook = void (*)(EngineContext* ctx, uintptr_t selector);
-
-// The address a table stores for a handler or hook function.
-template <class Fn> const void* handler_address(Fn* fn) {
-    return reinterpret_cast<const void*>(fn);
-}
 
 // The function of a record, as the type its kind calls it with.
 template <class Fn> Fn record_function(const BuiltinRecord* rec) {

@@ -18,6 +18,7 @@
 
 #include "engine/code/opcodes.h"
 #include "engine/core/builtins.h"
+#include "engine/core/context.h"
 #include "engine/core/frame.h"
 #include "engine/core/frame_walk.h"
 #include "engine/core/frames.h"

@@ -13,6 +13,7 @@
 #include "engine/core/builtins.h"
 #include "engine/core/calls.h"
 #include "engine/core/callstack.h"
+#include "engine/core/context.h"
 #include "engine/core/errors.h"
 #include "engine/core/frame.h"
 #include "engine/core/frames.h"

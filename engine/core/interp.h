@@ -16,13 +16,6 @@
 // between two instructions.
 using DeferredFn = void (*)(EngineContext* ctx, uintptr_t argument);
 
-// Runs the code at the context's location: 0 finished or nothing to run, 500
-// suspended (time slice, posted call, input not ready), 501 halted, 503
-// waiting for input, any other code an uncaught error already recorded and
-// shown. An entry while a run is in progress returns 0 at once unless the
-// location is marked nested.
-int engine_run(EngineContext* ctx, uint8_t sliced);
-
 // Runs the user function `name` with nargin values on the stack and leaves
 // its nargout results there. ST_BUSY, touching nothing, while a run is in
 // progress and the call is not nested; 121 when no compiled function has the
@@ -44,9 +37,6 @@ bool save_code_location(EngineContext* ctx, const CodeWord** ip);
 // Runs the oldest deferred call, if any; ip (may be null) is stored as the
 // location around it and reloaded after.
 void run_deferred_callback(EngineContext* ctx, const CodeWord** ip);
-// True when the host's break callback asks to stop; runs the "+onabort"
-// hooks then.
-int poll_break(EngineContext* ctx);
 // 500 when no break is requested, else 501 (after the "+onabort" hooks).
 int poll_at_backward_jump(EngineContext* ctx);
 

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/core/builtins.h"
 #include "engine/core/frames.h"
 #include "engine/core/numeric.h"
 #include "engine/core/varref.h"

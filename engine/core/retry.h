@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/code/opcodes.h"
+#include "engine/core/builtins.h"
 #include "engine/engine.h"
 
 // How the failing instruction left its operands.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/builtin.h"
 #include "engine/engine.h"
 
 namespace {

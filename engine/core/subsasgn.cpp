@@ -12,6 +12,7 @@
 #include "engine/code/opcodes.h"
 #include "engine/core/assign.h"
 #include "engine/core/calls.h"
+#include "engine/core/containers.h"
 #include "engine/core/fields.h"
 #include "engine/core/frame.h"
 #include "engine/core/frames.h"

@@ -1,6 +1,6 @@
 // UTF-8 to and from the UTF-16 units of character arrays, one character at a
-// time, and the engine's own character-set converters built on them (the
-// shell installs them in the context as the host's converters).
+// time. The engine's own character-set converters built on them (which hosts
+// install in the context) are declared in the host face, engine/engine.h.
 //
 // The decoder refuses overlong forms and values above U+10FFFF, so text
 // checked as bytes cannot gain a '/' or a NUL by decoding; encoded surrogates
@@ -21,9 +21,3 @@ int utf8_to_utf16(const uint8_t* bytes, int* pos, int count, uint16_t* out);
 // consumes 2; a high surrogate without its low one is consumed and writes
 // nothing), or 0 when n < 1 or fewer than 4 bytes of room remain.
 int utf8_put_char(int* pos, uint8_t* buf, const uint16_t* src, int n, int size);
-
-// The converters of the context (BomLengthFn, CharsetDecodeFn,
-// CharsetEncodeFn).
-int utf8_bom_length(const uint8_t* text, int length);
-int utf8_decode_chars(const uint8_t* text, int* pos, int length, uint16_t* out);
-int utf8_encode_chars(int* pos, uint8_t* out, const uint16_t* src, int n, int size);

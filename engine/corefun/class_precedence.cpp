@@ -8,6 +8,7 @@
 // gap between the code and the symbol store, so a list placed first could
 // be overwritten by them.
 #include "engine/core/args.h"
+#include "engine/core/context.h"
 #include "engine/core/frame.h"
 #include "engine/core/funtab.h"
 #include "engine/corefun/classes.h"

@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "engine/core/args.h"
 #include "engine/core/errors.h"
 #include "engine/core/names.h"
 #include "engine/core/stream.h"

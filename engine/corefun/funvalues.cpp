@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/calls.h"
+#include "engine/core/containers.h"
 #include "engine/core/errors.h"
 #include "engine/core/utf8.h"
 

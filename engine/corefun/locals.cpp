@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/builtin.h"
 #include "engine/core/callstack.h"
 #include "engine/core/frame.h"
 #include "engine/core/frame_walk.h"

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/containers.h"
 #include "engine/core/numeric.h"
 #include "engine/core/subscripts.h"
 #include "engine/corefun/corefun.h"

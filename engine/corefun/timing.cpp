@@ -1,6 +1,7 @@
 // The stopwatch builtins tic and toc, which read the host's clock, and the
 // stub of builtins this platform does not offer.
 #include "engine/corefun/timing.h"
+#include "engine/builtin.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "engine/core/builtins.h"
 #include "engine/core/errors.h"
 #include "engine/core/fields.h"
+#include "engine/core/frames.h"
 #include "engine/core/hooks.h"
 #include "engine/core/names.h"
 #include "engine/core/numeric.h"

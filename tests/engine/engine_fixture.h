@@ -1,6 +1,10 @@
-// A test host for the engine: owns the memory block and grows it the way the
-// shell does, with an allocator that always moves the block, so that every
-// test of growth also checks that nothing kept a raw address.
+// A test host for the engine: holds the block in a host kit, as the shell
+// does, with the kit's pattern allocator, which always moves the block and
+// fills new memory with a pattern, so that every test of growth also checks
+// that nothing kept a raw address or relied on zeroed memory.
+//
+// Tests look inside the engine: besides the faces, the fixture gives them
+// the core's headers of values, calls, frames and the interpreter.
 #pragma once
 
 #include <cstdlib>
@@ -9,44 +13,41 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/builtin.h"
+#include "engine/core/args.h"
+#include "engine/core/builtins.h"
+#include "engine/core/containers.h"
+#include "engine/core/context.h"
+#include "engine/core/frames.h"
+#include "engine/core/interp.h"
+#include "engine/core/numeric.h"
+#include "engine/core/options.h"
+#include "engine/core/strings.h"
+#include "engine/core/utf8.h"
+#include "engine/core/variables.h"
 #include "engine/engine.h"
+#include "system/host_kit.h"
 
 class TestEngine {
 public:
-    explicit TestEngine(size_t bytes = 1 << 16, bool reset = true) : size_(bytes) {
-        block_ = static_cast<uint8_t*>(std::aligned_alloc(16, round16(bytes)));
-        std::memset(block_, 0xA5, round16(bytes)); // no reliance on zeroed memory
-        status_ = engine_start(bytes, block_, &ctx_);
-        if (status_ == 0 && reset) engine_reset(ctx_);
+    explicit TestEngine(size_t bytes = 1 << 16, bool reset = true) {
+        status_ = kit_.start(bytes);
+        if (status_ == 0 && reset) engine_reset(kit_.ctx());
     }
-    ~TestEngine() { std::free(block_); }
     TestEngine(const TestEngine&) = delete;
     TestEngine& operator=(const TestEngine&) = delete;
 
-    EngineContext* ctx() const { return ctx_; }
+    EngineContext* ctx() const { return kit_.ctx(); }
     int status() const { return status_; }
-    size_t size() const { return size_; }
+    size_t size() const { return kit_.size(); }
 
     // Grows the block to new_size through the given overflow code; the block
     // always lands at a new address. Returns engine_from_offsets' status.
-    int grow(size_t new_size, int overflow) {
-        engine_to_offsets(ctx_);
-        auto* moved = static_cast<uint8_t*>(std::aligned_alloc(16, round16(new_size)));
-        std::memset(moved, 0x5A, round16(new_size));
-        std::memcpy(moved, block_, std::min(size_, new_size));
-        std::free(block_);
-        block_ = moved;
-        ctx_ = reinterpret_cast<EngineContext*>(block_);
-        int st = engine_from_offsets(ctx_, new_size, overflow);
-        if (st == 0) size_ = new_size;
-        return st;
-    }
+    int grow(size_t new_size, int overflow) { return kit_.grow_to(new_size, overflow); }
 
 private:
-    static size_t round16(size_t n) { return (n + 15) & ~size_t(15); }
-    size_t size_;
-    uint8_t* block_ = nullptr;
-    EngineContext* ctx_ = nullptr;
+    PatternBlocks memory_;
+    HostKit kit_{memory_};
     int status_ = -1;
 };
 

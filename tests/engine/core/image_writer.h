@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/context.h"
 #include "engine/core/image.h"
 #include "engine/engine.h"
 

@@ -1,0 +1,50 @@
+# Which headers a target sees. The engine, the composition root, tests,
+# benchmarks and fuzz targets are inner targets and see the whole tree
+# (scripts/include-rules.txt still keeps the directions between them). The
+# areas outside the engine (numlib/, runtime/, graphics/, formats/, EXE/ and
+# the console driver) see only the two faces, staged in a folder of the build
+# tree, and their own folder: a stray include of an internal header does not
+# compile there.
+
+# The faces and the leaves they include (docs/design.md, "Faces").
+set(OZM_FACE_HEADERS
+    engine/engine.h
+    engine/builtin.h
+    system/host_kit.h
+    engine/core/status.h
+    engine/core/errors.def
+    engine/core/intops.h
+    numlib/random/random.h)
+
+set(OZM_FACES_DIR ${PROJECT_BINARY_DIR}/faces)
+set(OZM_AREAS_DIR ${PROJECT_BINARY_DIR}/areas)
+# Links, so that the staged faces are the sources themselves; staged anew at
+# every configure, so that nothing stays behind from an older list.
+file(REMOVE_RECURSE ${OZM_FACES_DIR} ${OZM_AREAS_DIR})
+foreach(face ${OZM_FACE_HEADERS})
+    get_filename_component(folder ${OZM_FACES_DIR}/${face} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${face} ${OZM_FACES_DIR}/${face} SYMBOLIC)
+endforeach()
+
+add_library(ozm_faces INTERFACE)
+target_include_directories(ozm_faces INTERFACE ${OZM_FACES_DIR})
+
+# A target inside the engine's tree: it sees every header of the project.
+function(ozm_inner_area target)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# A target of an area outside the engine: it sees the faces and the folder
+# of its own area (the first folder of the directory that defines it).
+function(ozm_outer_area target)
+    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "/.*" "" area "${path}")
+    set(root ${OZM_AREAS_DIR}/${area})
+    if(NOT EXISTS ${root}/${area})
+        file(MAKE_DIRECTORY ${root})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${area} ${root}/${area} SYMBOLIC)
+    endif()
+    target_include_directories(${target} PRIVATE ${root})
+    target_link_libraries(${target} PRIVATE ozm_faces)
+endfunction()

@@ -1,0 +1,158 @@
+// The host kit: block, growth, the run loop and the break request.
+#include "system/host_kit.h"
+
+#include <algorithm>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/frames.h"
+#include "engine/core/varblock.h"
+
+namespace {
+
+size_t round16(size_t n) {
+    return (n + 15) & ~size_t(15);
+}
+
+class HeapBlocks : public BlockAllocator {
+public:
+    void* allocate(size_t bytes) override { return std::aligned_alloc(16, round16(bytes)); }
+    void release(void* block) override { std::free(block); }
+};
+
+volatile std::sig_atomic_t g_break = 0;
+
+// Free room wanted before a text runs, as a share of each area (1/kShare)
+// and at least kMinFree bytes.
+constexpr int64_t kShare = 4;
+constexpr int64_t kMinFree = 256 * 1024;
+
+bool short_of(int64_t free_bytes, int64_t cap_bytes) {
+    return free_bytes < cap_bytes / kShare || free_bytes < kMinFree;
+}
+
+} // namespace
+
+BlockAllocator& heap_blocks() {
+    static HeapBlocks heap;
+    return heap;
+}
+
+void* PatternBlocks::allocate(size_t bytes) {
+    void* p = heap_blocks().allocate(bytes);
+    if (p != nullptr) std::memset(p, first_ ? 0xA5 : 0x5A, round16(bytes));
+    first_ = false;
+    return p;
+}
+
+void PatternBlocks::release(void* block) {
+    heap_blocks().release(block);
+}
+
+HostKit::~HostKit() {
+    if (block_ != nullptr) memory_.release(block_);
+}
+
+int HostKit::start(size_t bytes) {
+    void* block = memory_.allocate(bytes);
+    if (block == nullptr) return ST_INIT_FAILED;
+    if (block_ != nullptr) memory_.release(block_);
+    block_ = block;
+    size_ = bytes;
+    ctx_ = nullptr;
+    return engine_start(bytes, block_, &ctx_);
+}
+
+void HostKit::take_block(void* block, size_t bytes) {
+    if (block_ != nullptr && block_ != block) memory_.release(block_);
+    block_ = block;
+    size_ = bytes;
+    ctx_ = static_cast<EngineContext*>(block);
+}
+
+int HostKit::grow_to(size_t bytes, int overflow) {
+    void* moved = memory_.allocate(bytes);
+    if (moved == nullptr) return overflow >= 1 && overflow <= 6 ? overflow : ST_TOO_LARGE;
+    engine_to_offsets(ctx_);
+    std::memcpy(moved, block_, std::min(size_, bytes));
+    memory_.release(block_);
+    block_ = moved;
+    size_ = bytes;
+    ctx_ = static_cast<EngineContext*>(moved);
+    // A refused re-layout keeps the areas as they were, inside the new block.
+    return engine_from_offsets(ctx_, bytes, overflow);
+}
+
+bool HostKit::grow(int overflow) {
+    int64_t next = 0;
+    if (!grow_size_policy(0, &next, 0, int64_t(size_))) return false;
+    return grow_to(size_t(next), overflow) == 0;
+}
+
+void HostKit::make_room() {
+    for (int round = 0; round < 8; ++round) {
+        const EngineContext* c = ctx_;
+        int overflow = 0;
+        if (short_of(8 * (int64_t(c->data_cap) - c->data_top), 8 * int64_t(c->data_cap)))
+            overflow = ST_DATA_OVERFLOW;
+        else if (short_of(4 * (int64_t(c->desc_cap) - c->desc_top), 4 * int64_t(c->desc_cap)))
+            overflow = ST_STACK_OVERFLOW;
+        else if (short_of(2 * (int64_t(c->code_units) + c->sym_bytes / 2 - c->code_used),
+                          2 * int64_t(c->code_units)))
+            overflow = ST_CODE_OVERFLOW;
+        else if (short_of(8 * (int64_t(c->var_cells) - variable_cells_used(ctx_)),
+                          8 * int64_t(c->var_cells)))
+            overflow = ST_VARIABLE_OVERFLOW;
+        if (overflow == 0 || !grow(overflow)) return;
+    }
+}
+
+int HostKit::register_libraries(const BuiltinRecord* const* tables, int n) {
+    int st;
+    while ((st = register_system_libraries(ctx_, tables, n)) == ST_DATA_OVERFLOW)
+        if (!grow(st)) break;
+    return st;
+}
+
+int HostKit::compile_with_growth(const char* text, size_t length) {
+    for (;;) {
+        make_room();
+        const int st = run_command_line(ctx_, text, int64_t(length));
+        if (!status_asks_growth(st)) return st;
+        if (!grow(st)) {
+            // The area stays full: the text cannot run.
+            err_display(ctx_, st, true);
+            return st;
+        }
+    }
+}
+
+int HostKit::run_text(const char* text, size_t length) {
+    if (length > size_t(INT32_MAX)) return ST_TOO_LARGE;
+    int st = compile_with_growth(text, length);
+    if (st != ST_SUSPENDED) return st;
+    for (;;) {
+        st = engine_run(ctx_, 0);
+        if (st == ST_HALTED) g_break = 0;
+        if (st == ST_SUSPENDED) continue;
+        if (!status_asks_growth(st)) break;
+        // An instruction asked for room and will run again; when the block
+        // cannot grow, it runs once more without that offer and fails.
+        if (!grow(st)) ctx_->grow_in_run = 0;
+    }
+    ctx_->grow_in_run = 1;
+    // An error leaves the frames of the run; the next text starts from the
+    // base workspace.
+    if (st != 0) leave_frames(ctx_, 0);
+    return st;
+}
+
+void HostKit::request_break() {
+    g_break = 1;
+}
+
+int HostKit::break_requested(uintptr_t) {
+    return g_break != 0;
+}

@@ -1,0 +1,104 @@
+// The host kit: what every host does with the engine's block, written once.
+// A HostKit holds the block through an allocator, grows it when the engine
+// asks for room, makes room before a text, runs a text and runs it again
+// after growth, and keeps the process's break request. Hosts (the console
+// driver, the test and fuzz hosts, the coming runtime and shell) keep only
+// their own parts: hook tables, callbacks and where their texts come from.
+//
+// Part of the host face: it includes engine/engine.h alone, and hosts that
+// may include nothing else of the engine include it. The protocol it follows
+// is described under "Host protocol" in docs/design.md.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/engine.h"
+
+// Where the memory of a block comes from and goes to. The kit allocates a
+// new block before it releases the old one, so a grown block always lies at
+// a new address.
+class BlockAllocator {
+public:
+    // 16-byte aligned memory of at least `bytes` bytes; null when there is none.
+    virtual void* allocate(size_t bytes) = 0;
+    virtual void release(void* block) = 0;
+
+protected:
+    ~BlockAllocator() = default;
+};
+
+// Heap memory as it comes (aligned_alloc and free).
+BlockAllocator& heap_blocks();
+
+// Heap memory filled with a pattern: 0xA5 in the first block, 0x5A in every
+// later one, so that nothing can rely on zeroed memory and a byte nobody
+// wrote tells which block it came from. Test and fuzz hosts use it.
+class PatternBlocks : public BlockAllocator {
+public:
+    void* allocate(size_t bytes) override;
+    void release(void* block) override;
+
+private:
+    bool first_ = true;
+};
+
+class HostKit {
+public:
+    explicit HostKit(BlockAllocator& memory = heap_blocks()) : memory_(memory) {}
+    ~HostKit();
+    HostKit(const HostKit&) = delete;
+    HostKit& operator=(const HostKit&) = delete;
+
+    // Allocates a block of `bytes` bytes and starts an engine in it: 0 or
+    // engine_start's status (600 also when there is no memory).
+    int start(size_t bytes);
+    // The engine in `block` (`bytes` long, already started, such as a copy
+    // restored into a host's home block) becomes the kit's; the block held
+    // before is released unless it is the same.
+    void take_block(void* block, size_t bytes);
+
+    // Null until an engine started.
+    EngineContext* ctx() const { return ctx_; }
+    size_t size() const { return size_; }
+
+    // Moves the engine into a new block of `bytes` bytes and re-lays its
+    // areas out, giving the new room to the area that the overflow code (1
+    // to 6, 0 for none) names. Returns engine_from_offsets' status: 0, or
+    // the overflow code when the areas stay as they were inside the new
+    // block. Without memory it returns the overflow code (110 for none) and
+    // the block stays where it was.
+    int grow_to(size_t bytes, int overflow);
+    // Grows by the size policy (grow_size_policy); false when it cannot.
+    bool grow(int overflow);
+    // Grows the block until every area has a quarter of its room free (at
+    // least 256 KiB), so that most texts run without stopping to grow.
+    void make_room();
+
+    // Registers the system's tables and then the given ones
+    // (register_system_libraries), growing the block while it asks for room.
+    int register_libraries(const BuiltinRecord* const* tables, int n);
+
+    // Runs a text as command lines of the base workspace: compiles it,
+    // growing the block while the compiler asks for room, and runs it with
+    // the context's grow_in_run offer, growing and running again after every
+    // growth code and resuming after 500. 0 when it ran to its end, else the
+    // status that ended it, already shown on descriptor 2 (501 when halted).
+    // An error leaves the frames of the run, so the next text starts from
+    // the base workspace.
+    int run_text(const char* text, size_t length);
+
+    // The break request of the process: request_break may be called from a
+    // signal handler; break_requested is the context's break callback (BreakFn).
+    // run_text withdraws the request once it halted a run.
+    static void request_break();
+    static int break_requested(uintptr_t);
+
+private:
+    int compile_with_growth(const char* text, size_t length);
+
+    BlockAllocator& memory_;
+    void* block_ = nullptr;
+    size_t size_ = 0;
+    EngineContext* ctx_ = nullptr;
+};
