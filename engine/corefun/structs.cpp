@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kMaxFieldName = 32;
 
 // Free descriptor words above the top, past `keep` words left for the pushes
 // that follow, as an int32 scratch array of n entries; 1 when too few.
