@@ -49,7 +49,7 @@ struct Result {
 };
 
 // The imaginary parts of the array at a position (empty when real).
-inline std::vector<long double> read_imag(EngineContext* ctx, int pos) {
+inline std::vector<long double> imag_parts(EngineContext* ctx, int pos) {
     ArrayView v;
     std::vector<long double> out;
     if (!array_view(ctx, pos, &v) || !elem_is_complex(v.code)) return out;
@@ -81,7 +81,7 @@ inline Result read_result(EngineContext* ctx, int status, int depth_before) {
         r.dims.assign(v.dims, v.dims + v.ndims);
     }
     r.re = read_values(ctx, 0);
-    r.im = read_imag(ctx, 0);
+    r.im = imag_parts(ctx, 0);
     return r;
 }
 
