@@ -202,9 +202,8 @@ struct TwoPhaseLayout {
     int32_t* codes;      // 2 rows
     int32_t* basis;
     int32_t* nonbasic; // n + rows
-    ptrdiff_t doubles;
 
-    TwoPhaseLayout(double* work, ptrdiff_t rows, ptrdiff_t n) {
+    TwoPhaseLayout(double* work, ptrdiff_t rows) {
         inverse = work;
         column = inverse + rows * rows;
         prices = column + rows;
@@ -214,7 +213,6 @@ struct TwoPhaseLayout {
         codes = ints_in(ints);
         basis = codes + 2 * rows;
         nonbasic = basis + rows;
-        doubles = rows * rows + 4 * rows + doubles_for_ints(4 * rows + n);
     }
 };
 
@@ -292,12 +290,14 @@ void simplex_pivot(const SimplexTableau& t, ptrdiff_t pos, ptrdiff_t row) {
 }
 
 ptrdiff_t simplex_two_phase_scratch(ptrdiff_t rows, ptrdiff_t n) {
-    return TwoPhaseLayout(nullptr, rows, n).doubles;
+    // TwoPhaseLayout's parts, counted rather than laid out from a null
+    // pointer (offsets from null are undefined).
+    return rows * rows + 4 * rows + doubles_for_ints(4 * rows + n);
 }
 
 bool simplex_two_phase(ptrdiff_t rows, double* a, double* b, const double* c,
                        const uint8_t* free_vars, ptrdiff_t n, double* x, double* work) {
-    TwoPhaseLayout w(work, rows, n);
+    TwoPhaseLayout w(work, rows);
     int32_t* codes = w.codes;
     SimplexTableau t{n,          rows,      a,        b,        codes,        w.basis,
                      w.nonbasic, w.inverse, w.column, w.prices, w.price_sizes};
@@ -378,7 +378,6 @@ struct SolveLayout {
     double* phases;
     uint8_t* negated;
     uint8_t* free_vars;
-    ptrdiff_t doubles;
 
     SolveLayout(double* work, ptrdiff_t n, ptrdiff_t m) {
         ptrdiff_t rows = m + n;
@@ -390,14 +389,16 @@ struct SolveLayout {
         double* flags = phases + simplex_two_phase_scratch(rows, n);
         negated = scratch_as<uint8_t>(flags);
         free_vars = negated + n;
-        doubles = (flags - work) + doubles_for<uint8_t>(2 * n);
     }
 };
 
 } // namespace
 
 ptrdiff_t simplex_solve_scratch(ptrdiff_t n, ptrdiff_t m) {
-    return SolveLayout(nullptr, n, m).doubles;
+    // SolveLayout's parts, counted as in simplex_two_phase_scratch.
+    ptrdiff_t rows = m + n;
+    return rows * n + rows + 2 * n + simplex_two_phase_scratch(rows, n) +
+           doubles_for<uint8_t>(2 * n);
 }
 
 bool simplex_solve(ptrdiff_t n, const double* a, const double* b, const double* c, ptrdiff_t m,

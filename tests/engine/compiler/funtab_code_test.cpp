@@ -63,7 +63,7 @@ int b_nested(EngineContext* ctx, int, int, uintptr_t) {
     return st;
 }
 
-constexpr BuiltinRecord rec(const char* name, BuiltinHandler h) {
+BuiltinRecord rec(const char* name, BuiltinHandler h) {
     BuiltinRecord r{reinterpret_cast<const void*>(h), 0, 0, {}, 0, 64, 0, 64};
     for (int i = 0; name[i]; ++i)
         r.name[i] = name[i];

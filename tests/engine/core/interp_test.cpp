@@ -140,7 +140,7 @@ int break_fn(uintptr_t) {
     return ++seen.breaks == seen.break_at;
 }
 
-constexpr BuiltinRecord rec(const char* name, BuiltinHandler h, int32_t cls = 0) {
+BuiltinRecord rec(const char* name, BuiltinHandler h, int32_t cls = 0) {
     BuiltinRecord r{reinterpret_cast<const void*>(h), 0, cls, {}, 0, 64, 0, 64};
     for (int i = 0; name[i]; ++i)
         r.name[i] = name[i];

@@ -526,7 +526,7 @@ TEST_F(CompareTest, FloatPredicates) {
     expect("isfinite", fp('f'), {x}, 0, Cls::Logical, {1, 0, 0, 0}, {2, 2});
     expect("isinf", fp('i'), {x}, 0, Cls::Logical, {0, 1, 1, 0});
     expect("isnan", fp('n'), {x}, 0, Cls::Logical, {0, 0, 0, 1});
-    Push z = cplx({1, 1, kNaN}, {NAN, INFINITY, 0});
+    Push z = cplx({1, 1, NAN}, {NAN, INFINITY, 0});
     expect("isfinite complex", fp('f'), {z}, 0, Cls::Logical, {0, 0, 0});
     expect("isinf complex", fp('i'), {z}, 0, Cls::Logical, {0, 1, 0});
     expect("isnan complex", fp('n'), {z}, 0, Cls::Logical, {1, 0, 1});

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kCmd = 3;
-
 class DataOps : public ::testing::Test {
 protected:
     void SetUp() override {
