@@ -22,7 +22,6 @@
 
 namespace {
 
-
 // Free descriptor words above the top, past `keep` words left for the pushes
 // that follow, as an int32 scratch array of n entries; 1 when too few.
 int desc_scratch(EngineContext* ctx, int keep, int64_t n, int32_t** out) {
