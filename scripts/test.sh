@@ -39,8 +39,11 @@ fuzz_one() {
     if [ -f "fuzz/$name.dict" ]; then options+=(-dict="fuzz/$name.dict"); fi
     local status=0
     "$target" "${options[@]}" "${inputs[@]}" >"$log" 2>&1 || status=$?
-    echo "=== fuzz $name: exit status $status"
-    cat "$log"
+    {
+        flock 9 # one target's output at a time
+        echo "=== fuzz $name: exit status $status"
+        cat "$log"
+    } 9>build/asan/fuzz-logs/.lock
     return "$status"
 }
 export -f fuzz_one
