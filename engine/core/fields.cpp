@@ -191,10 +191,6 @@ int top_struct_put_field(EngineContext* ctx, int32_t field, int position) {
     return put_field(ctx, FieldRun{0, d->size, nullptr, 0}, field, position);
 }
 
-int arg_name_symbol(EngineContext* ctx, int position, bool intern, int32_t* id) {
-    return arg_field_symbol(ctx, position, intern, id);
-}
-
 int container_find_field(EngineContext* ctx, int32_t kind, const uint64_t* payload, int64_t size,
                          int32_t cls, int64_t* offset, int64_t* units) {
     FieldRun run;

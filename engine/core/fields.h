@@ -25,7 +25,9 @@ bool char_units(uint32_t flags, int32_t kind, int32_t size, const uint64_t* payl
 // when empty, 212 beyond 32 characters), else looked up (0 when never
 // interned, which no field can be named).
 int text_symbol(EngineContext* ctx, const uint16_t* units, int64_t n, bool intern, int32_t* id);
-// The symbol named by the character array at a position; 46 for other values.
+// The symbol named by the character array at a position, each unit cut to
+// its low byte: interned when asked (211 when empty, 212 beyond 32
+// characters), else looked up (0 when never interned). 46 for other values.
 int arg_field_symbol(EngineContext* ctx, int position, bool intern, int32_t* id);
 // The same for a character array stored as a record.
 int record_field_symbol(EngineContext* ctx, uint64_t* r, bool intern, int32_t* id);
@@ -55,11 +57,6 @@ int put_field(EngineContext* ctx, const FieldRun& run, int32_t field, int positi
 // appending a new last one. 3 when the data stack lacks room (nothing
 // changes), 46 when the top value is not a struct.
 int top_struct_put_field(EngineContext* ctx, int32_t field, int position);
-
-// The symbol named by the character array at a position, each unit cut to
-// its low byte: interned when asked (211 when empty, 212 beyond 32
-// characters), else looked up (0 when never interned). 46 for other values.
-int arg_name_symbol(EngineContext* ctx, int position, bool intern, int32_t* id);
 
 // The part of an object's payload that belongs to class `cls`: the whole
 // payload when the object's kind is cls, else the nested record of a base

@@ -29,7 +29,7 @@ int64_t code_in_use(const EngineContext* ctx) {
 // Interns the names among the top n values, the first deepest, into ids.
 int intern_names(EngineContext* ctx, int n, int32_t* ids) {
     for (int i = 0; i < n; ++i)
-        if (int st = arg_name_symbol(ctx, n - 1 - i, true, &ids[i])) return st;
+        if (int st = arg_field_symbol(ctx, n - 1 - i, true, &ids[i])) return st;
     return 0;
 }
 

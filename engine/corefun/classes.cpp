@@ -215,7 +215,7 @@ int make_object(EngineContext* ctx, int nargin) {
     // arguments as they were.
     int32_t cls = 0;
     if (n > 0)
-        if (int st = arg_name_symbol(ctx, parents, true, &cls)) return st;
+        if (int st = arg_field_symbol(ctx, parents, true, &cls)) return st;
     roll_to_top(ctx, s_pos);
     if (parents > 0) embed_parents(ctx, parents, added);
     if (cls != 0) value_descriptor(ctx, 0)->kind = cls;
