@@ -158,7 +158,8 @@ struct EngineContext {
     uint8_t copy_tables;
     uint8_t libraries_sealed; // set once code is compiled or loaded: no more registrations
     uint8_t code_writing;     // a compilation fills the code area past code_used: no moves
-    uint8_t grow_in_run;      // the host grows the block and runs again when code asks for room
+    uint8_t grow_in_run;      // the host grows the block and runs again when code asks for room;
+                              // 2: it could not, so the instruction that asked fails, then 1 again
     BuiltinRecord* copied_records;
     int32_t copied_count;
     uint8_t* named_blocks;
@@ -294,7 +295,10 @@ int run_command_line(EngineContext* ctx, const char* text, int64_t length);
 // waiting for input, any other code an uncaught error already recorded and
 // shown. An entry while a run is in progress returns 0 at once unless the
 // location is marked nested. With the context's grow_in_run set, 1 to 6 ask
-// the host to grow that area and call again. (engine/core/interp.cpp)
+// the host to grow that area and call again (the location stays at the
+// instruction); a host that cannot sets grow_in_run to 2 and calls again, and
+// the instruction's failure is then an error like any other, which leaves no
+// location. (engine/core/interp.cpp)
 int engine_run(EngineContext* ctx, uint8_t sliced);
 
 // ---------------------------------------------------------------------------

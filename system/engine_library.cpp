@@ -9,8 +9,8 @@
 const BuiltinRecord kEngineLibraryTable[] = {
     {kEngineErrorTable, 0, 0, "+errmsgtable", 0, 0, 0, 0},
     {nullptr, 0, 0, "!OZM", 0, 0, 0, 0},
-    {handler_address(builtin_split), 0, 0, "split", 2, 2, 0, 1},
-    {handler_address(builtin_findstr), 0, 0, "findstr", 2, 2, 0, 1},
+    {handler_address(builtin_split), 0, 0, "split", 2, 2, 1, 1},
+    {handler_address(builtin_findstr), 0, 0, "findstr", 2, 2, 1, 1},
     {handler_address(builtin_str2obj), 0, 0, "str2obj", 1, 1, 1, 64},
     {handler_address(builtin_apply), 0, 0, "apply", 2, 4, 0, 1},
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},

@@ -87,7 +87,7 @@ int HostKit::grow_to(size_t bytes, int overflow) {
 
 bool HostKit::grow(int overflow) {
     int64_t next = 0;
-    if (!grow_size_policy(0, &next, 0, int64_t(size_))) return false;
+    if (!grow_size_policy(int64_t(limit_), &next, 0, int64_t(size_))) return false;
     return grow_to(size_t(next), overflow) == 0;
 }
 
@@ -137,10 +137,12 @@ int HostKit::run_text(const char* text, size_t length) {
         st = engine_run(ctx_, 0);
         if (st == ST_HALTED) g_break = 0;
         if (st == ST_SUSPENDED) continue;
-        if (!status_asks_growth(st)) break;
-        // An instruction asked for room and will run again; when the block
+        // A growth code with no location left is the error of an instruction
+        // that could not have its room: shown already, it ends the text.
+        if (!status_asks_growth(st) || ctx_->location.kind == 0) break;
+        // The instruction asked for room and runs again; when the block
         // cannot grow, it runs once more without that offer and fails.
-        if (!grow(st)) ctx_->grow_in_run = 0;
+        ctx_->grow_in_run = grow(st) ? 1 : 2;
     }
     ctx_->grow_in_run = 1;
     // An error leaves the frames of the run; the next text starts from the

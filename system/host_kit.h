@@ -69,8 +69,12 @@ public:
     // block. Without memory it returns the overflow code (110 for none) and
     // the block stays where it was.
     int grow_to(size_t bytes, int overflow);
-    // Grows by the size policy (grow_size_policy); false when it cannot.
+    // Grows by the size policy (grow_size_policy) up to the block limit;
+    // false when it cannot.
     bool grow(int overflow);
+    // The largest block grow may make (the engine's own limit by default);
+    // tests set a small one to reach exhaustion quickly.
+    void set_block_limit(size_t bytes) { limit_ = bytes; }
     // Grows the block until every area has a quarter of its room free (at
     // least 256 KiB), so that most texts run without stopping to grow.
     void make_room();
@@ -100,5 +104,6 @@ private:
     BlockAllocator& memory_;
     void* block_ = nullptr;
     size_t size_ = 0;
+    size_t limit_ = 0; // 0: the engine's own limit
     EngineContext* ctx_ = nullptr;
 };

@@ -137,13 +137,15 @@ int after_status(Interp& r, int st) {
     default:
         // A host that grows the block runs the instruction again, when it
         // left the stacks as it found them; otherwise room is an error.
-        if (r.ctx->grow_in_run && r.opcode >= 0 && status_asks_growth(st) &&
+        if (r.ctx->grow_in_run == 1 && r.opcode >= 0 && status_asks_growth(st) &&
             r.ctx->current_task == 0 && r.ctx->desc_top == r.desc_at &&
             r.ctx->data_top == r.data_at) {
             r.ip = r.at;
             code_offset(r.ctx, r.ip);
             return leave_run(r, st);
         }
+        // The host could not grow for this one; later instructions may ask.
+        if (r.ctx->grow_in_run == 2 && status_asks_growth(st)) r.ctx->grow_in_run = 1;
         return error_path(r, st);
     }
 }
@@ -292,8 +294,11 @@ int run_instructions(Interp& r) {
         case OP_JUMP: {
             const int offset = r.ip[0];
             r.ip += 1 + offset;
-            if (offset < 0)
+            if (offset < 0) {
+                // A loop head reached this way checks the state it finds.
+                if (*r.ip == OP_GETFOR || *r.ip == OP_GETCOUNT) r.back_to = r.ip;
                 if (int st = backward_jump(r)) return st;
+            }
             continue;
         }
         case OP_DONOTJUMP:

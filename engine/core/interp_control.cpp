@@ -52,9 +52,13 @@ int call_named(Interp& r) {
     name32_store(name, text, len);
     name[kName32] = 0;
     const int32_t* w = current_frame(ctx);
+    const CodeLocation running = ctx->location;
     code_offset(ctx, r.ip);
     const int st =
         call_by_name(ctx, name, w ? w[FRAME_CALL_PARAM] : 0, nargin, nargout, true, false, true);
+    // A call that failed left the caller running here: its error is located
+    // here, and a call refused for room runs again once the block grew.
+    if (st != 0 && st != ST_SUSPENDED && ctx->location.kind == 0) ctx->location = running;
     r.ip = code_pointer(ctx);
     return st;
 }

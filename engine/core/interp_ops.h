@@ -14,6 +14,7 @@ struct Interp {
     bool passed_head;   // the loop head ran since the last backward jump
     int32_t desc_at;    // the stack tops when the instruction began
     int32_t data_at;
+    const CodeWord* back_to = nullptr; // where the last backward jump went
 };
 
 // An instruction reads its operands at ip, leaves ip at the next instruction

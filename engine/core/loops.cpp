@@ -425,6 +425,14 @@ int run_loop_op(Interp& r) {
     default:
         break;
     }
+    // A later pass comes back by the loop's jump and finds the state it left,
+    // which has counted a pass. Anything else on top is a value some call
+    // left behind: stop here rather than loop over it.
+    if (r.opcode != OP_JUMPIFDIFF) {
+        const bool came_back = r.back_to == r.at;
+        r.back_to = nullptr;
+        if (came_back && passes_of(value_descriptor(ctx, 0)) == 0) return ST_ILLEGAL;
+    }
     bool go_on;
     int st;
     if (r.opcode == OP_JUMPIFDIFF) {

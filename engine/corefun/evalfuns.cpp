@@ -80,12 +80,17 @@ int builtin_sandbox(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
         if (nargin == 2) stack_roll(ctx, 2, 1);
     }
     ctx->data_cap -= units;
-    const int st =
-        eval_command_line(ctx, text, n, statement ? 0 : std::max(nargout, 1), running_library(ctx),
-                          {.new_frame = true,
-                           .frame_variables = nargin == 2,
-                           .forward_refs = true,
-                           .save_location = true});
+    // One output is the struct of the variables the text leaves; a call
+    // that asks for none runs the text for its effects only.
+    const bool want_struct = nargout >= 1;
+    const int st = eval_command_line(ctx, text, n, want_struct ? 1 : 0, running_library(ctx),
+                                     {.new_frame = true,
+                                      .frame_variables = nargin == 2,
+                                      .variables_struct = want_struct,
+                                      .forward_refs = true,
+                                      .ans = true,
+                                      .skip_definitions = true,
+                                      .save_location = true});
     ctx->data_cap += units;
     if (st) return st;
     ctx->desc_base[ctx->frame + FRAME_SANDBOXED] = 1;

@@ -21,11 +21,12 @@ int builtin_tic(EngineContext* ctx, int nargin, int, uintptr_t) {
     return stopwatch(ctx, 1, &ignored);
 }
 
-int builtin_toc(EngineContext* ctx, int nargin, int, uintptr_t) {
+int builtin_toc(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
     if (nargin != 0) return ST_BAD_ARGUMENT;
     double seconds;
     if (int st = stopwatch(ctx, 0, &seconds)) return st;
-    return push_real(ctx, seconds);
+    // `toc;` asks for no value and must leave none.
+    return nargout == 0 ? 0 : push_real(ctx, seconds);
 }
 
 int not_supported_stub(EngineContext*, int, int, uintptr_t) {

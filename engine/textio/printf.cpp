@@ -465,5 +465,8 @@ int core_fprintf(EngineContext* ctx, int nargin, int nargout) {
     if (int st = printf_format(ctx, text_args, true, &text, &n)) return st;
     if (text_args < nargin) pop_top(ctx); // the descriptor
     if (int st = io_write(ctx, fd, reinterpret_cast<const char*>(text), n)) return st;
-    return nargout >= 1 ? push_real(ctx, n) : push_null(ctx);
+    // Only a displayed statement call (-1) leaves the no-value result; a
+    // call that asks for nothing leaves nothing.
+    if (nargout >= 1) return push_real(ctx, n);
+    return nargout < 0 ? push_null(ctx) : 0;
 }

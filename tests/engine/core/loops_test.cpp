@@ -350,4 +350,28 @@ TEST_F(Loops, MakevecRefusesBoundsOfOtherThanOneElement) {
     EXPECT_EQ(run(loop_code(OP_GETCOUNT, 2)), ST_WRONG_ARG_TYPE);
 }
 
+TEST_F(Loops, AValueLeftOnTopOfTheStateStopsTheLoopAtOnce) {
+    // The body leaves one value behind (a call that gave a result nobody
+    // asked for); the next pass must not take it for the loop's state.
+    for (int opcode : {OP_GETCOUNT, OP_GETFOR}) {
+        SCOPED_TRACE(opcode);
+        Asm a;
+        a.builtin(GIVE, 0, opcode == OP_GETCOUNT ? 2 : 1);
+        if (opcode == OP_GETCOUNT) a.op(OP_MAKEVEC, {2});
+        a.label("for").jump(opcode, "exit");
+        a.op(OP_SETVAR, {0}).op(OP_GETVAR, {0}).builtin(SEEN, 1, 0);
+        a.builtin(GIVE, 0, 1).jump(OP_JUMP, "for");
+        a.label("exit").op(OP_POP).op(OP_RET);
+        g_seen.clear();
+        g_give = {real(1), real(1000), real(5), real(6), real(7)};
+        if (opcode == OP_GETFOR)
+            g_give = {[](EngineContext* c) {
+                          return push_values(c, Cls::Double, {1, 2, 3});
+                      },
+                      real(5), real(6), real(7)};
+        EXPECT_EQ(run(a), ST_ILLEGAL);
+        EXPECT_EQ(g_seen.size(), 1u);
+    }
+}
+
 } // namespace

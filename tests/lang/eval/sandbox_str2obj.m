@@ -26,11 +26,23 @@ check_refusal('eval(''1'')', 1, 'Bad argument');
 % After a refusal the program goes on where it was.
 assert(str2obj('7') == 7);
 
-r = sandbox('3 * 4');
-assert(r == 12);
+% With one output, sandbox gives the struct of the text's variables.
+r = sandbox('y = 3 * 4;');
+assert(isequal(r, struct('y', 12)));
 v.x = 7;
-assert(sandbox('x + 1', v) == 8);
+r = sandbox('y = x + 1;', v);
+assert(r.y == 8 && r.x == 7);
+r = sandbox('3 * 4;');
+assert(r.ans == 12);
 sandbox('z = 1;');
+% As a statement in a function it runs for its effects alone.
+function run_quietly()
+  sandbox('w = 2;');
+  for k = 1:2
+    sandbox('w = 3;');
+  end
+endfunction
+run_quietly();
 refused = 0;
 try
   sandbox('global g');

@@ -1,0 +1,74 @@
+% A call statement that asks for no value leaves none: the loop around it
+% keeps its state on top and runs all its passes, in a function, in a
+% library function and in evaluated text, at both levels.
+use statements
+function nothing()
+endfunction
+function show(x)
+  fprintf('', x);
+endfunction
+statements = {
+  'fprintf('''');';
+  'fprintf(1, '''');';
+  'toc;';
+  'split(''a,b'', '','');';
+  'strfind(''abab'', ''b'');';
+  'sandbox(''q = 1;'');';
+  'eval(''1;'');';
+  'feval(@nothing);';
+  'feval(''nothing'');';
+  'nothing();';
+  'nothing;';
+  'show(1);';
+  'apply(@nothing, {});';
+  'builtin(''fprintf'', '''');';
+  'deal();'
+};
+tic;
+for i = 1:numel(statements)
+  st = statements{i};
+  n = loop_in_eval(st);
+  assert(n == 3, sprintf('eval: %s ran %d passes', st, n));
+  % The program's own functions are not seen from the library.
+  if isempty(strfind(st, 'nothing')) && isempty(strfind(st, 'show'))
+    n = lib_loop_count(st);
+    assert(n == 3, sprintf('library: %s ran %d passes', st, n));
+  end
+end
+
+% Each shape written out in a function of its own.
+function n = shapes_in_function()
+  n = 0;
+  for k = 1:3
+    fprintf('');
+    toc;
+    split('a,b', ',');
+    strfind('abab', 'b');
+    sandbox('q = 1;');
+    eval('1;');
+    feval(@nothing);
+    nothing();
+    apply(@nothing, {});
+    n = n + 1;
+  end
+  w = 0;
+  while w < 1000
+    fprintf('');
+    toc;
+    split('a,b', ',');
+    w = w + 1;
+  end
+  for c = [1 2; 3 4]
+    toc;
+    n = n + 1;
+  end
+endfunction
+assert(shapes_in_function() == 5);
+
+% The statement inside for, run as evaluated text in a function: the text
+% counts its passes in n.
+function n = loop_in_eval(st)
+  n = 0;
+  k = 0;
+  eval(['for k = 1:3, ', st, ' n = n + 1; end']);
+endfunction

@@ -1,0 +1,63 @@
+// Runs that exhaust the block: with a small block limit, a text that needs
+// more room than the limit gives fails with its error message, which try
+// catches; uncaught, it ends the text with its code and the next text runs
+// in the base workspace.
+#include <string>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace {
+
+class Exhaustion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(kit_.start(1 << 20), 0);
+        kit_.ctx()->grow_in_run = 1;
+        engine_reset(kit_.ctx());
+        ASSERT_EQ(kit_.register_libraries(nullptr, 0), 0);
+        kit_.set_block_limit(size_t(48) << 20);
+    }
+    int run(const std::string& text) { return kit_.run_text(text.data(), text.size()); }
+
+    HostKit kit_;
+};
+
+const char kRecursion[] = "function r = deeper(n)\n  r = deeper(n + 1);\nendfunction\n";
+
+TEST_F(Exhaustion, CaughtByTryWithItsMessage) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"recursion", std::string(kRecursion) + "deeper(1);", "Stack overflow"},
+        {"a long range", "x = 1:3e8;", "Data stack overflow"},
+        {"an index beyond the room", "x = []; x(2^28) = 1;", "Data stack overflow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(run("v = 5;"), 0);
+        EXPECT_EQ(run("m = '';\ntry\n" + c.text + "\ncatch e\n  m = e.message;\nend\n"), 0);
+        EXPECT_EQ(run(std::string("assert(strcmp(m, '") + c.message + "'))"), 0);
+    }
+}
+
+TEST_F(Exhaustion, UncaughtEndsTheTextAndTheNextRunsInTheBaseWorkspace) {
+    const std::string texts[] = {std::string(kRecursion) + "deeper(1);", "x = 1:3e8;",
+                                 "x = []; x(2^28) = 1;"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        HostKit kit;
+        ASSERT_EQ(kit.start(1 << 20), 0);
+        kit.ctx()->grow_in_run = 1;
+        engine_reset(kit.ctx());
+        kit.set_block_limit(size_t(48) << 20);
+        auto run = [&](const std::string& t) { return kit.run_text(t.data(), t.size()); };
+        ASSERT_EQ(run("v = 5;"), 0);
+        EXPECT_NE(run(text), 0);
+        EXPECT_EQ(run("assert(v == 5); w = 1;"), 0);
+    }
+}
+
+} // namespace
