@@ -54,15 +54,35 @@ int method_of_text(EngineContext* ctx, int position, uint32_t* method) {
     return rand_method_by_name(t.bytes, t.length, method);
 }
 
-// The seed at a position as 1 to 4 words: converted to uint32 strictly
-// (102 for a non-integer, 104 outside 0 ... 2^32 - 1), 21 for another count.
+// The seed at a position as 1 to 4 words, each an integer (102) in
+// 0 ... 2^32 - 1 (104); 21 for another count. The argument stays as it is.
 int read_seed(EngineContext* ctx, int position, uint32_t* words, int* count) {
-    if (int st = convert_to_int_class(ctx, position, 4, true, true)) return as_overload(st);
     ArrayView v;
-    array_view(ctx, position, &v);
+    if (!array_view(ctx, position, &v)) return ST_WRONG_ARG_TYPE;
+    const int size = elem_bytes(v.code);
+    for (int64_t i = 0; i < v.count; ++i) {
+        const uint8_t* p = v.data + i * size;
+        uint32_t w = 0;
+        if (elem_is_float(v.code)) {
+            double x;
+            if (size == 8) {
+                std::memcpy(&x, p, 8);
+            } else {
+                float f;
+                std::memcpy(&f, p, 4);
+                x = f;
+            }
+            if (std::floor(x) != x) return ST_NON_INTEGER;
+            if (!double_is_u32(x, &w)) return ST_OUT_OF_RANGE;
+        } else {
+            const uint64_t bits = int_elem_bits(p, v.code);
+            if (!int_elem_fits(bits, v.code & ELEM_UNSIGNED, 4, true)) return ST_OUT_OF_RANGE;
+            w = uint32_t(bits);
+        }
+        if (i < kMaxSeedWords) words[i] = w;
+    }
     if (v.count < 1 || v.count > kMaxSeedWords) return ST_BAD_SIZE;
     *count = int(v.count);
-    std::memcpy(words, v.data, size_t(v.count) * 4);
     return 0;
 }
 
@@ -145,13 +165,23 @@ int push_state_struct(EngineContext* ctx) {
     return 0;
 }
 
+// Pushes the field of the struct at a position; *absent when it has none (a
+// struct array has no fields here).
+int push_field_if_any(EngineContext* ctx, int position, int32_t field, bool* absent) {
+    const int st = arg_push_field(ctx, position, field);
+    *absent = st == ST_UNDEFINED_FIELD || st == ST_WRONG_TYPE;
+    return *absent ? 0 : st;
+}
+
 // The method and seed of a state struct at a position: its type (when the
-// caller named none) and its state, 0 when absent.
+// caller named none; kiss without one) and its state (0 without one).
 int struct_seed(EngineContext* ctx, int position, bool named, uint32_t* method, uint32_t* words,
                 int* count) {
+    bool absent;
     if (!named) {
         *method = 1;
-        if (arg_push_field(ctx, position, ctx->sym_type) == 0) {
+        if (int st = push_field_if_any(ctx, position, ctx->sym_type, &absent)) return st;
+        if (!absent) {
             const int st = method_of_text(ctx, 0, method);
             pop_top(ctx);
             if (st) return st;
@@ -159,16 +189,15 @@ int struct_seed(EngineContext* ctx, int position, bool named, uint32_t* method, 
     }
     int32_t state_field;
     if (int st = sym_intern(ctx, "state", 5, kName32, &state_field)) return st;
-    const int st = arg_push_field(ctx, position, state_field);
-    if (st == ST_UNDEFINED_FIELD || st == ST_WRONG_TYPE) {
+    if (int st = push_field_if_any(ctx, position, state_field, &absent)) return st;
+    if (absent) {
         words[0] = 0;
         *count = 1;
         return 0;
     }
-    if (st) return st;
-    const int seed = read_seed(ctx, 0, words, count);
+    const int st = read_seed(ctx, 0, words, count);
     pop_top(ctx);
-    return seed;
+    return st;
 }
 
 } // namespace
