@@ -18,8 +18,11 @@ namespace {
 // The mnemonics of the rows that keep, in opcode order, one space apart.
 std::string mnemonics_where(bool (*keep)(int opcode)) {
     std::string out;
-    for (int op = 0; op < kOpcodeCount; ++op)
-        if (keep(op)) out += (out.empty() ? "" : " ") + std::string(opcode_mnemonic(op));
+    for (int op = 0; op < kOpcodeCount; ++op) {
+        if (!keep(op)) continue;
+        if (!out.empty()) out += ' ';
+        out += opcode_mnemonic(op);
+    }
     return out;
 }
 
