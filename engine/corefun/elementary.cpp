@@ -33,6 +33,14 @@ struct Expm1 {
     Cx outside(double x) const { return {real(x), 0}; }
     Cx complex(Cx z) const {
         const Cx u = cx_exp(z);
+        if (!(std::fabs(z.im) < kPi) || !std::isfinite(u.re) || !std::isfinite(u.im)) {
+            // The quotient below needs log(exp(z)) = z, which fails once the
+            // imaginary part leaves (-pi, pi) (expm1(-40 + 25i) is about -1),
+            // and a finite exp(z).
+            const double h = std::sin(z.im / 2);
+            return {mul0(std::expm1(z.re), std::cos(z.im)) - 2 * h * h,
+                    mul0(std::exp(z.re), std::sin(z.im))};
+        }
         if (u.re - 1 == -1 && u.im == 0) return {-1, 0};
         if (u.re == 1 && u.im == 0) return z;
         const Cx l = cx_log(u, 0.5, 1);

@@ -83,7 +83,13 @@ struct Acos {
             const Cx w = root_one_minus_square(z);
             return angle_minus_log({z.re - w.im, z.im + w.re});
         }
-        if (z.im == 0) return of_real(*this, z.re);
+        if (z.im == 0) {
+            // Left of -1 the formula's angle takes the sign of a zero
+            // imaginary part: acos(-2 - 0i) is -pi + 1.317i.
+            Cx r = of_real(*this, z.re);
+            if (z.re < -1 && std::signbit(z.im)) r.re = -r.re;
+            return r;
+        }
         return from_std(std::acos(std::complex<double>(z.re, z.im)));
     }
 };

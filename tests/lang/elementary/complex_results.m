@@ -45,3 +45,36 @@ catch err
   caught = err.identifier;
 end
 assert(strcmp(caught, 'OZM:incompSize'))
+
+% Complex arguments: inverses undo their functions, reciprocals are
+% reciprocals, sinc, expm1 and log1p agree with their definitions.
+function near(a, b)
+  assert(all(abs(a - b) <= 1e-12 * abs(b)))
+endfunction
+w = [0.3+0.4i, -2+1i, 1e-5-3i, -40+25i];
+near(cos(acos(w)), w)
+near(tan(atan(w)), w)
+near(cosh(acosh(w)), w)
+near(tanh(atanh(w)), w)
+near(sec(w), 1 ./ cos(w))
+near(csc(w), 1 ./ sin(w))
+near(cot(w), cos(w) ./ sin(w))
+near(sech(w), 1 ./ cosh(w))
+near(csch(w), 1 ./ sinh(w))
+near(coth(w), cosh(w) ./ sinh(w))
+near(asec(w), acos(1 ./ w))
+near(acsc(w), asin(1 ./ w))
+near(acot(w), atan(1 ./ w))
+near(asech(w), acosh(1 ./ w))
+near(acsch(w), asinh(1 ./ w))
+near(acoth(w), atanh(1 ./ w))
+near(sinc(w), sin(pi * w) ./ (pi * w))
+near(expm1(w), exp(w) - 1)
+% exp(log(u)) is u, but log(exp(z)) is not z beyond an imaginary part of pi.
+near(expm1([-40+25i, 3-4i, 2-7i]), exp([-40+25i, 3-4i, 2-7i]) - 1)
+near(log1p(w), log(1 + w))
+near(log2(w), log(w) / log(2))
+near(log10(w), log(w) / log(10))
+assert(sinc(complex(0, 0)) == 1 && expm1(complex(0, 0)) == 0 && log1p(complex(0, 0)) == 0)
+% A zero imaginary part left of -1 gives acos the formula's sign at every size.
+assert(real(acos(complex(-2, -0))) == -pi && real(acos(complex(-100, -0))) == -pi)

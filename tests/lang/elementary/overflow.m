@@ -6,6 +6,7 @@ endfunction
 
 assert(tanh(1000) == 1 && tanh(-1000) == -1)
 assert(expm1(710) == Inf && expm1(Inf) == Inf && expm1(-Inf) == -1)
+assert(isequal(expm1(800 + 1i), complex(Inf, Inf)))
 assert(log1p(Inf) == Inf)
 near(log1p(1e308), 709.1962086421661, 1e-15)
 near(log(1e200 + 1i), 460.51701859880916, 1e-15)
