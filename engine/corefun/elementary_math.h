@@ -53,11 +53,12 @@ double sinh_part(double y);
 // neither cancels nor overflows.
 double acosh_part(double t);
 
-// The square root of a + ib by the moduli |x| sqrt(1 + (y/x)^2); a zero
-// imaginary part counts as positive, whatever its sign.
+// The square root of x + iy, with |z| formed as |x| sqrt(1 + (y/x)^2) (the
+// larger part outside); a zero imaginary part counts as positive, whatever
+// its sign.
 Cx cx_sqrt(Cx z);
-// log z with the real part multiplied by half_factor * 2 and the imaginary
-// part by factor (1 and 0.5 give the natural logarithm).
+// log(x^2 + y^2) * half_factor + i atan2(y, x) * factor: cx_log(z, 0.5, 1) is
+// the natural logarithm; log10 and log2 scale both parts.
 Cx cx_log(Cx z, double half_factor, double factor);
 Cx cx_exp(Cx z);
 // Smith's reciprocal; 1 / (0 + 0i) is +Inf + 0i.
