@@ -56,3 +56,11 @@ int core_special_constant(EngineContext* ctx, int n, int selector);
 int core_eps(EngineContext* ctx, int n); // 11
 int core_complex(EngineContext* ctx);    // 130
 int core_imag(EngineContext* ctx);       // 132
+
+// ---------------------------------------------------------------------------
+// Random arrays (random_arrays.cpp). The generator is the context's `rand`.
+
+// Opcodes 87 and 88: selector 0 rand, 1 randn.
+int core_rand(EngineContext* ctx, int n, int selector);
+int core_randi(EngineContext* ctx, int n);                 // 89
+int core_rng(EngineContext* ctx, int nargin, int nargout); // 90

@@ -22,6 +22,7 @@
 #include "engine/corefun/compare.h"
 #include "engine/corefun/concat.h"
 #include "engine/corefun/corefun.h"
+#include "engine/corefun/elementary.h"
 #include "engine/corefun/error_functions.h"
 #include "engine/corefun/funvalues.h"
 #include "engine/corefun/locals.h"

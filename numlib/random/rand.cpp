@@ -1,6 +1,21 @@
-// Seeding of the random-generator state that every engine context carries.
-// The streams of each method depend only on the method and its seed words.
+// The random generators of every engine context: seeding, the five methods'
+// recurrences and the draws built on their words. The streams of each
+// method depend only on the method and its seed words; all arithmetic on
+// state words wraps at 32 bits.
 #include "numlib/random/random.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+const RandMethodRecord kRandMethods[kRandMethodCount] = {
+    {0, nullptr, 1.0},
+    {1, "kiss", 4294967296.0},
+    {2, "original", 4294967296.0},
+    {3, "mcg16807", 2147483647.0},
+    {4, "overton32", 4294967296.0},
+    {5, "mwc", 4294967296.0},
+};
 
 namespace {
 
@@ -56,5 +71,95 @@ void rand_seed_state(RandState* state, uint32_t method, int count, const uint32_
         break;
     default:
         break;
+    }
+}
+
+namespace {
+
+// The two 16-bit multiply-with-carry steps that "kiss" and "mwc" share.
+void mwc_step(RandState* s) {
+    s->w[0] = 36969u * (s->w[0] & 0xFFFFu) + (s->w[0] >> 16);
+    s->w[1] = 18000u * (s->w[1] & 0xFFFFu) + (s->w[1] >> 16);
+}
+
+// Park and Miller's minimal standard by Schrage's method, on the word read
+// as a signed 32-bit number (so that a negative seed runs as it is).
+uint32_t mcg16807_step(RandState* s) {
+    const int64_t w = static_cast<int32_t>(s->w[0]);
+    int64_t r = 16807 * (w % 127773) - 2836 * (w / 127773);
+    if (r <= 0) r += 2147483647;
+    s->w[0] = uint32_t(r);
+    return s->w[0];
+}
+
+} // namespace
+
+const RandMethodRecord& rand_method_record(uint32_t method) {
+    return kRandMethods[method >= 1 && method <= 5 ? method : RAND_KISS];
+}
+
+int rand_method_by_name(const char* name, int length, uint32_t* method) {
+    const size_t n = length < 0 ? std::strlen(name) : size_t(length);
+    auto is = [&](const char* word) {
+        return std::strlen(word) == n && std::memcmp(word, name, n) == 0;
+    };
+    if (is("default")) {
+        *method = RAND_KISS;
+        return 0;
+    }
+    for (int i = 1; i < kRandMethodCount; ++i) {
+        if (is(kRandMethods[i].name)) {
+            *method = kRandMethods[i].id;
+            return 0;
+        }
+    }
+    return kRandUnknownMethod;
+}
+
+uint32_t rand_next(RandState* s) {
+    switch (s->method) {
+    case RAND_ORIGINAL:
+        s->w[1] ^= s->w[1] << 13;
+        s->w[1] ^= s->w[1] >> 17;
+        s->w[1] ^= s->w[1] << 5;
+        s->w[0] = 1664525u * s->w[0] + 1013904223u;
+        return s->w[1] ^ s->w[0];
+    case RAND_MCG16807:
+        return mcg16807_step(s);
+    case RAND_OVERTON32:
+        s->w[0] = std::rotr(s->w[0] * 2648253259u, 14);
+        s->w[1] = std::rotl(s->w[1] * 773663125u, 16);
+        s->w[2] = std::rotl(s->w[2] * 1834882833u, 15);
+        return s->w[0] + s->w[1] + s->w[2];
+    case RAND_MWC:
+        mwc_step(s);
+        return (s->w[0] << 16) + s->w[1];
+    default: // "kiss", and any method id that is not one
+        mwc_step(s);
+        s->w[2] = 69069u * s->w[2] + 1234567u;
+        s->w[3] ^= s->w[3] << 17;
+        s->w[3] ^= s->w[3] >> 13;
+        s->w[3] ^= s->w[3] << 5;
+        return (((s->w[0] << 16) + s->w[1]) ^ s->w[2]) + s->w[3];
+    }
+}
+
+double rand_draw(RandState* s, int kind) {
+    const double divisor = rand_method_record(s->method).divisor;
+    switch (kind) {
+    case RAND_NORMAL: {
+        // A first word of 0 counts as half a step, so that the logarithm
+        // stays finite; every other word is used as it is.
+        const uint32_t first = rand_next(s);
+        const double u1 = first == 0 ? 0.5 / divisor : first / divisor;
+        const double u2 = rand_next(s) / divisor;
+        return std::sqrt(-2 * std::log(u1)) * std::sin(6.283185307179586 * u2);
+    }
+    case RAND_RAW:
+        return rand_next(s);
+    case RAND_DIVISOR:
+        return divisor;
+    default:
+        return rand_next(s) / divisor;
     }
 }

@@ -1,9 +1,11 @@
 # Runs one language test: cmake -DOZM=... -DLEVEL=1|4 -DPROGRAM=file.m
-# -DLIBDIR=folder -P run_lang_test.cmake (see CMakeLists.txt).
+# -DLIBDIR=folder -DSHAREDLIB=folder -P run_lang_test.cmake (see CMakeLists.txt).
 set(args -O${LEVEL})
-if(IS_DIRECTORY ${LIBDIR})
-    list(APPEND args -L ${LIBDIR})
-endif()
+foreach(dir ${LIBDIR} ${SHAREDLIB})
+    if(IS_DIRECTORY ${dir})
+        list(APPEND args -L ${dir})
+    endif()
+endforeach()
 execute_process(COMMAND ${OZM} ${args} ${PROGRAM}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 get_filename_component(dir ${PROGRAM} DIRECTORY)

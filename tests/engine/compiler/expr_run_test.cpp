@@ -201,7 +201,7 @@ TEST_F(ExprRun, ArithmeticAndComparisonsRunAlikeAtLevels1And4) {
 
 // Folded elementary functions. Disabled until the interpreter hands sqrt,
 // sin and exp to their bodies (1000 "Not supported" at level 1 until then).
-TEST_F(ExprRun, DISABLED_ElementaryFunctionsRunAlikeAtLevels1And4) {
+TEST_F(ExprRun, ElementaryFunctionsRunAlikeAtLevels1And4) {
     const RunCase cases[] = {
         {"sqrt(-1)", {}, complex(0, 1)},
         {"sin(0.5)", {}, real(0.479425538604203)},

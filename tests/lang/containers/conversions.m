@@ -57,15 +57,7 @@ assert(isequal(fieldnames(rmfield(s, {'a', 'b'})), {'c'}))
 [o, p] = orderfields(struct('b', 1, 'a', 2));
 assert(isequal(fieldnames(o), {'a', 'b'}) && isequal(p, [2 1]))
 
-% Errors, by identifier
-function id = error_of(f)
-  id = '';
-  try
-    f();
-  catch err
-    id = err.identifier;
-  end
-endfunction
+% Errors, by identifier (error_of is in tests/lang/lib)
 assert(strcmp(error_of(@() struct('a', 1, 'b')), 'OZM:tooFewArgin'))
 assert(strcmp(error_of(@() struct('a')), 'OZM:wrongType'))
 assert(strcmp(error_of(@() struct('', 1)), 'OZM:nullName'))
