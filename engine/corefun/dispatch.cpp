@@ -30,6 +30,7 @@
 #include "engine/corefun/rearrange.h"
 #include "engine/corefun/reduce.h"
 #include "engine/corefun/reshape.h"
+#include "engine/corefun/sets.h"
 #include "engine/corefun/signal.h"
 #include "engine/corefun/strfuns.h"
 #include "engine/corefun/structs.h"

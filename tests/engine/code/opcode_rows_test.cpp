@@ -27,8 +27,7 @@ std::string mnemonics_where(bool (*keep)(int opcode)) {
 // adding a body, or a row without one, changes this list.
 const std::string kRowsWithoutBody =
     "sscanf fscanf fgetl fgets fread sread fwrite swrite bwrite fclose redirect fseek frewind "
-    "ftell feof rand randn randi rng sort unique union intersect "
-    "setdiff setxor ismember fix floor ceil round roundn exp expm1 log log10 log1p log2 "
+    "ftell feof rand randn randi rng fix floor ceil round roundn exp expm1 log log10 log1p log2 "
     "reallog sin cos tan sec csc cot sinh cosh tanh sech csch coth asin acos atan asec acsc "
     "acot atan2 asinh acosh atanh asech acsch acoth sinc sqrt realsqrt "
     "-calllocal";
