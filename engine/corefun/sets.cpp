@@ -34,11 +34,17 @@ struct SetOrder {
     int32_t last(int64_t r) const { return perm[start[r + 1] - 1]; }
 };
 
-int set_order(EngineContext* ctx, int position, DataScratch& scratch, SetOrder* o) {
+// Every piece of scratch is taken before the sort, so that a retry after
+// growth does not sort again: the runs and `lists` lists of one entry per
+// element for the caller.
+int set_order(EngineContext* ctx, int position, DataScratch& scratch, int lists, int32_t** l,
+              SetOrder* o) {
     if (int st = set_keys(ctx, position, scratch, &o->keys)) return st;
-    if (int st = set_keys_order(o->keys, scratch, &o->perm)) return st;
     const int64_t n = o->keys.count;
     if (int st = scratch.take(n + 1, &o->start)) return st;
+    for (int k = 0; k < lists; ++k)
+        if (int st = scratch.take(n, &l[k])) return st;
+    if (int st = set_keys_order(o->keys, scratch, &o->perm)) return st;
     o->runs = 0;
     for (int64_t k = 0; k < n; ++k) {
         if (k == 0 || !set_keys_equal(o->keys, o->perm[k - 1], o->perm[k]))
@@ -140,7 +146,7 @@ int push_outputs(EngineContext* ctx, int nout, int below, const SetOutputs& out)
 
 // A set function's two operands, a copy of each joined (A, B and the join
 // on the stacks), the order of the join, A's element count and `lists`
-// lists of o.runs entries in scratch.
+// lists of one entry per element in scratch.
 struct JoinedSet {
     int64_t na;
     SetOrder o;
@@ -151,9 +157,7 @@ int join_set(EngineContext* ctx, DataScratch& scratch, int lists, JoinedSet* j) 
     if (int st = args_check(ctx, 2, nullptr)) return st;
     if (int st = element_count(ctx, 1, &j->na)) return st;
     if (int st = join_copies(ctx)) return st;
-    int st = set_order(ctx, 0, scratch, &j->o);
-    for (int k = 0; k < lists && st == 0; ++k)
-        st = scratch.take(j->o.runs, &j->l[k]);
+    int st = set_order(ctx, 0, scratch, lists, j->l, &j->o);
     if (st) pop_top(ctx);
     return st;
 }
@@ -214,10 +218,9 @@ int core_unique(EngineContext* ctx, int nargout) {
     }
     DataScratch scratch(ctx);
     SetOrder o;
-    if (int st = set_order(ctx, 0, scratch, &o)) return st;
-    int32_t *kept, *group;
-    if (int st = scratch.take(o.runs, &kept)) return st;
-    if (int st = scratch.take(count, &group)) return st;
+    int32_t* l[2];
+    if (int st = set_order(ctx, 0, scratch, 2, l, &o)) return st;
+    int32_t *kept = l[0], *group = l[1];
     for (int64_t r = 0; r < o.runs; ++r) {
         kept[r] = o.first(r);
         for (int32_t k = o.start[r]; k < o.start[r + 1]; ++k)
@@ -292,12 +295,8 @@ int core_ismember(EngineContext* ctx, int nargout) {
     nd = std::max(nd, 2); // a list is 1-by-n
     DataScratch scratch(ctx);
     JoinedSet j;
-    int32_t* loc;
-    if (int st = join_set(ctx, scratch, 0, &j)) return st;
-    if (int st = scratch.take(na, &loc)) {
-        pop_top(ctx);
-        return st;
-    }
+    if (int st = join_set(ctx, scratch, 1, &j)) return st;
+    int32_t* loc = j.l[0];
     const SetOrder& o = j.o;
     // Each element of A takes the first position of its value in S, or 0.
     for (int64_t r = 0; r < o.runs; ++r) {
