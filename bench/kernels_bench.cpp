@@ -1,7 +1,9 @@
 // Times the engine's LU, QR, Schur and SVD kernels beside the LAPACK
 // routines that do the same job (dgetrf, dgeqrf, dgeqrf + dorgqr, dgees with
 // Schur vectors, dgesvd with both factors), and the Fourier transform on its
-// own, and prints the median of several runs of each.
+// own, and the value sorts beside std::sort and std::stable_sort on copies
+// of the same 10^6 random doubles, and prints the median of several runs of
+// each.
 //
 // LAPACK is column-major and reads the row-major input as its transpose,
 // which is another random matrix of the same size: the jobs are the same,
@@ -17,12 +19,14 @@
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "engine/kernels/fft.h"
 #include "engine/kernels/householder.h"
 #include "engine/kernels/lu.h"
 #include "engine/kernels/schur.h"
+#include "engine/kernels/sort.h"
 #include "engine/kernels/svd.h"
 
 // LAPACK's Fortran interface: 32-bit integers, LOGICAL as int, and the
@@ -219,7 +223,7 @@ struct FftJob {
 };
 
 void print_row(const char* job, ptrdiff_t n, double ours, double theirs, const char* lapack) {
-    std::printf("%-14s %5td %12.2f %12.2f %8.2f  %s\n", job, n, ours, theirs, ours / theirs,
+    std::printf("%-14s %7td %12.2f %12.2f %8.2f  %s\n", job, n, ours, theirs, ours / theirs,
                 lapack);
 }
 
@@ -234,7 +238,7 @@ extern "C" void xerbla_(const char* name, const int* info, size_t name_len) {
 int main(int argc, char** argv) {
     int runs = argc > 1 ? std::atoi(argv[1]) : 7;
     if (runs < 1) runs = 1;
-    std::printf("%-14s %5s %12s %12s %8s  (median of %d runs, ms)\n", "job", "n", "kernel",
+    std::printf("%-14s %7s %12s %12s %8s  (median of %d runs, ms)\n", "job", "n", "kernel",
                 "LAPACK", "ratio", runs);
     for (ptrdiff_t n : {100, 400}) {
         std::vector<double> input = random_values(n * n, static_cast<uint64_t>(n));
@@ -258,7 +262,38 @@ int main(int argc, char** argv) {
         std::vector<double> input = random_values(2 * n, static_cast<uint64_t>(n));
         FftJob job(n);
         double ours = median_ms(runs, input, std::ref(job));
-        std::printf("%-14s %5td %12.2f %12s %8s\n", "FFT", n, ours, "-", "-");
+        std::printf("%-14s %7td %12.2f %12s %8s\n", "FFT", n, ours, "-", "-");
+    }
+    // The Shell sorts beside the standard library's sorts; the index sort
+    // is stable, so std::stable_sort of (value, index) pairs is its peer.
+    {
+        ptrdiff_t n = 1000000;
+        std::vector<double> input = random_values(n, 1);
+        std::vector<double> index(static_cast<size_t>(n));
+        std::vector<std::pair<double, double>> pairs(static_cast<size_t>(n));
+        double values = median_ms(runs, input, [&](std::vector<double>& x) {
+            kern::sort_values(n, x.data(), 1, false);
+            return true;
+        });
+        double std_sort = median_ms(runs, input, [&](std::vector<double>& x) {
+            std::sort(x.begin(), x.end());
+            return true;
+        });
+        print_row("sort_values", n, values, std_sort, "std::sort");
+        double with_index = median_ms(runs, input, [&](std::vector<double>& x) {
+            for (ptrdiff_t k = 0; k < n; ++k)
+                index[k] = double(k + 1);
+            kern::sort_values_with_index(n, x.data(), index.data(), 1, false);
+            return true;
+        });
+        double stable = median_ms(runs, input, [&](std::vector<double>& x) {
+            for (ptrdiff_t k = 0; k < n; ++k)
+                pairs[k] = {x[k], double(k + 1)};
+            std::stable_sort(pairs.begin(), pairs.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            return true;
+        });
+        print_row("sort+index", n, with_index, stable, "std::stable_sort");
     }
     return 0;
 }

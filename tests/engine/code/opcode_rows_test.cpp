@@ -18,11 +18,13 @@ namespace {
 // The mnemonics of the rows that keep, in opcode order, one space apart.
 std::string mnemonics_where(bool (*keep)(int opcode)) {
     std::string out;
-    for (int op = 0; op < kOpcodeCount; ++op) {
-        if (!keep(op)) continue;
-        if (!out.empty()) out += ' ';
-        out += opcode_mnemonic(op);
-    }
+    for (int op = 0; op < kOpcodeCount; ++op)
+        if (keep(op)) {
+            // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on
+            // the sum of two temporaries.
+            if (!out.empty()) out += ' ';
+            out += opcode_mnemonic(op);
+        }
     return out;
 }
 
@@ -30,9 +32,7 @@ std::string mnemonics_where(bool (*keep)(int opcode)) {
 // adding a body, or a row without one, changes this list.
 const std::string kRowsWithoutBody =
     "sscanf fscanf fgetl fgets fread sread fwrite swrite bwrite fclose redirect fseek frewind "
-    "ftell feof fliplr flipud flipdim rot90 sort unique union intersect setdiff setxor "
-    "ismember diag tril triu repmat ndgrid meshgrid linspace logspace diff kron conv conv2 "
-    "deconv filter addpol -calllocal";
+    "ftell feof -calllocal";
 
 TEST(OpcodeRows, RowsWithoutABody) {
     EXPECT_EQ(mnemonics_where([](int op) { return opcode_runner(op) == RUNNER_NONE; }),
