@@ -462,9 +462,8 @@ TEST(DataOpsCore, ConjugateTransposeAndRefusals) {
     for (int op :
          {OP_REAL, OP_DOUBLE, OP_SINGLE, OP_INT8, OP_UINT64, OP_LOGICAL, OP_UMINUS, OP_CONJ})
         EXPECT_EQ(run_op({a_struct}, op).status, ST_WRONG_ARG_TYPE) << opcode_mnemonic(op);
-    // Bodies that come later, and instructions the interpreter runs itself.
-    for (int op : {int(OP_SUBSREF), int(OP_EXTRACTMAT), int(OP_FEVAL), int(OP_BUILTIN),
-                   int(OP_SORT), int(OP_KRON)})
+    // Instructions the interpreter runs itself.
+    for (int op : {int(OP_SUBSREF), int(OP_EXTRACTMAT), int(OP_FEVAL), int(OP_BUILTIN)})
         EXPECT_EQ(run_op({dbl({1}), dbl({1})}, op).status, ST_NOT_SUPPORTED) << opcode_mnemonic(op);
 }
 
