@@ -26,8 +26,7 @@ std::string mnemonics_where(bool (*keep)(int opcode)) {
 // The rows without a body, by mnemonic. A gap is a fault the tests show:
 // adding a body, or a row without one, changes this list.
 const std::string kRowsWithoutBody =
-    "sscanf fscanf fgetl fgets fread sread fwrite swrite bwrite fclose redirect fseek frewind "
-    "ftell feof rand randn randi rng fliplr flipud flipdim rot90 sort unique union intersect "
+    "rand randn randi rng fliplr flipud flipdim rot90 sort unique union intersect "
     "setdiff setxor ismember fix floor ceil round roundn exp expm1 log log10 log1p log2 "
     "reallog sin cos tan sec csc cot sinh cosh tanh sech csch coth asin acos atan asec acsc "
     "acot atan2 asinh acosh atanh asech acsch acoth sinc sqrt realsqrt diag tril triu repmat "
