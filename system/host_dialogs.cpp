@@ -100,8 +100,10 @@ std::string getfile_filter(const std::string& types) {
         for (const FileType& t : kFileTypes) {
             if (list.size() >= kExtensionListCap) break;
             if (type != t.mime) continue;
-            list += (list.empty() ? "" : "/") + std::string(t.extension);
-            patterns += (patterns.empty() ? "*." : ";*.") + std::string(t.extension);
+            if (!list.empty()) list += '/';
+            list += t.extension;
+            patterns += patterns.empty() ? "*." : ";*.";
+            patterns += t.extension;
         }
         begin = end + 1;
     }

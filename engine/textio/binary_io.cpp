@@ -105,6 +105,17 @@ void convert_element(const uint8_t* src, uint8_t* dst, const PrecisionEntry& p, 
 void convert_elements(const uint8_t* src, uint8_t* dst, int64_t count, const PrecisionEntry& p,
                       OutKind k) {
     const int e = out_bytes(k, p);
+    // Bytes that are already the elements: kept in their class, in machine order.
+    const bool same_class =
+        k == OutKind::Int || k == OutKind::Single || (k == OutKind::Double && p.is_float);
+    if (same_class && e == p.size && !p.big_endian && src == dst) return;
+    if (k == OutKind::Double && p.size == 1 && !p.big_endian) {
+        for (int64_t i = 0; i < count; ++i) {
+            const double x = p.is_unsigned ? double(src[i]) : double(int8_t(src[i]));
+            std::memcpy(dst + i * 8, &x, 8);
+        }
+        return;
+    }
     uint8_t tmp[8];
     for (int64_t i = 0; i < count; ++i) {
         std::memcpy(tmp, src + i * p.size, size_t(p.size));

@@ -134,8 +134,10 @@ TEST(SystemTables, OrderAndRecords) {
     ASSERT_EQ(system_library_tables(&tables), 3);
     auto names = [](const BuiltinRecord* t) {
         std::string s;
-        for (; t->name[0]; ++t)
-            s += (s.empty() ? "" : " ") + std::string(t->name);
+        for (; t->name[0]; ++t) {
+            s += s.empty() ? "" : " ";
+            s += t->name;
+        }
         return s;
     };
     EXPECT_EQ(names(tables[0]), "+errmsgtable !OZM split findstr str2obj apply fionread @OZM "

@@ -19,7 +19,10 @@ namespace {
 std::string mnemonics_where(bool (*keep)(int opcode)) {
     std::string out;
     for (int op = 0; op < kOpcodeCount; ++op)
-        if (keep(op)) out += (out.empty() ? "" : " ") + std::string(opcode_mnemonic(op));
+        if (keep(op)) {
+            if (!out.empty()) out += ' ';
+            out += opcode_mnemonic(op);
+        }
     return out;
 }
 
