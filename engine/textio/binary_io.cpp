@@ -131,7 +131,7 @@ int read_size(EngineContext* ctx, int position, int64_t* rows, int64_t* cols) {
     if (position < 0) return 0;
     int32_t m, n;
     double* re;
-    if (int st = arg_get_matrix(ctx, position, &m, &n, &re, nullptr)) return st;
+    if (int st = arg_get_matrix(ctx, position, &m, &n, &re, nullptr)) return as_overload(st);
     const int64_t count = int64_t(m) * n;
     if (count > 2) return ST_BAD_SIZE;
     auto extent = [](double x, int64_t* out) {
@@ -251,9 +251,12 @@ int core_fread(EngineContext* ctx, int nargin, int nargout) {
     if (rows < 0) {
         int64_t left = 0;
         if (io_bytes_available(ctx, fd, &left) == 0) {
+            if (left == 0) return ST_END_OF_FILE;
             rows = left / (cols * size);
         } else {
-            rows = elements_that_fit(ctx, e) / cols; // a stream that cannot tell
+            // A stream that cannot tell gets what fits.
+            rows = elements_that_fit(ctx, e) / cols;
+            if (rows == 0) return ST_DATA_OVERFLOW;
         }
     }
     // The byte count in 64 bits: a result beyond any block is 110.

@@ -72,8 +72,14 @@ fclose(fd);
 fd = fopen('pos.bin', 'w');
 fclose(fd);
 fd = fopen('pos.bin');
-[r, count] = fread(fd);
-assert(isempty(r) && count == 0 && feof(fd));
+assert(feof(fd));
+caught = '';
+try
+  fread(fd);
+catch err
+  caught = err.identifier;
+end
+assert(strcmp(caught, 'OZM:eof'));
 fclose(fd);
 
 % Unknown origins, modes and words.
