@@ -11,6 +11,8 @@
 
 #include "engine/core/status.h"
 #include "system/fileio.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/engine/test_values.h"
 
 namespace {
 
@@ -145,6 +147,39 @@ TEST_F(SourceFiles, AnEmptySourceIsAnEmptyText) {
                                  buffer, 8, &count, 0, &url),
               0);
     EXPECT_EQ(url, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Slots are process-wide: a new engine closes the files an old one left
+// open, and numbers them from its own reserved range.
+TEST(FileSlots, ANewEngineClosesFilesLeftOpen) {
+    char path[] = "/tmp/ozm_slot_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    auto open_it = [&](EngineContext* ctx) {
+        EXPECT_EQ(push_text(ctx, path), 0);
+        EXPECT_EQ(push_text(ctx, "w"), 0);
+        EXPECT_EQ(builtin_fopen(ctx, 2, 1, 0), 0);
+        const double got = top_real(ctx);
+        pop_top(ctx);
+        return got;
+    };
+    double first;
+    {
+        TestEngine a;
+        (void)io_reserve_fds(a.ctx(), 5); // another back-end reserved first
+        first = open_it(a.ctx());
+        EXPECT_EQ(first, kFirstReservedFd + 5);
+    }
+    TestEngine b;
+    // The exclusive lock of the first engine's file is gone with it.
+    EXPECT_EQ(open_it(b.ctx()), kFirstReservedFd);
+    fileio_reset();
+    std::remove(path);
 }
 
 } // namespace

@@ -87,6 +87,14 @@ assert(isequal(fread(fd, Inf, 'int16;b'), [1; 256]));
 % A size of no elements reads nothing.
 [r, count] = fread(fd, 0);
 assert(isempty(r) && count == 0);
+% 30000 x 30000 doubles are 7.2e9 bytes: more than any block holds.
+caught = '';
+try
+  fread(fd, [30000 30000], 'double');
+catch err
+  caught = err.identifier;
+end
+assert(strcmp(caught, 'OZM:objTooLarge'));
 fclose(fd);
 
 % Unknown precisions and over-long names.
