@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "engine/builtin.h"
 #include "engine/core/numfmt.h"
@@ -58,11 +59,11 @@ bool scan_digits(Scan& s, int base, double* value) {
     return any;
 }
 
-// Decimal digits copied into text; false when there is none.
-bool scan_decimal(Scan& s, char* text, int* len, int cap) {
+// Decimal digits appended to text; false when there is none.
+bool scan_decimal(Scan& s, std::string* text) {
     bool any = false;
     while (s.more() && s.peek() >= '0' && s.peek() <= '9') {
-        if (*len < cap) text[(*len)++] = char(s.peek());
+        *text += char(s.peek());
         s.take();
         any = true;
     }
@@ -78,10 +79,11 @@ bool scan_sign(Scan& s) {
     return false;
 }
 
-// Decimal texts longer than this keep their significant part: the digits
-// beyond it cannot change a correctly rounded double of 17 digits... except
-// through the exponent, which is counted apart.
-constexpr int kTextCap = 800;
+// The number's text is kept whole, however long: decimal_to_double rounds
+// it once, as the compiler's literals.
+double decimal_value(const std::string& text) {
+    return decimal_to_double(text.data(), int(std::min<size_t>(text.size(), INT32_MAX)));
+}
 
 bool scan_int(Scan& s, char letter, double* x) {
     bool negative = false;
@@ -100,10 +102,9 @@ bool scan_int(Scan& s, char letter, double* x) {
         double rest;
         if (scan_digits(s, base, &rest)) v = rest;
     } else {
-        char text[kTextCap];
-        int len = 0;
-        any = scan_decimal(s, text, &len, kTextCap);
-        if (any) v = decimal_to_double(text, len);
+        std::string text;
+        any = scan_decimal(s, &text);
+        if (any) v = decimal_value(text);
     }
     *x = negative ? -v : v;
     return any;
@@ -111,15 +112,14 @@ bool scan_int(Scan& s, char letter, double* x) {
 
 bool scan_float(Scan& s, double* x) {
     const bool negative = scan_sign(s);
-    char text[kTextCap + 16];
-    int len = 0;
-    const bool whole = scan_decimal(s, text, &len, kTextCap);
+    std::string text;
+    const bool whole = scan_decimal(s, &text);
     bool point = false;
     if (s.more() && s.peek() == '.') {
         point = true;
-        text[len++] = '.';
+        text += '.';
         s.take();
-        scan_decimal(s, text, &len, kTextCap);
+        scan_decimal(s, &text);
     }
     if (!whole && !point) return false;
     // The exponent only when a digit follows its letter and sign.
@@ -127,18 +127,14 @@ bool scan_float(Scan& s, double* x) {
         Scan probe = s;
         probe.take();
         const bool negative_exp = scan_sign(probe);
-        char digits[kTextCap];
-        int dlen = 0;
-        if (scan_decimal(probe, digits, &dlen, 12)) {
+        std::string digits;
+        if (scan_decimal(probe, &digits)) {
             s = probe;
-            len = std::min(len, kTextCap);
-            text[len++] = 'e';
-            if (negative_exp) text[len++] = '-';
-            for (int i = 0; i < dlen; ++i)
-                text[len++] = digits[i];
+            text += negative_exp ? "e-" : "e";
+            text += digits;
         }
     }
-    const double v = decimal_to_double(text, len);
+    const double v = decimal_value(text);
     *x = negative ? -v : v;
     return true;
 }

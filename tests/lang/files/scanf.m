@@ -41,6 +41,12 @@ assert(sscanf('1e-320', '%f') == 1e-320);
 assert(sscanf('123456789012345678901234567890', '%d') == 123456789012345678901234567890);
 assert(sscanf('1e400', '%f') == Inf);
 assert(sscanf('1e-400', '%f') == 0);
+% Long texts are read whole: no digit and no exponent is cut.
+z = char(48 * ones(1, 900));
+assert(sscanf(['0.' z '1e905'], '%f') == 1e4);
+assert(sscanf(['1' z 'e-900'], '%g') == 1);
+assert(sscanf(['1' z], '%d') == Inf);
+assert(sscanf('1e0000000000000000001', '%f') == 10);
 
 % fscanf: one line per call.
 fd = fopen('nums.txt', 'w');
