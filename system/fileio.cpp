@@ -304,10 +304,11 @@ int open_file(const std::string& path, char mode) {
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return -1;
     struct stat info;
-    // Reading may share the file, writing may not; a lock held elsewhere is
-    // a refusal, not a wait.
+    // Reading may share a file, writing may not; a lock held elsewhere is a
+    // refusal, not a wait. Devices are shared as they are.
     const int lock = (mode == 'r' ? LOCK_SH : LOCK_EX) | LOCK_NB;
-    bool ok = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) && ::flock(fd, lock) == 0;
+    bool ok = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) &&
+              (!S_ISREG(info.st_mode) || ::flock(fd, lock) == 0);
     // Emptied only once locked, and only what can be emptied.
     if (ok && mode == 'w' && S_ISREG(info.st_mode)) ok = ::ftruncate(fd, 0) == 0;
     if (ok && mode == 'a') ok = ::lseek(fd, 0, SEEK_END) >= 0;
