@@ -250,7 +250,9 @@ int core_fread(EngineContext* ctx, int nargin, int nargout) {
     }
     if (rows < 0) {
         int64_t left = 0;
-        if (io_bytes_available(ctx, fd, &left) == 0) {
+        const int st = io_bytes_available(ctx, fd, &left);
+        if (st == ST_NOT_MY_DESCRIPTOR) return st;
+        if (st == 0) {
             if (left == 0) return ST_END_OF_FILE;
             rows = left / (cols * size);
         } else {

@@ -122,3 +122,10 @@ catch err
   caught = err.identifier;
 end
 assert(strcmp(caught, 'OZM:badFileID'));
+caught = '';
+try
+  fread(fd);
+catch err
+  caught = err.identifier;
+end
+assert(strcmp(caught, 'OZM:badFileID'));
