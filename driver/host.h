@@ -35,6 +35,9 @@ public:
     // error; 501 when the user halted it).
     int run_text(const char* text, size_t length) { return kit_.run_text(text, length); }
 
+    // Closes every file left open: 0, or the failure of a write or close.
+    int close_files() { return kit_.close_files(); }
+
     // Grows the block, giving the new room to the area that the overflow
     // code (1 to 6) names; false when it cannot grow.
     bool grow(int overflow) { return kit_.grow(overflow); }

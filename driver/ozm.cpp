@@ -6,7 +6,8 @@
 // Output goes to standard output, errors with their location to standard
 // error. Files and texts run in the order given, in one workspace; the
 // first one that ends with an error ends the run with status 1 (130 when
-// halted by SIGINT).
+// halted by SIGINT). Files left open are closed at the end; one that cannot
+// be written or closed makes the status 1.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
         host.add_source_folder(folder);
     install_break_handler();
 
+    int status = 0;
     for (const Job& job : jobs) {
         std::string text;
         if (job.is_text) {
@@ -101,12 +103,21 @@ int main(int argc, char** argv) {
         } else if (!read_file(job.value, &text)) {
             std::fprintf(stderr, "ozm: cannot read %s: %s\n", job.value.c_str(),
                          std::strerror(errno));
-            return 1;
+            status = 1;
+            break;
         }
         const int st = host.run_text(text.data(), text.size());
         std::fflush(stdout);
-        if (st == ST_HALTED) return 130;
-        if (st != 0) return 1;
+        if (st != 0) {
+            status = st == ST_HALTED ? 130 : 1;
+            break;
+        }
     }
-    return 0;
+    // Files left open are closed here; data that cannot be written is an
+    // error, never lost in silence.
+    if (host.close_files() != 0) {
+        std::fprintf(stderr, "ozm: a file could not be written or closed\n");
+        if (status == 0) status = 1;
+    }
+    return status;
 }

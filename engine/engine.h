@@ -381,6 +381,15 @@ int utf8_bom_length(const uint8_t* text, int length);
 int utf8_decode_chars(const uint8_t* text, int* pos, int length, uint16_t* out);
 int utf8_encode_chars(int* pos, uint8_t* out, const uint16_t* src, int n, int size);
 
+// The host's file dialogs behind getfile (save 0) and putfile (save 1),
+// process-wide: text is the filter ("desc|*.a;*.b|All files|*.*||", empty
+// for none) or the initial file name; the chosen path goes to path as UTF-8
+// (size bytes, terminated). 1 when chosen, 0 when cancelled. Without one
+// both builtins answer 1000. (system/host_dialogs.cpp)
+using FileDialogFn = int (*)(int save, const char* title, const char* text, char* path, int size,
+                             uintptr_t arg);
+void set_file_dialog(FileDialogFn fn, uintptr_t arg);
+
 // ---------------------------------------------------------------------------
 // Errors. (engine/core/errors.cpp)
 

@@ -59,3 +59,13 @@ private:
     size_t home_size_;
     std::vector<unsigned char> pristine_;
 };
+
+// The used words of both stacks.
+struct Stacks {
+    std::vector<int32_t> desc;
+    std::vector<uint64_t> data;
+    explicit Stacks(EngineContext* ctx)
+        : desc(ctx->desc_base, ctx->desc_base + ctx->desc_top),
+          data(ctx->data_base, ctx->data_base + ctx->data_top) {}
+    bool operator==(const Stacks&) const = default;
+};

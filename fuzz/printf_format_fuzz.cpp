@@ -133,16 +133,6 @@ int push_format(EngineContext* ctx, const uint8_t* data, size_t size, bool wide)
     return push_units(ctx, units);
 }
 
-// The used words of both stacks.
-struct Stacks {
-    std::vector<int32_t> desc;
-    std::vector<uint64_t> data;
-    explicit Stacks(EngineContext* ctx)
-        : desc(ctx->desc_base, ctx->desc_base + ctx->desc_top),
-          data(ctx->data_base, ctx->data_base + ctx->data_top) {}
-    bool operator==(const Stacks&) const = default;
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,6 +7,7 @@
 
 extern const BuiltinRecord kEngineLibraryTable[];
 
-// The system's host table (system/host_library.cpp): tic and toc in group
-// "@OZM", setenv and unsetenv in group "@unix".
+// The system's host table (system/host_library.cpp): tic, toc, clock,
+// posixtime, getfile and putfile in group "@OZM", setenv and unsetenv in
+// group "@unix".
 extern const BuiltinRecord kHostLibraryTable[];

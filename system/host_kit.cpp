@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/core/frames.h"
+#include "engine/core/stream.h"
 #include "engine/core/varblock.h"
 
 namespace {
@@ -114,6 +115,12 @@ int HostKit::register_libraries(const BuiltinRecord* const* tables, int n) {
     while ((st = register_system_libraries(ctx_, tables, n)) == ST_DATA_OVERFLOW)
         if (!grow(st)) break;
     return st;
+}
+
+int HostKit::close_files() {
+    if (ctx_ == nullptr) return 0;
+    const int st = io_close(ctx_, -1);
+    return st == ST_NOT_MY_DESCRIPTOR ? 0 : st;
 }
 
 int HostKit::compile_with_growth(const char* text, size_t length) {

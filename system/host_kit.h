@@ -92,6 +92,10 @@ public:
     // the base workspace.
     int run_text(const char* text, size_t length);
 
+    // Closes every descriptor the back-ends hold open (files above all):
+    // 0, or the first failure to write or close (303).
+    int close_files();
+
     // The break request of the process: request_break may be called from a
     // signal handler; break_requested is the context's break callback (BreakFn).
     // run_text withdraws the request once it halted a run.

@@ -6,12 +6,14 @@
 
 #include "engine/core/builtins.h"
 #include "system/engine_library.h"
+#include "system/fileio.h"
 #include "system/libraries.h"
 
 namespace {
 
 // Oldest first.
-const std::array<const BuiltinRecord*, 2> kSystemTables{kEngineLibraryTable, kHostLibraryTable};
+const std::array<const BuiltinRecord*, 3> kSystemTables{kEngineLibraryTable, kHostLibraryTable,
+                                                        kFileioLibraryTable};
 
 } // namespace
 

@@ -4,12 +4,16 @@
 #include "engine/core/context.h"
 #include "engine/engine.h"
 #include "system/api_table.h"
+#include "system/fileio.h"
 
 void rand_seed(EngineContext* ctx, uint32_t method, int count, const uint32_t* seeds) {
     rand_seed_state(&ctx->rand, method, count, seeds);
 }
 
 int engine_start(size_t n, void* block, EngineContext** ctx) {
+    // Files are process-wide: the numbers of a former engine mean nothing to
+    // this one.
+    fileio_reset();
     if (int st = engine_init(n, block, ctx)) return st;
     init_engine_api_table(*ctx);
     const uint32_t seed = 0;

@@ -36,7 +36,9 @@
 #include "engine/corefun/strfuns.h"
 #include "engine/corefun/structs.h"
 #include "engine/textio/display.h"
+#include "engine/textio/files.h"
 #include "engine/textio/printf.h"
+#include "engine/textio/scanf.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The console host: sources served from folders (and never from outside
-// them), and a block that grows when a text needs more room than it has.
+// them), a block that grows when a text needs more room than it has, and
+// the files it closes at the end.
 #include "driver/host.h"
 
 #include <cstdio>
@@ -76,6 +77,24 @@ TEST(ConsoleHost, GrowsTheBlockForALongProgram) {
     // The workspace goes on in the grown block.
     const std::string next = "assert(v == 4000)";
     EXPECT_EQ(host.run_text(next.data(), next.size()), 0);
+}
+
+TEST(ConsoleHost, ClosesTheFilesLeftOpenWithTheirData) {
+    const fs::path path = fs::temp_directory_path() / "ozm_host_test_left_open.txt";
+    ConsoleHost host(4);
+    ASSERT_TRUE(host.ok());
+    const std::string text = "fd = fopen('" + path.string() + "', 'w'); fwrite(fd, 'abc');";
+    ASSERT_EQ(host.run_text(text.data(), text.size()), 0);
+    EXPECT_EQ(host.close_files(), 0);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char got[8] = {};
+    EXPECT_EQ(std::fread(got, 1, sizeof got, f), 3u);
+    std::fclose(f);
+    EXPECT_STREQ(got, "abc");
+    // Nothing is left to close.
+    EXPECT_EQ(host.close_files(), 0);
+    fs::remove(path);
 }
 
 } // namespace

@@ -6,10 +6,15 @@ foreach(dir ${LIBDIR} ${SHAREDLIB})
         list(APPEND args -L ${dir})
     endif()
 endforeach()
-execute_process(COMMAND ${OZM} ${args} ${PROGRAM}
-                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 get_filename_component(dir ${PROGRAM} DIRECTORY)
 get_filename_component(name ${PROGRAM} NAME_WE)
+get_filename_component(area ${dir} NAME)
+# A fresh working folder per program and level, for the files it writes.
+set(work ${CMAKE_CURRENT_BINARY_DIR}/lang-work/${area}.${name}.O${LEVEL})
+file(REMOVE_RECURSE ${work})
+file(MAKE_DIRECTORY ${work})
+execute_process(COMMAND ${OZM} ${args} ${PROGRAM} WORKING_DIRECTORY ${work}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(report "status ${status}\n--- standard output:\n${out}\n--- standard error:\n${err}")
 
 if(EXISTS ${dir}/${name}.err)

@@ -1,0 +1,151 @@
+// clock and posixtime with injected clocks, the filter of getfile, the file
+// dialogs through a fake host callback, and the order of the system's
+// tables.
+#include "system/host_builtins.h"
+#include "system/libraries.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/engine/test_values.h"
+#include "tests/engine/value_readers.h"
+#include "tests/engine/value_text.h"
+
+namespace {
+
+double g_wall = 0;
+double g_monotonic = 0;
+double wall() {
+    return g_wall;
+}
+double monotonic() {
+    return g_monotonic;
+}
+long utc_plus_one(double) {
+    return 3600;
+}
+
+class HostClock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const ClockSources fake{wall, monotonic, utc_plus_one};
+        host_clock_use(&fake);
+    }
+    void TearDown() override { host_clock_use(nullptr); }
+    std::vector<double> clock_row() {
+        EXPECT_EQ(builtin_clock(e_.ctx(), 0, 1, 0), 0);
+        std::vector<double> row = plain_values(e_.ctx());
+        pop_top(e_.ctx());
+        return row;
+    }
+    TestEngine e_;
+};
+
+TEST_F(HostClock, FollowsElapsedTimeAndTheCalendar) {
+    // 2026-01-31 22:59:59.250 UTC, 23:59:59.250 at UTC+1.
+    g_wall = 1769900399.25;
+    g_monotonic = 500;
+    EXPECT_EQ(clock_row(), (std::vector<double>{2026, 1, 31, 23, 59, 59.25}));
+    // The system clock jumps back an hour: clock does not move.
+    g_wall -= 3600;
+    EXPECT_EQ(clock_row(), (std::vector<double>{2026, 1, 31, 23, 59, 59.25}));
+    // Two seconds later it is the first of February, not January the 32nd.
+    g_monotonic += 2;
+    EXPECT_EQ(clock_row(), (std::vector<double>{2026, 2, 1, 0, 0, 1.25}));
+    // At the end of a year.
+    host_clock_use(nullptr);
+    const ClockSources fake{wall, monotonic, utc_plus_one};
+    host_clock_use(&fake);
+    g_wall = 1767221999.0; // 2025-12-31 22:59:59 UTC
+    EXPECT_EQ(clock_row(), (std::vector<double>{2025, 12, 31, 23, 59, 59}));
+    g_monotonic += 1.0015;
+    EXPECT_EQ(clock_row(), (std::vector<double>{2026, 1, 1, 0, 0, 0.001}));
+}
+
+TEST_F(HostClock, PosixtimeIsZeroAtTheEpoch) {
+    g_wall = 0;
+    ASSERT_EQ(builtin_posixtime(e_.ctx(), 0, 1, 0), 0);
+    EXPECT_EQ(top_real(e_.ctx()), 0.0);
+    EXPECT_EQ(builtin_posixtime(e_.ctx(), 1, 1, 0), ST_TOO_MANY_INPUTS);
+}
+
+TEST(GetfileFilter, KnownTypesMakeOneEntry) {
+    EXPECT_EQ(getfile_filter("text/html"), "html/htm|*.html;*.htm|All files|*.*||");
+    EXPECT_EQ(getfile_filter("text/plain\nimage/gif"),
+              "txt/text/c/cpp/cs/h/p/f/f77/asm/java/bas/gif|*.txt;*.text;*.c;*.cpp;*.cs;*.h;*.p;"
+              "*.f;*.f77;*.asm;*.java;*.bas;*.gif|All files|*.*||");
+    EXPECT_EQ(getfile_filter("application/unknown"), "");
+    EXPECT_EQ(getfile_filter(""), "");
+    // The extension list stops growing once it reaches 100 characters.
+    std::string many;
+    for (int k = 0; k < 12; ++k)
+        many += "text/plain\x1f";
+    const std::string f = getfile_filter(many);
+    const std::string list = f.substr(0, f.find('|'));
+    EXPECT_GE(list.size(), 100u);
+    EXPECT_LT(list.size(), 110u);
+}
+
+struct DialogCall {
+    int save;
+    std::string title, text;
+};
+std::vector<DialogCall> g_dialogs;
+const char* g_choice = nullptr;
+
+int fake_dialog(int save, const char* title, const char* text, char* path, int size, uintptr_t) {
+    g_dialogs.push_back({save, title, text});
+    if (g_choice == nullptr) return 0;
+    std::snprintf(path, size_t(size), "%s", g_choice);
+    return 1;
+}
+
+TEST(FileDialogs, ChosenPathOrEmptyWhenCancelled) {
+    TestEngine e;
+    EngineContext* ctx = e.ctx();
+    const int32_t depth = ctx->desc_top;
+    set_file_dialog(nullptr, 0);
+    EXPECT_EQ(builtin_getfile(ctx, 0, 1, 0), ST_NOT_SUPPORTED);
+    set_file_dialog(fake_dialog, 0);
+    g_dialogs.clear();
+    g_choice = nullptr;
+    ASSERT_EQ(push_text(ctx, "Open"), 0);
+    ASSERT_EQ(push_text(ctx, "image/gif"), 0);
+    ASSERT_EQ(builtin_getfile(ctx, 2, 1, 0), 0);
+    EXPECT_EQ(value_text(ctx), "''");
+    pop_top(ctx);
+    g_choice = "/tmp/a.txt";
+    ASSERT_EQ(push_text(ctx, "Save"), 0);
+    ASSERT_EQ(push_text(ctx, "b.txt"), 0);
+    ASSERT_EQ(builtin_putfile(ctx, 2, 1, 0), 0);
+    EXPECT_EQ(value_text(ctx), "'/tmp/a.txt'");
+    pop_top(ctx);
+    EXPECT_EQ(ctx->desc_top, depth);
+    ASSERT_EQ(g_dialogs.size(), 2u);
+    EXPECT_EQ(g_dialogs[0].save, 0);
+    EXPECT_EQ(g_dialogs[0].title, "Open");
+    EXPECT_EQ(g_dialogs[0].text, "gif|*.gif|All files|*.*||");
+    EXPECT_EQ(g_dialogs[1].save, 1);
+    EXPECT_EQ(g_dialogs[1].text, "b.txt");
+    set_file_dialog(nullptr, 0);
+}
+
+// The system's tables, in registration order: builtin numbers of saved code
+// depend on it.
+TEST(SystemTables, OrderAndRecords) {
+    const BuiltinRecord* const* tables = nullptr;
+    ASSERT_EQ(system_library_tables(&tables), 3);
+    auto names = [](const BuiltinRecord* t) {
+        std::string s;
+        for (; t->name[0]; ++t) {
+            s += s.empty() ? "" : " ";
+            s += t->name;
+        }
+        return s;
+    };
+    EXPECT_EQ(names(tables[0]), "+errmsgtable !OZM split findstr str2obj apply fionread @OZM "
+                                "sandbox sandboxtrust");
+    EXPECT_EQ(names(tables[1]), "@OZM tic toc clock posixtime getfile putfile @unix setenv "
+                                "unsetenv");
+    EXPECT_EQ(names(tables[2]), "@OZM =fileio fopen +read +write +fclose +iocontrol +readlib "
+                                "+convertcharset");
+}
+
+} // namespace
