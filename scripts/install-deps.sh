@@ -5,7 +5,7 @@
 # reports name files and lines.
 set -euo pipefail
 PACKAGES=(build-essential cmake ninja-build libgtest-dev libgmock-dev clang-format
-          liblapack-dev libblas-dev zlib1g-dev libcurl4-openssl-dev clang-14 libclang-rt-14-dev llvm)
+          liblapack-dev libblas-dev zlib1g-dev libcurl4-openssl-dev libssl-dev clang-14 libclang-rt-14-dev llvm)
 missing=()
 for p in "${PACKAGES[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

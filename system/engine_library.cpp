@@ -3,8 +3,10 @@
 #include "system/engine_library.h"
 #include "engine/core/errors.h"
 #include "engine/core/hooks.h"
+#include "engine/corefun/bitfuns.h"
 #include "engine/corefun/evalfuns.h"
 #include "engine/corefun/funvalues.h"
+#include "engine/textio/encodings.h"
 #include "engine/textio/files.h"
 
 const BuiltinRecord kEngineLibraryTable[] = {
@@ -14,7 +16,25 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_findstr), 0, 0, "findstr", 2, 2, 1, 1},
     {handler_address(builtin_str2obj), 0, 0, "str2obj", 1, 1, 1, 64},
     {handler_address(builtin_apply), 0, 0, "apply", 2, 4, 0, 1},
-    {handler_address(builtin_fionread), 0, 0, "fionread", 1, 1, 0, 1},
+    {handler_address(builtin_fionread), 0, 0, "fionread", 1, 1, 1, 1},
+    {handler_address(builtin_base64), 'e', 0, "base64encode", 1, 1, 1, 1},
+    {handler_address(builtin_base64), 'd', 0, "base64decode", 1, 1, 1, 1},
+    {handler_address(builtin_base64), 'E', 0, "base32encode", 1, 1, 1, 1},
+    {handler_address(builtin_base64), 'D', 0, "base32decode", 1, 1, 1, 1},
+    {handler_address(builtin_digest), 'm', 0, "md5", 1, 65, 1, 1},
+    {handler_address(builtin_digest), 's', 0, "sha1", 1, 65, 1, 1},
+    {handler_address(builtin_hmac), 0, 0, "hmac", 3, 65, 1, 1},
+    {handler_address(builtin_bitop), '&', 0, "bitand", 2, 2, 1, 1},
+    {handler_address(builtin_bitop), '|', 0, "bitor", 2, 2, 1, 1},
+    {handler_address(builtin_bitop), '^', 0, "bitxor", 2, 2, 1, 1},
+    {handler_address(builtin_bitget), 0, 0, "bitget", 2, 2, 1, 1},
+    {handler_address(builtin_bitset), 0, 0, "bitset", 2, 3, 1, 1},
+    {handler_address(builtin_bitcmp), 0, 0, "bitcmp", 1, 2, 1, 1},
+    {handler_address(builtin_bitshift), 0, 0, "bitshift", 2, 3, 1, 1},
+    {handler_address(builtin_bitreduce), '&', 0, "bitall", 1, 2, 1, 1},
+    {handler_address(builtin_bitreduce), '|', 0, "bitany", 1, 2, 1, 1},
+    {handler_address(builtin_graycode), 'g', 0, "graycode", 1, 1, 1, 1},
+    {handler_address(builtin_graycode), 'i', 0, "igraycode", 1, 1, 1, 1},
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
     {handler_address(builtin_sandbox), 0, 0, "sandbox", 1, 2, 0, 1},
     {handler_address(builtin_sandboxtrust), 0, 0, "sandboxtrust", 1, 1, 0, 0},

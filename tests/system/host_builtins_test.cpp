@@ -1,6 +1,7 @@
 // clock and posixtime with injected clocks, the filter of getfile, the file
 // dialogs through a fake host callback, and the order of the system's
 // tables.
+#include "system/engine_library.h"
 #include "system/host_builtins.h"
 #include "system/libraries.h"
 #include "tests/engine/engine_fixture.h"
@@ -135,13 +136,13 @@ TEST(SystemTables, OrderAndRecords) {
     auto names = [](const BuiltinRecord* t) {
         std::string s;
         for (; t->name[0]; ++t) {
-            s += s.empty() ? "" : " ";
+            if (!s.empty()) s += ' ';
             s += t->name;
         }
         return s;
     };
-    EXPECT_EQ(names(tables[0]), "+errmsgtable !OZM split findstr str2obj apply fionread @OZM "
-                                "sandbox sandboxtrust");
+    // The engine's own table is fixed record by record in engine_library_test.
+    EXPECT_EQ(tables[0], kEngineLibraryTable);
     EXPECT_EQ(names(tables[1]), "@OZM tic toc clock posixtime getfile putfile @unix setenv "
                                 "unsetenv");
     EXPECT_EQ(names(tables[2]), "@OZM =fileio fopen +read +write +fclose +iocontrol +readlib "

@@ -30,8 +30,7 @@ std::string mnemonics_where(bool (*keep)(int opcode)) {
 
 // The rows without a body, by mnemonic. A gap is a fault the tests show:
 // adding a body, or a row without one, changes this list.
-const std::string kRowsWithoutBody =
-    "-calllocal";
+const std::string kRowsWithoutBody = "-calllocal";
 
 TEST(OpcodeRows, RowsWithoutABody) {
     EXPECT_EQ(mnemonics_where([](int op) { return opcode_runner(op) == RUNNER_NONE; }),

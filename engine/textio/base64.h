@@ -1,0 +1,23 @@
+// Base64 and base32 text (RFC 4648 alphabets) on plain byte buffers; no
+// engine state. The encoders break lines: before a group of output
+// characters an LF is written when the output position, LFs counted, is 60
+// modulo 61, which gives base64 lines of 60 characters and base32 lines of
+// 304. The decoders are lenient: they skip characters outside their
+// alphabet and stop after the first group that is short of a full one.
+//
+// Every function returns false, with *out_len the bytes written so far, when
+// the next group would not fit into `capacity`.
+#pragma once
+
+#include <cstdint>
+
+bool base64_encode(const uint8_t* in, int64_t n, char* out, int64_t capacity, int64_t* out_len);
+bool base32_encode(const uint8_t* in, int64_t n, char* out, int64_t capacity, int64_t* out_len);
+
+bool base64_decode(const char* in, int64_t n, uint8_t* out, int64_t capacity, int64_t* out_len);
+bool base32_decode(const char* in, int64_t n, uint8_t* out, int64_t capacity, int64_t* out_len);
+
+// Decodes the base64 group that starts at or after *pos (before `end`) into
+// out[0..3), moves *pos past it and sets *count to the bytes it yields. True
+// when the group was whole (three bytes), so that decoding goes on.
+bool base64_decode_quantum(int64_t* pos, const char* text, int64_t end, uint8_t* out, int* count);

@@ -1,0 +1,26 @@
+// The engine's builtin table: builtin numbers count over the registry and
+// are kept in saved images, so every record keeps its position.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "system/engine_library.h"
+
+namespace {
+
+TEST(EngineLibrary, RecordsKeepTheirPositions) {
+    const std::vector<std::string> expected = {
+        "+errmsgtable", "!OZM",         "split",        "findstr",      "str2obj",      "apply",
+        "fionread",     "base64encode", "base64decode", "base32encode", "base32decode", "md5",
+        "sha1",         "hmac",         "bitand",       "bitor",        "bitxor",       "bitget",
+        "bitset",       "bitcmp",       "bitshift",     "bitall",       "bitany",       "graycode",
+        "igraycode",    "@OZM",         "sandbox",      "sandboxtrust",
+    };
+    std::vector<std::string> names;
+    for (const BuiltinRecord* r = kEngineLibraryTable; r->name[0] != 0; ++r)
+        names.emplace_back(r->name);
+    EXPECT_EQ(names, expected);
+}
+
+} // namespace
