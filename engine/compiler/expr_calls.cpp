@@ -260,11 +260,14 @@ int close_index(ExprPass* p) {
         if (int st = expr_emit(p, {opcode, n, mask_word(mask)})) return st;
         return expr_notify_part(p, 'a', n + 1, 1);
     }
-    const int out = expr_output_count(p, 1, -1);
+    // As for a call: a statement asks for no value (0) or for what the
+    // indexed value gives (-1), so that indexing a function value that
+    // returns nothing is a call like any other.
+    const int out = expr_output_count(p, 0, -1);
     if (int st = expr_emit(p, {opcode, n, mask_word(mask), out})) return st;
     if (expr_is_final(p)) {
         p->final_end = p->cp;
-        p->final_count = out;
+        p->final_count = out < 0 ? 1 : out;
     }
     if (int st = expr_notify_part(p, 'a', n + 1, 1)) return st;
     return expr_notify(p, 'G', 0, 0);

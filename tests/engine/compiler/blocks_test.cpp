@@ -92,7 +92,8 @@ TEST_F(Blocks, StatementCode) {
         {"'text'; -2.5 * pi;", 4, ""},
         {"rand(2);", 4, "pushrealint 2; rand 1; pop"},
         {"x;", 4, "getvar 0; pop"},
-        {"x(2);", 4, "pushvarrefget 0; pushrealint 2; getvarindfromref 1 0 1; pop"},
+        // An index statement asks for no value, as a call does.
+        {"x(2);", 4, "pushvarrefget 0; pushrealint 2; getvarindfromref 1 0 0"},
         {"[1 2] + [1 2 3];", 4,
          "push1; pushrealint 2; horzcat 2; push1; pushrealint 2; "
          "pushrealint 3; horzcat 3; plus; pop"},

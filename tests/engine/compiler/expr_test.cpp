@@ -255,7 +255,12 @@ TEST_F(ExprGolden, OutputCountsOfFinalCalls) {
         {"feval(h)", 0, EXPR_STATEMENT, "getvar 9; feval 1 -1", 1},
         {"feval(h)", 0, 0, "getvar 9; feval 1 0", 0},
         {"v(1)", 3, 0, "pushvarrefget 8; push1; getvarindfromref 1 0 3", 3},
-        {"v(1)", 0, EXPR_STATEMENT, "pushvarrefget 8; push1; getvarindfromref 1 0 1", 1},
+        {"v(1)", 0, EXPR_STATEMENT, "pushvarrefget 8; push1; getvarindfromref 1 0 -1", 1},
+        {"v(1)", 0, 0, "pushvarrefget 8; push1; getvarindfromref 1 0 0", 0},
+        {"c{1}(2)", 0, 0,
+         "pushvarrefget 2; push1; extractlistel 1 0; pushrealint 2; "
+         "getvarindfromref 1 0 0",
+         0},
         // Several outputs asked of a parenthesised value: a call of the value.
         {"(h)(x)", 2, 0, "getvar 9; getvar 4; feval 2 2", 2},
         {"h(x)", 2, 0, "pushvarrefget 9; getvar 4; getvarindfromref 1 0 2", 2},
