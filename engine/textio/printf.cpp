@@ -256,6 +256,9 @@ private:
     }
 
     int integer(char letter, const Conversion& s, const PrintfElement& e) {
+        // Hexadecimal and octal have no sign: a negative value is written as g.
+        const bool negative = e.exact64 ? !e.is_unsigned && int64_t(e.bits) < 0 : e.x < 0;
+        if (letter != 'd' && letter != 'i' && negative) return number(letter, s, 'g', e.x);
         uint64_t bits = e.bits;
         bool is_unsigned = e.is_unsigned;
         if (!e.exact64) {
