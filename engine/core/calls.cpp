@@ -31,6 +31,8 @@ bool name_fits(const char* name) {
 }
 
 int raise_named(EngineContext* ctx, int code, int number, const char* name) {
+    // The name is whole here: a text that names nothing is shown as given.
+    if (number < 0) return err_format_whole_name(ctx, code, name);
     return err_format(ctx, code, -1, 0, number, name);
 }
 
@@ -270,7 +272,7 @@ int call_core_function(EngineContext* ctx, const CoreFunctionRecord& r, int32_t 
 
 int prepare_call(EngineContext* ctx, const char* name, int32_t library, int nargin, int nargout,
                  bool user_only, bool builtins_only, bool save_location) {
-    if (!name_fits(name)) return raise_named(ctx, ST_UNDEFINED_FUNCTION, -1, name);
+    if (!name_fits(name)) return err_format(ctx, ST_UNDEFINED_FUNCTION, -1, 0, -1, name);
     // The workspace's frame belongs to no library (its word is -1).
     library = std::max(library, 0);
     int32_t cls = 0, user = -1, number = 0;
@@ -299,7 +301,7 @@ int resolve_function(int32_t* out_class, EngineContext* ctx, const char* name, i
     if (builtin) *builtin = nullptr;
     if (core) *core = nullptr;
     if (out_class) *out_class = 0;
-    if (!name_fits(name)) return raise_named(ctx, ST_UNDEFINED_FUNCTION, -1, name);
+    if (!name_fits(name)) return err_format(ctx, ST_UNDEFINED_FUNCTION, -1, 0, -1, name);
     library = std::max(library, 0);
     if (user) {
         if (int st = resolve_user(ctx, name, library, nargin, out_class, user)) return st;

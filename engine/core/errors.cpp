@@ -138,7 +138,7 @@ int32_t skip_frames_without_function(EngineContext* ctx, int32_t f) {
 
 // Expands a template's placeholders into out.
 void expand_template(EngineContext* ctx, Text* out, const char* t, int code, const char* variable,
-                     int32_t symbol, int number, const char* text) {
+                     int32_t symbol, int number, const char* text, bool whole_name = false) {
     while (*t) {
         if (t[0] != '%' || t[1] == 0) {
             out->put(*t++);
@@ -152,6 +152,11 @@ void expand_template(EngineContext* ctx, Text* out, const char* t, int code, con
             if (present) out->quoted(variable, name32_length(variable));
             break;
         case 'n': {
+            if (whole_name) {
+                present = text != nullptr && text[0] != 0;
+                if (present) out->quoted(text, int64_t(std::strlen(text)));
+                break;
+            }
             present = text != nullptr && is_name_char(text[0]);
             int n = 0;
             while (present && n < kName32 && is_name_char(text[n]))
@@ -358,8 +363,10 @@ const char* error_record_text(EngineContext* ctx, int32_t cell, int* code) {
     return text;
 }
 
-int err_format(EngineContext* ctx, int code, int variable, int32_t symbol, int number,
-               const char* text) {
+namespace {
+
+int format_error(EngineContext* ctx, int code, int variable, int32_t symbol, int number,
+                 const char* text, bool whole_name) {
     const bool detailed = !in_hidden_function(ctx);
     const char* name = variable >= 0 ? local_names_of_frame(variable, ctx) : nullptr;
     if (name != nullptr && name[0] == 0) name = nullptr;
@@ -369,7 +376,7 @@ int err_format(EngineContext* ctx, int code, int variable, int32_t symbol, int n
     Text out{reinterpret_cast<char*>(ctx->data_base + ctx->data_cap - half_units),
              int(std::min<int64_t>(half_units * 8, INT32_MAX))};
     if (const ErrorTableEntry* e = errtable_lookup_code(ctx, code, detailed)) {
-        expand_template(ctx, &out, e->message, code, name, symbol, number, text);
+        expand_template(ctx, &out, e->message, code, name, symbol, number, text, whole_name);
     } else {
         out.put("Error ", 6);
         out.decimal(code);
@@ -380,6 +387,17 @@ int err_format(EngineContext* ctx, int code, int variable, int32_t symbol, int n
         err_set_message(ctx, code, out.dst, out.pos, false);
     }
     return code;
+}
+
+} // namespace
+
+int err_format(EngineContext* ctx, int code, int variable, int32_t symbol, int number,
+               const char* text) {
+    return format_error(ctx, code, variable, symbol, number, text, false);
+}
+
+int err_format_whole_name(EngineContext* ctx, int code, const char* name) {
+    return format_error(ctx, code, -1, 0, -1, name, true);
 }
 
 int err_raise_id(EngineContext* ctx, const char* identifier, int id_len, const char* message,

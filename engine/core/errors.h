@@ -43,6 +43,10 @@ void err_set_location(EngineContext* ctx, int code, int line);
 // Makes a new current error (text null: the short message of the code; len
 // < 0: terminated); with_location appends " (function;line)". 0 or 5.
 int err_set_message(EngineContext* ctx, int code, const char* text, int len, bool with_location);
+// err_format for a code whose %n names a function given whole (a
+// terminated name taken from a value or a text, which may hold characters
+// no name has): the message shows all of it.
+int err_format_whole_name(EngineContext* ctx, int code, const char* name);
 // The current error becomes the last error.
 void err_commit(EngineContext* ctx);
 // The located function's qualified name and err_where; returns err_line.

@@ -13,6 +13,7 @@
 #include "engine/core/indexref.h"
 #include "engine/core/interp.h"
 #include "engine/core/names.h"
+#include "engine/core/utf8.h"
 
 namespace {
 
@@ -30,8 +31,19 @@ int text_function_name(EngineContext* ctx, int position, char* name) {
     if (n == 0) return ST_NULL_NAME;
     if (n > kFunctionNameMax) return err_format(ctx, ST_FUNCTION_NOT_FOUND, -1, 0, -1, nullptr);
     for (int32_t k = 0; k < n; ++k) {
-        if (units[k] == 0 || units[k] > 0x7f)
-            return err_format(ctx, ST_UNDEFINED_FUNCTION, -1, 0, -1, nullptr);
+        if (units[k] == 0 || units[k] > 0x7f) {
+            // No function has this name; the message shows the text.
+            uint8_t shown[4 * kFunctionNameMax + 1];
+            int at = 0;
+            for (int32_t i = 0; i < n;) {
+                const int used = utf8_put_char(&at, shown, units + i, n - i, int(sizeof shown) - 1);
+                if (used == 0) break;
+                i += used;
+            }
+            shown[at] = 0;
+            return err_format_whole_name(ctx, ST_UNDEFINED_FUNCTION,
+                                         reinterpret_cast<const char*>(shown));
+        }
         name[k] = char(units[k]);
     }
     name[n] = 0;
