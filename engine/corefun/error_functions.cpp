@@ -89,7 +89,9 @@ int raise_from_values(EngineContext* ctx, int n, int below, bool as_caller, bool
 
     const uint8_t* bytes;
     int32_t len;
-    if (int st = printf_format(ctx, format_values, true, &bytes, &len)) return st;
+    // A format without data cut short at a conversion gives the text as
+    // written, so error('%s') still raises; only an empty text raises nothing.
+    if (int st = printf_format(ctx, format_values, true, &bytes, &len, true)) return st;
     // The text stays readable: dropping moves nothing above the new top.
     stack_drop_below(ctx, 0, n - format_values + below);
     *consumed = true;

@@ -399,7 +399,7 @@ int printf_next_element(PrintfCursor* c, PrintfElement* e, bool* found) {
 }
 
 int printf_format(EngineContext* ctx, int nargin, bool translate_newlines, const uint8_t** bytes,
-                  int32_t* count) {
+                  int32_t* count, bool literal_when_cut) {
     if (nargin < 1) return ST_TOO_FEW_INPUTS;
     if (!value_is_char(ctx, nargin - 1)) return ST_WRONG_TYPE;
     char line_end[3] = "\n";
@@ -419,14 +419,27 @@ int printf_format(EngineContext* ctx, int nargin, bool translate_newlines, const
     if (std::strcmp(line_end, "\n") != 0) out.line_end = line_end;
     PrintfCursor cursor{ctx, nargin - 1, 1, false, {}, 0};
     Formatter formatter(&out, &cursor);
-    for (;;) {
+    bool cut = false;
+    for (bool first = true;; first = false) {
         Step step;
         bool consumed = false;
         if (int st = formatter.pass(fmt, fmt_len, &step, &consumed)) {
             pop_top(ctx);
             return st;
         }
+        cut = first && step == STEP_END;
         if (step == STEP_END || !consumed || !elements_remain(&cursor)) break;
+    }
+    if (literal_when_cut && cut && nargin == 1) {
+        // A format given no data stopped at a conversion: the text stands as
+        // written.
+        out.pos = 0;
+        for (int32_t k = 0; k < fmt_len; ++k) {
+            if (!out.text(fmt[k])) {
+                pop_top(ctx);
+                return ST_DATA_OVERFLOW;
+            }
+        }
     }
 
     if (int st = top_finish_string16(ctx, int32_t(out.pos))) return st;

@@ -46,9 +46,11 @@ int printf_next_element(PrintfCursor* c, PrintfElement* e, bool* found);
 // text is encoded through the output character set and removed as well; the
 // bytes stay readable until the next push. translate_newlines writes each
 // line feed as the line end of the back-end of descriptor 1. 125 without a
-// format; 3 when the text does not fit the free data stack.
+// format; 3 when the text does not fit the free data stack. With
+// literal_when_cut, a format given no data whose first pass stops at a
+// conversion gives the format as written.
 int printf_format(EngineContext* ctx, int nargin, bool translate_newlines, const uint8_t** bytes,
-                  int32_t* count);
+                  int32_t* count, bool literal_when_cut = false);
 
 // s = sprintf(format, args...).
 int core_sprintf(EngineContext* ctx, int nargin);
