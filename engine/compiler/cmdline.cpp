@@ -256,7 +256,10 @@ int eval_command_line(EngineContext* ctx, const char* text, int64_t length, int 
                             0, {.variables = options.frame_variables});
         if (st == ST_OK) entered = ctx->frame;
     }
-    for (int32_t wanted = kRoomStep; st == ST_OK; wanted += kRoomStep) {
+    // The room doubles per attempt: each attempt compiles the whole text, so
+    // a text with many new variables compiles a logarithmic number of times.
+    for (int32_t wanted = kRoomStep; st == ST_OK;
+         wanted = wanted > INT32_MAX / 2 ? INT32_MAX : 2 * wanted) {
         bool final = true;
         st = eval_attempt(ctx, text, length, outputs, library, entered, options, back, wanted,
                           &final, &running);

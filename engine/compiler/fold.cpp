@@ -220,7 +220,15 @@ bool Pass::fold() {
     const CodeWord op2 = code[second];
     if (is_unary_sign(op) && is_unary_sign(op2)) {
         if (last < start || !pushes_constant(code + last) || jump_lands_in(r, r + 1)) return false;
-        put({op == op2 ? CodeWord(OP_UPLUS) : CodeWord(OP_UMINUS)}, 2);
+        // The whole run of signs becomes one in this pass (one pair per pass
+        // would make a long run quadratic).
+        bool minus = false;
+        int64_t q = r;
+        while (q < end && is_unary_sign(code[q]) && (q == r || !jump_lands_in(q, q + 1))) {
+            minus = minus != (code[q] == OP_UMINUS);
+            q = next(q);
+        }
+        put({minus ? CodeWord(OP_UMINUS) : CodeWord(OP_UPLUS)}, q - r);
         return true;
     }
     switch (op) {

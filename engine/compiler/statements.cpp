@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/builtin.h"
 #include "engine/compiler/expr.h"
 #include "engine/compiler/lexer.h"
 #include "engine/compiler/statement_scan.h"
@@ -19,6 +20,8 @@
 #include "engine/engine.h"
 
 namespace {
+
+constexpr int32_t kBreakPollStatements = 1024; // statements between break polls
 
 struct Keyword {
     const char* word;
@@ -475,9 +478,14 @@ int compile_statements(EngineContext* ctx, int32_t* records, int64_t capacity, i
     }
 
     bool done = false;
-    while (!done) {
+    for (int32_t n = 1; !done; ++n) {
         lex_skip_blanks(&s.pos, ctx, s.text, s.length, true, true, &s.line);
         if (s.pos >= s.length) break;
+        // A long text still answers a break while it compiles.
+        if (n % kBreakPollStatements == 0 && poll_break(ctx)) {
+            *used = s.used;
+            return ST_HALTED;
+        }
         s.stmt_line = s.line;
         ctx->err_line = s.line;
         if (int st = statement(&s, &done)) {

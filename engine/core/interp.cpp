@@ -508,8 +508,10 @@ int engine_run(EngineContext* ctx, uint8_t sliced) {
     if (ctx->location.kind == 0) return 0;
     if (ctx->task_list != 0 && ctx->clock_fn) ctx->clock_fn(ctx->clock_slots, 0, 1, ctx->clock_arg);
     Interp r{ctx, code_pointer(ctx), nullptr, -1, sliced != 0, true, 0, 0};
+    // A nested run (str2obj, dialogs) keeps counting toward the next poll,
+    // so that a loop of short nested runs still sees a break.
+    if (!ctx->running) ctx->break_passes = 0;
     ctx->running = 1;
-    ctx->break_passes = 0;
     return run_loop(r);
 }
 

@@ -61,3 +61,54 @@ TEST_F(Exhaustion, UncaughtEndsTheTextAndTheNextRunsInTheBaseWorkspace) {
 }
 
 } // namespace
+
+namespace {
+
+int g_polls = 0;
+int break_after_polls(uintptr_t) {
+    return ++g_polls > 3;
+}
+
+// A break reaches every loop, one made of short nested runs included, and
+// the next text runs normally.
+TEST(BreakRequest, StopsLoopsOfNestedRuns) {
+    HostKit kit;
+    ASSERT_EQ(kit.start(1 << 20), 0);
+    kit.ctx()->grow_in_run = 1;
+    engine_reset(kit.ctx());
+    ASSERT_EQ(kit.register_libraries(nullptr, 0), 0);
+    kit.ctx()->break_fn = break_after_polls;
+    for (const std::string text :
+         {"while true, x = str2obj('1'); end", "while true, end",
+          "function f()\n  while true\n    y = 1;\n  end\nendfunction\nf()"}) {
+        SCOPED_TRACE(text);
+        g_polls = 0;
+        EXPECT_EQ(kit.run_text(text.data(), text.size()), ST_HALTED);
+        kit.ctx()->break_fn = nullptr;
+        const std::string next = "z = 2; assert(z == 2)";
+        EXPECT_EQ(kit.run_text(next.data(), next.size()), 0);
+        kit.ctx()->break_fn = break_after_polls;
+    }
+}
+
+// A long text answers a break while it compiles, and runs none of itself.
+TEST(BreakRequest, ReachesTheCompiler) {
+    HostKit kit;
+    ASSERT_EQ(kit.start(1 << 20), 0);
+    kit.ctx()->grow_in_run = 1;
+    engine_reset(kit.ctx());
+    ASSERT_EQ(kit.register_libraries(nullptr, 0), 0);
+    std::string text = "ran = 1;\n";
+    for (int k = 0; k < 5000; ++k)
+        text += "a = 1;\n";
+    kit.ctx()->break_fn = break_after_polls;
+    g_polls = 0;
+    EXPECT_EQ(kit.run_text(text.data(), text.size()), ST_HALTED);
+    kit.ctx()->break_fn = nullptr;
+    const std::string unset = "disp(ran)";
+    EXPECT_NE(kit.run_text(unset.data(), unset.size()), 0);
+    const std::string next = "x = 2; assert(x == 2)";
+    EXPECT_EQ(kit.run_text(next.data(), next.size()), 0);
+}
+
+} // namespace
