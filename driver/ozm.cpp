@@ -31,13 +31,26 @@ void usage(std::FILE* f) {
                     "  FILE    a program file; - reads standard input\n");
 }
 
-bool read_file(const std::string& path, std::string* text) {
+// The longest program text: the compiler copies a text into the descriptor
+// stack a word per byte, and a quarter of the largest block is the most
+// that stack can have.
+constexpr size_t kMaxProgramBytes = size_t(1) << 29;
+
+// Reads a program whole; *too_long when it goes beyond kMaxProgramBytes,
+// which it is not read past (a device may never end).
+bool read_file(const std::string& path, std::string* text, bool* too_long) {
+    *too_long = false;
     std::FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
     if (f == nullptr) return false;
     char chunk[65536];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        if (n > kMaxProgramBytes - text->size()) {
+            *too_long = true;
+            break;
+        }
         text->append(chunk, n);
+    }
     const bool ok = std::ferror(f) == 0;
     if (f != stdin) std::fclose(f);
     // A UTF-8 byte-order mark is no part of the program.
@@ -98,11 +111,18 @@ int main(int argc, char** argv) {
     int status = 0;
     for (const Job& job : jobs) {
         std::string text;
+        bool too_long = false;
         if (job.is_text) {
             text = job.value;
-        } else if (!read_file(job.value, &text)) {
+        } else if (!read_file(job.value, &text, &too_long)) {
             std::fprintf(stderr, "ozm: cannot read %s: %s\n", job.value.c_str(),
                          std::strerror(errno));
+            status = 1;
+            break;
+        }
+        if (too_long || text.size() > kMaxProgramBytes) {
+            std::fprintf(stderr, "ozm: %s is longer than %zu bytes, the most a program may have\n",
+                         job.is_text ? "the -e text" : job.value.c_str(), kMaxProgramBytes);
             status = 1;
             break;
         }
