@@ -200,6 +200,8 @@ int finish_read(EngineContext* ctx, const ReadPlan& plan, int nargin, int nargou
         roll_to_top(ctx, 1);
         return stack_drop_below(ctx, 2, nargin);
     }
+    // A statement call that asks for nothing reads and leaves nothing.
+    if (nargout == 0) return stack_drop_below(ctx, 0, nargin + 1);
     return stack_drop_below(ctx, 1, nargin);
 }
 

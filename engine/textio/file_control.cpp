@@ -80,6 +80,9 @@ int core_fseek(EngineContext* ctx, int nargin, int nargout) {
     }
     int st = io_control(ctx, fd, request, offset, nullptr, nullptr);
     if (st != 0 && !(st == ST_IO_ERROR && nargout >= 1)) return st;
+    // A statement call that asks for nothing (0) leaves nothing; a displayed
+    // one (-1) leaves the no-value result.
+    if (nargout == 0) return stack_drop_below(ctx, 0, nargin);
     if (int s = nargout >= 1 ? push_real(ctx, st ? -1.0 : 0.0) : push_null(ctx)) return s;
     return stack_drop_below(ctx, 1, nargin);
 }
@@ -172,6 +175,7 @@ int core_redirect(EngineContext* ctx, int nargin, int nargout) {
             for (int k = 1; k <= 2; ++k)
                 if (fd == 0 || fd == k) list_redirection(ctx, k);
         }
+        if (nargout == 0) return stack_drop_below(ctx, 0, nargin);
         st = push_null(ctx);
     }
     if (st) return st;

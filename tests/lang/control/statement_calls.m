@@ -65,6 +65,30 @@ function n = shapes_in_function()
 endfunction
 assert(shapes_in_function() == 5);
 
+% Functions whose results are optional, and functions that always give one,
+% as statements in a loop over a file.
+function n = more_shapes()
+  n = 0;
+  fid = fopen('statement_calls.txt', 'w+');
+  for k = 1:3
+    fwrite(fid, 'ab');
+    fseek(fid, 0, 'bof');
+    fread(fid, 1);
+    ftell(fid);
+    redirect(1, 1);
+    rng(1);
+    sort([3 1 2]);
+    unique([1 1]);
+    md5('x');
+    bitand(1, 3);
+    clock;
+    posixtime;
+    n = n + 1;
+  end
+  fclose(fid);
+endfunction
+assert(more_shapes() == 3);
+
 % The statement inside for, run as evaluated text in a function: the text
 % counts its passes in n.
 function n = loop_in_eval(st)
