@@ -39,6 +39,7 @@ public:
 
     EngineContext* ctx() const { return kit_.ctx(); }
     size_t size() const { return kit_.size(); }
+    HostKit& kit() { return kit_; }
 
     // Grows the block to new_size through the given overflow code; returns
     // engine_from_offsets' status.
