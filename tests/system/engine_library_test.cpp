@@ -15,7 +15,8 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "fionread",     "base64encode", "base64decode", "base32encode", "base32decode", "md5",
         "sha1",         "hmac",         "bitand",       "bitor",        "bitxor",       "bitget",
         "bitset",       "bitcmp",       "bitshift",     "bitall",       "bitany",       "graycode",
-        "igraycode",    "@OZM",         "sandbox",      "sandboxtrust",
+        "igraycode",    "svd",          "rank",         "cond",         "pinv",         "orth",
+        "null",         "norm",         "@OZM",         "sandbox",      "sandboxtrust",
     };
     std::vector<std::string> names;
     for (const BuiltinRecord* r = kEngineLibraryTable; r->name[0] != 0; ++r)
