@@ -13,10 +13,6 @@ using linalg::Mat;
 
 namespace {
 
-int outputs(int nargout) {
-    return nargout < 1 ? 1 : nargout;
-}
-
 // Brings the value at position 2 between the two above it: [a, b, c] with
 // c on top becomes [b, a, c].
 void swap_below_top(EngineContext* ctx) {
@@ -60,7 +56,7 @@ int push_block_of(EngineContext* ctx, int position, int64_t rows, int64_t cols) 
 } // namespace
 
 int builtin_lu(EngineContext* ctx, int, int nargout, uintptr_t) {
-    const int nout = outputs(nargout);
+    const int nout = linalg::output_count(nargout);
     Mat a;
     if (int st = linalg::get_mat_retry(ctx, 0, &a)) return st;
     const int64_t m = a.rows, n = a.cols, f = std::min(m, n);
@@ -102,7 +98,7 @@ int builtin_lu(EngineContext* ctx, int, int nargout, uintptr_t) {
 }
 
 int builtin_qr(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
-    const int nout = outputs(nargout);
+    const int nout = linalg::output_count(nargout);
     if (int st = args_check(ctx, nargin, nullptr)) return st;
     Mat a;
     if (int st = linalg::get_mat_retry(ctx, nargin - 1, &a)) return st;
@@ -193,7 +189,7 @@ int builtin_chol(EngineContext* ctx, int, int, uintptr_t) {
 }
 
 int builtin_hess(EngineContext* ctx, int, int nargout, uintptr_t) {
-    const int nout = outputs(nargout);
+    const int nout = linalg::output_count(nargout);
     Mat a;
     if (int st = linalg::get_mat_retry(ctx, 0, &a)) return st;
     if (!a.square()) return ST_NON_SQUARE;

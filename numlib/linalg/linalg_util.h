@@ -31,6 +31,11 @@ int get_mat(EngineContext* ctx, int position, Mat* m);
 // or as a method.
 int get_mat_retry(EngineContext* ctx, int position, Mat* m);
 
+// The outputs a call asks for: a displayed statement (-1) asks for one.
+inline int output_count(int nargout) {
+    return nargout < 1 ? 1 : nargout;
+}
+
 // Units a pushed matrix takes.
 inline int64_t mat_units(int64_t rows, int64_t cols, bool complex) {
     return rows * cols * (complex ? 2 : 1);

@@ -16,10 +16,6 @@ constexpr double kRankFactor = 1e-12;
 constexpr double kPinvFactor = 5000 * 0x1p-52;
 constexpr double kDefaultTolerance = -1;
 
-int outputs(int nargout) {
-    return nargout < 1 ? 1 : nargout;
-}
-
 // The singular values of a in far-end scratch, with
 // `pushes` results of `units` to follow; *w holds min(m, n) values.
 int values_of(EngineContext* ctx, const Mat& a, int pushes, int64_t units, double** w) {
@@ -56,7 +52,7 @@ int svd_three(EngineContext* ctx, const Mat& a, bool economy, int drop) {
 } // namespace
 
 int builtin_svd(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
-    const int nout = outputs(nargout);
+    const int nout = linalg::output_count(nargout);
     if (!(nout == 3 || (nargin == 1 && nout == 1))) return ST_TOO_FEW_ARGOUT;
     if (int st = args_check(ctx, nargin, "C*")) return st;
     Mat a;
