@@ -26,3 +26,8 @@ int builtin_eig(EngineContext* ctx, int nargin, int nargout, uintptr_t selector)
 int builtin_expm(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int builtin_balance(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int builtin_schur(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+
+// Functions of a matrix: sqrtm ('s'), logm ('l') and funm ('f', resumable);
+// the linear program.
+int builtin_matfun(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+int builtin_linprog(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);

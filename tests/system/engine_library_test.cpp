@@ -18,7 +18,7 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "bitany", "graycode", "igraycode",
         "svd", "rank", "cond", "pinv", "orth", "null", "norm",
         "lu", "qr", "chol", "hess", "householder", "householderapply",
-        "eig", "expm", "balance", "schur",
+        "eig", "expm", "balance", "schur", "sqrtm", "logm", "funm", "linprog",
         "@OZM", "sandbox", "sandboxtrust",
     };
     // clang-format on
