@@ -33,7 +33,7 @@ int64_t values_scratch(int64_t n, bool complex) {
 // Scratch of the eigenvector step: the values, A - lambda*I and its
 // decomposition.
 int64_t vectors_scratch(int64_t n) {
-    return 2 * n + 2 * n * n + linalg::held_scratch(n, n, true, false);
+    return 2 * n + 2 * n * n + linalg::held_scratch(linalg::factor_shape(n, n, false), true);
 }
 
 // The eigenvalues of c (destroyed) into re and im; false when the
@@ -80,7 +80,8 @@ int64_t cluster_vectors(const Mat& a, const double* lre, const double* lim, int6
         m.re[i * n + i] -= lre[k];
         if (cx) m.im[i * n + i] -= lim[k];
     }
-    const linalg::HeldFactors h = linalg::carve_factors(work + 2 * n * n, n, n, cx, false);
+    const linalg::HeldFactors h =
+        linalg::carve_factors(work + 2 * n * n, linalg::factor_shape(n, n, false), cx);
     if (!linalg::singular_factors(m, h.u, h.w, h.v, h.kernel)) return -1;
     const double limit = std::max(tau, double(n) * kEps * h.w[0]);
     int64_t from = n - 1;

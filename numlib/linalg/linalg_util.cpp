@@ -12,8 +12,8 @@ namespace {
 
 constexpr int64_t kDescriptorWords = 3;
 constexpr double kEps = 0x1p-52;
-// Far beyond any block: sizes above it are refused before they overflow.
-constexpr int64_t kMaxUnits = int64_t(1) << 40;
+// The data stack counts its units in 32 bits: more can never fit.
+constexpr int64_t kMaxUnits = INT32_MAX;
 
 } // namespace
 
@@ -30,7 +30,7 @@ int get_mat_retry(EngineContext* ctx, int position, Mat* m) {
 }
 
 int check_room(EngineContext* ctx, int pushes, int64_t units, int64_t scratch) {
-    if (units < 0 || scratch < 0 || units > kMaxUnits || scratch > kMaxUnits) return ST_TOO_LARGE;
+    if (units < 0 || scratch < 0 || units + scratch > kMaxUnits) return ST_TOO_LARGE;
     if (int64_t(ctx->desc_cap) - ctx->desc_top <= kDescriptorWords * pushes)
         return ST_STACK_OVERFLOW;
     if (int64_t(ctx->data_cap) - ctx->data_top <= units + scratch) return ST_DATA_OVERFLOW;

@@ -34,7 +34,7 @@ int svd_three(EngineContext* ctx, const Mat& a, bool economy, int drop) {
     const bool cx = a.im != nullptr;
     const int64_t units =
         linalg::mat_units(m, p, cx) + linalg::mat_units(p, e, false) + linalg::mat_units(n, e, cx);
-    const int64_t scratch = f + linalg::factors_scratch(m, n, cx, economy);
+    const int64_t scratch = f + linalg::factors_scratch(linalg::factor_shape(m, n, economy), cx);
     if (int st = linalg::check_room(ctx, 3, units, scratch)) return st;
     stack_drop_below(ctx, 0, drop);
     Mat v, s, u;
@@ -109,14 +109,14 @@ int builtin_pinv(EngineContext* ctx, int nargin, int, uintptr_t) {
     if (int st = linalg::get_mat_retry(ctx, nargin - 1, &a)) return st;
     const int64_t m = a.rows, n = a.cols, f = std::min(m, n);
     const bool cx = a.im != nullptr;
-    const int64_t scratch = linalg::held_scratch(m, n, cx, true);
+    const linalg::FactorShape shape = linalg::factor_shape(m, n, true);
+    const int64_t scratch = linalg::held_scratch(shape, cx);
     if (int st = linalg::check_room(ctx, 1, linalg::mat_units(n, m, cx), scratch)) return st;
     stack_drop_below(ctx, 0, nargin - 1);
     Mat x;
     push_mat(ctx, n, m, cx, &x);
     linalg::get_mat(ctx, 1, &a);
-    const linalg::HeldFactors h =
-        linalg::carve_factors(linalg::reserve(ctx, scratch), m, n, cx, true);
+    const linalg::HeldFactors h = linalg::carve_factors(linalg::reserve(ctx, scratch), shape, cx);
     const Mat &u = h.u, &v = h.v;
     const double* w = h.w;
     if (!linalg::singular_factors(a, u, h.w, v, h.kernel)) return ST_NO_CONVERGENCE;
@@ -150,12 +150,13 @@ int builtin_orth_null(EngineContext* ctx, int nargin, int, uintptr_t selector) {
     if (int st = linalg::get_mat_retry(ctx, nargin - 1, &a)) return st;
     const int64_t m = a.rows, n = a.cols, f = std::min(m, n);
     const bool cx = a.im != nullptr;
-    const int64_t scratch = linalg::held_scratch(m, n, cx, false);
+    // The economy U holds the range; V is whole for the null space.
+    const linalg::FactorShape shape{m, n, f, n};
+    const int64_t scratch = linalg::held_scratch(shape, cx);
     const int64_t out_rows = null_space ? n : m;
     if (int st = linalg::check_room(ctx, 1, linalg::mat_units(out_rows, out_rows, cx), scratch))
         return st;
-    const linalg::HeldFactors h =
-        linalg::carve_factors(linalg::reserve(ctx, scratch), m, n, cx, false);
+    const linalg::HeldFactors h = linalg::carve_factors(linalg::reserve(ctx, scratch), shape, cx);
     if (!linalg::singular_factors(a, h.u, h.w, h.v, h.kernel)) return ST_NO_CONVERGENCE;
     // Exactly -1 selects the default; any other value is used as it is.
     if (tol == kDefaultTolerance) tol = f > 0 ? double(std::max(m, n)) * h.w[0] * kRankFactor : 0;

@@ -51,10 +51,10 @@ bool singular_values(const Mat& a, double* w, double* scratch) {
     return kern::svd_real(c, b, r, w, nullptr, b + r * c);
 }
 
-int64_t factors_scratch(int64_t m, int64_t n, bool complex, bool economy) {
-    const int64_t r = std::min(m, n), c = std::max(m, n);
+int64_t factors_scratch(const FactorShape& s, bool complex) {
+    const int64_t m = s.m, n = s.n, r = std::min(m, n), c = std::max(m, n);
     if (complex) {
-        const int64_t ua = m >= n ? u_columns(m, n, economy) : v_columns(m, n, economy);
+        const int64_t ua = m >= n ? s.p : s.e;
         return 2 * r * c + kern::svd_complex_scratch(c, r, ua, r);
     }
     return r * c + c + c * c + kern::svd_real_scratch(c);
@@ -93,14 +93,13 @@ bool singular_factors(const Mat& a, const Mat& u, double* w, const Mat& v, doubl
     return true;
 }
 
-int64_t held_scratch(int64_t m, int64_t n, bool complex, bool economy) {
+int64_t held_scratch(const FactorShape& s, bool complex) {
     const int64_t parts = complex ? 2 : 1;
-    const int64_t p = u_columns(m, n, economy), e = v_columns(m, n, economy);
-    return std::min(m, n) + parts * (m * p + n * e) + factors_scratch(m, n, complex, economy);
+    return std::min(s.m, s.n) + parts * (s.m * s.p + s.n * s.e) + factors_scratch(s, complex);
 }
 
-HeldFactors carve_factors(double* scratch, int64_t m, int64_t n, bool complex, bool economy) {
-    const int64_t p = u_columns(m, n, economy), e = v_columns(m, n, economy);
+HeldFactors carve_factors(double* scratch, const FactorShape& s, bool complex) {
+    const int64_t m = s.m, n = s.n, p = s.p, e = s.e;
     HeldFactors h;
     h.w = scratch;
     double* at = scratch + std::min(m, n);

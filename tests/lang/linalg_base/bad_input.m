@@ -51,3 +51,11 @@ assert(isempty(svd([])) && rank([]) == 0 && cond([]) == 0 && isempty(pinv([])))
 assert(isnan(norm([])) && isempty(expm([])) && isempty(eig([])) && isempty(schur([])))
 assert(isempty(chol([])) && isempty(hess([])) && isempty(balance([])) && isempty(lu([])))
 assert(isempty(qr([])) && isempty(sqrtm([])) && isempty(logm([])) && isempty(orth([])))
+% Results no block can hold are refused at once.
+try
+  [U, S, V] = svd(zeros(50000, 1));
+  id = '';
+catch err
+  id = err.identifier;
+end
+assert(isequal(id, 'OZM:objTooLarge'))
