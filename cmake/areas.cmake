@@ -48,3 +48,14 @@ function(ozm_outer_area target)
     target_include_directories(${target} PRIVATE ${root})
     target_link_libraries(${target} PRIVATE ozm_faces)
 endfunction()
+
+# An outer area whose builtins compute with the dense kernels: it also sees
+# engine/kernels, a leaf that includes no engine header.
+function(ozm_see_kernels target)
+    set(root ${OZM_AREAS_DIR}/kernels)
+    if(NOT EXISTS ${root}/engine/kernels)
+        file(MAKE_DIRECTORY ${root}/engine)
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/engine/kernels ${root}/engine/kernels SYMBOLIC)
+    endif()
+    target_include_directories(${target} PRIVATE ${root})
+endfunction()

@@ -8,6 +8,7 @@
 #include "engine/corefun/funvalues.h"
 #include "engine/textio/encodings.h"
 #include "engine/textio/files.h"
+#include "numlib/linalg/linalg.h"
 
 const BuiltinRecord kEngineLibraryTable[] = {
     {kEngineErrorTable, 0, 0, "+errmsgtable", 0, 0, 0, 0},
@@ -35,6 +36,27 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_bitreduce), '|', 0, "bitany", 1, 2, 1, 1},
     {handler_address(builtin_graycode), 'g', 0, "graycode", 1, 1, 1, 1},
     {handler_address(builtin_graycode), 'i', 0, "igraycode", 1, 1, 1, 1},
+    {handler_address(builtin_svd), 0, 0, "svd", 1, 2, 1, 3},
+    {handler_address(builtin_rank_cond), 'r', 0, "rank", 1, 65, 1, 1},
+    {handler_address(builtin_rank_cond), 'c', 0, "cond", 1, 1, 1, 1},
+    {handler_address(builtin_pinv), 0, 0, "pinv", 1, 65, 1, 1},
+    {handler_address(builtin_orth_null), 'o', 0, "orth", 1, 65, 1, 1},
+    {handler_address(builtin_orth_null), 'n', 0, "null", 0, 65, 1, 1},
+    {handler_address(builtin_norm), 0, 0, "norm", 1, 2, 1, 1},
+    {handler_address(builtin_lu), 0, 0, "lu", 1, 1, 1, 3},
+    {handler_address(builtin_qr), 0, 0, "qr", 1, 2, 1, 3},
+    {handler_address(builtin_chol), 0, 0, "chol", 1, 1, 1, 1},
+    {handler_address(builtin_hess), 0, 0, "hess", 1, 1, 1, 2},
+    {handler_address(builtin_householder), 0, 0, "householder", 1, 1, 1, 2},
+    {handler_address(builtin_householderapply), 0, 0, "householderapply", 3, 4, 1, 1},
+    {handler_address(builtin_eig), 0, 0, "eig", 1, 1, 1, 2},
+    {handler_address(builtin_expm), 0, 0, "expm", 1, 1, 1, 1},
+    {handler_address(builtin_balance), 0, 0, "balance", 1, 1, 1, 2},
+    {handler_address(builtin_schur), 0, 0, "schur", 1, 2, 1, 2},
+    {handler_address(builtin_matfun), 's', 0, "sqrtm", 1, 1, 1, 2},
+    {handler_address(builtin_matfun), 'l', 0, "logm", 1, 1, 1, 2},
+    {handler_address(builtin_matfun), 'f', 0, "funm", 2, 2, 1, 2},
+    {handler_address(builtin_linprog), 0, 0, "linprog", 3, 5, 1, 1},
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
     {handler_address(builtin_sandbox), 0, 0, "sandbox", 1, 2, 0, 1},
     {handler_address(builtin_sandboxtrust), 0, 0, "sandboxtrust", 1, 1, 0, 0},

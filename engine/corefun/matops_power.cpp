@@ -17,6 +17,7 @@
 #include "engine/corefun/arith.h"
 #include "engine/corefun/matops.h"
 #include "engine/kernels/complex_arith.h"
+#include "engine/kernels/confluent.h"
 #include "engine/kernels/expm.h"
 #include "engine/kernels/kernel.h"
 #include "engine/kernels/schur.h"
@@ -144,115 +145,24 @@ int integer_power(EngineContext* ctx, int64_t p) {
 // Every other power: F = U f(T) U^H from the complex Schur form A = U T U^H,
 // with f(T)kk = Tkk ^ b and Parlett's recurrence above the diagonal.
 
-// Element (i, j) of an n-by-n split complex matrix.
-struct Square {
-    double* re;
-    double* im;
-    int64_t n;
-    Cx at(int64_t i, int64_t j) const { return {re[i * n + j], im[i * n + j]}; }
-    void set(int64_t i, int64_t j, Cx v) const {
-        re[i * n + j] = v.re;
-        im[i * n + j] = v.im;
-    }
-    bool nonzero(int64_t i, int64_t j) const { return !kern::is_zero(at(i, j)); }
-    bool same_diagonal(int64_t i, int64_t j) const {
-        return re[i * n + i] == re[j * n + j] && im[i * n + i] == im[j * n + j];
-    }
-};
-
 Cx power_of(Cx z, Cx b) {
     Cx r;
     complex_power(z.re, z.im, b.re, b.im, &r.re, &r.im);
     return r;
 }
 
-// f(T) on a run [s, s + m) of equal diagonal entries lambda, T = lambda I + N
-// there: the sum of C(b, j) lambda^(b - j) N^j for j < m. The powers of N
-// are kept transposed in F's lower triangle, which the recurrence never
-// reads, and cleared after. A nilpotent N with lambda = 0 has no power
-// unless b is a whole number (9).
-int taylor_run(const Square& t, const Square& f, int64_t s, int64_t m, Cx b) {
-    const int64_t e = s + m;
-    bool any = false;
-    for (int64_t r = s; r < e; ++r)
-        for (int64_t c = r + 1; c < e; ++c) {
-            f.set(c, r, t.at(r, c));
-            any = any || t.nonzero(r, c);
-        }
-    const Cx lambda = t.at(s, s);
+// The Taylor coefficient C(b, j) lambda^(b - j) of z^b at lambda for the
+// runs of equal eigenvalues. A nilpotent part with lambda = 0 has no power
+// unless b is a whole number.
+bool power_coefficient(Cx lambda, ptrdiff_t j, const void* data, Cx* out) {
+    const Cx b = *static_cast<const Cx*>(data);
     const bool whole = b.im == 0 && b.re >= 0 && is_integral(b.re);
-    if (any && kern::is_zero(lambda) && !whole) return ST_NO_CONVERGENCE;
+    if (kern::is_zero(lambda) && !whole) return false;
     Cx coef = b;
-    for (int64_t j = 1; j < m && any; ++j) {
-        const Cx cj = coef * power_of(lambda, {b.re - double(j), b.im});
-        for (int64_t r = s; r < e; ++r)
-            for (int64_t c = r + j; c < e; ++c)
-                f.set(r, c, f.at(r, c) + cj * f.at(c, r));
-        coef = (1.0 / double(j + 1)) * (coef * Cx{b.re - double(j), b.im});
-        // N^(j+1) = N^j N, columns from the right so that the columns read
-        // still hold N^j.
-        any = false;
-        for (int64_t c = e - 1; c > s; --c)
-            for (int64_t r = s; r < c; ++r) {
-                Cx sum{0, 0};
-                for (int64_t k = r + 1; k < c; ++k)
-                    sum = sum + f.at(k, r) * t.at(k, c);
-                f.set(c, r, sum);
-                any = any || !kern::is_zero(sum);
-            }
-    }
-    for (int64_t r = s; r < e; ++r)
-        for (int64_t c = r + 1; c < e; ++c)
-            f.set(c, r, {0, 0});
-    return 0;
-}
-
-// End of the run of diagonal entries equal to T(r, r).
-int64_t run_end(const Square& t, int64_t r) {
-    int64_t e = r + 1;
-    while (e < t.n && t.same_diagonal(r, e))
-        ++e;
-    return e;
-}
-
-// Equal eigenvalues that others separate: their entry of f(T) is zero when
-// no chain of nonzero entries of T leads from one to the other, and beyond
-// the recurrence otherwise (9). What row r reaches is marked in column r of
-// F's lower triangle and cleared after.
-int separated_pairs(const Square& t, const Square& f) {
-    for (int64_t r = 0; r < t.n; ++r) {
-        const int64_t from = run_end(t, r);
-        bool paired = false;
-        for (int64_t c = from; c < t.n && !paired; ++c)
-            paired = t.same_diagonal(r, c);
-        if (!paired) continue;
-        bool joined = false;
-        for (int64_t c = r + 1; c < t.n; ++c) {
-            bool reach = t.nonzero(r, c);
-            for (int64_t k = r + 1; k < c && !reach; ++k)
-                reach = f.re[k * t.n + r] != 0 && t.nonzero(k, c);
-            f.re[c * t.n + r] = reach ? 1 : 0;
-            joined = joined || (reach && c >= from && t.same_diagonal(r, c));
-        }
-        for (int64_t c = r + 1; c < t.n; ++c)
-            f.re[c * t.n + r] = 0;
-        if (joined) return ST_NO_CONVERGENCE;
-    }
-    return 0;
-}
-
-// The entries of f(T) that Parlett's recurrence leaves to its caller: those
-// between equal diagonal entries.
-int confluent_entries(const Square& t, const Square& f, Cx b) {
-    if (int st = separated_pairs(t, f)) return st;
-    for (int64_t s = 0; s < t.n;) {
-        const int64_t e = run_end(t, s);
-        if (e - s > 1) {
-            if (int st = taylor_run(t, f, s, e - s, b)) return st;
-        }
-        s = e;
-    }
-    return 0;
+    for (ptrdiff_t i = 1; i < j; ++i)
+        coef = (1.0 / double(i + 1)) * (coef * Cx{b.re - double(i), b.im});
+    *out = coef * power_of(lambda, {b.re - double(j), b.im});
+    return true;
 }
 
 int schur_power(EngineContext* ctx) {
@@ -275,15 +185,14 @@ int schur_power(EngineContext* ctx) {
     push_zeros(ctx, true, int32_t(n), int32_t(n));
     const PlainMatrix tm = plain_matrix(ctx, 2), um = plain_matrix(ctx, 1),
                       fm = plain_matrix(ctx, 0);
-    const Square t{tm.re, tm.im, n}, f{fm.re, fm.im, n};
-    if (!kern::schur_complex({t.re, t.im}, n, {um.re, um.im}, free_data(ctx)))
-        return ST_NO_CONVERGENCE;
+    const kern::SplitComplex t{tm.re, tm.im}, f{fm.re, fm.im};
+    if (!kern::schur_complex(t, n, {um.re, um.im}, free_data(ctx))) return ST_NO_CONVERGENCE;
     for (int64_t k = 0; k < n; ++k)
-        f.set(k, k, power_of(t.at(k, k), b));
-    if (int st = confluent_entries(t, f, b)) return st;
+        kern::store(f, k * n + k, power_of(kern::load(t, k * n + k), b));
+    if (!kern::confluent_entries({t.re, t.im}, f, n, power_coefficient, &b))
+        return ST_NO_CONVERGENCE;
     bool complex = true;
-    kern::triangular_matrix_function({t.re, t.im}, {um.re, um.im}, n, {f.re, f.im}, &complex,
-                                     nullptr);
+    kern::triangular_matrix_function(t, {um.re, um.im}, n, f, &complex, nullptr);
     if (!complex) top_make_real(ctx);
     return stack_drop_below(ctx, 1, 2);
 }

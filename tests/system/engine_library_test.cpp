@@ -10,13 +10,18 @@
 namespace {
 
 TEST(EngineLibrary, RecordsKeepTheirPositions) {
+    // clang-format off
     const std::vector<std::string> expected = {
-        "+errmsgtable", "!OZM",         "split",        "findstr",      "str2obj",      "apply",
-        "fionread",     "base64encode", "base64decode", "base32encode", "base32decode", "md5",
-        "sha1",         "hmac",         "bitand",       "bitor",        "bitxor",       "bitget",
-        "bitset",       "bitcmp",       "bitshift",     "bitall",       "bitany",       "graycode",
-        "igraycode",    "@OZM",         "sandbox",      "sandboxtrust",
+        "+errmsgtable", "!OZM", "split", "findstr", "str2obj", "apply", "fionread",
+        "base64encode", "base64decode", "base32encode", "base32decode", "md5", "sha1", "hmac",
+        "bitand", "bitor", "bitxor", "bitget", "bitset", "bitcmp", "bitshift", "bitall",
+        "bitany", "graycode", "igraycode",
+        "svd", "rank", "cond", "pinv", "orth", "null", "norm",
+        "lu", "qr", "chol", "hess", "householder", "householderapply",
+        "eig", "expm", "balance", "schur", "sqrtm", "logm", "funm", "linprog",
+        "@OZM", "sandbox", "sandboxtrust",
     };
+    // clang-format on
     std::vector<std::string> names;
     for (const BuiltinRecord* r = kEngineLibraryTable; r->name[0] != 0; ++r)
         names.emplace_back(r->name);

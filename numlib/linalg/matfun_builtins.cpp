@@ -1,0 +1,165 @@
+// sqrtm, logm and funm: functions of a square matrix by the Schur-Parlett
+// method. The complex Schur form A = U T U', f on T's diagonal, the entries
+// between equal diagonal entries from f's series, and Parlett's recurrence
+// for the rest. funm calls its function once per eigenvalue as a resumable
+// builtin; its state lies on the stacks as ordinary values, bottom to top:
+// T, fun, U, F, the 1-based index k, and during a call T(k-1, k-1).
+#include <cmath>
+
+#include "engine/kernels/complex_arith.h"
+#include "engine/kernels/confluent.h"
+#include "engine/kernels/schur.h"
+#include "numlib/linalg/linalg.h"
+#include "numlib/linalg/linalg_util.h"
+
+using kern::Cx;
+using linalg::Mat;
+
+namespace {
+
+// The principal square root, its modulus formed without overflow.
+Cx principal_sqrt(Cx z) {
+    const double x = z.re, y = z.im;
+    if (x == 0 && y == 0) return {0, 0};
+    const double big = std::max(std::fabs(x), std::fabs(y));
+    const double small = std::min(std::fabs(x), std::fabs(y));
+    const double r = big * std::sqrt(1 + (small / big) * (small / big));
+    if (x > 0) {
+        const double w = std::sqrt((r + x) / 2);
+        return {w, y / (2 * w)};
+    }
+    double v = std::sqrt((r - x) / 2);
+    if (y < 0) v = -v;
+    return {y / (2 * v), v};
+}
+
+Cx principal_log(Cx z) {
+    return {std::log(std::hypot(z.re, z.im)), std::atan2(z.im, z.re)};
+}
+
+// z^-j for j >= 1.
+Cx inverse_power(Cx z, ptrdiff_t j) {
+    Cx p = kern::reciprocal(z), r{1, 0};
+    for (ptrdiff_t i = 0; i < j; ++i)
+        r = r * p;
+    return r;
+}
+
+// Taylor coefficients at lambda: of sqrt, C(1/2, j) sqrt(lambda) lambda^-j;
+// of log, (-1)^(j+1) / (j lambda^j). Neither has a series at 0.
+bool sqrt_coefficient(Cx lambda, ptrdiff_t j, const void*, Cx* out) {
+    if (kern::is_zero(lambda)) return false;
+    double binomial = 0.5;
+    for (ptrdiff_t i = 1; i < j; ++i)
+        binomial *= (0.5 - double(i)) / double(i + 1);
+    *out = binomial * (principal_sqrt(lambda) * inverse_power(lambda, j));
+    return true;
+}
+
+bool log_coefficient(Cx lambda, ptrdiff_t j, const void*, Cx* out) {
+    if (kern::is_zero(lambda)) return false;
+    *out = ((j % 2 == 1 ? 1.0 : -1.0) / double(j)) * inverse_power(lambda, j);
+    return true;
+}
+
+// Only the function's values are known to funm.
+bool no_coefficient(Cx, ptrdiff_t, const void*, Cx*) {
+    return false;
+}
+
+// Completes F from T and U: stack [T, (fun,) U, F] becomes F, and with
+// two outputs F over the estimate.
+int finish(EngineContext* ctx, uintptr_t selector, bool two) {
+    const bool funm = selector == 'f';
+    if (two)
+        if (int st = linalg::check_room(ctx, 1, 1, 0)) return st;
+    Mat t, u, f;
+    linalg::get_mat(ctx, funm ? 3 : 2, &t);
+    linalg::get_mat(ctx, 1, &u);
+    linalg::get_mat(ctx, 0, &f);
+    const int64_t n = t.rows;
+    const kern::TaylorCoefficient coefficient = selector == 's'   ? sqrt_coefficient
+                                                : selector == 'l' ? log_coefficient
+                                                                  : no_coefficient;
+    if (!kern::confluent_entries({t.re, t.im}, {f.re, f.im}, n, coefficient, nullptr))
+        return ST_NO_CONVERGENCE;
+    bool complex = true;
+    double estimate = 0;
+    kern::triangular_matrix_function({t.re, t.im}, {u.re, u.im}, n, {f.re, f.im}, &complex,
+                                     two ? &estimate : nullptr);
+    if (!complex) top_make_real(ctx);
+    stack_drop_below(ctx, 1, funm ? 3 : 2);
+    if (!two) return 0;
+    push_real(ctx, estimate);
+    return stack_roll(ctx, 2, 1);
+}
+
+// Posts the call of fun (position 4) on T(k-1, k-1) with k pushed under it.
+int post_call(EngineContext* ctx, int64_t k) {
+    Mat t;
+    linalg::get_mat(ctx, 3, &t);
+    const int64_t n = t.rows, at = (k - 1) * n + (k - 1);
+    const double re = t.re[at], im = t.im[at];
+    if (int st = push_real(ctx, double(k))) return st;
+    if (int st = push_complex(ctx, re, im)) return st;
+    return call_function_value(ctx, 4, 1, 1, true);
+}
+
+int resume_funm(EngineContext* ctx, int results, int nargout) {
+    if (results != 1) return ST_NON_VECTOR;
+    int32_t rows, cols;
+    double *re, *im;
+    if (int st = top_get_matrix(ctx, &rows, &cols, &re, &im)) return st;
+    if (rows != 1 || cols != 1) return ST_NON_VECTOR;
+    const double value_re = re[0], value_im = im ? im[0] : 0.0;
+    double k;
+    pop_real_scalar(ctx, &k);
+    Mat f;
+    linalg::get_mat(ctx, 0, &f);
+    const int64_t n = f.rows, at = (int64_t(k) - 1) * (n + 1);
+    f.re[at] = value_re;
+    f.im[at] = value_im;
+    if (int64_t(k) < n) return post_call(ctx, int64_t(k) + 1);
+    return finish(ctx, 'f', nargout >= 2);
+}
+
+} // namespace
+
+int builtin_matfun(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {
+    if (nargin < 0) return resume_funm(ctx, ~nargin, nargout);
+    const bool funm = selector == 'f', two = nargout >= 2;
+    if (int st = args_check(ctx, nargin, nullptr)) return st;
+    Mat a;
+    if (int st = linalg::get_mat_retry(ctx, nargin - 1, &a)) return st;
+    if (!a.square()) return ST_NON_SQUARE;
+    const int64_t n = a.rows;
+    if (n == 0) {
+        if (int st = linalg::check_room(ctx, 1, 1, 0)) return st;
+        if (funm) pop_top(ctx);
+        if (!two) return 0;
+        push_real(ctx, 0);
+        return stack_roll(ctx, 2, 1);
+    }
+    const int64_t scratch = kern::schur_complex_scratch(n);
+    const int64_t units = (a.im ? 0 : n * n) + 4 * n * n + (funm ? 3 : 0);
+    if (int st = linalg::check_room(ctx, funm ? 4 : 2, units, scratch)) return st;
+    if (funm) stack_roll(ctx, 2, 1);
+    top_make_complex(ctx, nullptr);
+    if (funm) stack_roll(ctx, 2, 1);
+    Mat u, t, f;
+    linalg::push_mat(ctx, n, n, true, &u);
+    linalg::get_mat(ctx, funm ? 2 : 1, &t);
+    if (!kern::schur_complex({t.re, t.im}, n, {u.re, u.im}, linalg::reserve(ctx, scratch)))
+        return ST_NO_CONVERGENCE;
+    push_zeros(ctx, true, int32_t(n), int32_t(n));
+    if (funm) return post_call(ctx, 1);
+    linalg::get_mat(ctx, 0, &f);
+    linalg::get_mat(ctx, 2, &t);
+    for (int64_t k = 0; k < n; ++k) {
+        const Cx z{t.re[k * n + k], t.im[k * n + k]};
+        const Cx v = selector == 's' ? principal_sqrt(z) : principal_log(z);
+        f.re[k * n + k] = v.re;
+        f.im[k * n + k] = v.im;
+    }
+    return finish(ctx, selector, two);
+}
