@@ -6,6 +6,7 @@
 #include "engine/corefun/bitfuns.h"
 #include "engine/corefun/evalfuns.h"
 #include "engine/corefun/funvalues.h"
+#include "engine/corefun/resume.h"
 #include "engine/textio/encodings.h"
 #include "engine/textio/files.h"
 
@@ -16,6 +17,10 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_findstr), 0, 0, "findstr", 2, 2, 1, 1},
     {handler_address(builtin_str2obj), 0, 0, "str2obj", 1, 1, 1, 64},
     {handler_address(builtin_apply), 0, 0, "apply", 2, 4, 0, 1},
+    {handler_address(builtin_map), 'm', 0, "map", 2, 64, 0, 64},
+    {handler_address(builtin_map), 'c', 0, "cellfun", 2, 64, 1, 1},
+    {handler_address(builtin_arrayfun), 0, 0, "arrayfun", 2, 64, 0, 64},
+    {handler_address(builtin_fevalx), 0, 0, "fevalx", 1, 6, 0, 5},
     {handler_address(builtin_fionread), 0, 0, "fionread", 1, 1, 1, 1},
     {handler_address(builtin_base64), 'e', 0, "base64encode", 1, 1, 1, 1},
     {handler_address(builtin_base64), 'd', 0, "base64decode", 1, 1, 1, 1},

@@ -11,11 +11,12 @@ namespace {
 
 TEST(EngineLibrary, RecordsKeepTheirPositions) {
     const std::vector<std::string> expected = {
-        "+errmsgtable", "!OZM",         "split",        "findstr",      "str2obj",      "apply",
-        "fionread",     "base64encode", "base64decode", "base32encode", "base32decode", "md5",
-        "sha1",         "hmac",         "bitand",       "bitor",        "bitxor",       "bitget",
-        "bitset",       "bitcmp",       "bitshift",     "bitall",       "bitany",       "graycode",
-        "igraycode",    "@OZM",         "sandbox",      "sandboxtrust",
+        "+errmsgtable", "!OZM",         "split",        "findstr",  "str2obj",   "apply",
+        "map",          "cellfun",      "arrayfun",     "fevalx",   "fionread",  "base64encode",
+        "base64decode", "base32encode", "base32decode", "md5",      "sha1",      "hmac",
+        "bitand",       "bitor",        "bitxor",       "bitget",   "bitset",    "bitcmp",
+        "bitshift",     "bitall",       "bitany",       "graycode", "igraycode", "@OZM",
+        "sandbox",      "sandboxtrust",
     };
     std::vector<std::string> names;
     for (const BuiltinRecord* r = kEngineLibraryTable; r->name[0] != 0; ++r)
