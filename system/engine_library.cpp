@@ -6,6 +6,7 @@
 #include "engine/corefun/bitfuns.h"
 #include "engine/corefun/evalfuns.h"
 #include "engine/corefun/funvalues.h"
+#include "engine/corefun/introspection.h"
 #include "engine/corefun/resume.h"
 #include "engine/textio/encodings.h"
 #include "engine/textio/files.h"
@@ -40,8 +41,17 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_bitreduce), '|', 0, "bitany", 1, 2, 1, 1},
     {handler_address(builtin_graycode), 'g', 0, "graycode", 1, 1, 1, 1},
     {handler_address(builtin_graycode), 'i', 0, "igraycode", 1, 1, 1, 1},
+    {handler_address(builtin_iskeyword), 0, 0, "iskeyword", 0, 1, 1, 1},
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
     {handler_address(builtin_sandbox), 0, 0, "sandbox", 1, 2, 0, 1},
     {handler_address(builtin_sandboxtrust), 0, 0, "sandboxtrust", 1, 1, 0, 0},
+    {handler_address(builtin_info), 'i', 0, "info", 0, 65, 0, 1},
+    {handler_address(builtin_info), 'm', 0, "inmem", 0, 64, 0, 1},
+    {handler_address(builtin_info), 'M', 0, "memory", 0, 65, 0, 1},
+    {handler_address(builtin_platform_flag), 'f', 0, "ispc", 0, 0, 1, 1},
+    {handler_address(builtin_platform_flag), 't', 0, "isunix", 0, 0, 1, 1},
+    {handler_address(builtin_platform_flag), 'f', 0, "ismac", 0, 0, 1, 1},
+    {handler_address(builtin_isglobal), 0, 0, "isglobal", 1, 1, 1, 1},
+    {handler_address(builtin_which), 0, 0, "which", 1, 1, 1, 1},
     BuiltinRecord{},
 };

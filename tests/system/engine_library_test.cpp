@@ -15,8 +15,9 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "map",          "cellfun",      "arrayfun",     "fevalx",   "fionread",  "base64encode",
         "base64decode", "base32encode", "base32decode", "md5",      "sha1",      "hmac",
         "bitand",       "bitor",        "bitxor",       "bitget",   "bitset",    "bitcmp",
-        "bitshift",     "bitall",       "bitany",       "graycode", "igraycode", "@OZM",
-        "sandbox",      "sandboxtrust",
+        "bitshift",     "bitall",       "bitany",       "graycode", "igraycode", "iskeyword",
+        "@OZM",         "sandbox",      "sandboxtrust", "info",     "inmem",     "memory",
+        "ispc",         "isunix",       "ismac",        "isglobal", "which",
     };
     std::vector<std::string> names;
     for (const BuiltinRecord* r = kEngineLibraryTable; r->name[0] != 0; ++r)
