@@ -183,6 +183,33 @@ int sizes(EngineContext* ctx, int nargout, int fd) {
     return st;
 }
 
+// Mode internal: the name of every record of every library, newest first,
+// markers and hooks included, "-" between two libraries.
+int internal_listing(EngineContext* ctx, int nargout, int fd) {
+    if (nargout < 1) io_set_buffering(ctx, fd, 1);
+    int32_t count = 0;
+    for (int32_t i = 0; i < ctx->library_count; ++i) {
+        for (int32_t j = -1; j < ctx->libraries[i].count; ++j) {
+            if (j < 0 && i == 0) continue;
+            const char* name = j < 0 ? "-" : ctx->libraries[i].records[j].name;
+            const int len = int(strnlen(name, kName32));
+            if (nargout < 1) {
+                io_write(ctx, fd, name, len);
+                io_write_newline(ctx, fd);
+                continue;
+            }
+            if (int st = push_string_bytes(ctx, len, name)) {
+                stack_drop_below(ctx, 0, count);
+                return st;
+            }
+            ++count;
+        }
+    }
+    if (nargout >= 1) return push_list_or_struct(ctx, count, false, nullptr, 0);
+    io_set_buffering(ctx, fd, 0);
+    return nargout < 0 ? push_null(ctx) : 0;
+}
+
 int version(EngineContext* ctx, int nargout, int fd) {
     if (nargout >= 1) return push_string_bytes(ctx, -1, kVersion);
     io_set_buffering(ctx, fd, 1);
@@ -297,7 +324,7 @@ int builtin_info(EngineContext* ctx, int nargin, int nargout, uintptr_t selector
     const bool internal = n == 8 && std::memcmp(mode, "internal", 8) == 0;
     if (n == 0 || mode[0] == 'I' || (!internal && !std::strchr("vlfmgpubeots", mode[0])))
         return ST_UNKNOWN_OPTION;
-    if (mode[0] != 's' || internal) return ST_NOT_SUPPORTED; // the listings come later
+    if (mode[0] != 's' && !internal) return ST_NOT_SUPPORTED; // the listings come later
     pop_top(ctx);
-    return sizes(ctx, nargout, fd);
+    return internal ? internal_listing(ctx, nargout, fd) : sizes(ctx, nargout, fd);
 }

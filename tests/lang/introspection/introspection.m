@@ -61,3 +61,11 @@ catch err
   id = err.identifier;
 end
 assert(strcmp(id, 'OZM:unknownNamedArg'))
+
+% The internal listing: every record, markers and hooks included, with "-"
+% between two libraries.
+r = info('internal');
+assert(islist(r) && ~isempty(r))
+has = @(name) any(cellfun(@(x) strcmp(x, name), r));
+assert(has('+errmsgtable') && has('!OZM') && has('@Velkorn') && has('hasfeature') && has('-'))
+assert(~strcmp(r{1}, '-') && ~strcmp(r{end}, '-'))
