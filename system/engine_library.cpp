@@ -6,6 +6,8 @@
 #include "engine/corefun/bitfuns.h"
 #include "engine/corefun/evalfuns.h"
 #include "engine/corefun/funvalues.h"
+#include "engine/corefun/introspection.h"
+#include "engine/corefun/resume.h"
 #include "engine/textio/encodings.h"
 #include "engine/textio/files.h"
 #include "numlib/linalg/linalg.h"
@@ -17,6 +19,10 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_findstr), 0, 0, "findstr", 2, 2, 1, 1},
     {handler_address(builtin_str2obj), 0, 0, "str2obj", 1, 1, 1, 64},
     {handler_address(builtin_apply), 0, 0, "apply", 2, 4, 0, 1},
+    {handler_address(builtin_map), 'm', 0, "map", 2, 64, 0, 64},
+    {handler_address(builtin_map), 'c', 0, "cellfun", 2, 64, 1, 1},
+    {handler_address(builtin_arrayfun), 0, 0, "arrayfun", 2, 64, 0, 64},
+    {handler_address(builtin_fevalx), 0, 0, "fevalx", 1, 6, 0, 5},
     {handler_address(builtin_fionread), 0, 0, "fionread", 1, 1, 1, 1},
     {handler_address(builtin_base64), 'e', 0, "base64encode", 1, 1, 1, 1},
     {handler_address(builtin_base64), 'd', 0, "base64decode", 1, 1, 1, 1},
@@ -57,8 +63,17 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_matfun), 'l', 0, "logm", 1, 1, 1, 2},
     {handler_address(builtin_matfun), 'f', 0, "funm", 2, 2, 1, 2},
     {handler_address(builtin_linprog), 0, 0, "linprog", 3, 5, 1, 1},
+    {handler_address(builtin_iskeyword), 0, 0, "iskeyword", 0, 1, 1, 1},
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
     {handler_address(builtin_sandbox), 0, 0, "sandbox", 1, 2, 0, 1},
     {handler_address(builtin_sandboxtrust), 0, 0, "sandboxtrust", 1, 1, 0, 0},
+    {handler_address(builtin_info), 'i', 0, "info", 0, 65, 0, 1},
+    {handler_address(builtin_info), 'm', 0, "inmem", 0, 64, 0, 1},
+    {handler_address(builtin_info), 'M', 0, "memory", 0, 65, 0, 1},
+    {handler_address(builtin_platform_flag), 'f', 0, "ispc", 0, 0, 1, 1},
+    {handler_address(builtin_platform_flag), 't', 0, "isunix", 0, 0, 1, 1},
+    {handler_address(builtin_platform_flag), 'f', 0, "ismac", 0, 0, 1, 1},
+    {handler_address(builtin_isglobal), 0, 0, "isglobal", 1, 1, 1, 1},
+    {handler_address(builtin_which), 0, 0, "which", 1, 1, 1, 1},
     BuiltinRecord{},
 };

@@ -1,9 +1,11 @@
 // The system's host table: the stopwatch, the date and time and the file
-// dialogs in group "@OZM", the environment in group "@unix". It registers right after the engine's
+// dialogs in group "@OZM", the environment in group "@unix", the feature
+// test in group "@Velkorn". It registers right after the engine's
 // own table.
 #include "system/engine_library.h"
 
 #include "engine/core/hooks.h"
+#include "engine/corefun/introspection.h"
 #include "engine/corefun/timing.h"
 #include "system/host_builtins.h"
 
@@ -18,5 +20,7 @@ const BuiltinRecord kHostLibraryTable[] = {
     {nullptr, 0, 0, "@unix", 0, 0, 0, 0},
     {handler_address(not_supported_stub), 0, 0, "setenv", 2, 2, 0, 0},
     {handler_address(not_supported_stub), 0, 0, "unsetenv", 1, 1, 0, 0},
+    {nullptr, 0, 0, "@Velkorn", 0, 0, 0, 0},
+    {handler_address(builtin_hasfeature), 0, 0, "hasfeature", 1, 1, 1, 1},
     BuiltinRecord{},
 };

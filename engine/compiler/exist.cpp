@@ -15,21 +15,21 @@
 
 namespace {
 
-bool local_variable(EngineContext* ctx, const char* name) {
-    int32_t count;
-    const char* names;
-    frame_local_names(ctx, &count, &names);
-    for (int32_t i = 0; i < count; ++i)
-        if (name32_equal(names + int64_t(kName32) * i, name)) return true;
-    return false;
-}
-
 bool compiled_function(EngineContext* ctx, const char* name, int32_t library) {
     const int index = find_function_qualified(kName32, name, ctx, library);
     return index > 0 && funtab_entry(ctx, index)->code > 0;
 }
 
 } // namespace
+
+int32_t local_index_by_name(EngineContext* ctx, const char* name) {
+    int32_t count;
+    const char* names;
+    frame_local_names(ctx, &count, &names);
+    for (int32_t i = 0; i < count; ++i)
+        if (name32_equal(names + int64_t(kName32) * i, name)) return i;
+    return -1;
+}
 
 // Markers, hooks and feature records carry names too, but none is a builtin.
 bool name_is_builtin(EngineContext* ctx, const char* name, int len) {
@@ -62,7 +62,7 @@ int core_exist(int nargin, EngineContext* ctx, int32_t library) {
 
     const bool all = kind != 'v' && kind != 'f' && kind != 'b';
     bool found = false;
-    if (valid && (all || kind == 'v')) found = local_variable(ctx, name);
+    if (valid && (all || kind == 'v')) found = local_index_by_name(ctx, name) >= 0;
     if (valid && !found && (all || kind == 'f')) found = compiled_function(ctx, name, library);
     if (valid && !found && (all || kind == 'b')) found = name_is_builtin(ctx, name, n);
     return push_bool(ctx, found);

@@ -37,6 +37,9 @@ int core_exist(int nargin, EngineContext* ctx, int32_t library);
 // True when name (terminated, len bytes) is a builtin record that is no
 // marker, hook or feature record, or a core function.
 bool name_is_builtin(EngineContext* ctx, const char* name, int len);
+// The index of the local called `name` in the nearest frame that has
+// locals; -1 when none.
+int32_t local_index_by_name(EngineContext* ctx, const char* name);
 
 // Compiles text[0, length) as an expression giving `outputs` values into an
 // inline-function value without source text, made from half of the free

@@ -12,6 +12,7 @@
 #include "engine/core/frames.h"
 #include "engine/core/funtab.h"
 #include "engine/corefun/funvalues.h"
+#include "engine/corefun/resume.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ int declared_outputs(EngineContext* ctx, int c, int nargout, int* d) {
 int post_call(EngineContext* ctx, int c, int d, bool declared) {
     const CodeLocation at = ctx->location;
     for (;;) {
-        const int st = call_function_value(ctx, c, c, d, true);
+        const int st = resume_post(ctx, c, c, d);
         const bool refused = st == ST_WRONG_NARGIN || st == ST_WRONG_NARGOUT ||
                              (declared && st == ST_TOO_MANY_OUTPUTS);
         if (!refused || d < 1) return st;
@@ -86,14 +87,11 @@ int post_call(EngineContext* ctx, int c, int d, bool declared) {
 // The re-call: the k results (the first on top) become a list in output
 // order in place of the function.
 int finish(EngineContext* ctx, int k, int nargout) {
-    if (k == 1 && (value_descriptor(ctx, 0)->flags & kClassBits) == VALUE_NONE) {
-        stack_drop_below(ctx, 0, 1);
-        k = 0;
-    }
-    if (nargout == 0) return stack_drop_below(ctx, 0, k + 1);
+    resume_take_results(ctx, &k);
+    if (nargout == 0) return resume_finish(ctx, 0, k + 1);
     stack_reverse(ctx, k);
     if (int st = push_list_or_struct(ctx, k, false, nullptr, 0)) return st;
-    return stack_drop_below(ctx, 1, 1);
+    return resume_finish(ctx, 1, 1);
 }
 
 } // namespace

@@ -242,22 +242,32 @@ int core_repmat(EngineContext* ctx, int nargin) {
         return stack_drop_below(ctx, 1, nargin);
     }
     if (nd > kMaxDims) return ST_OUT_OF_RANGE;
-    RepPlan plan;
-    plan.nd = std::max(nd, nf);
+    const int out_nd = std::max(nd, nf);
     int32_t out[kMaxDims];
-    for (int d = 0; d < plan.nd; ++d) {
+    for (int d = 0; d < out_nd; ++d) {
         const int64_t extent = dim_extent(nd, dims, d) * (d < nf ? f[d] : 1);
         if (extent > INT32_MAX) return ST_TOO_LARGE;
         out[d] = int32_t(extent);
-        plan.in_extent[d] = dim_extent(nd, dims, d);
-        plan.out_extent[d] = extent;
     }
-    int64_t total;
-    if (int st = extents_product(out, plan.nd, INT32_MAX, &total)) return st;
-    for (int d = 0; d < plan.nd; ++d) {
-        plan.in_stride[d] = storage_stride(nd, dims, d);
-        plan.out_stride[d] = storage_stride(plan.nd, out, d);
-    }
-    if (int st = rearrange_push(ctx, pa, plan.nd, out, rep_source, &plan)) return st;
+    if (int st = push_tiled(ctx, pa, out_nd, out)) return st;
     return stack_drop_below(ctx, 1, nargin);
+}
+
+int push_tiled(EngineContext* ctx, int position, int nd, const int32_t* out) {
+    int in_nd;
+    int32_t in[kMaxDims];
+    int64_t count;
+    if (int st = arg_get_dims(ctx, position, &in_nd, in, &count)) return as_overload(st);
+    in_nd = std::max(in_nd, 2);
+    int64_t total;
+    if (int st = extents_product(out, nd, INT32_MAX, &total)) return st;
+    RepPlan plan;
+    plan.nd = nd;
+    for (int d = 0; d < nd; ++d) {
+        plan.in_extent[d] = dim_extent(in_nd, in, d);
+        plan.out_extent[d] = out[d];
+        plan.in_stride[d] = storage_stride(in_nd, in, d);
+        plan.out_stride[d] = storage_stride(nd, out, d);
+    }
+    return rearrange_push(ctx, position, nd, out, rep_source, &plan);
 }

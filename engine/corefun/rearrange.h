@@ -37,3 +37,9 @@ int core_linspace(EngineContext* ctx, int nargin, int selector);
 using RearrangeSource = int64_t (*)(int64_t e, const void* user);
 int rearrange_push(EngineContext* ctx, int position, int nd, const int32_t* dims,
                    RearrangeSource source, const void* user);
+
+// Pushes the array or container at a position tiled to the nd dimensions
+// `out`: the element at each subscript is the value's element at that
+// subscript taken modulo the value's own extent in each dimension (repmat,
+// and expansion along singleton dimensions); the value stays.
+int push_tiled(EngineContext* ctx, int position, int nd, const int32_t* out);

@@ -12,14 +12,16 @@ namespace {
 TEST(EngineLibrary, RecordsKeepTheirPositions) {
     // clang-format off
     const std::vector<std::string> expected = {
-        "+errmsgtable", "!OZM", "split", "findstr", "str2obj", "apply", "fionread",
+        "+errmsgtable", "!OZM", "split", "findstr", "str2obj", "apply", "map", "cellfun",
+        "arrayfun", "fevalx", "fionread",
         "base64encode", "base64decode", "base32encode", "base32decode", "md5", "sha1", "hmac",
         "bitand", "bitor", "bitxor", "bitget", "bitset", "bitcmp", "bitshift", "bitall",
         "bitany", "graycode", "igraycode",
         "svd", "rank", "cond", "pinv", "orth", "null", "norm",
         "lu", "qr", "chol", "hess", "householder", "householderapply",
-        "eig", "expm", "balance", "schur", "sqrtm", "logm", "funm", "linprog",
-        "@OZM", "sandbox", "sandboxtrust",
+        "eig", "expm", "balance", "schur", "sqrtm", "logm", "funm", "linprog", "iskeyword",
+        "@OZM", "sandbox", "sandboxtrust", "info", "inmem", "memory",
+        "ispc", "isunix", "ismac", "isglobal", "which",
     };
     // clang-format on
     std::vector<std::string> names;

@@ -144,7 +144,7 @@ TEST(SystemTables, OrderAndRecords) {
     // The engine's own table is fixed record by record in engine_library_test.
     EXPECT_EQ(tables[0], kEngineLibraryTable);
     EXPECT_EQ(names(tables[1]), "@OZM tic toc clock posixtime getfile putfile @unix setenv "
-                                "unsetenv");
+                                "unsetenv @Velkorn hasfeature");
     EXPECT_EQ(names(tables[2]), "@OZM =fileio fopen +read +write +fclose +iocontrol +readlib "
                                 "+convertcharset");
 }

@@ -83,6 +83,11 @@ function n = more_shapes()
     bitand(1, 3);
     clock;
     posixtime;
+    map(@(x) x, {1, 2});
+    cellfun(@(x) x, {1, 2});
+    arrayfun(@(x) x, [1 2]);
+    fevalx(@plus, 1, [1 2]);
+    which('sin');
     n = n + 1;
   end
   fclose(fid);

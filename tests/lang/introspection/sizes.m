@@ -1,0 +1,3 @@
+% The sizes info writes, and the version.
+info('s')
+info()
