@@ -5,7 +5,7 @@
 #include "system/engine_library.h"
 
 #include "engine/core/hooks.h"
-#include "engine/corefun/introspection.h"
+#include "engine/corefun/engine_queries.h"
 #include "engine/corefun/timing.h"
 #include "system/host_builtins.h"
 

@@ -34,7 +34,7 @@ struct SetOrder {
     int32_t last(int64_t r) const { return perm[start[r + 1] - 1]; }
 };
 
-// Every piece of scratch is taken before the sort, so that a retry after
+// All scratch space is taken before the sort, so that a retry after
 // growth does not sort again: the runs and `lists` lists of one entry per
 // element for the caller.
 int set_order(EngineContext* ctx, int position, DataScratch& scratch, int lists, int32_t** l,

@@ -20,7 +20,7 @@ std::string mnemonics_where(bool (*keep)(int opcode)) {
     std::string out;
     for (int op = 0; op < kOpcodeCount; ++op)
         if (keep(op)) {
-            // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on
+            // Appended a part at a time: GCC 12 at -O3 warns (-Wrestrict) on
             // the sum of two temporaries.
             if (!out.empty()) out += ' ';
             out += opcode_mnemonic(op);

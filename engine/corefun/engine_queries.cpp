@@ -1,6 +1,6 @@
-// Introspection builtins. They only read the engine's tables; names are
+// Builtins that query the engine. They only read the engine's tables; names are
 // compared exactly and cut to 32 bytes the way the compiler cuts them.
-#include "engine/corefun/introspection.h"
+#include "engine/corefun/engine_queries.h"
 
 #include <algorithm>
 #include <cstring>

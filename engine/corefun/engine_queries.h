@@ -1,4 +1,4 @@
-// Introspection builtins: the platform tests, keywords, features, what a
+// Builtins that query the engine: the platform tests, keywords, features, what a
 // name denotes, whether a local is global, the use of the engine's block
 // and the version and sizes `info` reports.
 #pragma once

@@ -1,14 +1,14 @@
-// What the introspection builtins write: byte counts with their units at the
+// What the builtins that query the engine write: byte counts with their units at the
 // limits of each unit, and listings sent to the descriptor that the named
 // argument fd chooses, inside one output block.
 #include <string>
 
-#include "engine/corefun/introspection.h"
+#include "engine/corefun/engine_queries.h"
 #include "tests/engine/textio/mock_streams.h"
 
 namespace {
 
-class Introspection : public ::testing::Test {
+class EngineQueries : public ::testing::Test {
 protected:
     void SetUp() override {
         const BuiltinRecord* tables[] = {out_.table()};
@@ -21,7 +21,7 @@ protected:
     MockBackend out_{"out", {1, 2}, 1, 1, &log_};
 };
 
-TEST_F(Introspection, ByteSizesChangeUnitAtTheirLimits) {
+TEST_F(EngineQueries, ByteSizesChangeUnitAtTheirLimits) {
     const struct {
         int64_t bytes;
         const char* text;
@@ -37,7 +37,7 @@ TEST_F(Introspection, ByteSizesChangeUnitAtTheirLimits) {
     }
 }
 
-TEST_F(Introspection, TheNamedArgumentFdChoosesTheDescriptor) {
+TEST_F(EngineQueries, TheNamedArgumentFdChoosesTheDescriptor) {
     for (int fd : {1, 2}) {
         log_.clear();
         out_.written.clear();
