@@ -16,10 +16,10 @@ assert(isempty(diag(m, 3)) && isempty(diag(m, -2)))
 assert(isequal(diag(ones(3), -1), [1; 1]))
 assert(strcmp(class(diag('abc')), 'char') && isequal(diag('ab'), ['a' 0; 0 'b']))
 assert(isempty(diag([])))
-check_error(@() diag(ones(2, 3, 2)), 'OZM:badDim')
+check_error_id(@() diag(ones(2, 3, 2)), 'OZM:badDim')
 % A size beyond what an array can hold is refused, never wrapped.
-check_error(@() diag(1, -2147483648), 'OZM:objTooLarge')
-check_error(@() diag(1, 2147483647), 'OZM:objTooLarge')
+check_error_id(@() diag(1, -2147483648), 'OZM:objTooLarge')
+check_error_id(@() diag(1, 2147483647), 'OZM:objTooLarge')
 
 assert(isequal(tril(ones(3), -1), [0 0 0; 1 0 0; 1 1 0]))
 assert(isequal(tril(ones(3)), [1 0 0; 1 1 0; 1 1 1]))
@@ -29,7 +29,7 @@ assert(isequal(tril(ones(2, 3), 1), [1 1 0; 1 1 1]))
 t = triu(int8([1 2; 3 4]));
 assert(strcmp(class(t), 'int8') && isequal(t, int8([1 2; 0 4])))
 assert(isequal(tril([1 2i; 3i 4]), [1 0; 3i 4]))
-check_error(@() tril(int8(ones(2, 2, 2))), 'OZM:badDim')
+check_error_id(@() tril(int8(ones(2, 2, 2))), 'OZM:badDim')
 
 assert(isequal(repmat(1, 2, 3), ones(2, 3)))
 r = repmat('ab', 1, 2);
@@ -41,7 +41,7 @@ e = repmat(int8(5), 0, 3);
 assert(strcmp(class(e), 'int8') && isempty(e))
 e = repmat({1}, 0, 1);
 assert(isempty(e))
-check_error(@() repmat(1, 1:17), 'OZM:outOfRangeArg')
-check_error(@() repmat(1, []), 'OZM:outOfRangeArg')
-check_error(@() repmat([1 2], 1, 2e9), 'OZM:objTooLarge')
-check_error(@() repmat(1, [65536 65536]), 'OZM:objTooLarge')
+check_error_id(@() repmat(1, 1:17), 'OZM:outOfRangeArg')
+check_error_id(@() repmat(1, []), 'OZM:outOfRangeArg')
+check_error_id(@() repmat([1 2], 1, 2e9), 'OZM:objTooLarge')
+check_error_id(@() repmat(1, [65536 65536]), 'OZM:objTooLarge')

@@ -86,4 +86,4 @@ assert(isequal(size(r), [3 1]) && r(1).a == 3)
 r = repmat(t, 2, 1);
 assert(isequal(size(r), [2 3]) && r(2, 3).a == 3)
 
-check_error(@() flipdim([1 2], 0), 'OZM:badDim')
+check_error_id(@() flipdim([1 2], 0), 'OZM:badDim')

@@ -21,7 +21,7 @@ assert(strcmp(class(A), 'int8') && isequal(A, int8([1 1; 2 2])))
 % a matrix input is used in storage order
 [A, B] = ndgrid([1 2; 3 4], [5 6]);
 assert(isequal(A(:, 1), [1; 2; 3; 4]))
-check_error(@() three_of_two(), 'OZM:tooManyArgout')
+check_error_id(@() three_of_two(), 'OZM:tooManyArgout')
 
 x = linspace(0, 1);
 assert(numel(x) == 50 && x(1) == 0 && x(50) == 1)

@@ -187,4 +187,4 @@ assert(isempty(setdiff([], [1 2])) && isequal(setdiff([1 2], []), [1 2]))
 assert(isempty(tf) && isempty(loc))
 assert(isequal(ismember([1 2], []), logical([0 0])))
 
-check_error(@() unique({1, 'a'}), 'OZM:wrongType')
+check_error_id(@() unique({1, 'a'}), 'OZM:wrongType')

@@ -86,8 +86,8 @@ for n = [20 41 100]
   check_sorted(char(x + 65), true)
 end
 
-check_error(@() sort([1 2], 'x'), 'OZM:unknownOpt')
-check_error(@() sort([1 2], 0), 'OZM:badDim')
-check_error(@() sort([1 2], 'descend', 2), 'OZM:tooManyArgin')
-check_error(@() sort({'a', 1}), 'OZM:wrongType')
-check_error(@() sort({'a', 'b'}, 2), 'OZM:wrongType')
+check_error_id(@() sort([1 2], 'x'), 'OZM:unknownOpt')
+check_error_id(@() sort([1 2], 0), 'OZM:badDim')
+check_error_id(@() sort([1 2], 'descend', 2), 'OZM:tooManyArgin')
+check_error_id(@() sort({'a', 1}), 'OZM:wrongType')
+check_error_id(@() sort({'a', 'b'}, 2), 'OZM:wrongType')

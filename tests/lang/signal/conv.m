@@ -31,8 +31,8 @@ assert(isequal(conv([], [1 2]), []))
 z = conv([1 1i], [1 -1i]);
 assert(isequal(z, [1 0 1]) || isequal(real(z), [1 0 1]) && isequal(imag(z), [0 0 0]))
 
-check_error(@() conv([1 2], [1 2], 'abc'), 'OZM:unknownOpt')
-check_error(@() conv([1 2], [1 2], 'fulls'), 'OZM:unknownOpt')
-check_error(@() conv([1 2], [1 2], 3), 'OZM:badDim')
-check_error(@() conv([1 2], [1 2], 0), 'OZM:badDim')
-check_error(@() conv([1 2; 3 4], [1 2 3; 4 5 6], 1), 'OZM:incompSize')
+check_error_id(@() conv([1 2], [1 2], 'abc'), 'OZM:unknownOpt')
+check_error_id(@() conv([1 2], [1 2], 'fulls'), 'OZM:unknownOpt')
+check_error_id(@() conv([1 2], [1 2], 3), 'OZM:badDim')
+check_error_id(@() conv([1 2], [1 2], 0), 'OZM:badDim')
+check_error_id(@() conv([1 2; 3 4], [1 2 3; 4 5 6], 1), 'OZM:incompSize')

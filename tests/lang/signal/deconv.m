@@ -24,6 +24,6 @@ assert(isempty(q) && isequal(r, [0 4 5]))
 [q, r] = deconv([], [1 2]);
 assert(isempty(q) && isequal(r, 0))
 
-check_error(@() deconv([1 2 3], []), 'OZM:incompSize')
-check_error(@() deconv(ones(2), [1 2]), 'OZM:incompSize')
-check_error(@() deconv([1 2 3], ones(2)), 'OZM:incompSize')
+check_error_id(@() deconv([1 2 3], []), 'OZM:incompSize')
+check_error_id(@() deconv(ones(2), [1 2]), 'OZM:incompSize')
+check_error_id(@() deconv([1 2 3], ones(2)), 'OZM:incompSize')
