@@ -415,6 +415,13 @@ int get_option_double(EngineContext* ctx, int k, const char* name, const OptionD
 int get_option_bool(EngineContext* ctx, int k, const char* name, const OptionDescriptor* table,
                     bool fallback, bool* out);
 
+// The system's option tables, each ended by an OPT_END record: the ODE
+// solvers, quadrature, the optimisers and tasks. (engine/core/option_tables.cpp)
+extern const OptionDescriptor kOdeOptionTable[];
+extern const OptionDescriptor kQuadOptionTable[];
+extern const OptionDescriptor kOptimOptionTable[];
+extern const OptionDescriptor kTaskOptionTable[];
+
 // ---------------------------------------------------------------------------
 // Errors. A builtin raises an error by returning its code, after
 // err_format or err_raise_id when the message names more than the code.

@@ -11,6 +11,8 @@
 #include "engine/textio/encodings.h"
 #include "engine/textio/files.h"
 #include "numlib/linalg/linalg.h"
+#include "numlib/optim/optim.h"
+#include "numlib/quad/quad.h"
 
 const BuiltinRecord kEngineLibraryTable[] = {
     {kEngineErrorTable, 0, 0, "+errmsgtable", 0, 0, 0, 0},
@@ -64,6 +66,16 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_matfun), 'f', 0, "funm", 2, 2, 1, 2},
     {handler_address(builtin_linprog), 0, 0, "linprog", 3, 5, 1, 1},
     {handler_address(builtin_iskeyword), 0, 0, "iskeyword", 0, 1, 1, 1},
+    {handler_address(builtin_quad), 0, 0, "quad", 3, 64, 1, 1},
+    {handler_address(builtin_integral), 0, 0, "integral", 3, 65, 1, 1},
+    {handler_address(builtin_optimset), 0, 0, "optimset", 0, 65, 1, 1},
+    {handler_address(builtin_fminbnd), 0, 0, "fminbnd", 2, 65, 1, 3},
+    {handler_address(builtin_simplex), 'm', 0, "fminsearch", 2, 65, 1, 3},
+    {handler_address(builtin_simplex), 's', 0, "fsolve", 2, 65, 1, 3},
+    {handler_address(builtin_simplex), 'c', 0, "lsqcurvefit", 4, 65, 1, 3},
+    {handler_address(builtin_simplex), 'l', 0, "lsqnonlin", 2, 65, 1, 3},
+    {handler_address(builtin_simplex), 'o', 0, "fmincon", 2, 64, 1, 3},
+    {handler_address(builtin_fzero), 0, 0, "fzero", 2, 65, 1, 1},
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
     {handler_address(builtin_sandbox), 0, 0, "sandbox", 1, 2, 0, 1},
     {handler_address(builtin_sandboxtrust), 0, 0, "sandboxtrust", 1, 1, 0, 0},

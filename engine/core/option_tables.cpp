@@ -1,6 +1,6 @@
 // The option tables of the system's builtins. Order matters: a struct of the
 // defaults lists its fields in table order.
-#include "engine/core/options.h"
+#include "engine/builtin.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // Updates check every name, the options value and the room they need before
 // anything moves, so a failure leaves the arguments as they were and the
 // builtin can be called again once the host has grown the block.
-#include "engine/core/options.h"
+#include "engine/builtin.h"
 
 #include <cmath>
 #include <cstring>

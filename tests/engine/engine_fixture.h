@@ -21,7 +21,6 @@
 #include "engine/core/frames.h"
 #include "engine/core/interp.h"
 #include "engine/core/numeric.h"
-#include "engine/core/options.h"
 #include "engine/core/strings.h"
 #include "engine/core/utf8.h"
 #include "engine/core/variables.h"

@@ -20,6 +20,8 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "svd", "rank", "cond", "pinv", "orth", "null", "norm",
         "lu", "qr", "chol", "hess", "householder", "householderapply",
         "eig", "expm", "balance", "schur", "sqrtm", "logm", "funm", "linprog", "iskeyword",
+        "quad", "integral", "optimset", "fminbnd", "fminsearch", "fsolve", "lsqcurvefit",
+        "lsqnonlin", "fmincon", "fzero",
         "@OZM", "sandbox", "sandboxtrust", "info", "inmem", "memory",
         "ispc", "isunix", "ismac", "isglobal", "which",
     };

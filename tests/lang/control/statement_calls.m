@@ -88,6 +88,13 @@ function n = more_shapes()
     arrayfun(@(x) x, [1 2]);
     fevalx(@plus, 1, [1 2]);
     which('sin');
+    quad(@(x) x, 0, 1);
+    integral(@(x) x, 0, 1);
+    optimset();
+    fminbnd(@(x) x^2, [-1 1]);
+    fminsearch(@(x) x^2, 1);
+    fsolve(@(x) x, 1);
+    fzero(@(x) x, [-1 2]);
     n = n + 1;
   end
   fclose(fid);

@@ -1,0 +1,29 @@
+// Trace lines of the solvers on descriptor 2.
+#include "numlib/optim/trace.h"
+
+namespace {
+constexpr int kTraceFd = 2;
+}
+
+void trace_text(EngineContext* ctx, const char* text) {
+    (void)io_write(ctx, kTraceFd, text, -1);
+}
+
+void trace_number(EngineContext* ctx, double x) {
+    io_write_number(ctx, kTraceFd, x);
+}
+
+void trace_end(EngineContext* ctx) {
+    (void)io_write_newline(ctx, kTraceFd);
+}
+
+void trace_line(EngineContext* ctx, const char* label, std::initializer_list<double> numbers) {
+    trace_text(ctx, label);
+    bool first = true;
+    for (double x : numbers) {
+        if (!first) trace_text(ctx, ",");
+        trace_number(ctx, x);
+        first = false;
+    }
+    trace_end(ctx);
+}
