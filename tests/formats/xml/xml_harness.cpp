@@ -64,7 +64,7 @@ struct Chunked {
 int chunked_read(uint16_t* destination, int32_t room, int32_t* count, int32_t* limit, void* data) {
     (void)limit;
     auto* c = static_cast<Chunked*>(data);
-    int32_t most = c->chunk;
+    int32_t most = c->utf8 && c->chunk == 1 ? 2 : c->chunk; // a pair needs two units
     int32_t* cap = c->chunk > 0 ? &most : nullptr;
     return c->utf8 ? xml_read_utf8(destination, room, count, cap, &c->bytes)
                    : xml_read_utf16(destination, room, count, cap, &c->units);
@@ -129,8 +129,11 @@ XmlRun xml_run(const std::u16string& text, const XmlOptions& o) {
                    {bytes.data(), int32_t(bytes.size()), 0},
                    o.chunk,
                    o.utf8};
+    source.units.position = int32_t(o.at_unit);
+    source.bytes.position = int32_t(o.at_byte);
     XmlParser p;
     xml_parser_init(&p);
+    xml_parser_restart(&p, o.at_unit, o.at_byte, o.at_depth, o.at_line);
     p.read = chunked_read;
     p.read_data = &source;
     p.buffer = buffer.get();

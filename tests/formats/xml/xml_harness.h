@@ -19,6 +19,8 @@ struct XmlOptions {
     bool utf8 = false; // read the text's UTF-8 form with xml_read_utf8
     const XmlEntity* entities = nullptr;
     std::vector<int> refuse; // indices of events refused once each
+    // Where to start, as the counters of an event of an earlier parse.
+    int64_t at_unit = 0, at_byte = 0, at_depth = 0, at_line = 1;
 };
 
 struct XmlRun {
