@@ -84,24 +84,31 @@ int xml_read_utf8(uint16_t* destination, int32_t room, int32_t* count, int32_t* 
     auto* source = static_cast<XmlUtf8Source*>(data);
     int32_t most = room < 0 ? 0 : room;
     if (limit && *limit < most) most = *limit < 0 ? 0 : *limit;
+    const char* bytes = source->bytes;
+    const int32_t length = source->length;
+    int32_t pos = source->position;
     int32_t n = 0;
-    bool at_end =
-        source->position < 0 || (source->length >= 0 && source->position >= source->length);
+    bool at_end = pos < 0;
     while (!at_end) {
-        uint16_t pair[2];
-        int32_t pos = source->position;
-        const int k = xml_utf8_decode(source->length, source->bytes, &pos, pair);
-        if (k == 0) {
-            if (pos == source->position) at_end = true;
-            source->position = pos; // an invalid byte is skipped
-            continue;
+        const int b = byte_at(length, bytes, pos);
+        if (b < 0) {
+            at_end = true;
+        } else if (b < 0x80) {
+            if (n >= most) break;
+            destination[n++] = uint16_t(b);
+            ++pos;
+        } else {
+            uint16_t pair[2];
+            int32_t next = pos;
+            const int k = xml_utf8_decode(length, bytes, &next, pair);
+            if (k > 0 && n + k > most) break;
+            for (int i = 0; i < k; ++i)
+                destination[n + i] = pair[i];
+            n += k;
+            pos = next; // an invalid byte is skipped
         }
-        if (n + k > most) break;
-        for (int i = 0; i < k; ++i)
-            destination[n + i] = pair[i];
-        n += k;
-        source->position = pos;
     }
+    if (pos >= 0) source->position = pos;
     *count = n;
     if (limit) *limit -= n;
     return n == 0 && at_end ? XML_END_OF_FILE : XML_OK;
