@@ -21,6 +21,29 @@ void record(DomQuery* q, int32_t kind) {
     ++q->count;
 }
 
+// Kinds 13 and 14: the first node at the target depth after the reference,
+// before anything at a smaller depth.
+bool next_sibling_event(DomQuery* q, int32_t kind) {
+    const int64_t d = q->parser.depth;
+    if (d < q->target_depth) return false;
+    if (d == q->target_depth && q->parser.unit_pos > q->node->unit_pos) {
+        record(q, kind);
+        return false;
+    }
+    return true;
+}
+
+// Kinds 15 and 16: the nearest node at the target depth before the reference.
+bool previous_sibling_event(DomQuery* q, int32_t kind) {
+    const int64_t at = q->parser.unit_pos;
+    if (at == q->node->unit_pos) return false;
+    if (q->parser.depth == q->target_depth && at < q->node->unit_pos) {
+        q->count = 0;
+        record(q, kind);
+    }
+    return true;
+}
+
 // Appends to the output up to its capacity; the count grows by the whole text.
 void append(DomQuery* q, const uint16_t* text, int32_t n) {
     for (int32_t i = 0; i < n; ++i)
@@ -248,22 +271,14 @@ bool dom_on_start_element(const uint16_t* name, int32_t name_length, const uint1
         return at != node_at;
     case DOM_QUERY_NEXT_ELEMENT_SIBLING:
     case DOM_QUERY_NEXT_SIBLING:
-        if (d < t) return false;
-        if (d == t && at > node_at) {
-            record(q, DOM_ELEMENT_NODE);
-            return false;
-        }
-        return true;
+        return next_sibling_event(q, DOM_ELEMENT_NODE);
     case DOM_QUERY_PREVIOUS_ELEMENT_SIBLING:
     case DOM_QUERY_PREVIOUS_SIBLING:
-        if (at == node_at) return false;
         if (d == t - 1) {
-            q->count = 0;
-        } else if (d == t && at < node_at) {
-            q->count = 0;
-            record(q, DOM_ELEMENT_NODE);
+            q->count = 0; // a new parent: its earlier siblings are not the node's
+            return true;
         }
-        return true;
+        return previous_sibling_event(q, DOM_ELEMENT_NODE);
     case DOM_QUERY_TEXT_CONTENT:
         return true;
     case DOM_QUERY_XML:
@@ -332,21 +347,11 @@ bool dom_on_text(const uint16_t* text, int32_t length, void* data) {
     case DOM_QUERY_PARENT:
         return at != node_at;
     case DOM_QUERY_NEXT_SIBLING:
-        if (d < t) return false;
-        if (d == t && at > node_at) {
-            record(q, DOM_TEXT_NODE);
-            return false;
-        }
-        return true;
+        return next_sibling_event(q, DOM_TEXT_NODE);
     case DOM_QUERY_PREVIOUS_ELEMENT_SIBLING:
         return at != node_at;
     case DOM_QUERY_PREVIOUS_SIBLING:
-        if (at == node_at) return false;
-        if (d == t && at < node_at) {
-            q->count = 0;
-            record(q, DOM_TEXT_NODE);
-        }
-        return true;
+        return previous_sibling_event(q, DOM_TEXT_NODE);
     case DOM_QUERY_TEXT_CONTENT:
         append(q, text, length);
         return d > t;
