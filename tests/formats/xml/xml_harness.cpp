@@ -35,11 +35,15 @@ bool on_end_document(void* data) {
     return static_cast<Recorder*>(data)->offer("$doc");
 }
 bool on_start(const uint16_t* name, int32_t n, const uint16_t* attrs, int empty, void* data) {
-    std::string line = "<" + xml_show(name, n);
+    std::string line = "<";
+    line += xml_show(name, n);
     for (const uint16_t* a = attrs; *a;) {
         const uint16_t* value = a;
         xml_attr_skip(&value);
-        line += " " + xml_show(a, utf16_length(a)) + "=" + xml_show(value, utf16_length(value));
+        line += ' ';
+        line += xml_show(a, utf16_length(a));
+        line += '=';
+        line += xml_show(value, utf16_length(value));
         a = value;
         xml_attr_skip(&a);
     }
@@ -47,11 +51,16 @@ bool on_start(const uint16_t* name, int32_t n, const uint16_t* attrs, int empty,
     return static_cast<Recorder*>(data)->offer(line);
 }
 bool on_end(const uint16_t* name, int32_t n, int empty, void* data) {
-    return static_cast<Recorder*>(data)->offer((empty ? "<" : "</") + xml_show(name, n) +
-                                               (empty ? "/end" : ">"));
+    std::string line = empty ? "<" : "</";
+    line += xml_show(name, n);
+    line += empty ? "/end" : ">";
+    return static_cast<Recorder*>(data)->offer(line);
 }
 bool on_text(const uint16_t* text, int32_t n, void* data) {
-    return static_cast<Recorder*>(data)->offer("'" + xml_show(text, n) + "'");
+    std::string line = "'";
+    line += xml_show(text, n);
+    line += '\'';
+    return static_cast<Recorder*>(data)->offer(line);
 }
 
 struct Chunked {

@@ -140,7 +140,9 @@ TEST(XmlParser, AttributeRoomHoldsTheWholeReplacement) {
         o.attr_capacity = c.capacity;
         const XmlRun run = xml_run(std::string("<a v=\"&f;\"/>"), o);
         EXPECT_EQ(run.code, c.code) << c.capacity;
-        if (c.code == 0) EXPECT_EQ(run.events[1], "<a v=false/> @0,0,0,1");
+        if (c.code == 0) {
+            EXPECT_EQ(run.events[1], "<a v=false/> @0,0,0,1");
+        }
     }
     // The list's terminator needs its unit too, also without attributes.
     XmlOptions none;

@@ -33,8 +33,12 @@ TEST(XmlUtf8, DecodeOneCharacter) {
         EXPECT_EQ(xml_utf8_decode(int32_t(c.bytes.size()), c.bytes.data(), &pos, out), c.units)
             << c.bytes;
         EXPECT_EQ(pos, c.advance) << c.bytes;
-        if (c.units > 0) EXPECT_EQ(out[0], c.first);
-        if (c.units > 1) EXPECT_EQ(out[1], c.second);
+        if (c.units > 0) {
+            EXPECT_EQ(out[0], c.first);
+        }
+        if (c.units > 1) {
+            EXPECT_EQ(out[1], c.second);
+        }
     }
     int32_t pos = 0;
     uint16_t out[2];
