@@ -171,7 +171,7 @@ int sibling_query(DomQuery* q, int32_t kind, const DomNodeRef* node, bool from_s
 
 int xml_dom_init(DomQuery* q, const uint16_t* text, int32_t length, uint16_t* buffers) {
     if (length < 0) return kDomTextTooLarge;
-    // Units, depth and line stay below the length; bytes reach three per unit.
+    // Units and depth stay within the UTF-8 length, the line within it plus one.
     if (xml_utf8_length(text, length) > INT32_MAX - 1) return kDomTextTooLarge;
     *q = DomQuery{};
     XmlParser& p = q->parser;
