@@ -53,8 +53,13 @@ constexpr const char* kFieldNames[kFieldCount] = {
 // nothing; finish reports the failure.
 class Listing {
 public:
+    // Field names are interned first, so that no symbol is added while
+    // texts taken from the symbol store are pushed.
     Listing(EngineContext* ctx, int fd, bool collect)
-        : ctx_(ctx), fd_(fd), collect_(collect), base_top_(ctx->desc_top) {}
+        : ctx_(ctx), fd_(fd), collect_(collect), base_top_(ctx->desc_top) {
+        for (int f = 0; f < kFieldCount && pushing(); ++f)
+            st_ = sym_intern(ctx_, kFieldNames[f], -1, kName32, &ids_[f]);
+    }
 
     bool collecting() const { return collect_; }
 
@@ -127,8 +132,6 @@ public:
 private:
     bool pushing() const { return collect_ && st_ == 0; }
     void set(Field f) {
-        if (pushing() && ids_[f] == 0)
-            st_ = sym_intern(ctx_, kFieldNames[f], -1, kName32, &ids_[f]);
         if (pushing()) st_ = struct_set_field(ctx_, ids_[f]);
     }
 
