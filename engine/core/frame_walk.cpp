@@ -68,6 +68,14 @@ int32_t frame_with_locals(const EngineContext* ctx) {
     return -1;
 }
 
+int32_t frame_of_variables(const EngineContext* ctx) {
+    for (int32_t f = ctx->frame; const int32_t* w = frame_at(ctx, f); f = frame_previous(ctx, f))
+        if (w[FRAME_LOCAL_COUNT] >= 1 || w[FRAME_CALLER_KIND] == FRAME_KIND_BASE ||
+            w[FRAME_CUR_FUNCTION] >= 0)
+            return f;
+    return -1;
+}
+
 const char* local_names_of_frame(int32_t index, EngineContext* ctx) {
     const int32_t f = frame_with_locals(ctx);
     const int32_t* w = frame_at(ctx, f);

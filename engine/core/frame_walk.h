@@ -25,6 +25,9 @@ int32_t frame_previous(const EngineContext* ctx, int32_t f);
 // The nearest frame from the current one that has local slots (the base
 // frame always has); -1 when none.
 int32_t frame_with_locals(const EngineContext* ctx);
+// The nearest frame that has local slots or runs a function (whose locals,
+// when it has none, are not its caller's); -1 when none.
+int32_t frame_of_variables(const EngineContext* ctx);
 
 // The 32-byte name of local `index` of the nearest frame that has locals, not
 // necessarily terminated; null when it has none.

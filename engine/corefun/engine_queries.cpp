@@ -14,6 +14,7 @@
 #include "engine/core/names.h"
 #include "engine/core/varblock.h"
 #include "engine/core/variables.h"
+#include "engine/corefun/engine_listings.h"
 
 namespace {
 
@@ -109,19 +110,7 @@ int push_field(EngineContext* ctx, const char* field, double x) {
     return struct_set_field(ctx, id);
 }
 
-int memory(EngineContext* ctx, int nargin, int nargout, int fd) {
-    bool details = false;
-    if (nargin == 1) {
-        char word[9] = {};
-        int32_t n = 0;
-        if (int st = arg_get_string8_copy(ctx, 0, word, 8, &n); st != 0 && st != ST_TOO_LARGE)
-            return st;
-        if (n != 7 || std::memcmp(word, "details", 7) != 0) return ST_UNKNOWN_OPTION;
-        details = true;
-        pop_top(ctx);
-    } else if (nargin > 1) {
-        return ST_BAD_ARGUMENT;
-    }
+int memory(EngineContext* ctx, bool details, int nargout, int fd) {
     const MemoryUse m = memory_use(ctx);
     const int64_t used = m.data + m.descr + m.variables;
     if (nargout < 1) {
@@ -134,7 +123,7 @@ int memory(EngineContext* ctx, int nargin, int nargout, int fd) {
             write_line(ctx, fd, "Variables: ", m.variables);
         }
         io_set_buffering(ctx, fd, 0);
-        return nargout < 0 ? push_null(ctx) : 0;
+        return 0;
     }
     if (int st = push_empty_struct(ctx)) return st;
     int st = push_field(ctx, "used", double(used));
@@ -167,7 +156,7 @@ int sizes(EngineContext* ctx, int nargout, int fd) {
         io_write(ctx, fd, "array layout: row-wise", -1);
         io_write_newline(ctx, fd);
         io_set_buffering(ctx, fd, 0);
-        return nargout < 0 ? push_null(ctx) : 0;
+        return 0;
     }
     if (int st = push_empty_struct(ctx)) return st;
     int st = 0;
@@ -183,53 +172,62 @@ int sizes(EngineContext* ctx, int nargout, int fd) {
     return st;
 }
 
-// Mode internal: the name of every record of every library, newest first,
-// markers and hooks included, "-" between two libraries.
-int internal_listing(EngineContext* ctx, int nargout, int fd) {
-    if (nargout < 1) io_set_buffering(ctx, fd, 1);
-    int32_t count = 0;
-    for (int32_t i = 0; i < ctx->library_count; ++i) {
-        for (int32_t j = -1; j < ctx->libraries[i].count; ++j) {
-            if (j < 0 && i == 0) continue;
-            const char* name = j < 0 ? "-" : ctx->libraries[i].records[j].name;
-            const int len = int(strnlen(name, kName32));
-            if (nargout < 1) {
-                io_write(ctx, fd, name, len);
-                io_write_newline(ctx, fd);
-                continue;
-            }
-            if (int st = push_string_bytes(ctx, len, name)) {
-                stack_drop_below(ctx, 0, count);
-                return st;
-            }
-            ++count;
-        }
-    }
-    if (nargout >= 1) return push_list_or_struct(ctx, count, false, nullptr, 0);
-    io_set_buffering(ctx, fd, 0);
-    return nargout < 0 ? push_null(ctx) : 0;
-}
-
 int version(EngineContext* ctx, int nargout, int fd) {
     if (nargout >= 1) return push_string_bytes(ctx, -1, kVersion);
     io_set_buffering(ctx, fd, 1);
     io_write(ctx, fd, kVersion, -1);
     io_write_newline(ctx, fd);
     io_set_buffering(ctx, fd, 0);
-    return nargout < 0 ? push_null(ctx) : 0;
+    return 0;
 }
 
-// The fd named argument chooses the descriptor; no other name is taken.
-int take_fd(EngineContext* ctx, int* nargin, int* fd) {
-    *fd = 1;
+// The arguments of info, inmem and memory: the descriptor that the named
+// argument fd chooses (no other name is taken) and the position of the one
+// argument that is not named (-1 when there is none). Nothing is removed, so
+// that a call refused for room runs again as it was.
+struct InfoArgs {
+    int fd = 1;
+    int plain = 0; // arguments that are not named
+    int position = -1;
+};
+
+int read_info_args(EngineContext* ctx, int nargin, InfoArgs* a) {
     const int32_t fd_name = sym_find(ctx, "fd", 2);
-    if (fd_name != 0 && find_named_arg(ctx, *nargin, fd_name) >= 0) {
-        int32_t value;
-        if (int st = named_arg_get_int(ctx, *nargin, fd_name, false, &value)) return st;
-        *fd = value;
-        *nargin -= 2;
+    for (int p = nargin - 1; p >= 0; --p) {
+        if (p >= 1 && value_is_named_marker(ctx, p)) {
+            if (fd_name == 0 || value_descriptor(ctx, p)->kind != fd_name)
+                return ST_UNKNOWN_NAMED_ARG;
+            int32_t fd;
+            if (int st = arg_get_int_scalar(ctx, p - 1, false, &fd)) return st;
+            a->fd = fd;
+            --p; // its value
+            continue;
+        }
+        ++a->plain;
+        a->position = p;
     }
-    return count_named_args(ctx, *nargin) > 0 ? ST_UNKNOWN_NAMED_ARG : 0;
+    return 0;
+}
+
+// The mode an info argument names ('n' for "internal"); 109 for a text that
+// names none.
+int info_mode(EngineContext* ctx, int position, char* mode) {
+    char word[9] = {};
+    int32_t n = 0;
+    if (int st = arg_get_string8_copy(ctx, position, word, 8, &n); st != 0 && st != ST_TOO_LARGE)
+        return st;
+    const bool internal = n == 8 && std::memcmp(word, "internal", 8) == 0;
+    if (n == 0 || word[0] == 'I' || (!internal && !std::strchr("vlfmgpubeots", word[0])))
+        return ST_UNKNOWN_OPTION;
+    *mode = internal ? 'n' : word[0];
+    return 0;
+}
+
+bool is_details(EngineContext* ctx, int position) {
+    char word[9] = {};
+    int32_t n = 0;
+    const int st = arg_get_string8_copy(ctx, position, word, 8, &n);
+    return (st == 0 || st == ST_TOO_LARGE) && n == 7 && std::memcmp(word, "details", 7) == 0;
 }
 
 } // namespace
@@ -311,20 +309,30 @@ int builtin_which(EngineContext* ctx, int, int, uintptr_t) {
 }
 
 int builtin_info(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {
-    int fd;
-    if (int st = take_fd(ctx, &nargin, &fd)) return st;
-    if (selector == 'M') return memory(ctx, nargin, nargout, fd);
-    if (nargin > (selector == 'm' ? 0 : 1)) return ST_BAD_ARGUMENT;
-    if (selector == 'm') return ST_NOT_SUPPORTED; // the listings come later
-    if (nargin == 0) return version(ctx, nargout, fd);
-    char mode[9] = {};
-    int32_t n = 0;
-    if (int st = arg_get_string8_copy(ctx, 0, mode, 8, &n); st != 0 && st != ST_TOO_LARGE)
-        return st;
-    const bool internal = n == 8 && std::memcmp(mode, "internal", 8) == 0;
-    if (n == 0 || mode[0] == 'I' || (!internal && !std::strchr("vlfmgpubeots", mode[0])))
-        return ST_UNKNOWN_OPTION;
-    if (mode[0] != 's' && !internal) return ST_NOT_SUPPORTED; // the listings come later
-    pop_top(ctx);
-    return internal ? internal_listing(ctx, nargout, fd) : sizes(ctx, nargout, fd);
+    InfoArgs a;
+    if (int st = read_info_args(ctx, nargin, &a)) return st;
+    if (a.plain > (selector == 'm' ? 0 : 1)) return ST_BAD_ARGUMENT;
+    char mode = 0;
+    if (selector == 'm') {
+        mode = 'I';
+    } else if (selector == 'M') {
+        if (a.plain == 1 && !is_details(ctx, a.position))
+            return value_is_char(ctx, a.position) ? ST_UNKNOWN_OPTION : ST_WRONG_TYPE;
+    } else if (a.plain == 1) {
+        if (int st = info_mode(ctx, a.position, &mode)) return st;
+    }
+    const bool collect = nargout >= 1;
+    int st;
+    if (selector == 'M')
+        st = memory(ctx, a.plain == 1, nargout, a.fd);
+    else if (mode == 0)
+        st = version(ctx, nargout, a.fd);
+    else if (mode == 's')
+        st = sizes(ctx, nargout, a.fd);
+    else
+        st = info_listing(ctx, mode, collect, a.fd);
+    if (st) return st;
+    // The arguments go from under the result.
+    stack_drop_below(ctx, collect ? 1 : 0, nargin);
+    return nargout < 0 ? push_null(ctx) : 0;
 }

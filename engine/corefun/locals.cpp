@@ -157,14 +157,7 @@ int clear_locals(EngineContext* ctx, int n) {
 
 int variables(EngineContext* ctx) {
     if (int st = push_empty_struct(ctx)) return st;
-    // The nearest frame with locals or running a function.
-    const int32_t* w = nullptr;
-    for (int32_t f = ctx->frame; (w = frame_at(ctx, f)) != nullptr; f = frame_previous(ctx, f)) {
-        if (w[FRAME_LOCAL_COUNT] >= 1 || w[FRAME_CALLER_KIND] == FRAME_KIND_BASE ||
-            w[FRAME_CUR_FUNCTION] >= 0) {
-            break;
-        }
-    }
+    const int32_t* w = frame_at(ctx, frame_of_variables(ctx));
     if (w == nullptr || (w[FRAME_LOCAL_COUNT] < 1 && w[FRAME_CALLER_KIND] != FRAME_KIND_BASE))
         return 0;
     int32_t count;
