@@ -266,6 +266,24 @@ bool fast_arith(EngineContext* ctx, int op) {
     return true;
 }
 
+// A builtin instruction {number, 2, 1} whose operands are two real
+// scalars and whose record is the system's own mtimes or mrdivide (the
+// records the operators * and / compile to while the lapack group is
+// registered): those records compute the same as the core operators, so
+// the operators keep the loop's fast path.
+bool fast_builtin_arith(EngineContext* ctx, int op, const CodeWord* operands) {
+    if (operands[0] != 2 || operands[1] != 1) return false;
+    double* a;
+    double b;
+    if (!scalar_operands(ctx, &a, &b)) return false;
+    int32_t library;
+    const BuiltinRecord* rec = locate_builtin(ctx, op - kBuiltinOpcodeBase, &library);
+    if (rec == nullptr || !ctx->libraries[library].own) return false;
+    if (name32_equal(rec->name, "mtimes")) return fast_arith(ctx, OP_MTIMES);
+    if (name32_equal(rec->name, "mrdivide")) return fast_arith(ctx, OP_MRDIVIDE);
+    return false;
+}
+
 // Runs instructions from ip, the simplest without leaving this loop, up to
 // the first that takes the loop head: 0 when it succeeded, else its status.
 //
@@ -351,7 +369,13 @@ int run_instructions(Interp& r) {
             r.ip += 2;
             continue;
         default:
-            if (op >= kBuiltinOpcodeBase) return run_builtin_op(r);
+            if (op >= kBuiltinOpcodeBase) {
+                if (fast && fast_builtin_arith(ctx, op, r.ip)) {
+                    r.ip += 2;
+                    continue;
+                }
+                return run_builtin_op(r);
+            }
             if (op < 0) return ST_NOT_SUPPORTED;
             return op >= OP_JUMP ? run_control_op(r) : run_data_op(r);
         }
