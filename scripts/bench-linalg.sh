@@ -24,7 +24,7 @@ if ! command -v octave-cli >/dev/null 2>&1; then
 fi
 bash scripts/install-deps.sh >/dev/null
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DOZM_BENCH=ON >/dev/null
-cmake --build build/bench --target ozm linalg_direct >/dev/null
+cmake --build build/bench -j "${JOBS:-3}" --target ozm linalg_direct >/dev/null
 ozm=build/bench/driver/ozm
 direct=build/bench/bench/linalg_direct
 

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     for (int n = 200; n <= 1000; n += 200) {
         const size_t nn = size_t(n) * n;
         std::vector<double> a(nn), b(nn), c(nn), lu(nn), x(nn);
-        std::vector<int> ipiv(size_t(n));
+        std::vector<int> ipiv(static_cast<size_t>(n));
         for (int i = 1; i <= n; ++i)
             for (int j = 1; j <= n; ++j) {
                 a[size_t(i - 1) + size_t(n) * (j - 1)] = a_entry(i, j);

@@ -67,3 +67,7 @@ assert(isequal(pinv(magic(4), -5), pinv(magic(4))))
 % 0.4 of diag(2, 0.4) and 0.5 drops 0.4.
 assert(near(pinv([2 0; 0 0.4], 0.1), [0.5 0; 0 2.5]) && near(pinv([2 0; 0 0.4], 0.5), [0.5 0; 0 0]))
 assert(near(pinv([2 0; 0 1e-300], 0), [0.5 0; 0 1e300]))
+% NaN and Inf are carried through the factors and the inverse.
+[L, U, P] = lu([NaN 1; 1 2]);
+assert(any(isnan(L(:))) || any(isnan(U(:))))
+assert(all(isnan(inv([NaN 1; 1 2])(:))) && isnan(det([1 NaN; 2 3])))
