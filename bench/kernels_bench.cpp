@@ -28,27 +28,7 @@
 #include "engine/kernels/schur.h"
 #include "engine/kernels/sort.h"
 #include "engine/kernels/svd.h"
-
-// LAPACK's Fortran interface: 32-bit integers, LOGICAL as int, and the
-// hidden lengths of character arguments at the end.
-extern "C" {
-void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
-void dgeqrf_(const int* m, const int* n, double* a, const int* lda, double* tau, double* work,
-             const int* lwork, int* info);
-void dorgqr_(const int* m, const int* n, const int* k, double* a, const int* lda, const double* tau,
-             double* work, const int* lwork, int* info);
-void dgees_(const char* jobvs, const char* sort, int (*select)(const double*, const double*),
-            const int* n, double* a, const int* lda, int* sdim, double* wr, double* wi, double* vs,
-            const int* ldvs, double* work, const int* lwork, int* bwork, int* info,
-            size_t jobvs_len, size_t sort_len);
-void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, double* a,
-             const int* lda, double* s, double* u, const int* ldu, double* vt, const int* ldvt,
-             double* work, const int* lwork, int* info, size_t jobu_len, size_t jobvt_len);
-
-// Replaces LAPACK's own handler, which would end the process: an argument
-// error is recorded and the run reported as failed.
-void xerbla_(const char* name, const int* info, size_t name_len);
-}
+#include "numlib/lapack/lapack_api.h"
 
 namespace {
 

@@ -112,7 +112,7 @@ void install_break_handler() {
     std::signal(SIGINT, on_sigint);
 }
 
-ConsoleHost::ConsoleHost(int level, size_t bytes) {
+ConsoleHost::ConsoleHost(int level, size_t bytes, bool lapack) {
     hooks_[0] = hook_record(handler_address(write_hook), "+write", NEWLINE_LF, this);
     hooks_[1] = hook_record(handler_address(iocontrol_hook), "+iocontrol", 0, this);
     hooks_[2] = hook_record(handler_address(read_source_hook), "+readlib", 0, this);
@@ -126,7 +126,7 @@ ConsoleHost::ConsoleHost(int level, size_t bytes) {
     ctx->grow_in_run = 1;
     engine_reset(ctx);
     const BuiltinRecord* tables[] = {hooks_};
-    if (kit_.register_libraries(tables, 1) != 0) return;
+    if (kit_.register_libraries(tables, 1, lapack) != 0) return;
     ctx = kit_.ctx();
     ctx->clock_fn = monotonic_clock;
     ctx->clock_slots = reinterpret_cast<uint8_t*>(g_clock_slots);

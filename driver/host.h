@@ -18,7 +18,9 @@ class ConsoleHost {
 public:
     // Starts an engine at optimisation level `level`; ok() tells whether it
     // started.
-    explicit ConsoleHost(int level, size_t bytes = size_t(32) << 20);
+    // Without `lapack` the system's tables register without the lapack
+    // group, so that its names reach the builtins it shadows.
+    explicit ConsoleHost(int level, size_t bytes = size_t(32) << 20, bool lapack = true);
     ConsoleHost(const ConsoleHost&) = delete;
     ConsoleHost& operator=(const ConsoleHost&) = delete;
 

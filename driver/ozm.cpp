@@ -1,7 +1,7 @@
 // The console driver of the engine: runs program files and texts as command
 // lines of the base workspace.
 //
-//   ozm [-O1] [-L DIR]... [-e TEXT | FILE]...
+//   ozm [-O1] [--no-lapack] [-L DIR]... [-e TEXT | FILE]...
 //
 // Output goes to standard output, errors with their location to standard
 // error. Files and texts run in the order given, in one workspace; the
@@ -24,8 +24,9 @@ struct Job {
 };
 
 void usage(std::FILE* f) {
-    std::fprintf(f, "usage: ozm [-O1] [-L DIR]... [-e TEXT | FILE]...\n"
+    std::fprintf(f, "usage: ozm [-O1] [--no-lapack] [-L DIR]... [-e TEXT | FILE]...\n"
                     "  -O1     compile at optimisation level 1 (default 4)\n"
+                    "  --no-lapack  leave the lapack group out (tests of the builtins it shadows)\n"
                     "  -L DIR  find library sources (.lml) and function files (.m) in DIR\n"
                     "  -e TEXT run TEXT as command lines\n"
                     "  FILE    a program file; - reads standard input\n");
@@ -62,6 +63,7 @@ bool read_file(const std::string& path, std::string* text, bool* too_long) {
 
 int main(int argc, char** argv) {
     int level = 4;
+    bool lapack = true;
     std::vector<std::string> folders;
     std::vector<Job> jobs;
     for (int i = 1; i < argc; ++i) {
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
                 jobs.push_back({true, argv[++i]});
         } else if (arg.rfind("-L", 0) == 0 && arg.size() > 2) {
             folders.push_back(arg.substr(2));
+        } else if (arg == "--no-lapack") {
+            lapack = false;
         } else if (arg == "--version") {
             std::printf("%s\n", engine_version());
             return 0;
@@ -99,7 +103,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    ConsoleHost host(level);
+    ConsoleHost host(level, size_t(32) << 20, lapack);
     if (!host.ok()) {
         std::fprintf(stderr, "ozm: the engine did not start\n");
         return 1;

@@ -458,6 +458,12 @@ void err_clear_location(EngineContext* ctx);
 // builtin that is called again with ~results once the call returns (mark:
 // the new frame carries the resume mark). 501 when the host asks for a break.
 int call_function_value(EngineContext* ctx, int position, int nargin, int nargout, bool mark);
+// Hands the top nargin values to the function `name`, resolved as a call by
+// name resolves it (user function, builtin record, core function), in
+// place of the builtin that asks: that builtin returns this status at once,
+// and the function's nargout results take the place of the values when it
+// returns. (engine/core/calls.cpp)
+int call_named_in_place(EngineContext* ctx, const char* name, int nargin, int nargout);
 
 // ---------------------------------------------------------------------------
 // Builtin records and objects of native classes. (engine/core/builtins.cpp)

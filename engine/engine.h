@@ -314,6 +314,10 @@ constexpr int kMaxLibraries = 256;
 // code and saved images hold them, so every table registers here, before
 // anything is compiled or loaded. (system/libraries.cpp)
 int register_system_libraries(EngineContext* ctx, const BuiltinRecord* const* extensions, int n);
+// The same with the hook table's lapack group left out, so that tests reach
+// the builtins and core functions it shadows.
+int register_system_libraries_without_lapack(EngineContext* ctx,
+                                             const BuiltinRecord* const* extensions, int n);
 
 // "+genericFun0": (ctx, name, name length, library index, run flag, nargin,
 // nargout, selector). The compiler asks with run flag 0 whether the hook

@@ -9,5 +9,8 @@ extern const BuiltinRecord kEngineLibraryTable[];
 
 // The system's host table (system/host_library.cpp): tic, toc, clock,
 // posixtime, getfile and putfile in group "@OZM", setenv and unsetenv in
-// group "@unix".
+// group "@unix", hasfeature, and the lapack group (numlib/lapack).
 extern const BuiltinRecord kHostLibraryTable[];
+// The host table without the lapack group, for tests of the builtins it
+// shadows.
+const BuiltinRecord* host_table_without_lapack();

@@ -110,9 +110,11 @@ void HostKit::make_room() {
     }
 }
 
-int HostKit::register_libraries(const BuiltinRecord* const* tables, int n) {
+int HostKit::register_libraries(const BuiltinRecord* const* tables, int n, bool lapack) {
     int st;
-    while ((st = register_system_libraries(ctx_, tables, n)) == ST_DATA_OVERFLOW)
+    while ((st = lapack ? register_system_libraries(ctx_, tables, n)
+                        : register_system_libraries_without_lapack(ctx_, tables, n)) ==
+           ST_DATA_OVERFLOW)
         if (!grow(st)) break;
     return st;
 }

@@ -80,8 +80,9 @@ public:
     void make_room();
 
     // Registers the system's tables and then the given ones
-    // (register_system_libraries), growing the block while it asks for room.
-    int register_libraries(const BuiltinRecord* const* tables, int n);
+    // (register_system_libraries), growing the block while it asks for room;
+    // without the lapack group when `lapack` is false (a test option).
+    int register_libraries(const BuiltinRecord* const* tables, int n, bool lapack = true);
 
     // Runs a text as command lines of the base workspace: compiles it,
     // growing the block while the compiler asks for room, and runs it with

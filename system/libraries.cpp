@@ -22,13 +22,28 @@ int system_library_tables(const BuiltinRecord* const** tables) {
     return int(kSystemTables.size());
 }
 
-int register_system_libraries(EngineContext* ctx, const BuiltinRecord* const* extensions, int n) {
+namespace {
+
+int register_in_order(EngineContext* ctx, const BuiltinRecord* const* extensions, int n,
+                      bool lapack) {
     const int own = int(kSystemTables.size());
     if (n < 0 || n > kMaxLibraries - own) return ST_INIT_FAILED;
     std::array<const BuiltinRecord*, kMaxLibraries> order{};
     for (int k = 0; k < own; ++k)
         order[k] = kSystemTables[k];
+    if (!lapack) order[1] = host_table_without_lapack();
     for (int k = 0; k < n; ++k)
         order[own + k] = extensions[k];
     return register_builtin_tables(ctx, order.data(), own + n, own);
+}
+
+} // namespace
+
+int register_system_libraries(EngineContext* ctx, const BuiltinRecord* const* extensions, int n) {
+    return register_in_order(ctx, extensions, n, true);
+}
+
+int register_system_libraries_without_lapack(EngineContext* ctx,
+                                             const BuiltinRecord* const* extensions, int n) {
+    return register_in_order(ctx, extensions, n, false);
 }

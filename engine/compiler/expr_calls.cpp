@@ -125,7 +125,13 @@ int builtin_close(ExprPass* p, const int32_t* e, int n) {
         expr_note_call(p, at, out);
         return expr_notify_record(p, rec, n, out);
     }
-    // Counts the builtin does not take: a user function of that name may.
+    // Counts the builtin does not take: an older record of its name may,
+    // else a user function of that name.
+    if (const int32_t older = expr_older_record(p, rec, n, out); older >= 0) {
+        if (int st = expr_emit(p, {kFirstBuiltinOpcode + older, n, out})) return st;
+        expr_note_call(p, at, out);
+        return expr_notify_record(p, builtin_record_by_index(p->ctx, older), n, out);
+    }
     char name[kName32 + 1];
     name32_copy(name, rec->name);
     const int len = int(std::strlen(name));

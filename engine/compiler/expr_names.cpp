@@ -138,7 +138,17 @@ int named_argument(ExprPass* p, int n, bool* done) {
     *done = false;
     const int after = p->pos + n;
     if (next_char(p, after) != '=' || next_char(p, after + 1) == '=' || p->height == 0) return 0;
-    const int32_t* top = expr_top(p);
+    int32_t* top = expr_top(p);
+    if (top[EW_KIND] == EK_BUILTIN_CALL && top[EW_MASK] == 0) {
+        // A record that shadows an older one of its name without taking
+        // named arguments leaves such calls to the older one.
+        const int32_t older =
+            expr_older_record(p, builtin_record_by_index(p->ctx, top[EW_OPERAND]), -1, 0);
+        if (older >= 0) {
+            top[EW_OPERAND] = older;
+            top[EW_MASK] = 1;
+        }
+    }
     if (!takes_named(p, top)) {
         const int32_t kind = top[EW_KIND];
         return kind == EK_BUILTIN_CALL || kind == EK_CORE_CALL ? refuse_named(p, top) : 0;
@@ -371,6 +381,22 @@ int expr_find_variable(const char* names, int32_t count, const char* text, int l
     for (int32_t i = 0; i < count; ++i) {
         const char* slot = names + int64_t(i) * kName32;
         if (name32_length(slot) == n && std::memcmp(slot, text, size_t(n)) == 0) return i;
+    }
+    return -1;
+}
+
+int32_t expr_older_record(ExprPass* p, const BuiltinRecord* rec, int n, int out) {
+    if (rec == nullptr || rec->cls > 0) return -1;
+    char name[kName32 + 1];
+    name32_copy(name, rec->name);
+    const BuiltinRecord* older = rec;
+    int32_t k = 0;
+    while ((older = find_library_record(p->ctx, name, older, 0, &k)) != nullptr) {
+        if (older->cls > 0 || older->handler == nullptr) continue;
+        const bool fits =
+            n < 0 ? older->max_in == kUnboundedCount + 1
+                  : record_accepts_inputs(older, n) && record_accepts_outputs(older, out);
+        if (fits) return k;
     }
     return -1;
 }

@@ -177,6 +177,10 @@ int expr_notify_part(ExprPass* p, char kind, int consumed, int produced, const c
 // record claiming a generic name reports "$generic").
 int expr_notify_call(ExprPass* p, int32_t sym, int consumed, int produced);
 int expr_notify_record(ExprPass* p, const BuiltinRecord* rec, int consumed, int produced);
+// An older function record of rec's name (one registered earlier, which rec
+// shadows) that takes n inputs and `out` outputs, or named arguments when
+// n < 0: its builtin number, -1 when there is none.
+int32_t expr_older_record(ExprPass* p, const BuiltinRecord* rec, int n, int out);
 // The literal instruction written at code position `at`.
 int expr_notify_literal(ExprPass* p, int64_t at);
 

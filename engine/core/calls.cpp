@@ -331,6 +331,10 @@ int call_by_name(EngineContext* ctx, const char* name, int32_t library, int narg
     return st;
 }
 
+int call_named_in_place(EngineContext* ctx, const char* name, int nargin, int nargout) {
+    return call_by_name(ctx, name, running_library(ctx), nargin, nargout, false, false, true);
+}
+
 bool class_precedence(EngineContext* ctx, int32_t a, int32_t b) {
     const int32_t n = std::min(ctx->fun_count, ctx->fun_max);
     const int64_t code_words = int64_t(ctx->code_used) - int64_t(ctx->fun_max) * 8;

@@ -266,6 +266,31 @@ bool fast_arith(EngineContext* ctx, int op) {
     return true;
 }
 
+// The opcode of the first record named `name` in one of the system's own
+// tables, -1 when there is none.
+int32_t own_record_opcode(EngineContext* ctx, const char* name) {
+    const BuiltinRecord* rec = nullptr;
+    int32_t k = 0, library = 0;
+    while ((rec = find_library_record(ctx, name, rec, 0, &k)) != nullptr)
+        if (locate_builtin(ctx, k, &library) && ctx->libraries[library].own)
+            return kBuiltinOpcodeBase + k;
+    return -1;
+}
+
+// A builtin instruction {number, 2, 1} of the system's own mtimes or
+// mrdivide record (the records * and / compile to while the lapack group
+// is registered) on two real scalars: those records compute what the core
+// operators compute, so the operators keep the loop's fast path.
+bool fast_builtin_arith(Interp& r, int op) {
+    if (r.mtimes_op == 0) {
+        r.mtimes_op = own_record_opcode(r.ctx, "mtimes");
+        r.mrdivide_op = own_record_opcode(r.ctx, "mrdivide");
+    }
+    if (op != r.mtimes_op && op != r.mrdivide_op) return false;
+    if (r.ip[0] != 2 || r.ip[1] != 1) return false;
+    return fast_arith(r.ctx, op == r.mtimes_op ? OP_MTIMES : OP_MRDIVIDE);
+}
+
 // Runs instructions from ip, the simplest without leaving this loop, up to
 // the first that takes the loop head: 0 when it succeeded, else its status.
 //
@@ -351,7 +376,13 @@ int run_instructions(Interp& r) {
             r.ip += 2;
             continue;
         default:
-            if (op >= kBuiltinOpcodeBase) return run_builtin_op(r);
+            if (op >= kBuiltinOpcodeBase) {
+                if (fast && fast_builtin_arith(r, op)) {
+                    r.ip += 2;
+                    continue;
+                }
+                return run_builtin_op(r);
+            }
             if (op < 0) return ST_NOT_SUPPORTED;
             return op >= OP_JUMP ? run_control_op(r) : run_data_op(r);
         }

@@ -15,6 +15,11 @@ struct Interp {
     int32_t desc_at;    // the stack tops when the instruction began
     int32_t data_at;
     const CodeWord* back_to = nullptr; // where the last backward jump went
+    // The opcodes of the system's own mtimes and mrdivide records, which
+    // keep the scalar fast path; found at the first builtin instruction
+    // (registrations are sealed by then). 0: not yet looked up, -1: none.
+    int32_t mtimes_op = 0;
+    int32_t mrdivide_op = 0;
 };
 
 // An instruction reads its operands at ip, leaves ip at the next instruction

@@ -1,6 +1,7 @@
 # Runs one language test: cmake -DOZM=... -DLEVEL=1|4 -DPROGRAM=file.m
-# -DLIBDIR=folder -DSHAREDLIB=folder -P run_lang_test.cmake (see CMakeLists.txt).
-set(args -O${LEVEL})
+# -DLIBDIR=folder -DSHAREDLIB=folder [-DOPTIONS=ozm options]
+# -P run_lang_test.cmake (see CMakeLists.txt).
+set(args -O${LEVEL} ${OPTIONS})
 foreach(dir ${LIBDIR} ${SHAREDLIB})
     if(IS_DIRECTORY ${dir})
         list(APPEND args -L ${dir})

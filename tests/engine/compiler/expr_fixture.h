@@ -48,13 +48,18 @@ protected:
 
     TestEngine engine_{1 << 18};
     EngineContext* ctx_ = nullptr;
+    bool lapack_ = false; // register the lapack group too
     std::vector<char> names_;
 
     void SetUp() override {
         ASSERT_EQ(engine_.status(), 0);
         ctx_ = engine_.ctx();
-        // The host's start-up settings.
-        ASSERT_EQ(register_system_libraries(ctx_, nullptr, 0), 0);
+        // The host's start-up settings; without the lapack group unless a
+        // test asks for it, so that the operators compile to the core's
+        // instructions.
+        ASSERT_EQ(lapack_ ? register_system_libraries(ctx_, nullptr, 0)
+                          : register_system_libraries_without_lapack(ctx_, nullptr, 0),
+                  0);
         ctx_->lang_extensions = 1;
         ctx_->optimization = 1;
         for (const char* n : kLocals)

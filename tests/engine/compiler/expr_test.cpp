@@ -202,6 +202,29 @@ TEST_F(ExprGolden, UserFunctionReplacesOperator) {
               "getvar 0; horzcat 1; getvar 1; horzcat 1; -call vertcat 2 1");
 }
 
+// With the lapack group registered, * \ and / compile to its records; a call
+// whose counts or named arguments a record refuses goes to an older record
+// of the name, here the main table's pinv with its named tolerance.
+class ExprWithLapack : public ExprFixture {
+protected:
+    void SetUp() override {
+        lapack_ = true;
+        ExprFixture::SetUp();
+    }
+};
+
+TEST_F(ExprWithLapack, OperatorsReachTheGroupAndRefusedCallsOlderRecords) {
+    EXPECT_EQ(compile("a*b").code, "getvar 0; getvar 1; builtin:mtimes 2 1");
+    EXPECT_EQ(compile("a\\b + a/b").code, "getvar 0; getvar 1; builtin:mldivide 2 1; getvar 0; "
+                                          "getvar 1; builtin:mrdivide 2 1; plus");
+    const BuiltinRecord* group = find_library_record(ctx_, "pinv", nullptr, 0, nullptr);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->max_in, 2);
+    const ExprResult r = compile("pinv(a, tol = 0.5)");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.code, "getvar 0; pushkey tol; nop; nop; nop; -pushreal 0.5; builtin:pinv 3 1");
+}
+
 // A local variable hides a user function, which hides the core function.
 TEST_F(ExprGolden, VariablesHideFunctionsWhichHideCoreFunctions) {
     EXPECT_EQ(compile("sin(1)").code, "push1; sin");

@@ -16,7 +16,9 @@ protected:
     void SetUp() override {
         ASSERT_EQ(engine_.status(), 0);
         ctx_ = engine_.ctx();
-        ASSERT_EQ(register_system_libraries(ctx_, nullptr, 0), 0);
+        // Without the lapack group: the operators compile to the core's
+        // instructions.
+        ASSERT_EQ(register_system_libraries_without_lapack(ctx_, nullptr, 0), 0);
         ctx_->lang_extensions = 1;
     }
 };

@@ -22,7 +22,10 @@ statements = {
   'show(1);';
   'apply(@nothing, {});';
   'builtin(''fprintf'', '''');';
-  'deal();'
+  'deal();';
+  'lu([4 1; 2 3]);';
+  'mldivide([2 0; 0 4], [2; 4]);';
+  'pinv([1 2]);'
 };
 tic;
 for i = 1:numel(statements)

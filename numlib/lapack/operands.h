@@ -1,0 +1,40 @@
+// The operands of the products and divisions: double arrays of any number
+// of dimensions for the scalar paths, and the hand-over of the cases the
+// element-wise functions serve.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/builtin.h"
+
+namespace lapack {
+
+// A double array (plain or N-dimensional) at a position; im is null when
+// real.
+struct DoubleArray {
+    double* re = nullptr;
+    double* im = nullptr;
+    int64_t count = 0;
+};
+
+// True when the value at `position` is a double array; *a describes it.
+bool get_double_array(EngineContext* ctx, int position, DoubleArray* a);
+// True for a single-precision array with exactly one element.
+bool is_single_scalar(EngineContext* ctx, int position);
+
+// Multiplies, or divides, every element (both parts) by a real s.
+void scale_array(const DoubleArray& a, double s);
+void divide_array(const DoubleArray& a, double s);
+
+// The two operands go to the element-wise function `name` (times, ldivide,
+// rdivide), whose result replaces them.
+inline int call_elementwise(EngineContext* ctx, const char* name) {
+    return call_named_in_place(ctx, name, 2, 1);
+}
+
+// Units of a plain matrix's payload.
+inline int64_t payload_units(int64_t rows, int64_t cols, bool complex) {
+    return rows * cols * (complex ? 2 : 1);
+}
+
+} // namespace lapack

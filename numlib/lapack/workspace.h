@@ -1,0 +1,55 @@
+// What every member of the lapack group shares besides the conversions:
+// its scratch, laid out in the free part of the data stack, and the
+// reading of LAPACK's INFO.
+//
+// A member adds up the room its arrays need (in 64 bits), checks it
+// against the free data stack before it changes anything (3 when short),
+// lays its arrays out from the start of the free area and hands whatever
+// remains to LAPACK as the work array. It pushes its results only after
+// LAPACK returned, where the arguments lay, which is below the scratch.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/builtin.h"
+
+namespace lapack {
+
+// The largest count a LAPACK integer holds.
+constexpr int64_t kMaxLapackInt = INT32_MAX;
+
+// Arrays laid out one after another from the start of the free data stack.
+class Workspace {
+public:
+    // The free data stack from its start; 3 when it has fewer than `bytes`
+    // bytes (110 for a size no block can have).
+    int open(EngineContext* ctx, int64_t bytes);
+    double* take(int64_t doubles);
+    int32_t* take_ints(int64_t count);
+    // Everything that remains, as elements of `doubles_per` doubles (1 for
+    // real work arrays, 2 for complex); *count receives their number,
+    // capped at what a LAPACK integer holds.
+    double* rest(int64_t doubles_per, int* count);
+
+private:
+    double* at_ = nullptr;
+    int64_t left_ = 0;
+};
+
+// Bytes of the arrays: `doubles` doubles and `ints` 32-bit integers, each
+// array of integers padded to 8 bytes (one array assumed).
+inline int64_t scratch_bytes(int64_t doubles, int64_t ints) {
+    return 8 * doubles + 8 * ((ints + 1) / 2);
+}
+
+// A LAPACK call is bracketed by begin_call and end_call: 108 when LAPACK
+// reported a wrong argument (negative INFO, or a call of xerbla_), else 0.
+// Arguments are built here, so this marks a fault of ours, never a
+// success.
+void begin_call();
+int end_call(int info);
+
+// True when every real and imaginary part of the n values is finite.
+bool all_finite(const double* re, const double* im, int64_t n);
+
+} // namespace lapack

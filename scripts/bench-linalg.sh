@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Times A*B and A\B (B n-by-n) for n = 200 to 1000 in steps of 200: DGEMM and
+# DGESV called directly (bench/linalg/linalg_direct.cpp, DGESV on copies),
+# then bench/linalg/linalg.m in ozm and in GNU Octave, with the same
+# matrices everywhere, all on OPENBLAS_NUM_THREADS=1 (THREADS=n to change);
+# then the order 1000 once more at OpenBLAS's default thread count. Prints
+# the BLAS each side loads and one table of medians with the ratios
+# ozm/direct and ozm/Octave. Residuals are checked untimed; a failed check
+# makes the status 1. Installs Octave from its Debian package when it is
+# missing (never the build or the tests).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${RUNS:-5}
+threads=${THREADS:-1}
+
+if ! command -v octave-cli >/dev/null 2>&1; then
+    if [ "$(id -u)" = 0 ]; then
+        apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends octave >/dev/null
+    else
+        echo "bench-linalg: octave-cli is missing; install the Debian package octave" >&2
+        exit 1
+    fi
+fi
+bash scripts/install-deps.sh >/dev/null
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DOZM_BENCH=ON >/dev/null
+cmake --build build/bench -j "${JOBS:-3}" --target ozm linalg_direct >/dev/null
+ozm=build/bench/driver/ozm
+direct=build/bench/bench/linalg_direct
+
+# The BLAS and LAPACK libraries a program loads, resolved through links.
+blas_of() {
+    ldd "$1" | awk '/blas|lapack/ {print $3}' | xargs -r readlink -f | sort -u | tr '\n' ' '
+}
+octave_lib=$(ldd "$(command -v octave-cli)" | awk '/liboctave\.so/ {print $3}' | head -1)
+echo "direct: $(blas_of "$direct")"
+echo "ozm:    $(blas_of "$ozm")"
+echo "octave: $(blas_of "${octave_lib:-$(command -v octave-cli)}")"
+echo "OPENBLAS_NUM_THREADS=$threads, median of $runs runs, milliseconds"
+
+status=0
+# Runs a program's lines "n product solve" and "check n ok" into files.
+run_table() { # name out command...
+    local out=$1
+    shift
+    "$@" >"$out" 2>&1 || status=1
+    if grep -q '^check [0-9]* 0' "$out"; then
+        echo "bench-linalg: a residual check failed in $out" >&2
+        status=1
+    fi
+}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export OPENBLAS_NUM_THREADS=$threads
+run_table "$tmp/direct" "$direct" "$runs"
+run_table "$tmp/ozm" "$ozm" bench/linalg/linalg.m
+run_table "$tmp/octave" octave-cli --norc --no-gui bench/linalg/linalg.m
+
+printf '| %-8s | %5s | %10s | %8s | %8s | %10s | %10s |\n' op n direct ozm octave ozm/direct ozm/octave
+printf '|---|---|---|---|---|---|---|\n'
+for col in 2 3; do
+    op=$([ $col = 2 ] && echo 'A*B' || echo 'A\B')
+    for n in 200 400 600 800 1000; do
+        d=$(awk -v n=$n -v c=$col '$1 == n && NF == 3 {print $c}' "$tmp/direct")
+        o=$(awk -v n=$n -v c=$col '$1 == n && NF == 3 {print $c}' "$tmp/ozm")
+        v=$(awk -v n=$n -v c=$col '$1 == n && NF == 3 {print $c}' "$tmp/octave")
+        awk -v op="$op" -v n=$n -v d="$d" -v o="$o" -v v="$v" 'BEGIN {
+            printf "| %-8s | %5d | %10.2f | %8.2f | %8.2f | %10.2f | %10.2f |\n",
+                   op, n, d, o, v, (d > 0) ? o / d : 0, (v > 0) ? o / v : 0 }'
+    done
+done
+
+# The order 1000 at OpenBLAS's default thread count (all cores unless set).
+unset OPENBLAS_NUM_THREADS
+run_table "$tmp/direct_all" "$direct" "$runs"
+run_table "$tmp/ozm_all" "$ozm" bench/linalg/linalg.m
+d=$(awk '$1 == 1000 && NF == 3' "$tmp/direct_all")
+o=$(awk '$1 == 1000 && NF == 3' "$tmp/ozm_all")
+echo "default threads, n = 1000: direct A*B $(cut -d' ' -f2 <<<"$d") ms, A\\B $(cut -d' ' -f3 <<<"$d") ms;" \
+     "ozm A*B $(cut -d' ' -f2 <<<"$o") ms, A\\B $(cut -d' ' -f3 <<<"$o") ms"
+exit $status
