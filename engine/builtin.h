@@ -452,6 +452,15 @@ void err_clear_location(EngineContext* ctx);
 // the new frame carries the resume mark). 501 when the host asks for a break.
 int call_function_value(EngineContext* ctx, int position, int nargin, int nargout, bool mark);
 
+// A function of the system written in the language: `text` holds its
+// definitions, compiled (when `name` has no code yet) as private functions
+// of the library entry `library`, a name no source can write. With nargin
+// >= 0, `name` is then entered with the nargin values on top as a plain
+// call: its results take their place after the calling instruction.
+// (engine/compiler/system_source.cpp)
+int call_system_function(EngineContext* ctx, const char* library, const char* text, int64_t length,
+                         const char* name, int nargin, int nargout);
+
 // ---------------------------------------------------------------------------
 // Builtin records and objects of native classes. (engine/core/builtins.cpp)
 

@@ -11,6 +11,7 @@
 #include "engine/textio/encodings.h"
 #include "engine/textio/files.h"
 #include "numlib/linalg/linalg.h"
+#include "numlib/ode/ode.h"
 
 const BuiltinRecord kEngineLibraryTable[] = {
     {kEngineErrorTable, 0, 0, "+errmsgtable", 0, 0, 0, 0},
@@ -64,6 +65,9 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_matfun), 'f', 0, "funm", 2, 2, 1, 2},
     {handler_address(builtin_linprog), 0, 0, "linprog", 3, 5, 1, 1},
     {handler_address(builtin_iskeyword), 0, 0, "iskeyword", 0, 1, 1, 1},
+    {handler_address(builtin_odeset), 0, 0, "odeset", 0, 65, 1, 1},
+    {handler_address(builtin_ode), ode_method(kDormandPrince), 0, "ode45", 3, 65, 0, 5},
+    {handler_address(builtin_ode), ode_method(kBogackiShampine), 0, "ode23", 3, 65, 0, 5},
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
     {handler_address(builtin_sandbox), 0, 0, "sandbox", 1, 2, 0, 1},
     {handler_address(builtin_sandboxtrust), 0, 0, "sandboxtrust", 1, 1, 0, 0},

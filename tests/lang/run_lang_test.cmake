@@ -1,5 +1,7 @@
 # Runs one language test: cmake -DOZM=... -DLEVEL=1|4 -DPROGRAM=file.m
 # -DLIBDIR=folder -DSHAREDLIB=folder -P run_lang_test.cmake (see CMakeLists.txt).
+# Beside a program: .err (it fails, standard error holds each line), .errout
+# (it passes, standard error is exactly that text), .out (standard output).
 set(args -O${LEVEL})
 foreach(dir ${LIBDIR} ${SHAREDLIB})
     if(IS_DIRECTORY ${dir})
@@ -34,6 +36,12 @@ if(EXISTS ${dir}/${name}.err)
             endif()
         endif()
     endforeach()
+elseif(EXISTS ${dir}/${name}.errout)
+    # A passing program whose standard error is exactly this text.
+    file(READ ${dir}/${name}.errout expected_err)
+    if(NOT status EQUAL 0 OR NOT err STREQUAL expected_err)
+        message(FATAL_ERROR "failed, or standard error differs from ${name}.errout\n${report}")
+    endif()
 else()
     if(NOT status EQUAL 0 OR NOT err STREQUAL "")
         message(FATAL_ERROR "failed\n${report}")

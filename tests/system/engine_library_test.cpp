@@ -20,6 +20,7 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "svd", "rank", "cond", "pinv", "orth", "null", "norm",
         "lu", "qr", "chol", "hess", "householder", "householderapply",
         "eig", "expm", "balance", "schur", "sqrtm", "logm", "funm", "linprog", "iskeyword",
+        "odeset", "ode45", "ode23",
         "@OZM", "sandbox", "sandboxtrust", "info", "inmem", "memory",
         "ispc", "isunix", "ismac", "isglobal", "which",
     };

@@ -22,7 +22,12 @@ statements = {
   'show(1);';
   'apply(@nothing, {});';
   'builtin(''fprintf'', '''');';
-  'deal();'
+  'deal();';
+  'odeset();';
+  'ode45(@(t, y) -y, [0 1], 1);';
+  'ode23(@(t, y) -y, [0 1], 1);';
+  'ode45(@(t, y) -y, [1 0], 1);';
+  'ode23(@(t, y) -y, [0 1], 1, odeset(EventTime=1));'
 };
 tic;
 for i = 1:numel(statements)
