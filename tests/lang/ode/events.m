@@ -72,3 +72,13 @@ function r = history(t, y, tout, yout)
 endfunction
 [t, y] = ode45(@history, [0 1], 1, odeset(Past=true));
 assert(t(end) == 1 && max(abs(y - exp(-t))) < 1e-6)
+
+% The integrator is compiled again after clear -f, and a user function of
+% one of its names does not take its place.
+function r = ode_call(varargin)
+  error('my:own', 'the user function was called');
+endfunction
+[t, y, te] = ode45(@(t, y) -y, [0 1], 1, odeset(EventTime=0.4));
+clear -f
+[t2, y2, te2] = ode45(@(t, y) -y, [0 1], 1, odeset(EventTime=0.4));
+assert(isequal(te, [0.4; 0.8]) && isequal(te2, te) && isequal(t2, t))

@@ -10,9 +10,13 @@ assert(all(diff(t) > 0))
 [t3, y3] = ode23(@(t, y) -y, [0 1], 1);
 assert(t3(1) == 0 && t3(end) == 1)
 assert(max(abs(y3 - exp(-t3))) < 1e-4)
-% ode23 gives one row a step: fewer rows than ode45's four per step.
+% ode45's rows are four a step, ode23's one: with Refine the steps stay
+% the same and only the rows between them change.
 [t1, y1] = ode45(@(t, y) -y, [0 1], 1, odeset(Refine=1));
-assert(numel(t) == 4 * (numel(t1) - 1) + 1)
+assert(numel(t) == 4 * (numel(t1) - 1) + 1 && isequal(t(1:4:end), t1))
+[t2, y2] = ode23(@(t, y) -y, [0 1], 1, odeset(Refine=2));
+assert(numel(t2) == 2 * (numel(t3) - 1) + 1 && isequal(t2(1:2:end), t3))
+assert(max(abs(y2 - exp(-t2))) < 1e-4)
 
 % y'' = -y as a system, y0 = [0; 1], over ten periods.
 osc = @(t, y) [y(2); -y(1)];
