@@ -49,6 +49,7 @@ enum Field : int {
 constexpr int kHasOutputFcn = 1;
 constexpr int kStepToEnd = 2; // the step in progress ends at tf exactly
 constexpr int kOutputPhase = 100;
+constexpr int kRoomPhase = 101; // a call that made the data stack grow returned
 
 // Depths of the state values with nothing above O.
 enum Depth : int { D_O = 0, D_K = 1, D_YNEW = 2, D_Y = 3, D_STATE = 6 };
@@ -407,8 +408,48 @@ int take_derivative(EngineContext* ctx, int k) {
     return stack_drop_below(ctx, 0, 2);
 }
 
+// The bytes the end of a step may need: O grown for Refine more rows, the
+// output function's inputs, the outputs of the finish, the next call.
+int64_t step_need(EngineContext* ctx) {
+    const double* s = state(ctx);
+    const int64_t rows = int64_t(s[F_ROWS]), refine = int64_t(s[F_REFINE]);
+    const int64_t cols = int64_t(s[F_N]) + 1, w = s[F_COMPLEX] != 0 ? 2 : 1;
+    const Mat o = mat_at(ctx, D_O);
+    int64_t units = w * (rows + refine) * cols + 2 * refine * cols + 4096;
+    if (rows + refine > o.rows) units += w * std::max(2 * int64_t(o.rows), rows + refine) * cols;
+    const int nargin = int(s[F_NARGIN]);
+    for (int i = 4; i <= nargin; ++i)
+        units += 2 + value_descriptor(ctx, input_depth(s, i))->size;
+    return 8 * units;
+}
+
+// A re-call cannot run again after the block grew, but a call it posts can:
+// short of room, it posts builtin('zeros', k, 1) of the room it needs, which
+// the host grows the block for, and goes on when that call returns.
+int post_room_call(EngineContext* ctx, bool* posted) {
+    *posted = false;
+    const int64_t need = step_need(ctx);
+    int64_t bytes;
+    void* start;
+    if (int st = data_free_space(ctx, &bytes, &start)) return st;
+    if (bytes >= need) return 0;
+    if (need / 8 > INT32_MAX) return ST_TOO_LARGE;
+    if (int st = push_string_bytes(ctx, 7, "builtin")) return st;
+    if (int st = push_string_bytes(ctx, 5, "zeros")) return st;
+    if (int st = push_real(ctx, double(need / 8))) return st;
+    if (int st = push_real(ctx, 1)) return st;
+    state(ctx, 4)[F_PHASE] = kRoomPhase;
+    *posted = true;
+    return call_function_value(ctx, 3, 3, 1, true);
+}
+
 int recall(EngineContext* ctx, OdeMethod m, int k, int nargout) {
     const int phase = int(state(ctx, k + 1)[F_PHASE]);
+    if (phase == kRoomPhase) {
+        stack_drop_below(ctx, 0, k + 1);
+        state(ctx)[F_PHASE] = m.s() + 1;
+        return end_of_step(ctx, m, nargout);
+    }
     if (phase == kOutputPhase) {
         // A scalar: non-zero stops the integration.
         int ndims = 0;
@@ -444,12 +485,11 @@ int recall(EngineContext* ctx, OdeMethod m, int k, int nargout) {
             if (im) std::memcpy(im, y.im, size_t(y.rows) * 8);
         });
     }
+    bool posted = false;
+    if (int st = post_room_call(ctx, &posted)) return st;
+    if (posted) return 0;
     return end_of_step(ctx, m, nargout);
 }
-
-} // namespace
-
-namespace {
 
 constexpr int32_t kFirstRows = 64; // O's first capacity
 

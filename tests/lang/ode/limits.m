@@ -36,3 +36,9 @@ assert(max(abs(y - exp(1i * t))) < 1e-6)
 assert(t(end) < 1 && t(end) > 0.99)
 [t, y] = ode45(@(t, y, tp, yp) y^2, [0 2], 1, odeset(MinStep=1e-16, Past=true));
 assert(t(end) < 1 && t(end) > 0.99)
+
+% Output rows beyond the room the block had: the solver has the block grown
+% between its steps (a step's end cannot run again after growth).
+[t, y] = ode23(@(t, y) -y, [0 1], 1, odeset(Refine=32000, InitialStep=0.25, MaxStep=0.25));
+assert(numel(t) == 4 * 32000 + 1 && t(end) == 1 && all(diff(t) > 0))
+assert(max(abs(y - exp(-t))) < 1e-2)
