@@ -465,6 +465,15 @@ int call_function_value(EngineContext* ctx, int position, int nargin, int nargou
 // returns. (engine/core/calls.cpp)
 int call_named_in_place(EngineContext* ctx, const char* name, int nargin, int nargout);
 
+// A function of the system written in the language: `text` holds its
+// definitions, compiled (when `name` has no code yet) as private functions
+// of the library entry `library`, a name no source can write. With nargin
+// >= 0, `name` is then entered with the nargin values on top as a plain
+// call: its results take their place after the calling instruction.
+// (engine/compiler/system_source.cpp)
+int call_system_function(EngineContext* ctx, const char* library, const char* text, int64_t length,
+                         const char* name, int nargin, int nargout);
+
 // ---------------------------------------------------------------------------
 // Builtin records and objects of native classes. (engine/core/builtins.cpp)
 

@@ -13,6 +13,7 @@
 #include "numlib/linalg/linalg.h"
 #include "numlib/optim/optim.h"
 #include "numlib/quad/quad.h"
+#include "numlib/ode/ode.h"
 
 const BuiltinRecord kEngineLibraryTable[] = {
     {kEngineErrorTable, 0, 0, "+errmsgtable", 0, 0, 0, 0},
@@ -76,6 +77,9 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_simplex), 'l', 0, "lsqnonlin", 2, 65, 1, 3},
     {handler_address(builtin_simplex), 'o', 0, "fmincon", 2, 64, 1, 3},
     {handler_address(builtin_fzero), 0, 0, "fzero", 2, 65, 1, 1},
+    {handler_address(builtin_odeset), 0, 0, "odeset", 0, 65, 1, 1},
+    {handler_address(builtin_ode), ode_method(kDormandPrince), 0, "ode45", 3, 65, 0, 5},
+    {handler_address(builtin_ode), ode_method(kBogackiShampine), 0, "ode23", 3, 65, 0, 5},
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
     {handler_address(builtin_sandbox), 0, 0, "sandbox", 1, 2, 0, 1},
     {handler_address(builtin_sandboxtrust), 0, 0, "sandboxtrust", 1, 1, 0, 0},

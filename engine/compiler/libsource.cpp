@@ -226,6 +226,10 @@ int declare_library(const char* name, int length, EngineContext* ctx, bool loade
     if (n == 0) return ST_NULL_NAME;
     int32_t sym = 0;
     if (int st = sym_intern(ctx, name, n, kName32, &sym)) return st;
+    return declare_library_entry(ctx, sym, loaded, out);
+}
+
+int declare_library_entry(EngineContext* ctx, int32_t sym, bool loaded, int32_t* out) {
     const int32_t found = find_library_entry(ctx, sym);
     if (found > 0) {
         *out = found;

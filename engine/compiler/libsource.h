@@ -87,6 +87,8 @@ int32_t find_library_entry(EngineContext* ctx, int32_t name);
 // with `loaded`, else unread (-1). 211 for an empty name, 212 beyond 32
 // characters, 205 when the table is full and cannot grow.
 int declare_library(const char* name, int length, EngineContext* ctx, bool loaded, int32_t* out);
+// The same for a library named by an interned symbol, whatever its text.
+int declare_library_entry(EngineContext* ctx, int32_t sym, bool loaded, int32_t* out);
 
 // Gives library `library` a use list of more slots (a first list of 16),
 // in place when it ends the code in use, else as a new list at the end; the

@@ -318,3 +318,10 @@ int function_arg_counts(int* outputs, int position, EngineContext* ctx, int32_t 
     return get_function_signature(ctx, name, cls != 0 ? cls_name : nullptr, library, true, inputs,
                                   outputs, &varargin, &namedargin, &varargout);
 }
+
+int push_function_argcount(EngineContext* ctx, int32_t library, int which) {
+    int inputs = 0, outputs = 0;
+    if (int st = function_arg_counts(&outputs, 0, ctx, 0, library, &inputs)) return st;
+    pop_top(ctx);
+    return push_real(ctx, which == 0 ? inputs : outputs);
+}

@@ -147,3 +147,8 @@ int funtab_pop_temporary(EngineContext* ctx);
 // the caller's library.
 int function_arg_counts(int* outputs, int position, EngineContext* ctx, int32_t cls,
                         int32_t library, int* inputs);
+
+// nargin(f) (which 0) and nargout(f) (which 1): the value on top, a function
+// value, is replaced by the inputs or outputs it declares, seen from
+// library `library`.
+int push_function_argcount(EngineContext* ctx, int32_t library, int which);

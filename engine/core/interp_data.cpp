@@ -8,6 +8,7 @@
 #include "engine/core/calls.h"
 #include "engine/core/errors.h"
 #include "engine/core/frames.h"
+#include "engine/core/funtab.h"
 #include "engine/core/indexref.h"
 #include "engine/core/interp_ops.h"
 #include "engine/core/upcalls.h"
@@ -130,8 +131,8 @@ int run_data_op(Interp& r) {
         return push_empty(ctx);
     case OP_NARGIN:
     case OP_NARGOUT:
-        // The counts of a function value on top come with function signatures.
-        if (ip[0] != 0) return ST_NOT_SUPPORTED;
+        if (ip[0] != 0)
+            return push_function_argcount(ctx, running_library(ctx), r.opcode == OP_NARGOUT);
         return push_frame_argcount(ctx, r.opcode == OP_NARGOUT ? 1 : 0);
     case OP_GETVAR:
         return get_local(ctx, ip[0]);

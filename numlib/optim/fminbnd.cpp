@@ -12,7 +12,7 @@
 
 #include "numlib/optim/optim.h"
 #include "numlib/optim/solver_calls.h"
-#include "numlib/optim/trace.h"
+#include "numlib/trace/trace.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "numlib/optim/trace.h"
+#include "numlib/trace/trace.h"
 
 void trace_level(EngineContext* ctx, int k, Cx sk) {
     io_set_buffering(ctx, 2, 1);

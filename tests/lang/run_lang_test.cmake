@@ -1,6 +1,8 @@
 # Runs one language test: cmake -DOZM=... -DLEVEL=1|4 -DPROGRAM=file.m
 # -DLIBDIR=folder -DSHAREDLIB=folder [-DOPTIONS=ozm options]
 # -P run_lang_test.cmake (see CMakeLists.txt).
+# Beside a program: .err (it fails, standard error holds each line), .errout
+# (it passes, standard error is exactly that text), .out (standard output).
 set(args -O${LEVEL} ${OPTIONS})
 foreach(dir ${LIBDIR} ${SHAREDLIB})
     if(IS_DIRECTORY ${dir})
@@ -36,7 +38,7 @@ if(EXISTS ${dir}/${name}.err)
         endif()
     endforeach()
 elseif(EXISTS ${dir}/${name}.errout)
-    # The exact standard error of a passing program (trace lines).
+    # A passing program whose standard error is exactly this text.
     file(READ ${dir}/${name}.errout expected_err)
     if(NOT status EQUAL 0 OR NOT err STREQUAL expected_err)
         message(FATAL_ERROR "failed, or standard error differs from ${name}.errout\n${report}")

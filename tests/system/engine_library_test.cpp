@@ -22,6 +22,7 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "eig", "expm", "balance", "schur", "sqrtm", "logm", "funm", "linprog", "iskeyword",
         "quad", "integral", "optimset", "fminbnd", "fminsearch", "fsolve", "lsqcurvefit",
         "lsqnonlin", "fmincon", "fzero",
+        "odeset", "ode45", "ode23",
         "@OZM", "sandbox", "sandboxtrust", "info", "inmem", "memory",
         "ispc", "isunix", "ismac", "isglobal", "which",
     };

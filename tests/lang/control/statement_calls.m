@@ -25,7 +25,12 @@ statements = {
   'deal();';
   'lu([4 1; 2 3]);';
   'mldivide([2 0; 0 4], [2; 4]);';
-  'pinv([1 2]);'
+  'pinv([1 2]);';
+  'odeset();';
+  'ode45(@(t, y) -y, [0 1], 1);';
+  'ode23(@(t, y) -y, [0 1], 1);';
+  'ode45(@(t, y) -y, [1 0], 1);';
+  'ode23(@(t, y) -y, [0 1], 1, odeset(EventTime=1));'
 };
 tic;
 for i = 1:numel(statements)

@@ -1,8 +1,10 @@
-// Trace lines of the solvers on descriptor 2.
-#include "numlib/optim/trace.h"
+// Lines on the error stream for the numerical builtins.
+#include "numlib/trace/trace.h"
 
-namespace {
-constexpr int kTraceFd = 2;
+int trace_line(EngineContext* ctx, const char* text, const double* number) {
+    if (int st = io_write(ctx, kTraceFd, text, -1)) return st;
+    if (number != nullptr) io_write_number(ctx, kTraceFd, *number);
+    return io_write_newline(ctx, kTraceFd);
 }
 
 void trace_text(EngineContext* ctx, const char* text) {
