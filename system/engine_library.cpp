@@ -10,6 +10,7 @@
 #include "engine/corefun/resume.h"
 #include "engine/textio/encodings.h"
 #include "engine/textio/files.h"
+#include "engine/textio/unicode.h"
 #include "numlib/linalg/linalg.h"
 
 const BuiltinRecord kEngineLibraryTable[] = {
@@ -64,6 +65,13 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_matfun), 'f', 0, "funm", 2, 2, 1, 2},
     {handler_address(builtin_linprog), 0, 0, "linprog", 3, 5, 1, 1},
     {handler_address(builtin_iskeyword), 0, 0, "iskeyword", 0, 1, 1, 1},
+    {handler_address(builtin_unicodeclass), 0, 0, "unicodeclass", 1, 1, 1, 1},
+    {handler_address(builtin_case_map), 'l', 0, "lower", 1, 1, 1, 1},
+    {handler_address(builtin_case_map), 'u', 0, "upper", 1, 1, 1, 1},
+    {handler_address(builtin_utf_encode), '8', 0, "utf8encode", 1, 1, 1, 1},
+    {handler_address(builtin_utf_decode), '8', 0, "utf8decode", 1, 1, 1, 1},
+    {handler_address(builtin_utf_encode), '4', 0, "utf32encode", 1, 1, 1, 1},
+    {handler_address(builtin_utf_decode), '4', 0, "utf32decode", 1, 1, 1, 1},
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
     {handler_address(builtin_sandbox), 0, 0, "sandbox", 1, 2, 0, 1},
     {handler_address(builtin_sandboxtrust), 0, 0, "sandboxtrust", 1, 1, 0, 0},

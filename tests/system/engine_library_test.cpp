@@ -20,6 +20,8 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "svd", "rank", "cond", "pinv", "orth", "null", "norm",
         "lu", "qr", "chol", "hess", "householder", "householderapply",
         "eig", "expm", "balance", "schur", "sqrtm", "logm", "funm", "linprog", "iskeyword",
+        "unicodeclass", "lower", "upper", "utf8encode", "utf8decode", "utf32encode",
+        "utf32decode",
         "@OZM", "sandbox", "sandboxtrust", "info", "inmem", "memory",
         "ispc", "isunix", "ismac", "isglobal", "which",
     };
