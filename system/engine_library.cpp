@@ -4,6 +4,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/hooks.h"
 #include "engine/corefun/bitfuns.h"
+#include "engine/corefun/dump.h"
 #include "engine/corefun/engine_queries.h"
 #include "engine/corefun/evalfuns.h"
 #include "engine/corefun/funvalues.h"
@@ -72,6 +73,7 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_utf_decode), '8', 0, "utf8decode", 1, 1, 1, 1},
     {handler_address(builtin_utf_encode), '4', 0, "utf32encode", 1, 1, 1, 1},
     {handler_address(builtin_utf_decode), '4', 0, "utf32decode", 1, 1, 1, 1},
+    {handler_address(builtin_dumpvar), 0, 0, "dumpvar", 1, 65, 0, 1},
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
     {handler_address(builtin_sandbox), 0, 0, "sandbox", 1, 2, 0, 1},
     {handler_address(builtin_sandboxtrust), 0, 0, "sandboxtrust", 1, 1, 0, 0},

@@ -21,7 +21,7 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "lu", "qr", "chol", "hess", "householder", "householderapply",
         "eig", "expm", "balance", "schur", "sqrtm", "logm", "funm", "linprog", "iskeyword",
         "unicodeclass", "lower", "upper", "utf8encode", "utf8decode", "utf32encode",
-        "utf32decode",
+        "utf32decode", "dumpvar",
         "@OZM", "sandbox", "sandboxtrust", "info", "inmem", "memory",
         "ispc", "isunix", "ismac", "isglobal", "which",
     };

@@ -88,6 +88,10 @@ function n = more_shapes()
     arrayfun(@(x) x, [1 2]);
     fevalx(@plus, 1, [1 2]);
     which('sin');
+    dumpvar(fid, 'v', [1 2]);
+    dumpvar([1 2], fd=fid);
+    upper('a');
+    utf8encode('a');
     n = n + 1;
   end
   fclose(fid);
