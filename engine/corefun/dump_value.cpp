@@ -19,13 +19,12 @@ struct Level {
     Open kind;
     const ValueDescriptor* d; // the container
     uint64_t* payload;
-    uint64_t* first; // its first element record
-    uint64_t* next;  // the record to write next
-    int64_t left;    // elements still to write
-    int64_t fields;  // struct arrays: fields per element
-    int64_t taken;   // struct arrays: values written so far
-    int nd;          // struct arrays: their dimensions
-    int32_t dims[kMaxDims];
+    uint64_t* first;        // its first element record
+    uint64_t* next;         // the record to write next
+    int64_t left;           // elements still to write
+    int64_t fields;         // struct arrays: fields per element
+    int64_t taken;          // struct arrays: values written so far
+    int32_t dims[kMaxDims]; // struct arrays: their dimensions
 };
 
 // A value record read as a descriptor and its payload.
@@ -184,7 +183,6 @@ struct Walker {
                 L.kind = Open::StructArray;
                 L.fields = fields;
                 L.left = count * fields;
-                L.nd = nd;
                 std::memcpy(L.dims, dims, sizeof dims);
                 text = "cell2struct(reshape({";
             }
