@@ -4,12 +4,14 @@
 #include "engine/core/errors.h"
 #include "engine/core/hooks.h"
 #include "engine/corefun/bitfuns.h"
+#include "engine/corefun/dump.h"
 #include "engine/corefun/engine_queries.h"
 #include "engine/corefun/evalfuns.h"
 #include "engine/corefun/funvalues.h"
 #include "engine/corefun/resume.h"
 #include "engine/textio/encodings.h"
 #include "engine/textio/files.h"
+#include "engine/textio/unicode.h"
 #include "numlib/linalg/linalg.h"
 #include "numlib/optim/optim.h"
 #include "numlib/quad/quad.h"
@@ -80,6 +82,14 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_odeset), 0, 0, "odeset", 0, 65, 1, 1},
     {handler_address(builtin_ode), ode_method(kDormandPrince), 0, "ode45", 3, 65, 0, 5},
     {handler_address(builtin_ode), ode_method(kBogackiShampine), 0, "ode23", 3, 65, 0, 5},
+    {handler_address(builtin_unicodeclass), 0, 0, "unicodeclass", 1, 1, 1, 1},
+    {handler_address(builtin_case_map), 'l', 0, "lower", 1, 1, 1, 1},
+    {handler_address(builtin_case_map), 'u', 0, "upper", 1, 1, 1, 1},
+    {handler_address(builtin_utf_encode), '8', 0, "utf8encode", 1, 1, 1, 1},
+    {handler_address(builtin_utf_decode), '8', 0, "utf8decode", 1, 1, 1, 1},
+    {handler_address(builtin_utf_encode), '4', 0, "utf32encode", 1, 1, 1, 1},
+    {handler_address(builtin_utf_decode), '4', 0, "utf32decode", 1, 1, 1, 1},
+    {handler_address(builtin_dumpvar), 0, 0, "dumpvar", 1, 65, 0, 1},
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
     {handler_address(builtin_sandbox), 0, 0, "sandbox", 1, 2, 0, 1},
     {handler_address(builtin_sandboxtrust), 0, 0, "sandboxtrust", 1, 1, 0, 0},

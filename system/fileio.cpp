@@ -18,6 +18,7 @@
 
 #include "engine/builtin.h"
 #include "engine/core/utf8.h"
+#include "engine/textio/charsets.h"
 
 namespace {
 
@@ -263,11 +264,6 @@ int fileio_control(EngineContext*, int fd, int request, int32_t* value, uintptr_
     }
 }
 
-// Text stays as it is until the character sets come.
-int fileio_convert_charset(EngineContext*, char*, int, int*, uintptr_t) {
-    return 0;
-}
-
 int readlib_hook(EngineContext*, const char* name, const char* extension, const char* directory,
                  char* buffer, int size, int* count, int offset, int* aux, uint8_t* is_url,
                  uintptr_t data) {
@@ -275,25 +271,6 @@ int readlib_hook(EngineContext*, const char* name, const char* extension, const 
     if (aux) *aux = 1;
     return expand_search_path(";", '/', name, extension, reinterpret_cast<SourceOpenFn>(data),
                               directory, buffer, size, count, offset, is_url);
-}
-
-// The UTF-8 path of a name; false for a NUL unit or a lone surrogate,
-// which could only name another file.
-bool utf8_file_name(const uint16_t* units, int32_t n, std::string* out) {
-    out->clear();
-    for (int32_t i = 0; i < n; ++i) {
-        const uint16_t u = units[i];
-        if (u == 0) return false;
-        const bool high = u >= 0xd800 && u <= 0xdbff;
-        const bool low = u >= 0xdc00 && u <= 0xdfff;
-        if (low || (high && (i + 1 >= n || units[i + 1] < 0xdc00 || units[i + 1] > 0xdfff)))
-            return false;
-        uint8_t bytes[4];
-        int pos = 0;
-        i += utf8_put_char(&pos, bytes, units + i, int(n - i), 4) - 1;
-        out->append(reinterpret_cast<const char*>(bytes), size_t(pos));
-    }
-    return true;
 }
 
 // Opens path for a mode letter; -1 when the system refuses it.
@@ -341,9 +318,11 @@ int builtin_fopen(EngineContext* ctx, int nargin, int, uintptr_t) {
     uint16_t* units;
     int32_t n;
     if (int st = arg_get_string16(ctx, nargin - 1, &units, &n)) return st;
-    std::string path;
+    std::string path(size_t(n) * 4 + 1, '\0');
     double result = -1;
-    if (n > 0 && utf8_file_name(units, n, &path)) {
+    const int length = utf16_to_utf8_file_name(units, n, reinterpret_cast<uint8_t*>(path.data()));
+    if (n > 0 && length >= 0) {
+        path.resize(size_t(length));
         int k = 0;
         while (k < kSlots && g_slots[k].fd >= 0)
             ++k;
@@ -373,6 +352,6 @@ const BuiltinRecord kFileioLibraryTable[] = {
     {handler_address(fileio_control), 0, 0, "+iocontrol", 0, 0, 0, 0},
     {handler_address(readlib_hook), reinterpret_cast<uintptr_t>(&readlib_file_or_url), 0,
      "+readlib", 0, 0, 0, 0},
-    {handler_address(fileio_convert_charset), 0, 0, "+convertcharset", 0, 0, 0, 0},
+    {handler_address(convert_charset_hook), 0, 0, "+convertcharset", 0, 0, 0, 0},
     BuiltinRecord{},
 };

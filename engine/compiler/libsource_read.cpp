@@ -202,7 +202,7 @@ int load_function_source(int32_t index, EngineContext* ctx, char* buffer, int64_
     const int32_t library = int32_t(uint32_t(e->flags) & kFunLibraryMask);
     uint8_t sandboxed = 0;
     if (library == 0)
-        return read_source_text(ctx, name, name_len, kFunctionExtensions, false, nullptr, -1, false,
+        return read_source_text(ctx, name, name_len, kFunctionExtensions, false, nullptr, -1, true,
                                 true, buffer, capacity, length, line, &sandboxed);
 
     const UserFunctionEntry* lib =

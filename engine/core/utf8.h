@@ -16,6 +16,26 @@
 // returns 0.
 int utf8_to_utf16(const uint8_t* bytes, int* pos, int count, uint16_t* out);
 
+// The code point of the sequence at bytes[*pos] within `length` bytes: 1
+// and the position past it, or 0 with code point 0 and the position one byte
+// further for an invalid or truncated sequence (the same rules as above).
+int utf8_decode_code_point(int length, const uint8_t* bytes, int* pos, uint32_t* code_point);
+
+// Writes the UTF-8 form of a code point (below 0x110000) to out, or only
+// counts when out is null: the number of bytes, 1 to 4 (four from U+10000).
+int utf8_encode_code_point(uint32_t code_point, uint8_t* out);
+
+// The code point of the unit at units[0], or of the surrogate pair there; a
+// high surrogate followed by anything else gives U+FFFD. units[1] must be
+// readable.
+uint32_t combine_surrogates(const uint16_t* units);
+
+// The UTF-8 form of a file name followed by a NUL (dest holds 4 x count + 1
+// bytes): the bytes before the NUL, or -1 for a NUL unit or a high
+// surrogate without its low one, which could only name another file. A lone
+// low surrogate takes three bytes.
+int utf16_to_utf8_file_name(const uint16_t* units, int count, uint8_t* dest);
+
 // Encodes one character of src (n units left) at buf[*pos] (size bytes):
 // returns the units consumed (a surrogate pair is one 4-byte sequence and
 // consumes 2; a high surrogate without its low one is consumed and writes

@@ -53,36 +53,6 @@ bool name_of_code(int32_t code, const char** name, int* length) {
     return false;
 }
 
-// The class of a numeric array by its element code; null for other codes.
-const char* element_class(uint32_t code) {
-    switch (code) {
-    case ELEM_INT8:
-        return "int8";
-    case ELEM_INT16:
-        return "int16";
-    case ELEM_INT32:
-        return "int32";
-    case ELEM_INT64:
-        return "int64";
-    case ELEM_UINT8:
-        return "uint8";
-    case ELEM_UINT16:
-        return "uint16";
-    case ELEM_UINT32:
-        return "uint32";
-    case ELEM_UINT64:
-        return "uint64";
-    case ELEM_DOUBLE:
-    case ELEM_DOUBLE_COMPLEX:
-        return "double";
-    case ELEM_SINGLE:
-    case ELEM_SINGLE_COMPLEX:
-        return "single";
-    default:
-        return nullptr;
-    }
-}
-
 // The class name of a typed value (an ArrayBlock or another typed block).
 bool typed_class_name(EngineContext* ctx, int position, char buffer[33], const char** name,
                       int* length) {
@@ -356,6 +326,35 @@ int write_method_list(EngineContext* ctx, int32_t cls) {
 }
 
 } // namespace
+
+const char* element_class(uint32_t code) {
+    switch (code) {
+    case ELEM_INT8:
+        return "int8";
+    case ELEM_INT16:
+        return "int16";
+    case ELEM_INT32:
+        return "int32";
+    case ELEM_INT64:
+        return "int64";
+    case ELEM_UINT8:
+        return "uint8";
+    case ELEM_UINT16:
+        return "uint16";
+    case ELEM_UINT32:
+        return "uint32";
+    case ELEM_UINT64:
+        return "uint64";
+    case ELEM_DOUBLE:
+    case ELEM_DOUBLE_COMPLEX:
+        return "double";
+    case ELEM_SINGLE:
+    case ELEM_SINGLE_COMPLEX:
+        return "single";
+    default:
+        return nullptr;
+    }
+}
 
 bool class_name(EngineContext* ctx, int position, char buffer[33], const char** name, int* length) {
     const ValueDescriptor* d = value_descriptor(ctx, position);

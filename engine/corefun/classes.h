@@ -19,6 +19,9 @@
 // has none (a value sequence, a no-value marker, a reference).
 bool class_name(EngineContext* ctx, int position, char buffer[33], const char** name, int* length);
 
+// The class of a numeric array by its element code; null for other codes.
+const char* element_class(uint32_t code);
+
 int core_class(EngineContext* ctx, int nargin);                    // 317
 int core_isobject(EngineContext* ctx);                             // 318
 int core_isa(EngineContext* ctx);                                  // 319

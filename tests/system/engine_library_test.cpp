@@ -23,6 +23,8 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "quad", "integral", "optimset", "fminbnd", "fminsearch", "fsolve", "lsqcurvefit",
         "lsqnonlin", "fmincon", "fzero",
         "odeset", "ode45", "ode23",
+        "unicodeclass", "lower", "upper", "utf8encode", "utf8decode", "utf32encode",
+        "utf32decode", "dumpvar",
         "@OZM", "sandbox", "sandboxtrust", "info", "inmem", "memory",
         "ispc", "isunix", "ismac", "isglobal", "which",
     };

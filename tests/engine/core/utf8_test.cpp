@@ -195,4 +195,66 @@ TEST(Utf8, ContextConverters) {
     EXPECT_EQ(pos, 4);
 }
 
+TEST(Utf8, CodePoints) {
+    const struct {
+        uint32_t c;
+        Bytes out;
+    } cases[] = {
+        {0x41, {0x41}},
+        {0x7ff, {0xdf, 0xbf}},
+        {0xffff, {0xef, 0xbf, 0xbf}},
+        {0x10000, {0xf0, 0x90, 0x80, 0x80}},
+        {0x100000, {0xf4, 0x80, 0x80, 0x80}}, // plane 16: four bytes too
+        {0x10ffff, {0xf4, 0x8f, 0xbf, 0xbf}},
+    };
+    for (const auto& c : cases) {
+        uint8_t buf[4];
+        ASSERT_EQ(utf8_encode_code_point(c.c, nullptr), int(c.out.size()));
+        const int n = utf8_encode_code_point(c.c, buf);
+        EXPECT_EQ(Bytes(buf, buf + n), c.out) << c.c;
+        int pos = 0;
+        uint32_t back = 0;
+        EXPECT_EQ(utf8_decode_code_point(n, buf, &pos, &back), 1);
+        EXPECT_EQ(back, c.c);
+        EXPECT_EQ(pos, n);
+    }
+    const uint8_t bad[] = {0xc0, 0xaf};
+    int pos = 0;
+    uint32_t c = 7;
+    EXPECT_EQ(utf8_decode_code_point(2, bad, &pos, &c), 0);
+    EXPECT_EQ(c, 0u);
+    EXPECT_EQ(pos, 1);
+}
+
+TEST(Utf8, CombineSurrogates) {
+    const uint16_t pair[2] = {0xd83d, 0xde00}, lone[2] = {0xd800, 0x41}, low[2] = {0xdc00, 0};
+    EXPECT_EQ(combine_surrogates(pair), 0x1f600u);
+    EXPECT_EQ(combine_surrogates(lone), 0xfffdu);
+    EXPECT_EQ(combine_surrogates(low), 0xdc00u);
+}
+
+TEST(Utf8, FileNames) {
+    const struct {
+        Units in;
+        int length;
+        Bytes out;
+    } cases[] = {
+        {{0x61, 0xe9}, 3, {0x61, 0xc3, 0xa9}},
+        {{0xd83d, 0xde00}, 4, {0xf0, 0x9f, 0x98, 0x80}},
+        {{0xdc00, 0x61}, 4, {0xed, 0xb0, 0x80, 0x61}}, // a lone low surrogate
+        {{0x61, 0xd800}, -1, {}},                      // a high one ends the name
+        {{0xd800, 0x61}, -1, {}},
+        {{0x61, 0x00, 0x62}, -1, {}}, // a NUL would cut the name
+        {{}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        Bytes dest(4 * c.in.size() + 1, 0xee);
+        const int n = utf16_to_utf8_file_name(c.in.data(), int(c.in.size()), dest.data());
+        ASSERT_EQ(n, c.length);
+        if (n < 0) continue;
+        EXPECT_EQ(Bytes(dest.begin(), dest.begin() + n), c.out);
+        EXPECT_EQ(dest[size_t(n)], 0);
+    }
+}
+
 } // namespace

@@ -103,6 +103,10 @@ function n = more_shapes()
     fminsearch(@(x) x^2, 1);
     fsolve(@(x) x, 1);
     fzero(@(x) x, [-1 2]);
+    dumpvar(fid, 'v', [1 2]);
+    dumpvar([1 2], fd=fid);
+    upper('a');
+    utf8encode('a');
     n = n + 1;
   end
   fclose(fid);

@@ -11,9 +11,11 @@ fd = fopen('plain.txt', 'w');
 assert(fd >= 1024);
 fclose(fd);
 assert(fopen('plain.txt/x.txt', 'w') == -1); % a path through a file
-% Names with a NUL unit or a lone surrogate name no file at all.
+% Names with a NUL unit or a high surrogate without its low one name no
+% file at all, not the file named without them.
 assert(fopen(['plain.txt' 0 'x']) == -1);
 assert(fopen(['x' char(55296) '.txt'], 'w') == -1);
+assert(fopen(['plain.txt' char(55296)]) == -1);
 
 % A name beyond ASCII is stored as UTF-8 and found again.
 name = ['caf' char(233) '_' char(8364) '.txt'];
