@@ -13,7 +13,7 @@
 // lies in an area of the engine (run_command_line, engine_run, err_display)
 // or in the composition root (engine_start, register_system_libraries).
 //
-//   start   engine_start, engine_reset, engine_version, rand_seed
+//   start   engine_start, engine_reset, funtab_reset, engine_version, rand_seed
 //   move    engine_to_offsets, engine_from_offsets, grow_size_policy
 //   run     run_command_line, engine_run and the status codes
 //   hooks   register_system_libraries, BuiltinRecord and LibraryEntry, the
@@ -259,6 +259,10 @@ constexpr size_t kMinBlockBytes = kContextBytes + kMinAreaBytes;
 int engine_start(size_t n, void* block, EngineContext** ctx);
 // Empties the stacks and the workspace and sets up the base frame.
 void engine_reset(EngineContext* ctx);
+// Empties the user-function table (entry 0 kept) and the code; ST_BUSY,
+// changing nothing, while a live code location lies in the code area.
+// (engine/core/funtab.cpp)
+int funtab_reset(EngineContext* ctx);
 const char* engine_version();
 // Seeds the random generators (method 0 keeps the current one).
 void rand_seed(EngineContext* ctx, uint32_t method, int count, const uint32_t* seeds);
