@@ -212,6 +212,7 @@ int register_special_vars(InstanceBlockHeader* block) {
     block->instance_count = 0;
     block->record_fill = 0;
     block->list_instance = -1;
+    block->list_subplot = -1;
     if (int st = funtab_reset(block_engine(block))) return st;
     block->handler_running = 0;
     block->active_subplot = -1;
@@ -314,13 +315,15 @@ int ensure_block_size(InstanceBlockHeader** block_ref, int64_t required) {
     return block_size_sum(block) >= required ? 0 : ST_VK_EXHAUSTED;
 }
 
-void install_time_callbacks(InstanceBlockHeader* block, ClockFn clock, uint8_t* engine_origins,
+void install_time_callbacks(InstanceBlockHeader* block, ClockFn engine_clock,
+                            uint8_t* engine_origins, ClockFn header_clock,
                             uint8_t* header_origins) {
     EngineContext* ctx = block_engine(block);
-    ctx->clock_fn = clock;
+    ctx->clock_fn = engine_clock;
     ctx->clock_slots = engine_origins;
     ctx->clock_slot_offset = 8;
     ctx->clock_arg = 0;
+    const ClockFn clock = header_clock;
     block->callbacks.host_clock = clock;
     block->callbacks.clock_origins = header_origins;
     block->callbacks.clock_offset = 8;

@@ -188,11 +188,13 @@ bool relayout_instance_block(InstanceBlockHeader* block, int64_t new_size, int c
 bool grow_instance_block(InstanceBlockHeader** block_ref, int code);
 // Grows until the six size words add up to `required`: 0 or 10000.
 int ensure_block_size(InstanceBlockHeader** block_ref, int64_t required);
-// The host's clock in the engine (origins at engine_origins + 8) and in the
-// header (header_origins, offset 8); the header's three origins are set to
-// the present.
-void install_time_callbacks(InstanceBlockHeader* block, ClockFn clock, uint8_t* engine_origins,
-                            uint8_t* header_origins);
+// The host's clocks in the engine (origins at engine_origins + 8) and in
+// the header (header_origins, offset 8); the header's three origins are set
+// to the present. The engine's clock measures wall time whatever its kind
+// argument says (tic and toc pass 1), the header's reads process time when
+// its CPU flag is set.
+void install_time_callbacks(InstanceBlockHeader* block, ClockFn engine_clock,
+                            uint8_t* engine_origins, ClockFn header_clock, uint8_t* header_origins);
 // The largest free block of the graphics heap as scratch: its data and size
 // in bytes (the heap compacts first when fragmented).
 void graphics_heap_free_block(InstanceBlockHeader* block, double** data, int64_t* bytes);

@@ -11,6 +11,16 @@
 #include "engine/engine.h"
 #include "runtime/instance_block.h"
 
+// Runs a text in the block's engine to its end: 0 or the status that ended it.
+inline int run(InstanceBlockHeader* block, const char* text) {
+    EngineContext* ctx = block_engine(block);
+    int st = run_command_line(ctx, text, -1);
+    if (st != ST_SUSPENDED) return st;
+    while ((st = engine_run(ctx, 0)) == ST_SUSPENDED) {
+    }
+    return st;
+}
+
 struct BlockHost {
     InstanceBlockHeader* block = nullptr;
     size_t allocated = 0;

@@ -13,15 +13,6 @@
 
 namespace {
 
-int run(InstanceBlockHeader* block, const char* text) {
-    EngineContext* ctx = block_engine(block);
-    int st = run_command_line(ctx, text, -1);
-    if (st != ST_SUSPENDED) return st;
-    while ((st = engine_run(ctx, 0)) == ST_SUSPENDED) {
-    }
-    return st;
-}
-
 TEST(InstanceBlock, CreationSizes) {
     struct Case {
         int64_t size;
