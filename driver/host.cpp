@@ -17,19 +17,18 @@ void on_sigint(int) {
     HostKit::request_break();
 }
 
-int64_t monotonic_ns() {
+int64_t clock_ns(clockid_t id) {
     timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(id, &t);
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 // Clock slots hold the origin of each clock in nanoseconds.
 int64_t g_clock_slots[4];
 
-// Seconds since the slot's origin; with reset, the origin becomes now.
-double monotonic_clock(void* slot, int, int reset, uintptr_t) {
+double seconds_since(void* slot, int reset, clockid_t id) {
     int64_t* origin = slot ? static_cast<int64_t*>(slot) : g_clock_slots;
-    const int64_t now = monotonic_ns();
+    const int64_t now = clock_ns(id);
     const double seconds = double(now - *origin) * 1e-9;
     if (reset) *origin = now;
     return seconds;
@@ -37,31 +36,6 @@ double monotonic_clock(void* slot, int, int reset, uintptr_t) {
 
 std::FILE* stream_of(int fd) {
     return fd == 2 ? stderr : fd == 1 || fd == 3 ? stdout : nullptr;
-}
-
-int write_hook(EngineContext*, int fd, const char* bytes, int length, uintptr_t) {
-    std::FILE* f = stream_of(fd);
-    if (f == nullptr) return ST_NOT_MY_DESCRIPTOR;
-    // Errors appear after the output that came before them.
-    if (f == stderr) std::fflush(stdout);
-    if (length > 0 && std::fwrite(bytes, 1, size_t(length), f) != size_t(length))
-        return ST_IO_ERROR;
-    return ST_OK;
-}
-
-int iocontrol_hook(EngineContext*, int fd, int request, int32_t*, uintptr_t) {
-    std::FILE* f = stream_of(fd);
-    if (f == nullptr) return ST_NOT_MY_DESCRIPTOR;
-    if (request == IOC_FLUSH || request == IOC_FFLUSH) std::fflush(f);
-    return ST_OK;
-}
-
-int read_source_hook(EngineContext*, const char* name, const char* ext, const char*, char* buffer,
-                     int size, int* count, int, int* line, uint8_t*, uintptr_t data) {
-    const auto* host = reinterpret_cast<const ConsoleHost*>(data);
-    *count = 0;
-    *line = 1;
-    return read_source_file(host->source_folders(), name, ext ? ext : "", buffer, size, count);
 }
 
 bool plain_word(const char* s, bool allow_empty) {
@@ -85,6 +59,39 @@ BuiltinRecord hook_record(const void* fn, const char* name, uint8_t style, const
 }
 
 } // namespace
+
+double monotonic_clock(void* slot, int, int reset, uintptr_t) {
+    return seconds_since(slot, reset, CLOCK_MONOTONIC);
+}
+
+double monotonic_or_cpu_clock(void* slot, int cpu, int reset, uintptr_t) {
+    return seconds_since(slot, reset, cpu ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_MONOTONIC);
+}
+
+int console_write_hook(EngineContext*, int fd, const char* bytes, int length, uintptr_t) {
+    std::FILE* f = stream_of(fd);
+    if (f == nullptr) return ST_NOT_MY_DESCRIPTOR;
+    // Errors appear after the output that came before them.
+    if (f == stderr) std::fflush(stdout);
+    if (length > 0 && std::fwrite(bytes, 1, size_t(length), f) != size_t(length))
+        return ST_IO_ERROR;
+    return ST_OK;
+}
+
+int console_iocontrol_hook(EngineContext*, int fd, int request, int32_t*, uintptr_t) {
+    std::FILE* f = stream_of(fd);
+    if (f == nullptr) return ST_NOT_MY_DESCRIPTOR;
+    if (request == IOC_FLUSH || request == IOC_FFLUSH) std::fflush(f);
+    return ST_OK;
+}
+
+int folder_source_hook(EngineContext*, const char* name, const char* ext, const char*, char* buffer,
+                       int size, int* count, int, int* line, uint8_t*, uintptr_t data) {
+    const auto* folders = reinterpret_cast<const std::vector<std::string>*>(data);
+    *count = 0;
+    *line = 1;
+    return read_source_file(*folders, name, ext ? ext : "", buffer, size, count);
+}
 
 int read_source_file(const std::vector<std::string>& folders, const char* name, const char* ext,
                      char* buffer, int size, int* count) {
@@ -113,10 +120,10 @@ void install_break_handler() {
 }
 
 ConsoleHost::ConsoleHost(int level, size_t bytes, bool lapack) {
-    hooks_[0] = hook_record(handler_address(write_hook), "+write", NEWLINE_LF, this);
-    hooks_[1] = hook_record(handler_address(iocontrol_hook), "+iocontrol", 0, this);
-    hooks_[2] = hook_record(handler_address(read_source_hook), "+readlib", 0, this);
-    hooks_[3] = hook_record(handler_address(read_source_hook), "+readfn", 0, this);
+    hooks_[0] = hook_record(handler_address(console_write_hook), "+write", NEWLINE_LF, this);
+    hooks_[1] = hook_record(handler_address(console_iocontrol_hook), "+iocontrol", 0, this);
+    hooks_[2] = hook_record(handler_address(folder_source_hook), "+readlib", 0, &folders_);
+    hooks_[3] = hook_record(handler_address(folder_source_hook), "+readfn", 0, &folders_);
     if (kit_.start(bytes) != 0) return;
     EngineContext* ctx = kit_.ctx();
     ctx->copy_tables = 0;

@@ -57,6 +57,22 @@ private:
 // Installs the SIGINT handler that the engine's break poll reads.
 void install_break_handler();
 
+// The parts the hosts of this folder share. Clocks (ClockFn): seconds since
+// the origin in the slot (nanoseconds; null: a slot of the process), with
+// reset the origin becomes now; the second reads process time when asked
+// for CPU time.
+double monotonic_clock(void* slot, int kind, int reset, uintptr_t arg);
+double monotonic_or_cpu_clock(void* slot, int cpu, int reset, uintptr_t arg);
+// "+write" and "+iocontrol" for the process's standard output (1, 3) and
+// error (2).
+int console_write_hook(EngineContext* ctx, int fd, const char* bytes, int length, uintptr_t data);
+int console_iocontrol_hook(EngineContext* ctx, int fd, int request, int32_t* value, uintptr_t data);
+// "+readlib" and "+readfn" from the folders (a std::vector<std::string>) the
+// data word points at.
+int folder_source_hook(EngineContext* ctx, const char* name, const char* ext, const char* directory,
+                       char* buffer, int size, int* count, int offset, int* line, uint8_t* is_url,
+                       uintptr_t data);
+
 // Reads a source text named `name` with extension `ext` from the first of
 // the folders that has it into buffer (size bytes): 0 with *count bytes,
 // 300 when no folder has it, 3 when it does not fit, 303 on a read error.

@@ -13,7 +13,7 @@
 // lies in an area of the engine (run_command_line, engine_run, err_display)
 // or in the composition root (engine_start, register_system_libraries).
 //
-//   start   engine_start, engine_reset, engine_version, rand_seed
+//   start   engine_start, engine_reset, funtab_reset, engine_version, rand_seed
 //   move    engine_to_offsets, engine_from_offsets, grow_size_policy
 //   run     run_command_line, engine_run and the status codes
 //   hooks   register_system_libraries, BuiltinRecord and LibraryEntry, the
@@ -259,6 +259,10 @@ constexpr size_t kMinBlockBytes = kContextBytes + kMinAreaBytes;
 int engine_start(size_t n, void* block, EngineContext** ctx);
 // Empties the stacks and the workspace and sets up the base frame.
 void engine_reset(EngineContext* ctx);
+// Empties the user-function table (entry 0 kept) and the code; ST_BUSY,
+// changing nothing, while a live code location lies in the code area.
+// (engine/core/funtab.cpp)
+int funtab_reset(EngineContext* ctx);
 const char* engine_version();
 // Seeds the random generators (method 0 keeps the current one).
 void rand_seed(EngineContext* ctx, uint32_t method, int count, const uint32_t* seeds);
@@ -318,6 +322,20 @@ int register_system_libraries(EngineContext* ctx, const BuiltinRecord* const* ex
 // the builtins and core functions it shadows.
 int register_system_libraries_without_lapack(EngineContext* ctx,
                                              const BuiltinRecord* const* extensions, int n);
+
+// The host-hook table of runtime hosts as a template, for a host to copy:
+// "+write" (LF), "+iocbuffering", "+iocontrol" and quit have no handler yet
+// (install_app_hooks fills them). (system/app_libraries.cpp)
+constexpr int kAppHostTableCapacity = 32;
+extern const BuiltinRecord kAppHostTableTemplate[];
+// Registers the tables of a runtime host in their one order, all or none:
+// the engine's table, the runtime's main table, the host-hook table, the
+// file back-end, the figure table (null for a host that creates its own
+// windows), then the extension tables. 3 and 600 as
+// register_system_libraries. (system/app_libraries.cpp)
+int register_app_libraries(EngineContext* ctx, const BuiltinRecord* main,
+                           const BuiltinRecord* host_hooks, const BuiltinRecord* figure,
+                           const BuiltinRecord* const* extensions, int n);
 
 // "+genericFun0": (ctx, name, name length, library index, run flag, nargin,
 // nargout, selector). The compiler asks with run flag 0 whether the hook

@@ -86,7 +86,20 @@ int HostKit::grow_to(size_t bytes, int overflow) {
     return engine_from_offsets(ctx_, bytes, overflow);
 }
 
+void HostKit::attach(EngineGrower& grower) {
+    if (block_ != nullptr) memory_.release(block_);
+    block_ = nullptr;
+    size_ = 0;
+    grower_ = &grower;
+    ctx_ = grower.engine();
+}
+
 bool HostKit::grow(int overflow) {
+    if (grower_ != nullptr) {
+        const bool grown = grower_->grow_engine(overflow);
+        ctx_ = grower_->engine();
+        return grown;
+    }
     int64_t next = 0;
     if (!grow_size_policy(int64_t(limit_), &next, 0, int64_t(size_))) return false;
     return grow_to(size_t(next), overflow) == 0;

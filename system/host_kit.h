@@ -43,6 +43,20 @@ private:
     bool first_ = true;
 };
 
+// The owner of a block that holds the engine inside a larger block of its
+// own (the runtime's instance block): the kit asks it to grow the engine's
+// area and to tell where the engine lies afterwards.
+class EngineGrower {
+public:
+    // Gives the area that the overflow code names more room; false when the
+    // block cannot grow.
+    virtual bool grow_engine(int overflow) = 0;
+    virtual EngineContext* engine() = 0;
+
+protected:
+    ~EngineGrower() = default;
+};
+
 class HostKit {
 public:
     explicit HostKit(BlockAllocator& memory = heap_blocks()) : memory_(memory) {}
@@ -57,6 +71,10 @@ public:
     // restored into a host's home block) becomes the kit's; the block held
     // before is released unless it is the same.
     void take_block(void* block, size_t bytes);
+
+    // The kit runs texts in an engine it does not own: growth goes to the
+    // grower, and the kit never releases that block.
+    void attach(EngineGrower& grower);
 
     // Null until an engine started.
     EngineContext* ctx() const { return ctx_; }
@@ -111,4 +129,5 @@ private:
     size_t size_ = 0;
     size_t limit_ = 0; // 0: the engine's own limit
     EngineContext* ctx_ = nullptr;
+    EngineGrower* grower_ = nullptr;
 };

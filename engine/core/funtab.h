@@ -128,9 +128,7 @@ int funtab_reserve_entry(EngineContext* ctx);
 // index outside the table.
 int release_function_code(int32_t index, EngineContext* ctx);
 
-// Empties the table (entry 0 kept) and the code; ST_BUSY, changing nothing,
-// while a live code location lies in the code area.
-int funtab_reset(EngineContext* ctx);
+// funtab_reset is declared in the host face (engine/engine.h).
 
 // The temporary function of a command-line definition.
 constexpr char kTemporaryFunction[] = "_d_";

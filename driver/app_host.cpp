@@ -1,0 +1,82 @@
+// The host of ozm-app: the block, its hooks and the commands.
+#include "driver/app_host.h"
+
+#include <csignal>
+#include <cstring>
+
+#include "driver/host.h"
+#include "runtime/instance_block.h"
+
+namespace {
+
+int buffering_hook(EngineContext*, int fd, int, uintptr_t) {
+    return fd == 1 || fd == 2 || fd == 3 ? ST_OK : ST_NOT_MY_DESCRIPTOR;
+}
+
+bool cancel_requested(void*) {
+    return HostKit::break_requested(0) != 0;
+}
+
+BuiltinRecord source_record(const char* name, const std::vector<std::string>* folders) {
+    BuiltinRecord r{};
+    r.handler = handler_address(folder_source_hook);
+    r.selector = reinterpret_cast<uintptr_t>(folders);
+    std::strncpy(r.name, name, sizeof r.name - 1);
+    return r;
+}
+
+} // namespace
+
+AppHost::AppHost(const Options& options) : folders_(options.folders) {
+    max_size = options.max_bytes;
+    always_move = options.always_move;
+    status_ = create_block(options.bytes, false, NEWLINE_LF);
+    if (status_ != 0) return;
+    sources_[0] = source_record("+readlib", &folders_);
+    sources_[1] = source_record("+readfn", &folders_);
+    const AppHostFunctions functions{console_write_hook, buffering_hook, console_iocontrol_hook, 0,
+                                     on_quit};
+    const BuiltinRecord* extensions[] = {sources_};
+    status_ = install_app_hooks(this, functions, nullptr, 0, extensions, 1);
+    if (status_ != 0) return;
+    EngineContext* ctx = block_engine(block);
+    ctx->optimization = options.level;
+    ctx->grow_in_run = 1;
+    ctx->break_fn = HostKit::break_requested;
+    ctx->bom_length_fn = utf8_bom_length;
+    ctx->charset_decode_fn = utf8_decode_chars;
+    ctx->charset_encode_fn = utf8_encode_chars;
+    block->callbacks.cancel_test = cancel_requested;
+    block->callbacks.cancel_context = nullptr;
+    install_time_callbacks(block, monotonic_clock, reinterpret_cast<uint8_t*>(engine_origins_),
+                           monotonic_or_cpu_clock, reinterpret_cast<uint8_t*>(header_origins_));
+    monotonic_clock(engine_origins_ + 1, 0, 1, 0);
+    kit_.attach(*this);
+}
+
+bool AppHost::grow_engine(int overflow) {
+    return grow_instance_block(&block, overflow);
+}
+
+EngineContext* AppHost::engine() {
+    return block_engine(block);
+}
+
+void AppHost::on_quit(InstanceBlockHeader* block, int status) {
+    auto* host = static_cast<AppHost*>(static_cast<AppWrapper*>(block->callbacks.grow_context));
+    host->quitting_ = true;
+    host->quit_status_ = status;
+}
+
+int AppHost::eval(const std::string& text) {
+    return kit_.run_text(text.data(), text.size());
+}
+
+int AppHost::run_command(const std::string& line) {
+    const size_t end = line.find_first_of(" \t");
+    const std::string name = line.substr(0, end);
+    const size_t from = line.find_first_not_of(" \t", end);
+    const std::string rest = from == std::string::npos ? std::string() : line.substr(from);
+    if (name == "eval") return eval(rest);
+    return kUnknownCommand;
+}

@@ -1,0 +1,58 @@
+// The host of ozm-app: it owns a runtime instance block (8 MiB unless told
+// otherwise) through its wrapper, which grows the block by reallocating it
+// up to a maximum (or, on request, by moving it every time and poisoning
+// the old one), installs the console's hooks, a quit that ends the script,
+// a monotonic clock, SIGINT as cancel test and break poll, and serves
+// library sources and function files from its folders. Texts run through
+// the host kit, attached to the engine inside the block.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "runtime/app_hooks.h"
+#include "system/host_kit.h"
+
+class AppHost : public AppWrapper, private EngineGrower {
+public:
+    struct Options {
+        int level = 4;
+        int64_t bytes = int64_t(8) << 20;
+        int64_t max_bytes = INT32_MAX;
+        bool always_move = false;
+        std::vector<std::string> folders;
+    };
+
+    explicit AppHost(const Options& options);
+    // 0 once the block and its tables are set up, else the status that
+    // stopped it.
+    int status() const { return status_; }
+
+    // Runs one command ("eval TEXT"): 0, or the status that ended it (its
+    // message shown already when it came from the engine). 2 marks a
+    // command that does not exist.
+    int run_command(const std::string& line);
+    // Runs a text in the base workspace.
+    int eval(const std::string& text);
+
+    bool quitting() const { return quitting_; }
+    int quit_status() const { return quit_status_; }
+
+    static constexpr int kUnknownCommand = -1;
+
+private:
+    bool grow_engine(int overflow) override;
+    EngineContext* engine() override;
+    static void on_quit(InstanceBlockHeader* block, int status);
+
+    HostKit kit_;
+    std::vector<std::string> folders_;
+    BuiltinRecord sources_[3] = {};
+    int64_t engine_origins_[8] = {};
+    int64_t header_origins_[8] = {};
+    int status_ = 0;
+    bool quitting_ = false;
+    int quit_status_ = 0;
+};

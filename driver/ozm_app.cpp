@@ -1,0 +1,122 @@
+// ozm-app: runs the commands of a script (and of -e and -c) on the runtime's
+// instance block, headless. A failing command shows its message and the
+// line that gave it and ends the run with status 1; 2 is a usage error, 130
+// a run stopped by SIGINT.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "driver/app_host.h"
+#include "driver/host.h"
+#include "runtime/app_errors.h"
+
+namespace {
+
+void usage() {
+    std::fputs("usage: ozm-app [-O1] [-L DIR]... [--mem N] [--max-mem N] [--always-move]\n"
+               "               [-e TEXT] [-c CMD]... [-s SCRIPT|-]\n"
+               "commands (one per -c or script line):\n"
+               "  eval TEXT   run TEXT in the base workspace\n",
+               stderr);
+}
+
+bool parse_bytes(const char* text, int64_t* out) {
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || *end != 0 || v <= 0 || v > INT32_MAX) return false;
+    *out = v;
+    return true;
+}
+
+// One command with where it came from, for the message of a failure.
+struct Command {
+    std::string text;
+    std::string where;
+};
+
+bool read_script(const char* path, std::vector<Command>* out) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (std::strcmp(path, "-") != 0) {
+        file.open(path);
+        if (!file) return false;
+        in = &file;
+    }
+    std::string line;
+    for (int n = 1; std::getline(*in, line); ++n) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#') continue;
+        out->push_back({line.substr(start), std::string(path) + ":" + std::to_string(n)});
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    AppHost::Options options;
+    std::vector<Command> commands;
+    const char* script = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg.size() == 3 && arg.compare(0, 2, "-O") == 0 && arg[2] >= '0' && arg[2] <= '4') {
+            options.level = arg[2] - '0';
+        } else if (arg == "-L" && has_value) {
+            options.folders.emplace_back(argv[++i]);
+        } else if (arg == "--mem" && has_value) {
+            if (!parse_bytes(argv[++i], &options.bytes)) return usage(), 2;
+        } else if (arg == "--max-mem" && has_value) {
+            if (!parse_bytes(argv[++i], &options.max_bytes)) return usage(), 2;
+        } else if (arg == "--always-move") {
+            options.always_move = true;
+        } else if (arg == "-e" && has_value) {
+            commands.push_back({std::string("eval ") + argv[++i], "-e"});
+        } else if (arg == "-c" && has_value) {
+            commands.push_back({argv[++i], "-c"});
+        } else if (arg == "-s" && has_value) {
+            script = argv[++i];
+        } else if (arg == "-h" || arg == "--help") {
+            usage();
+            return 0;
+        } else {
+            // No file kind is known yet.
+            std::fprintf(stderr, "ozm-app: %s: not an option or a file ozm-app can use\n", argv[i]);
+            usage();
+            return 2;
+        }
+    }
+    if (script != nullptr && !read_script(script, &commands)) {
+        std::fprintf(stderr, "ozm-app: cannot read %s\n", script);
+        return 2;
+    }
+
+    install_break_handler();
+    AppHost host(options);
+    if (host.status() != 0) {
+        std::fprintf(stderr, "ozm-app: %s\n", format_app_error(host.block, host.status()));
+        return 1;
+    }
+    for (const Command& c : commands) {
+        const int st = host.run_command(c.text);
+        if (host.quitting()) return host.quit_status();
+        if (st == 0) continue;
+        if (st == AppHost::kUnknownCommand) {
+            std::fprintf(stderr, "ozm-app: %s: unknown command: %s\n", c.where.c_str(),
+                         c.text.c_str());
+            return 2;
+        }
+        std::fflush(stdout);
+        std::fprintf(stderr, "ozm-app: %s: %s\n  in: %s\n", c.where.c_str(),
+                     format_app_error(host.block, st), c.text.c_str());
+        return st == ST_HALTED ? 130 : 1;
+    }
+    return 0;
+}

@@ -1,0 +1,11 @@
+// The runtime's main table, registered right after the engine's own. The
+// order of its records is part of saved applications.
+#include "runtime/runtime_library.h"
+
+#include "runtime/app_errors.h"
+
+const BuiltinRecord kRuntimeLibraryTable[] = {
+    {kVkErrorTable, 0, 0, "+errmsgtable", 0, 0, 0, 0},
+    {nullptr, 0, 0, "!Velkorn", 0, 0, 0, 0},
+    BuiltinRecord{},
+};
