@@ -1,5 +1,5 @@
 % 10^5 appends to a struct array: st(end + 1).f = x.
-st = struct('f', {});
+st = struct('f', 0);
 tic;
 for i = 1:100000
   st(end + 1).f = i;
