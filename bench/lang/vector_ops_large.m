@@ -7,5 +7,5 @@ for k = 1:5
   s = s + sum(y);
 end
 t = toc;
-fprintf('check %.6e\n', s);
+fprintf('check %.1f\n', s);
 fprintf('time %.6f\n', t);
