@@ -151,6 +151,9 @@ int push_value_record(EngineContext* ctx, const void* record);
 
 int data_free_space(EngineContext* ctx, int64_t* bytes, void** start);
 int data_reserve_top(EngineContext* ctx, int32_t units, void** address);
+// 3 for a push of `units` payload units that does not fit, with the room
+// missing noted for the host, so that one growth gives enough.
+int data_short_of(EngineContext* ctx, int64_t units);
 
 int stack_drop_below(EngineContext* ctx, int keep, int remove);
 int stack_roll(EngineContext* ctx, int n, int k);

@@ -242,6 +242,10 @@ struct EngineContext {
     int32_t debug_depth;       // 0
     uint8_t break_to_debugger; // 0
     uint8_t break_latch;       // 0
+
+    // Bytes of room that the last growth code lacked (0: not known), so that
+    // the host grows the block once by that much; the host clears it.
+    int64_t grow_bytes;
 };
 
 // The context's share of the block, and the smallest block an engine accepts:

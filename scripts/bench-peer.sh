@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs the programs of bench/lang in ozm and in GNU Octave, alternating,
 # several times each, and prints the median time of each engine and their
-# ratio. Both must print the same "check" lines. Installs Octave from its
-# Debian package when it is missing (never the build or the tests).
+# ratio. Both must print the same "check" lines. A program with a Lua 5.4
+# version beside it (name.lua) runs in lua5.4 too, which must print the same
+# checks. Installs Octave and lua5.4 from their Debian packages when they are
+# missing (never the build or the tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-5}
@@ -16,6 +18,15 @@ if ! command -v octave-cli >/dev/null 2>&1; then
         exit 1
     fi
 fi
+if ! command -v lua5.4 >/dev/null 2>&1; then
+    if [ "$(id -u)" = 0 ]; then
+        apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends lua5.4 >/dev/null
+    else
+        echo "bench-peer: lua5.4 is missing; install the Debian package lua5.4" >&2
+        exit 1
+    fi
+fi
 bash scripts/install-deps.sh >/dev/null
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --target ozm >/dev/null
@@ -23,27 +34,46 @@ ozm=build/release/driver/ozm
 
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-printf '%-16s %12s %12s %8s\n' program ozm octave ratio
+# Runs one engine on a program; a mismatch of its checks against ozm's fails
+# the run. Prints the time the program measured itself.
+timed() {
+    local label=$1 out
+    shift
+    out=$("$@" 2>/dev/null || true)
+    if [ "$(grep '^check' <<<"$out")" != "$checks" ]; then
+        echo "$name: the checksums of $label differ" >&2
+        echo "  ozm:    $checks" >&2
+        echo "  $label: $(grep '^check' <<<"$out")" >&2
+        status=1
+    fi
+    awk '/^time/ {print $2}' <<<"$out"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf (a > 0) ? "%.1f" : "inf", b / a}'; }
+
+printf '%-18s %11s %11s %11s %9s %9s\n' program ozm octave lua 'octave/ozm' 'lua/ozm'
 status=0
 for prog in bench/lang/*.m; do
     name=$(basename "$prog" .m)
+    lua_prog=bench/lang/$name.lua
     ours=()
     theirs=()
+    luas=()
     for ((k = 0; k < runs; k++)); do
         out_ours=$("$ozm" "$prog" 2>&1 || true)
-        out_theirs=$(octave-cli --norc --no-gui "$prog" 2>/dev/null || true)
-        if [ "$(grep '^check' <<<"$out_ours")" != "$(grep '^check' <<<"$out_theirs")" ]; then
-            echo "$name: the checksums differ" >&2
-            echo "  ozm:    $(grep '^check' <<<"$out_ours")" >&2
-            echo "  octave: $(grep '^check' <<<"$out_theirs")" >&2
-            status=1
-        fi
+        checks=$(grep '^check' <<<"$out_ours" || true)
         ours+=("$(awk '/^time/ {print $2}' <<<"$out_ours")")
-        theirs+=("$(awk '/^time/ {print $2}' <<<"$out_theirs")")
+        theirs+=("$(timed octave octave-cli --norc --no-gui "$prog")")
+        if [ -f "$lua_prog" ]; then luas+=("$(timed lua lua5.4 "$lua_prog")"); fi
     done
     m_ours=$(printf '%s\n' "${ours[@]}" | median)
     m_theirs=$(printf '%s\n' "${theirs[@]}" | median)
-    ratio=$(awk -v a="$m_ours" -v b="$m_theirs" 'BEGIN {printf (a > 0) ? "%.1f" : "inf", b / a}')
-    printf '%-16s %12.6f %12.6f %7sx\n' "$name" "$m_ours" "$m_theirs" "$ratio"
+    if [ ${#luas[@]} -gt 0 ]; then
+        m_lua=$(printf '%s\n' "${luas[@]}" | median)
+        printf '%-18s %11.6f %11.6f %11.6f %8sx %8sx\n' "$name" "$m_ours" "$m_theirs" "$m_lua" \
+            "$(ratio "$m_ours" "$m_theirs")" "$(ratio "$m_ours" "$m_lua")"
+    else
+        printf '%-18s %11.6f %11.6f %11s %8sx %9s\n' "$name" "$m_ours" "$m_theirs" - \
+            "$(ratio "$m_ours" "$m_theirs")" -
+    fi
 done
 exit $status

@@ -21,6 +21,16 @@ class HeapBlocks : public BlockAllocator {
 public:
     void* allocate(size_t bytes) override { return std::aligned_alloc(16, round16(bytes)); }
     void release(void* block) override { std::free(block); }
+    // Large blocks are mapped pages, which realloc remaps instead of copying.
+    void* resize(void* block, size_t, size_t bytes) override {
+        void* p = std::realloc(block, round16(bytes));
+        if (p == nullptr || reinterpret_cast<uintptr_t>(p) % 16 == 0) return p;
+        // Not aligned as promised: an aligned copy, and the old block goes.
+        void* aligned = std::aligned_alloc(16, round16(bytes));
+        if (aligned != nullptr) std::memcpy(aligned, p, bytes);
+        std::free(p);
+        return aligned;
+    }
 };
 
 volatile std::sig_atomic_t g_break = 0;
@@ -35,6 +45,10 @@ bool short_of(int64_t free_bytes, int64_t cap_bytes) {
 }
 
 } // namespace
+
+void* BlockAllocator::resize(void*, size_t, size_t) {
+    return nullptr;
+}
 
 BlockAllocator& heap_blocks() {
     static HeapBlocks heap;
@@ -74,11 +88,17 @@ void HostKit::take_block(void* block, size_t bytes) {
 }
 
 int HostKit::grow_to(size_t bytes, int overflow) {
-    void* moved = memory_.allocate(bytes);
-    if (moved == nullptr) return overflow >= 1 && overflow <= 6 ? overflow : ST_TOO_LARGE;
     engine_to_offsets(ctx_);
-    std::memcpy(moved, block_, std::min(size_, bytes));
-    memory_.release(block_);
+    void* moved = bytes > size_ ? memory_.resize(block_, size_, bytes) : nullptr;
+    if (moved == nullptr) {
+        moved = memory_.allocate(bytes);
+        if (moved == nullptr) {
+            engine_from_offsets(ctx_, 0, 0);
+            return overflow >= 1 && overflow <= 6 ? overflow : ST_TOO_LARGE;
+        }
+        std::memcpy(moved, block_, std::min(size_, bytes));
+        memory_.release(block_);
+    }
     block_ = moved;
     size_ = bytes;
     ctx_ = static_cast<EngineContext*>(moved);
@@ -96,16 +116,26 @@ void HostKit::attach(EngineGrower& grower) {
 
 bool HostKit::grow(int overflow) {
     if (grower_ != nullptr) {
+        // The instance block grows by its own policy, one round at a time.
+        ctx_->grow_bytes = 0;
         const bool grown = grower_->grow_engine(overflow);
         ctx_ = grower_->engine();
         return grown;
     }
+    // One round gives the room asked for and a quarter of it again, so that
+    // a value that keeps growing asks again only after geometric growth.
+    const int64_t need = ctx_->grow_bytes;
+    ctx_->grow_bytes = 0;
+    const int64_t current = int64_t(size_);
+    int64_t requested = 0;
+    if (need > 0) requested = current + std::max(current / 2, need + need / 4);
     int64_t next = 0;
-    if (!grow_size_policy(int64_t(limit_), &next, 0, int64_t(size_))) return false;
+    if (!grow_size_policy(int64_t(limit_), &next, requested, current)) return false;
     return grow_to(size_t(next), overflow) == 0;
 }
 
 void HostKit::make_room() {
+    ctx_->grow_bytes = 0; // a shortage some earlier instruction met and got past
     for (int round = 0; round < 8; ++round) {
         const EngineContext* c = ctx_;
         int overflow = 0;

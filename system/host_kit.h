@@ -23,17 +23,22 @@ public:
     // 16-byte aligned memory of at least `bytes` bytes; null when there is none.
     virtual void* allocate(size_t bytes) = 0;
     virtual void release(void* block) = 0;
+    // The block (`old_bytes` long) made `bytes` long, its bytes kept, where
+    // the allocator can do that without a copy of its own (the system may
+    // remap the pages); null when it cannot, and the block stays as it was.
+    virtual void* resize(void* block, size_t old_bytes, size_t bytes);
 
 protected:
     ~BlockAllocator() = default;
 };
 
-// Heap memory as it comes (aligned_alloc and free).
+// Heap memory as it comes (aligned_alloc, realloc and free).
 BlockAllocator& heap_blocks();
 
 // Heap memory filled with a pattern: 0xA5 in the first block, 0x5A in every
 // later one, so that nothing can rely on zeroed memory and a byte nobody
-// wrote tells which block it came from. Test and fuzz hosts use it.
+// wrote tells which block it came from. It never resizes in place, so every
+// growth moves the block. Test and fuzz hosts use it.
 class PatternBlocks : public BlockAllocator {
 public:
     void* allocate(size_t bytes) override;
@@ -87,8 +92,9 @@ public:
     // block. Without memory it returns the overflow code (110 for none) and
     // the block stays where it was.
     int grow_to(size_t bytes, int overflow);
-    // Grows by the size policy (grow_size_policy) up to the block limit;
-    // false when it cannot.
+    // Grows by the size policy (grow_size_policy) up to the block limit, and
+    // at least by the room the engine said it lacks (the context's
+    // grow_bytes, which it clears); false when it cannot.
     bool grow(int overflow);
     // The largest block grow may make (the engine's own limit by default);
     // tests set a small one to reach exhaustion quickly.

@@ -443,6 +443,47 @@ int plan_deletion(EngineContext* ctx, int ndims, const int32_t* dims, int t, uin
     return 0;
 }
 
+namespace {
+
+constexpr int kOtherShape = -1;
+
+// v(k) = x with k past the end of a real double row, column or 0-by-0 array
+// that is a whole variable, x a real double scalar (on top of the reference
+// and the index): the element is written in place, zeros before it, as the
+// general assignment would give, and the variable's block keeps spare room
+// for the next one. kOtherShape for any other assignment.
+int append_in_place(EngineContext* ctx, VariableReference* r, ValueRecord* target) {
+    ArrayView v;
+    if (r->offset != 0 || target->flags != 0 || !record_array_view(target, &v) || v.kind != 0 ||
+        v.code != ELEM_DOUBLE || v.ndims != 2)
+        return kOtherShape;
+    const bool column = v.dims[1] == 1 && v.dims[0] > 1;
+    if (v.dims[0] != 1 && v.count != 0 && !column) return kOtherShape;
+    if (v.count == 0 && (v.dims[0] != 0 || v.dims[1] != 0)) return kOtherShape;
+    const ValueDescriptor* s = value_descriptor(ctx, 0);
+    if (s->flags != 0 || s->size != 1 || s->kind != 1) return kOtherShape;
+    double at;
+    std::memcpy(&at, value_payload(ctx, 0), 8);
+    int32_t k;
+    if (!double_is_i32(at, &k) || k <= v.count || k > INT32_MAX - 2) return kOtherShape;
+    const int64_t count = v.count;
+    if (int st = reserve_variable_cells(ctx, r, 2 + int64_t(k))) {
+        // Without a host that grows the block, the general assignment runs
+        // and fails (or fits without the spare room) as it always did.
+        const bool room = st >= ST_STACK_OVERFLOW && st <= ST_CODE_OVERFLOW;
+        return room && ctx->grow_in_run != 1 ? kOtherShape : st;
+    }
+    target = as_record(varblock_data(ctx, r->cell));
+    auto* data = reinterpret_cast<double*>(record_payload(target));
+    std::fill(data + count, data + k - 1, 0.0);
+    std::memcpy(data + k - 1, value_payload(ctx, 2), 8);
+    target->size = k;
+    target->kind = column ? 1 : k;
+    return 0;
+}
+
+} // namespace
+
 int multilevel_assign(EngineContext* ctx, int t, uint32_t colon_mask) {
     const int pushed = subscripts_pushed(t, colon_mask);
     if (!value_is_varref(ctx, pushed)) {
@@ -463,6 +504,9 @@ int multilevel_assign(EngineContext* ctx, int t, uint32_t colon_mask) {
                 std::memcpy(e, value_payload(ctx, 2), 8);
                 return stack_drop_below(ctx, 0, 3);
             }
+            const int st = append_in_place(ctx, &r, target);
+            if (st == 0) return stack_drop_below(ctx, 0, 3);
+            if (st != kOtherShape) return varref_error(ctx, r, st);
         }
     }
     if (int st = subscripts_check(ctx, t, colon_mask, record_descriptor(target), nullptr))

@@ -170,7 +170,8 @@ int put_field(EngineContext* ctx, const FieldRun& run, int32_t field, int positi
     const ValueDescriptor* v = value_descriptor(ctx, position);
     const int64_t new_units = 2 + int64_t(v->size);
     const int64_t delta = new_units - old_units;
-    if (delta > 0 && int64_t(ctx->data_top) + delta + 1 > ctx->data_cap) return ST_DATA_OVERFLOW;
+    if (delta > 0 && int64_t(ctx->data_top) + delta + 1 > ctx->data_cap)
+        return data_short_of(ctx, delta);
     if (size + delta > INT32_MAX) return ST_TOO_LARGE;
     // The path lies in the free data stack, which growing overwrites.
     for (int i = 0; i < run.depth; ++i)

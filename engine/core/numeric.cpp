@@ -236,7 +236,10 @@ int push_raw_value(EngineContext* ctx, uint32_t flags, int64_t units, int32_t ki
     int64_t spare = may_fill ? 0 : 1;
     if (int64_t(ctx->desc_top) + 3 + spare > ctx->desc_cap) return ST_STACK_OVERFLOW;
     if (units < 0 || units > INT32_MAX) return ST_TOO_LARGE;
-    if (int64_t(ctx->data_top) + units + spare > ctx->data_cap) return ST_DATA_OVERFLOW;
+    if (int64_t(ctx->data_top) + units + spare > ctx->data_cap) {
+        data_short_of(ctx, units);
+        return ST_DATA_OVERFLOW;
+    }
     int32_t* d = ctx->desc_base + ctx->desc_top;
     d[0] = int32_t(flags);
     d[1] = int32_t(units);
@@ -251,7 +254,8 @@ int top_resize(EngineContext* ctx, int64_t units) {
     ValueDescriptor* d = value_descriptor(ctx, 0);
     int64_t delta = units - d->size;
     if (units < 0 || units > INT32_MAX) return ST_TOO_LARGE;
-    if (delta > 0 && int64_t(ctx->data_top) + delta + 1 > ctx->data_cap) return ST_DATA_OVERFLOW;
+    if (delta > 0 && int64_t(ctx->data_top) + delta + 1 > ctx->data_cap)
+        return data_short_of(ctx, delta);
     d->size = int32_t(units);
     ctx->data_top += int32_t(delta);
     return 0;

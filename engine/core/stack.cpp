@@ -22,10 +22,10 @@ int check_desc(const EngineContext* ctx, int64_t words, Room room) {
     return full ? ST_STACK_OVERFLOW : 0;
 }
 
-int check_data(const EngineContext* ctx, int64_t units, Room room) {
+int check_data(EngineContext* ctx, int64_t units, Room room) {
     int64_t top = int64_t(ctx->data_top) + units;
     bool full = room == KEEP_SPARE ? top >= ctx->data_cap : top > ctx->data_cap;
-    return full ? ST_DATA_OVERFLOW : 0;
+    return full ? data_short_of(ctx, units) : 0;
 }
 
 // Writes a descriptor and claims the payload; room was checked by the caller.
@@ -228,8 +228,14 @@ int data_free_space(EngineContext* ctx, int64_t* bytes, void** start) {
     return 0;
 }
 
+int data_short_of(EngineContext* ctx, int64_t units) {
+    ctx->grow_bytes = 8 * std::max<int64_t>(int64_t(ctx->data_top) + units + 1 - ctx->data_cap, 1);
+    return ST_DATA_OVERFLOW;
+}
+
 int data_reserve_top(EngineContext* ctx, int32_t units, void** address) {
-    if (units < 0 || int64_t(ctx->data_cap) - ctx->data_top < units) return ST_DATA_OVERFLOW;
+    if (units < 0) return ST_DATA_OVERFLOW;
+    if (int st = check_data(ctx, units, MAY_FILL)) return st;
     if (address) *address = ctx->data_base + ctx->data_cap - units;
     return 0;
 }

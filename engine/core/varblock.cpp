@@ -72,6 +72,8 @@ int alloc_variable(EngineContext* ctx, int32_t n, int32_t* cell) {
         *cell = int32_t(at + 1);
         return 0;
     }
+    // A free block at the end joins the new room: ask for the whole block.
+    ctx->grow_bytes = 8 * (int64_t(n) + 2);
     return ST_VARIABLE_OVERFLOW;
 }
 

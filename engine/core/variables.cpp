@@ -73,8 +73,10 @@ int push_local_copy(EngineContext* ctx, int32_t i) {
     const ValueRecord* r = record_at(ctx, cell);
     if (int64_t(ctx->desc_top) + 3 >= ctx->desc_cap)
         return local_error(ctx, ST_VAR_STACK_OVERFLOW, i);
-    if (int64_t(ctx->data_top) + r->size >= ctx->data_cap)
+    if (int64_t(ctx->data_top) + r->size >= ctx->data_cap) {
+        data_short_of(ctx, r->size);
         return local_error(ctx, ST_VAR_DATA_OVERFLOW, i);
+    }
     return push_value_record(ctx, r);
 }
 

@@ -7,6 +7,7 @@
 // target before it trusts the offset.
 #include "engine/core/varref.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/containers.h"
@@ -352,6 +353,22 @@ int store_at_target(EngineContext* ctx, VariableReference* r, const ValueDescrip
     if (int st = rebuild_begin(ctx, *r, d.size, flags, d.kind, &rb, &dst)) return st;
     std::memcpy(dst, payload, size_t(d.size) * 8);
     rebuild_finish(ctx, r, rb);
+    return 0;
+}
+
+int reserve_variable_cells(EngineContext* ctx, VariableReference* r, int64_t cells) {
+    if (varblock_cells(ctx, r->cell) >= cells) return 0;
+    if (cells > kMaxBlockCells) return ST_TOO_LARGE;
+    const int64_t spare = std::min(cells + cells / 2 + 8, kMaxBlockCells);
+    int32_t fresh;
+    if (int st = alloc_variable(ctx, int32_t(spare), &fresh)) return st;
+    const int64_t length = record_length(varblock_data(ctx, r->cell));
+    uint64_t* nb = varblock_data(ctx, fresh);
+    std::memcpy(nb, varblock_data(ctx, r->cell), size_t(length) * 8);
+    std::memset(nb + length, 0, size_t(spare - length) * 8);
+    varblock_release(ctx, r->cell);
+    *home_word(ctx, *r) = fresh;
+    r->cell = fresh;
     return 0;
 }
 

@@ -148,6 +148,13 @@ void shrink_target(EngineContext* ctx, const VariableReference& ref, int64_t new
 int store_at_target(EngineContext* ctx, VariableReference* ref, const ValueDescriptor& d,
                     const uint64_t* payload);
 
+// Gives the variable's block at least `cells` data cells: kept when it has
+// them, else its record moves into a block with half as much again to
+// spare, so that a value growing step by step is copied only after
+// geometric growth. Spare cells are zero and belong to no record. 5 when the
+// variable area cannot hold the block (nothing changes).
+int reserve_variable_cells(EngineContext* ctx, VariableReference* ref, int64_t cells);
+
 // Makes the target record n cells longer at its end, copying it; added
 // receives the offset of the n new cells (uninitialised) from the cell.
 int resize_variable_record(EngineContext* ctx, VariableReference* ref, int64_t n, int64_t* added);

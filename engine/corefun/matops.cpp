@@ -128,7 +128,7 @@ int pivot_index_array(EngineContext* ctx, int64_t n, int32_t** perm) {
 
 int stack_room(EngineContext* ctx, int64_t words, int64_t units) {
     if (int64_t(ctx->desc_cap) - ctx->desc_top < words) return ST_STACK_OVERFLOW;
-    return int64_t(ctx->data_cap) - ctx->data_top > units ? 0 : ST_DATA_OVERFLOW;
+    return int64_t(ctx->data_cap) - ctx->data_top > units ? 0 : data_short_of(ctx, units);
 }
 
 int mtimes_matrices(EngineContext* ctx) {

@@ -428,7 +428,8 @@ int core_struct(EngineContext* ctx, int nargin) {
     if (int st = pair_names(ctx, k, 0, &ids)) return st;
     // Packing adds a record header per value; checked first so that nothing
     // moves unless it all succeeds.
-    if (int64_t(ctx->data_top) + 2 * int64_t(k) + 1 > ctx->data_cap) return ST_DATA_OVERFLOW;
+    if (int64_t(ctx->data_top) + 2 * int64_t(k) + 1 > ctx->data_cap)
+        return data_short_of(ctx, 2 * int64_t(k));
     for (int i = 0; i < k; ++i)
         stack_roll(ctx, nargin - 1 - 2 * i + i, 1);
     if (int st = push_list_or_struct(ctx, k, false, nullptr, 0)) return st;

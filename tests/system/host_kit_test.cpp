@@ -60,6 +60,48 @@ TEST_F(Exhaustion, UncaughtEndsTheTextAndTheNextRunsInTheBaseWorkspace) {
     }
 }
 
+// Counts the blocks an allocator hands out, resized ones included.
+class CountingBlocks : public BlockAllocator {
+public:
+    explicit CountingBlocks(BlockAllocator& under) : under_(under) {}
+    void* allocate(size_t bytes) override {
+        ++blocks;
+        return under_.allocate(bytes);
+    }
+    void release(void* block) override { under_.release(block); }
+    void* resize(void* block, size_t old_bytes, size_t bytes) override {
+        void* p = under_.resize(block, old_bytes, bytes);
+        if (p != nullptr) ++blocks;
+        return p;
+    }
+    int blocks = 0;
+
+private:
+    BlockAllocator& under_;
+};
+
+// A large value asks for its room once: one growth for the data stack and
+// one for the variable, the block stays within a small multiple of the
+// values, and the values survive moves and resizes alike.
+TEST(Growth, OneRoundPerRequestWithTheSizeItNeeds) {
+    PatternBlocks pattern;
+    for (BlockAllocator* under : {static_cast<BlockAllocator*>(&pattern), &heap_blocks()}) {
+        CountingBlocks memory(*under);
+        HostKit kit(memory);
+        ASSERT_EQ(kit.start(1 << 20), 0);
+        kit.ctx()->grow_in_run = 1;
+        engine_reset(kit.ctx());
+        ASSERT_EQ(kit.register_libraries(nullptr, 0), 0);
+        ASSERT_EQ(kit.run_text("v = 1;", 6), 0); // the room every text starts with
+        const std::string text =
+            "x = 1:4e6; assert(x(end) == 4e6 && x(2) == 2 && numel(x) == 4e6);";
+        const int before = memory.blocks;
+        ASSERT_EQ(kit.run_text(text.data(), text.size()), 0);
+        EXPECT_LE(memory.blocks - before, 2);
+        EXPECT_LE(kit.size(), size_t(3 * 32) << 20);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -1,6 +1,6 @@
 // Checks of the variable area for the tests of assignments: the block
-// invariants (blocks tile the area, a variable's block holds exactly its
-// record, every container's size is the sum of its records' lengths, and
+// invariants (blocks tile the area, a variable's block holds its record and
+// zeros behind it, every container's size is the sum of its records' lengths, and
 // cells and struct arrays agree with their dims records), and the text of
 // stored values.
 #pragma once
@@ -49,10 +49,12 @@ inline std::string variable_area_fault(EngineContext* ctx) {
         if (!(*varblock_header(ctx, cell - 1) & kVarInUse)) return where + ": block not in use";
         const int64_t cells = varblock_cells(ctx, cell);
         const int64_t length = 2 + int64_t(as_record(varblock_data(ctx, cell))->size);
-        if (length != cells)
+        if (length > cells)
             return where + ": block of " + std::to_string(cells) + " cells holds a record of " +
                    std::to_string(length);
-        if (std::string f = record_run_fault(varblock_data(ctx, cell), cells, where); !f.empty())
+        for (int64_t k = length; k < cells; ++k)
+            if (varblock_data(ctx, cell)[k] != 0) return where + ": spare cells are not zero";
+        if (std::string f = record_run_fault(varblock_data(ctx, cell), length, where); !f.empty())
             return f;
     }
     return "";
