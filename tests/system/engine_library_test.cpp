@@ -22,6 +22,8 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "eig", "expm", "balance", "schur", "sqrtm", "logm", "funm", "linprog", "iskeyword",
         "quad", "integral", "optimset", "fminbnd", "fminsearch", "fsolve", "lsqcurvefit",
         "lsqnonlin", "fmincon", "fzero",
+        "gamma", "gammaln", "factorial", "gammainc", "beta", "betaln", "betainc",
+        "erf", "erfc", "erfcx", "erfinv", "erfcinv", "pdf", "cdf", "icdf", "random",
         "@OZM", "sandbox", "sandboxtrust", "info", "inmem", "memory",
         "ispc", "isunix", "ismac", "isglobal", "which",
     };
