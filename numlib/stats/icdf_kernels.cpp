@@ -12,6 +12,7 @@ namespace {
 
 constexpr double kSqrt2 = 1.4142135623730951;
 constexpr double kTolerance = 5.684341886080802e-14; // 2^-44
+constexpr double kKernelNoise = 1e-9;
 
 bool norm_icdf(double p, double mu, double sigma, double* out) {
     *out = sigma < 0 ? NAN : sigma * kSqrt2 * erf_inverse(2 * p - 1) + mu;
@@ -62,17 +63,27 @@ bool outside_domain(double p, double a, double b) {
 
 // Newton's corrections from x until one is below 2^-44 relative (absolute
 // below 1); step(x, &dx) gives the next point, or a failure as false. At
-// most 100 corrections.
+// most 100 corrections. The kernels switch between two forms whose values
+// differ by their own error (about 1e-12) where a root can lie; there the
+// corrections swing back and forth without shrinking, and the point reached
+// is as good as the kernel allows.
 template <class Step> bool safeguarded_newton(double x, double* out, Step step) {
     double dx = 1;
     for (int corrections = 0;; ++corrections) {
-        if (std::fabs(dx) <= std::max(1.0, x) * kTolerance) {
+        const double scale = std::max(1.0, x);
+        if (std::fabs(dx) <= scale * kTolerance) {
             *out = x;
             return true;
         }
         if (corrections == 100) return false;
+        const double previous = dx;
         std::optional<double> next = step(x, &dx);
         if (!next) return false;
+        const bool swings = dx * previous < 0 && std::fabs(dx) >= std::fabs(previous) / 2;
+        if (corrections > 0 && swings && std::fabs(dx) <= scale * kKernelNoise) {
+            *out = x;
+            return true;
+        }
         x = *next;
     }
 }
