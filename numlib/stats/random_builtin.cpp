@@ -67,6 +67,11 @@ int builtin_random(EngineContext* ctx, int nargin, int, uintptr_t) {
         int64_t count;
         empty_vector = arg_get_dims(ctx, 0, &nd, dims, &count) == 0 && count == 0;
     }
+    // Sizes of other numeric classes are read as doubles: the name keeps
+    // the engine's retry on doubles from serving here.
+    for (int p = 0; p < nsize; ++p)
+        if (int st = convert_to_float_class(ctx, p, false, nullptr); st && st != ST_WRONG_TYPE)
+            return st;
     if (!empty_vector) {
         int64_t total;
         if (int st = args_get_size(ctx, nsize, nsize - 1, &size_nd, size_dims, &total))
