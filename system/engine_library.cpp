@@ -16,6 +16,8 @@
 #include "numlib/optim/optim.h"
 #include "numlib/quad/quad.h"
 #include "numlib/ode/ode.h"
+#include "numlib/specfun/specfun.h"
+#include "numlib/stats/stats.h"
 
 const BuiltinRecord kEngineLibraryTable[] = {
     {kEngineErrorTable, 0, 0, "+errmsgtable", 0, 0, 0, 0},
@@ -90,6 +92,22 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_utf_encode), '4', 0, "utf32encode", 1, 1, 1, 1},
     {handler_address(builtin_utf_decode), '4', 0, "utf32decode", 1, 1, 1, 1},
     {handler_address(builtin_dumpvar), 0, 0, "dumpvar", 1, 65, 0, 1},
+    {handler_address(builtin_gamma), 1, 0, "gamma", 1, 1, 1, 1},
+    {handler_address(builtin_gamma), 2, 0, "gammaln", 1, 1, 1, 1},
+    {handler_address(builtin_gamma), 3, 0, "factorial", 1, 1, 1, 1},
+    {handler_address(builtin_gammainc), 1, 0, "gammainc", 2, 2, 1, 1},
+    {handler_address(builtin_beta), 1, 0, "beta", 2, 2, 1, 1},
+    {handler_address(builtin_beta), 2, 0, "betaln", 2, 2, 1, 1},
+    {handler_address(builtin_betainc), betainc_selector(), 0, "betainc", 3, 3, 1, 1},
+    {handler_address(builtin_erf), 1, 0, "erf", 1, 1, 1, 1},
+    {handler_address(builtin_erf), 2, 0, "erfc", 1, 1, 1, 1},
+    {handler_address(builtin_erf), 3, 0, "erfcx", 1, 1, 1, 1},
+    {handler_address(builtin_erf), 11, 0, "erfinv", 1, 1, 1, 1},
+    {handler_address(builtin_erf), 12, 0, "erfcinv", 1, 1, 1, 1},
+    {handler_address(builtin_distribution), 'p', 0, "pdf", 2, 4, 1, 1},
+    {handler_address(builtin_distribution), 'c', 0, "cdf", 2, 4, 1, 1},
+    {handler_address(builtin_distribution), 'i', 0, "icdf", 2, 4, 1, 1},
+    {handler_address(builtin_random), 0, 0, "random", 1, 20, 1, 1},
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
     {handler_address(builtin_sandbox), 0, 0, "sandbox", 1, 2, 0, 1},
     {handler_address(builtin_sandboxtrust), 0, 0, "sandboxtrust", 1, 1, 0, 0},

@@ -25,6 +25,8 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "odeset", "ode45", "ode23",
         "unicodeclass", "lower", "upper", "utf8encode", "utf8decode", "utf32encode",
         "utf32decode", "dumpvar",
+        "gamma", "gammaln", "factorial", "gammainc", "beta", "betaln", "betainc",
+        "erf", "erfc", "erfcx", "erfinv", "erfcinv", "pdf", "cdf", "icdf", "random",
         "@OZM", "sandbox", "sandboxtrust", "info", "inmem", "memory",
         "ispc", "isunix", "ismac", "isglobal", "which",
     };

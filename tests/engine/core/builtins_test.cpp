@@ -104,7 +104,8 @@ protected:
         ctx()->host_word = 0xABC;
     }
     EngineContext* ctx() { return e_.ctx(); }
-    TestEngine e_;
+    // Room on the data stack for copies of all the system's tables.
+    TestEngine e_{1 << 17};
 };
 
 struct Lookup {
