@@ -22,6 +22,11 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "eig", "expm", "balance", "schur", "sqrtm", "logm", "funm", "linprog", "iskeyword",
         "quad", "integral", "optimset", "fminbnd", "fminsearch", "fsolve", "lsqcurvefit",
         "lsqnonlin", "fmincon", "fzero",
+        "nchoosek", "factor", "isprime", "gcd", "lcm", "diln", "ellipke", "ellipf", "ellipe",
+        "ellipam", "ellipj",
+        "sind", "cosd", "tand", "cscd", "secd", "cotd", "asind", "acosd", "atand", "acscd",
+        "asecd", "acotd", "atan2d", "hypot", "cart2pol", "pol2cart", "cart2sph", "sph2cart",
+        "nthroot",
         "@OZM", "sandbox", "sandboxtrust", "info", "inmem", "memory",
         "ispc", "isunix", "ismac", "isglobal", "which",
     };

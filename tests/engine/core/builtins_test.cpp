@@ -104,7 +104,8 @@ protected:
         ctx()->host_word = 0xABC;
     }
     EngineContext* ctx() { return e_.ctx(); }
-    TestEngine e_;
+    // Room on the data stack for copies of every system table.
+    TestEngine e_{1 << 18};
 };
 
 struct Lookup {

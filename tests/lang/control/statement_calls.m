@@ -95,6 +95,10 @@ function n = more_shapes()
     fminsearch(@(x) x^2, 1);
     fsolve(@(x) x, 1);
     fzero(@(x) x, [-1 2]);
+    ellipke(0.5);
+    ellipj(0.7, 0.3);
+    cart2pol(1, 1, 1);
+    nthroot(8, 3);
     n = n + 1;
   end
   fclose(fid);
