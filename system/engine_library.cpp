@@ -12,7 +12,9 @@
 #include "engine/textio/encodings.h"
 #include "engine/textio/files.h"
 #include "engine/textio/unicode.h"
+#include "numlib/degtrig/degtrig.h"
 #include "numlib/linalg/linalg.h"
+#include "numlib/numtheory/numtheory.h"
 #include "numlib/optim/optim.h"
 #include "numlib/quad/quad.h"
 #include "numlib/ode/ode.h"
@@ -108,6 +110,36 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_distribution), 'c', 0, "cdf", 2, 4, 1, 1},
     {handler_address(builtin_distribution), 'i', 0, "icdf", 2, 4, 1, 1},
     {handler_address(builtin_random), 0, 0, "random", 1, 20, 1, 1},
+    {handler_address(builtin_nchoosek), 0, 0, "nchoosek", 2, 2, 1, 1},
+    {handler_address(builtin_factor), 0, 0, "factor", 1, 1, 1, 1},
+    {handler_address(builtin_isprime), 0, 0, "isprime", 1, 1, 1, 1},
+    {handler_address(builtin_gcd_lcm), 'd', 0, "gcd", 2, 2, 1, 1},
+    {handler_address(builtin_gcd_lcm), 'm', 0, "lcm", 2, 2, 1, 1},
+    {handler_address(builtin_diln), 0, 0, "diln", 1, 1, 1, 1},
+    {handler_address(builtin_ellipke), 0, 0, "ellipke", 1, 2, 1, 2},
+    {handler_address(builtin_ellip_incomplete), 'f', 0, "ellipf", 2, 2, 1, 1},
+    {handler_address(builtin_ellip_incomplete), 'e', 0, "ellipe", 2, 2, 1, 1},
+    {handler_address(builtin_ellip_jacobi), 'a', 0, "ellipam", 2, 3, 1, 1},
+    {handler_address(builtin_ellip_jacobi), 'j', 0, "ellipj", 2, 3, 1, 3},
+    {handler_address(builtin_degree_forward), 's', 0, "sind", 1, 1, 1, 1},
+    {handler_address(builtin_degree_forward), 'c', 0, "cosd", 1, 1, 1, 1},
+    {handler_address(builtin_degree_forward), 't', 0, "tand", 1, 1, 1, 1},
+    {handler_address(builtin_degree_forward), 'S', 0, "cscd", 1, 1, 1, 1},
+    {handler_address(builtin_degree_forward), 'C', 0, "secd", 1, 1, 1, 1},
+    {handler_address(builtin_degree_forward), 'T', 0, "cotd", 1, 1, 1, 1},
+    {handler_address(builtin_degree_inverse), 's', 0, "asind", 1, 1, 1, 1},
+    {handler_address(builtin_degree_inverse), 'c', 0, "acosd", 1, 1, 1, 1},
+    {handler_address(builtin_degree_inverse), 't', 0, "atand", 1, 1, 1, 1},
+    {handler_address(builtin_degree_inverse), 'S', 0, "acscd", 1, 1, 1, 1},
+    {handler_address(builtin_degree_inverse), 'C', 0, "asecd", 1, 1, 1, 1},
+    {handler_address(builtin_degree_inverse), 'T', 0, "acotd", 1, 1, 1, 1},
+    {handler_address(builtin_atan2d), 0, 0, "atan2d", 2, 2, 1, 1},
+    {handler_address(builtin_hypot), 0, 0, "hypot", 2, 2, 1, 1},
+    {handler_address(builtin_coordinates), 'p', 0, "cart2pol", 2, 3, 1, 3},
+    {handler_address(builtin_coordinates), 'P', 0, "pol2cart", 2, 3, 1, 3},
+    {handler_address(builtin_coordinates), 's', 0, "cart2sph", 3, 3, 1, 3},
+    {handler_address(builtin_coordinates), 'S', 0, "sph2cart", 3, 3, 1, 3},
+    {handler_address(builtin_nthroot), 0, 0, "nthroot", 2, 2, 1, 1},
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
     {handler_address(builtin_sandbox), 0, 0, "sandbox", 1, 2, 0, 1},
     {handler_address(builtin_sandboxtrust), 0, 0, "sandboxtrust", 1, 1, 0, 0},

@@ -27,6 +27,11 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "utf32decode", "dumpvar",
         "gamma", "gammaln", "factorial", "gammainc", "beta", "betaln", "betainc",
         "erf", "erfc", "erfcx", "erfinv", "erfcinv", "pdf", "cdf", "icdf", "random",
+        "nchoosek", "factor", "isprime", "gcd", "lcm", "diln", "ellipke", "ellipf", "ellipe",
+        "ellipam", "ellipj",
+        "sind", "cosd", "tand", "cscd", "secd", "cotd", "asind", "acosd", "atand", "acscd",
+        "asecd", "acotd", "atan2d", "hypot", "cart2pol", "pol2cart", "cart2sph", "sph2cart",
+        "nthroot",
         "@OZM", "sandbox", "sandboxtrust", "info", "inmem", "memory",
         "ispc", "isunix", "ismac", "isglobal", "which",
     };

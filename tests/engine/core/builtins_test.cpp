@@ -104,8 +104,8 @@ protected:
         ctx()->host_word = 0xABC;
     }
     EngineContext* ctx() { return e_.ctx(); }
-    // Room on the data stack for copies of all the system's tables.
-    TestEngine e_{1 << 17};
+    // Room on the data stack for copies of every system table.
+    TestEngine e_{1 << 18};
 };
 
 struct Lookup {

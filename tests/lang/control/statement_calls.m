@@ -107,6 +107,10 @@ function n = more_shapes()
     dumpvar([1 2], fd=fid);
     upper('a');
     utf8encode('a');
+    ellipke(0.5);
+    ellipj(0.7, 0.3);
+    cart2pol(1, 1, 1);
+    nthroot(8, 3);
     n = n + 1;
   end
   fclose(fid);
