@@ -25,6 +25,9 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "odeset", "ode45", "ode23",
         "unicodeclass", "lower", "upper", "utf8encode", "utf8decode", "utf32encode",
         "utf32decode", "dumpvar",
+        "polyval", "roots", "poly", "polyder", "polyint",
+        "fft", "ifft", "fft2", "ifft2", "fftn", "ifftn",
+        "intmax", "intmin", "map2int", "inthist",
         "@OZM", "sandbox", "sandboxtrust", "info", "inmem", "memory",
         "ispc", "isunix", "ismac", "isglobal", "which",
     };

@@ -104,7 +104,8 @@ protected:
         ctx()->host_word = 0xABC;
     }
     EngineContext* ctx() { return e_.ctx(); }
-    TestEngine e_;
+    // Room for copies of all the system's own tables.
+    TestEngine e_{size_t(1) << 17};
 };
 
 struct Lookup {
