@@ -13,11 +13,14 @@
 #include "engine/textio/files.h"
 #include "engine/textio/unicode.h"
 #include "numlib/degtrig/degtrig.h"
+#include "numlib/fft/fft.h"
+#include "numlib/intclass/intclass.h"
 #include "numlib/linalg/linalg.h"
 #include "numlib/numtheory/numtheory.h"
-#include "numlib/optim/optim.h"
-#include "numlib/quad/quad.h"
 #include "numlib/ode/ode.h"
+#include "numlib/optim/optim.h"
+#include "numlib/poly/poly.h"
+#include "numlib/quad/quad.h"
 #include "numlib/specfun/specfun.h"
 #include "numlib/stats/stats.h"
 
@@ -140,6 +143,21 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_coordinates), 's', 0, "cart2sph", 3, 3, 1, 3},
     {handler_address(builtin_coordinates), 'S', 0, "sph2cart", 3, 3, 1, 3},
     {handler_address(builtin_nthroot), 0, 0, "nthroot", 2, 2, 1, 1},
+    {handler_address(builtin_polyval), 0, 0, "polyval", 2, 2, 1, 1},
+    {handler_address(builtin_roots), 0, 0, "roots", 1, 2, 1, 1},
+    {handler_address(builtin_poly), 0, 0, "poly", 1, 1, 1, 1},
+    {handler_address(builtin_polyder), 0, 0, "polyder", 1, 2, 1, 2},
+    {handler_address(builtin_polyint), 0, 0, "polyint", 1, 2, 1, 1},
+    {handler_address(builtin_fft), 'f', 0, "fft", 1, 3, 1, 1},
+    {handler_address(builtin_fft), 'i', 0, "ifft", 1, 3, 1, 1},
+    {handler_address(builtin_fftn), '2', 0, "fft2", 1, 3, 1, 1},
+    {handler_address(builtin_fftn), 'I', 0, "ifft2", 1, 3, 1, 1},
+    {handler_address(builtin_fftn), 'f', 0, "fftn", 1, 2, 1, 1},
+    {handler_address(builtin_fftn), 'i', 0, "ifftn", 1, 2, 1, 1},
+    {handler_address(builtin_intlimit), 'a', 0, "intmax", 0, 1, 1, 1},
+    {handler_address(builtin_intlimit), 'i', 0, "intmin", 0, 1, 1, 1},
+    {handler_address(builtin_map2int), 0, 0, "map2int", 1, 4, 1, 1},
+    {handler_address(builtin_inthist), 0, 0, "inthist", 2, 2, 1, 1},
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
     {handler_address(builtin_sandbox), 0, 0, "sandbox", 1, 2, 0, 1},
     {handler_address(builtin_sandboxtrust), 0, 0, "sandboxtrust", 1, 1, 0, 0},

@@ -32,6 +32,9 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "sind", "cosd", "tand", "cscd", "secd", "cotd", "asind", "acosd", "atand", "acscd",
         "asecd", "acotd", "atan2d", "hypot", "cart2pol", "pol2cart", "cart2sph", "sph2cart",
         "nthroot",
+        "polyval", "roots", "poly", "polyder", "polyint",
+        "fft", "ifft", "fft2", "ifft2", "fftn", "ifftn",
+        "intmax", "intmin", "map2int", "inthist",
         "@OZM", "sandbox", "sandboxtrust", "info", "inmem", "memory",
         "ispc", "isunix", "ismac", "isglobal", "which",
     };

@@ -30,7 +30,11 @@ statements = {
   'ode45(@(t, y) -y, [0 1], 1);';
   'ode23(@(t, y) -y, [0 1], 1);';
   'ode45(@(t, y) -y, [1 0], 1);';
-  'ode23(@(t, y) -y, [0 1], 1, odeset(EventTime=1));'
+  'ode23(@(t, y) -y, [0 1], 1, odeset(EventTime=1));';
+  'polyder([1 1], [1 -1]);';
+  'roots([1 -3 2]);';
+  'fft([1 2 3]);';
+  'intmax(''uint8'');'
 };
 tic;
 for i = 1:numel(statements)

@@ -1,0 +1,30 @@
+// A break requested during a long transform (a prime length, one direct
+// sum of N^2 products) stops it with "Execution halted", and the next text
+// runs normally.
+#include <string>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace {
+
+int g_polls = 0;
+int break_after_polls(uintptr_t) {
+    return ++g_polls > 5;
+}
+
+TEST(FftBreak, StopsAPrimeLengthTransform) {
+    HostKit kit;
+    ASSERT_EQ(kit.start(1 << 20), 0);
+    kit.ctx()->grow_in_run = 1;
+    engine_reset(kit.ctx());
+    ASSERT_EQ(kit.register_libraries(nullptr, 0), 0);
+    kit.ctx()->break_fn = break_after_polls;
+    const std::string text = "y = fft(ones(1, 65537));";
+    EXPECT_EQ(kit.run_text(text.data(), text.size()), ST_HALTED);
+    EXPECT_GT(g_polls, 5);
+    kit.ctx()->break_fn = nullptr;
+    const std::string next = "y = fft([1 0 0]); assert(isequal(y, [1 1 1]))";
+    EXPECT_EQ(kit.run_text(next.data(), next.size()), 0);
+}
+
+} // namespace
