@@ -1,6 +1,7 @@
 // Writes starting images for the loader's fuzz target into the folder given:
-// an empty engine, and one stopped part way through a run with a task, each
-// as chunks and as uncompressed areas (the target's two input forms).
+// an empty engine, one stopped part way through a run with a task, and one
+// holding a deeply nested list, each as chunks and as uncompressed areas
+// (the target's two input forms).
 #include <cstdio>
 #include <string>
 
@@ -36,9 +37,15 @@ int main(int argc, char** argv) {
     ctx->step_fn = switch_every_instruction;
     if (make_task(ctx, {"w1"}) == 0 || start_main(ctx, "main") != 0) return 1;
     if (engine_run(ctx, 1) != ST_SUSPENDED) return 1;
+    TestEngine deep;
+    if (push_empty_list(deep.ctx()) != 0) return 1;
+    for (int k = 0; k < 400; ++k)
+        if (push_list_or_struct(deep.ctx(), 1, false, nullptr, 0) != 0) return 1;
     bool ok = true;
-    for (EngineContext* e : {empty.ctx(), ctx}) {
-        const std::string name = folder + (e == ctx ? "/busy" : "/empty");
+    for (EngineContext* e : {empty.ctx(), ctx, deep.ctx()}) {
+        const std::string name = folder + (e == ctx          ? "/busy"
+                                           : e == deep.ctx() ? "/deep"
+                                                             : "/empty");
         const ImageParts m = image_of(e);
         const std::string raw = bytes_at(m.header.data(), kImageHeaderBytes) + m.desc + m.data +
                                 m.vars + m.table + m.code + m.symbols;

@@ -26,6 +26,7 @@
 #include "engine/core/numeric.h"
 #include "engine/core/tasks.h"
 #include "engine/core/varblock.h"
+#include "engine/core/walk_stack.h"
 
 static_assert(std::endian::native == std::endian::little, "images are read as little-endian");
 
@@ -99,7 +100,6 @@ bool inflate_chunk(uint8_t* dest, uint32_t n, uint64_t z, std::FILE* stream) {
 
 constexpr int64_t kMaxImageSymbolBytes = 32767; // symbol ids fit 16-bit code words
 constexpr int32_t kMaxFormatDigits = 99;
-constexpr int kMaxValueDepth = 200; // containers nested deeper are refused
 
 int refuse(const char** reason, int status, const char* why) {
     if (reason) *reason = why;
@@ -172,7 +172,7 @@ bool var_block_ok(EngineContext* ctx, int64_t cell, int64_t min_cells) {
     return (h & kVarInUse) && size >= min_cells && cell + size <= ctx->var_cells;
 }
 
-bool value_ok(uint32_t flags, int64_t size, int32_t kind, const uint64_t* payload, int depth);
+bool value_ok(uint32_t flags, int64_t size, int32_t kind, const uint64_t* payload);
 
 bool array_ok(int32_t kind, int64_t size, const uint64_t* payload) {
     if (size < 1) return false;
@@ -191,29 +191,56 @@ bool array_ok(int32_t kind, int64_t size, const uint64_t* payload) {
                            8 * (size - header) / element_bytes, &count) == 0;
 }
 
+// A container being checked: its records from `at` on are still to come.
+struct OpenContainer {
+    const uint64_t* payload;
+    int64_t size, at;
+    int32_t kind;
+};
+
+bool container_kind_ok(int32_t kind) {
+    return kind >= CONTAINER_LIST && kind <= CONTAINER_FREE_LIST;
+}
+
 // Records filling a container's payload exactly, each a valid value; cell
-// and struct arrays begin with their dimension record.
-bool container_ok(int32_t kind, int64_t size, const uint64_t* payload, int depth) {
-    if (kind < CONTAINER_LIST || kind > CONTAINER_FREE_LIST || depth >= kMaxValueDepth)
-        return false;
-    for (int64_t at = 0; at < size;) {
-        if (size - at < 2) return false;
+// and struct arrays begin with their dimension record. Nested containers
+// wait as frames on an explicit stack, so no depth of nesting in an image
+// strains the machine stack.
+bool container_ok(int32_t kind, int64_t size, const uint64_t* payload) {
+    WalkStack<OpenContainer> open;
+    if (!container_kind_ok(kind) || open.push({payload, size, 0, kind})) return false;
+    while (!open.empty()) {
+        OpenContainer& c = open.top();
+        const bool dims_first = c.kind == CONTAINER_CELL || c.kind == CONTAINER_STRUCT_ARRAY;
+        if (c.at >= c.size) {
+            if (c.size == 0 && dims_first) return false;
+            open.pop();
+            continue;
+        }
+        if (c.size - c.at < 2) return false;
         ValueRecord r;
-        std::memcpy(&r, payload + at, sizeof r);
-        if (r.size < 0 || r.size > size - at - 2) return false;
-        if (!value_ok(r.flags, r.size, r.kind, payload + at + 2, depth + 1)) return false;
-        if (at == 0 && (kind == CONTAINER_CELL || kind == CONTAINER_STRUCT_ARRAY)) {
-            const auto* h = reinterpret_cast<const int32_t*>(payload + 2);
+        std::memcpy(&r, c.payload + c.at, sizeof r);
+        if (r.size < 0 || r.size > c.size - c.at - 2) return false;
+        const uint64_t* p = c.payload + c.at + 2;
+        const bool dims = c.at == 0 && dims_first;
+        c.at += 2 + r.size;
+        if ((r.flags & kClassBits) == VALUE_CONTAINER) {
+            if (dims || !container_kind_ok(r.kind) || open.push({p, r.size, 0, r.kind}))
+                return false;
+            continue;
+        }
+        if (!value_ok(r.flags, r.size, r.kind, p)) return false;
+        if (dims) {
+            const auto* h = reinterpret_cast<const int32_t*>(p);
             if (r.flags != VALUE_TYPED || r.kind != BLOCK_NUMERIC_ARRAY || h[0] != ELEM_INT32 ||
                 h[1] != 2 || h[2] != 1 || h[3] < 1 || h[3] > kMaxDims + 1)
                 return false;
         }
-        at += 2 + r.size;
     }
-    return size > 0 || (kind != CONTAINER_CELL && kind != CONTAINER_STRUCT_ARRAY);
+    return true;
 }
 
-bool value_ok(uint32_t flags, int64_t size, int32_t kind, const uint64_t* payload, int depth) {
+bool value_ok(uint32_t flags, int64_t size, int32_t kind, const uint64_t* payload) {
     if (size < 0) return false;
     const uint32_t cls = flags & kClassBits;
     switch (cls) {
@@ -224,7 +251,7 @@ bool value_ok(uint32_t flags, int64_t size, int32_t kind, const uint64_t* payloa
     case VALUE_VARREF:
         return true;
     case VALUE_CONTAINER:
-        return container_ok(kind, size, payload, depth);
+        return container_ok(kind, size, payload);
     case VALUE_TYPED:
         if (kind == BLOCK_NUMERIC_ARRAY || kind == BLOCK_CHAR_ARRAY || kind == BLOCK_LOGICAL_ARRAY)
             return array_ok(kind, size, payload);
@@ -248,7 +275,7 @@ bool local_block_ok(EngineContext* ctx, int64_t cell) {
     ValueRecord r;
     std::memcpy(&r, p, sizeof r);
     return r.size >= 0 && r.size + 2 <= varblock_cells(ctx, int32_t(cell)) &&
-           value_ok(r.flags, r.size, r.kind, p + 2, 0);
+           value_ok(r.flags, r.size, r.kind, p + 2);
 }
 
 // Words of a frame of a stack view, or -1 when its counts are impossible.
@@ -285,7 +312,7 @@ bool values_ok(const StackView& s, int64_t from, int64_t to, int64_t* data_end) 
         const int64_t size = d[1];
         if (size < 0 || size > *data_end) return false;
         *data_end -= size;
-        if (!value_ok(uint32_t(d[0]), size, d[2], s.data + *data_end, 0)) return false;
+        if (!value_ok(uint32_t(d[0]), size, d[2], s.data + *data_end)) return false;
     }
     return true;
 }

@@ -13,6 +13,7 @@
 #include "engine/core/args.h"
 #include "engine/core/containers.h"
 #include "engine/core/numeric.h"
+#include "engine/core/walk_stack.h"
 #include "engine/corefun/compare.h"
 #include "engine/corefun/elements.h"
 
@@ -146,8 +147,6 @@ bool is_struct_kind(const ValueDescriptor& d) {
 // ---------------------------------------------------------------------------
 // same: identical descriptors and identical meaningful bytes.
 
-bool refs_same(const ValueRef& a, const ValueRef& b);
-
 bool arrays_same(const ArrayView& a, const ArrayView& b) {
     if (a.code != b.code || a.ndims != b.ndims) return false;
     if (std::memcmp(a.dims, b.dims, size_t(a.ndims) * 4) != 0) return false;
@@ -155,6 +154,13 @@ bool arrays_same(const ArrayView& a, const ArrayView& b) {
     return std::memcmp(a.data, b.data, size_t(bytes)) == 0;
 }
 
+bool descriptors_same(const ValueRef& a, const ValueRef& b) {
+    return a.d.flags == b.d.flags && a.d.size == b.d.size && a.d.kind == b.d.kind;
+}
+
+// The records of a container lie in preorder (a nested container's records
+// follow its header), and equal headers keep both runs in step, so one pass
+// over the run visits every nested record at any depth without a stack.
 bool records_same(uint64_t* a, uint64_t* b, int64_t units) {
     uint64_t* end = a + units;
     while (a < end) {
@@ -162,7 +168,19 @@ bool records_same(uint64_t* a, uint64_t* b, int64_t units) {
         const ValueRecord* rb = as_record(b);
         if (ra->name != rb->name) return false;
         if (a + 2 + ra->size > end) return std::memcmp(a, b, size_t(end - a) * 8) == 0;
-        if (!refs_same(record_ref(a), record_ref(b))) return false;
+        ValueRef x = record_ref(a), y = record_ref(b);
+        if (!descriptors_same(x, y)) return false;
+        if (desc_class(&x.d) == VALUE_CONTAINER) {
+            a += 2;
+            b += 2;
+            continue;
+        }
+        ArrayView va, vb;
+        if (ref_array(x, &va) && ref_array(y, &vb)) {
+            if (!arrays_same(va, vb)) return false;
+        } else if (std::memcmp(x.p, y.p, size_t(x.d.size) * 8) != 0) {
+            return false;
+        }
         a = record_next(a);
         b = record_next(b);
     }
@@ -170,7 +188,7 @@ bool records_same(uint64_t* a, uint64_t* b, int64_t units) {
 }
 
 bool refs_same(const ValueRef& a, const ValueRef& b) {
-    if (a.d.flags != b.d.flags || a.d.size != b.d.size || a.d.kind != b.d.kind) return false;
+    if (!descriptors_same(a, b)) return false;
     if (desc_class(&a.d) == VALUE_CONTAINER) return records_same(a.p, b.p, a.d.size);
     ArrayView va, vb;
     if (ref_array(a, &va) && ref_array(b, &vb)) return arrays_same(va, vb);
@@ -181,8 +199,6 @@ bool refs_same(const ValueRef& a, const ValueRef& b) {
 // isequal: equal values. Arrays are compared as if brought to their common
 // class (double, else single, else the widest integer class, unsigned when
 // an operand of that width is); nothing is converted in place.
-
-int refs_equal(const ValueRef& a, const ValueRef& b, bool* eq);
 
 double elem_double(const ArrayView& v, int64_t k, const uint8_t* part) {
     if (elem_is_int(v.code)) return int_elem_double(part + k * elem_bytes(v.code), v.code);
@@ -237,52 +253,45 @@ bool arrays_equal(const ArrayView& a, const ArrayView& b) {
     return true;
 }
 
-// Structures and struct arrays: the same shape and number of fields, and
-// for every field of b a field of a of that name, equal in every element.
-int structs_equal(const ValueRef& a, const ValueRef& b, bool* eq) {
-    int na, nb;
-    int32_t da[kMaxDims], db[kMaxDims], fa, fb;
-    int64_t ca, cb;
-    uint64_t *pa, *pb;
-    if (int st = container_info(a.p, &fa, &a.d, 's', &na, da, &ca, &pa)) return st;
-    if (int st = container_info(b.p, &fb, &b.d, 's', &nb, db, &cb, &pb)) return st;
-    *eq = fa == fb && na == nb && ca == cb && std::memcmp(da, db, size_t(na) * 4) == 0;
-    for (int64_t e = 0; *eq && e < cb; ++e) {
-        uint64_t* next_a = pa;
-        for (int32_t i = 0; i < fa; ++i)
-            next_a = record_next(next_a);
-        for (int32_t j = 0; *eq && j < fb; ++j, pb = record_next(pb)) {
-            uint64_t* field = find_field(pa, fa, as_record(pb)->name);
-            if (field == nullptr) {
-                *eq = false;
-                break;
-            }
-            if (int st = refs_equal(record_ref(field), record_ref(pb), eq)) return st;
-        }
-        pa = next_a;
-    }
-    return 0;
-}
+// An open container pair of isequal's walk. Structures and struct arrays:
+// the same shape and number of fields, and for every field of b a field of
+// a of that name, equal in every element. Lists, cells, value sequences and
+// objects: the same kind and equal records in order (a cell's dimension
+// record compares like an element).
+struct EqualFrame {
+    uint64_t *pa, *pb;             // next records (structs: a's element, b's field)
+    const uint64_t *ea, *eb;       // ends of the runs (lists and cells)
+    int64_t element, count;        // structs: the element and the number of them
+    int32_t fields_a, fields_b, j; // structs: field counts, b's field in the element
+    bool is_struct;
+};
 
-// Lists, cells, value sequences and objects: the same kind and equal
-// records in order (a cell's dimension record compares like an element).
-int containers_equal(const ValueRef& a, const ValueRef& b, bool* eq) {
-    *eq = a.d.kind == b.d.kind;
-    uint64_t *pa = a.p, *pb = b.p;
-    uint64_t *ea = a.p + a.d.size, *eb = b.p + b.d.size;
-    while (*eq && pa < ea && pb < eb) {
-        if (int st = refs_equal(record_ref(pa), record_ref(pb), eq)) return st;
-        pa = record_next(pa);
-        pb = record_next(pb);
+// Compares a pair of values that holds no container, or opens a frame for a
+// pair of containers; *eq false when they differ already.
+int open_pair(const ValueRef& a, const ValueRef& b, bool* eq, WalkStack<EqualFrame>* stack) {
+    if (is_struct_kind(a.d) && is_struct_kind(b.d)) {
+        EqualFrame f{};
+        int na, nb;
+        int32_t da[kMaxDims], db[kMaxDims];
+        int64_t ca;
+        if (int st = container_info(a.p, &f.fields_a, &a.d, 's', &na, da, &ca, &f.pa)) return st;
+        if (int st = container_info(b.p, &f.fields_b, &b.d, 's', &nb, db, &f.count, &f.pb))
+            return st;
+        *eq = f.fields_a == f.fields_b && na == nb && ca == f.count &&
+              std::memcmp(da, db, size_t(na) * 4) == 0;
+        f.is_struct = true;
+        return *eq ? stack->push(f) : 0;
     }
-    if (*eq) *eq = pa >= ea && pb >= eb;
-    return 0;
-}
-
-int refs_equal(const ValueRef& a, const ValueRef& b, bool* eq) {
-    if (is_struct_kind(a.d) && is_struct_kind(b.d)) return structs_equal(a, b, eq);
     bool ca = desc_class(&a.d) == VALUE_CONTAINER, cb = desc_class(&b.d) == VALUE_CONTAINER;
-    if (ca && cb && !is_struct_kind(a.d) && !is_struct_kind(b.d)) return containers_equal(a, b, eq);
+    if (ca && cb && !is_struct_kind(a.d) && !is_struct_kind(b.d)) {
+        *eq = a.d.kind == b.d.kind;
+        EqualFrame f{};
+        f.pa = a.p;
+        f.pb = b.p;
+        f.ea = a.p + a.d.size;
+        f.eb = b.p + b.d.size;
+        return *eq ? stack->push(f) : 0;
+    }
     if (ca || cb) {
         *eq = false;
         return 0;
@@ -291,6 +300,58 @@ int refs_equal(const ValueRef& a, const ValueRef& b, bool* eq) {
     if (!ref_array(a, &va) || !ref_array(b, &vb)) return ST_WRONG_TYPE;
     *eq = arrays_equal(va, vb);
     return 0;
+}
+
+// The next pair of a frame to compare; false when the frame is done (*eq
+// false when its runs differ in length).
+bool next_pair(EqualFrame& f, ValueRef* a, ValueRef* b, bool* eq) {
+    if (!f.is_struct) {
+        if (f.pa < f.ea && f.pb < f.eb) {
+            *a = record_ref(f.pa);
+            *b = record_ref(f.pb);
+            f.pa = record_next(f.pa);
+            f.pb = record_next(f.pb);
+            return true;
+        }
+        *eq = f.pa >= f.ea && f.pb >= f.eb;
+        return false;
+    }
+    while (f.element < f.count) {
+        if (f.j < f.fields_b) {
+            uint64_t* field = find_field(f.pa, f.fields_a, as_record(f.pb)->name);
+            if (field == nullptr) {
+                *eq = false;
+                return false;
+            }
+            *a = record_ref(field);
+            *b = record_ref(f.pb);
+            f.pb = record_next(f.pb);
+            ++f.j;
+            return true;
+        }
+        f.pa = skip_records(f.pa, f.fields_a);
+        f.j = 0;
+        ++f.element;
+    }
+    return false;
+}
+
+// isequal of two values at any depth: the open containers are frames on an
+// explicit stack, not C++ calls.
+int refs_equal(const ValueRef& a, const ValueRef& b, bool* eq) {
+    WalkStack<EqualFrame> stack;
+    ValueRef x = a, y = b;
+    *eq = true;
+    for (;;) {
+        if (int st = open_pair(x, y, eq, &stack)) return st;
+        if (!*eq) return 0;
+        for (;;) {
+            if (stack.empty()) return 0;
+            if (next_pair(stack.top(), &x, &y, eq)) break;
+            if (!*eq) return 0;
+            stack.pop();
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 # Runs one language test: cmake -DOZM=... -DLEVEL=1|4 -DPROGRAM=file.m
-# -DLIBDIR=folder -DSHAREDLIB=folder [-DOPTIONS=ozm options]
+# -DLIBDIR=folder -DSHAREDLIB=folder [-DOPTIONS=ozm options] [-DSTACK_KB=n]
 # -P run_lang_test.cmake (see CMakeLists.txt).
 # Beside a program: .err (it fails, standard error holds each line), .errout
 # (it passes, standard error is exactly that text), .out (standard output).
@@ -16,7 +16,12 @@ get_filename_component(area ${dir} NAME)
 set(work ${CMAKE_CURRENT_BINARY_DIR}/lang-work/${area}.${name}.O${LEVEL})
 file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work})
-execute_process(COMMAND ${OZM} ${args} ${PROGRAM} WORKING_DIRECTORY ${work}
+# -DSTACK_KB=n runs ozm with an n KB machine stack.
+set(command ${OZM})
+if(STACK_KB)
+    set(command sh -c "ulimit -s ${STACK_KB} && exec \"$0\" \"$@\"" ${OZM})
+endif()
+execute_process(COMMAND ${command} ${args} ${PROGRAM} WORKING_DIRECTORY ${work}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 include(${CMAKE_CURRENT_LIST_DIR}/../check_run.cmake)
 ozm_check_run(${dir} ${name} "${status}" "${out}" "${err}" "${err}")

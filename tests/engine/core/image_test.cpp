@@ -360,6 +360,18 @@ TEST_F(Image, FunctionsOfALoadedImageCanBeCalledAfterTheTableGrew) {
     EXPECT_EQ(log_b_, counted(100, 4));
 }
 
+// A value nested far deeper than the loader could follow by recursion loads
+// back to the same bytes.
+TEST_F(Image, DeeplyNestedValuesLoad) {
+    ASSERT_EQ(push_empty_list(a()), 0);
+    for (int k = 0; k < 400; ++k)
+        ASSERT_EQ(push_list_or_struct(a(), 1, false, nullptr, 0), 0);
+    const ImageParts m = image_of(a());
+    const char* why = "";
+    ASSERT_EQ(load_image(b(), encode_image(m), &why), 0) << why;
+    EXPECT_EQ(bytes_at(b()->data_base, 8 * int64_t(b()->data_top)), m.data);
+}
+
 TEST_F(Image, LoadingDuringARunIsRefused) {
     b()->running = 1;
     EXPECT_EQ(load_image(b(), encode_image(image_of(a()))), ST_BUSY);
