@@ -28,9 +28,10 @@ struct Fmt {
     Open inl[kInlineMax];
     int n_inl = 0;
     uint32_t sections = 0;
-    bool open = false;      // a paragraph or item whose end is not written
-    bool term_line = false; // a term started on this line
-    int pending = 0;        // spaces waiting to be written as soft breaks
+    bool open = false;                  // a paragraph or item whose end is not written
+    bool item_open[kMarkupLevels] = {}; // per level, with nest_lists
+    bool term_line = false;             // a term started on this line
+    int pending = 0;                    // spaces waiting to be written as soft breaks
     bool stopped = false;
     bool placeholders = true;
 };
@@ -301,11 +302,16 @@ int markup_toggle_style(Fmt& f, int kind) {
 
 // --- blocks --------------------------------------------------------------------------
 
+void mark_open(Fmt& f) {
+    f.open = true;
+    if (f.v.depth > 0) f.item_open[f.v.depth - 1] = true;
+}
+
 int start_para(Fmt& f) {
     TRY(block(f, 0, 0, 1, "p"));
     TRY(tmpl(f, f.s->para_start, 0, 0));
     f.o.state = kText;
-    f.open = true;
+    mark_open(f);
     return 0;
 }
 
@@ -316,6 +322,7 @@ int markup_end_item(Fmt& f) {
         return block(f, 0, 0, 0, "p");
     }
     int32_t d = f.v.depth;
+    f.item_open[d - 1] = false;
     int32_t& code = f.v.lists[d - 1];
     TRY(tmpl(f, item_end(f.s, code), d, level_item(code)));
     TRY(block(f, d, level_item(code), 0, item_marker(code)));
@@ -331,10 +338,13 @@ int close_level(Fmt& f) {
     TRY(report(f, f.s->list_callback, d, level_item(code), 0, list_marker(code)));
     f.v.depth--;
     f.o.indent = (int64_t)f.v.depth * f.s->indent_step;
-    if (f.s->nest_lists && f.v.depth > 0) {
+    // With nest_lists the item that holds the list ends with it, unless it
+    // has ended already (an indented level ends its item at once).
+    if (f.s->nest_lists && f.v.depth > 0 && f.item_open[f.v.depth - 1]) {
         f.open = true;
         return markup_end_item(f);
     }
+    f.open = false;
     return 0;
 }
 
@@ -384,7 +394,7 @@ int start_item(Fmt& f, int32_t d, const int32_t* codes) {
     while (f.v.depth < d) {
         bool nested_item = f.s->nest_lists && f.v.depth + 1 < d;
         TRY(open_level(f, codes[f.v.depth], nested_item));
-        if (nested_item) f.open = true;
+        if (nested_item) mark_open(f);
     }
     skip_spaces(f);
     f.o.indent = (int64_t)d * f.s->indent_step;
@@ -393,7 +403,7 @@ int start_item(Fmt& f, int32_t d, const int32_t* codes) {
     TRY(tmpl(f, item_start(f.s, code), d, level_item(code)));
     f.term_line = code == kTerm;
     f.o.state = kText;
-    f.open = true;
+    mark_open(f);
     return 0;
 }
 
@@ -484,7 +494,7 @@ int start_cell(Fmt& f, bool header) {
     TRY(block(f, d, 0, 1, header ? "|=" : "|"));
     TRY(tmpl(f, header ? f.s->header_cell_start : f.s->cell_start, d, 0));
     f.o.state = kText;
-    f.open = true;
+    mark_open(f);
     return 0;
 }
 
@@ -762,7 +772,7 @@ int definition_line(Fmt& f) {
     TRY(block(f, d, 0, 1, ";:"));
     TRY(tmpl(f, f.s->data_start, d, 0));
     f.o.state = kText;
-    f.open = true;
+    mark_open(f);
     f.term_line = false;
     return 0;
 }

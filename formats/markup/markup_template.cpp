@@ -125,7 +125,9 @@ int64_t find_section_end(const char* t, int64_t i, int64_t n, char esc) {
     int depth = 0;
     while (i + 1 < n) {
         if (t[i] == esc && t[i + 1] == esc) {
-            if (i + 2 < n && t[i + 2] == '{') {
+            // "%%{" opens a nested section only when its count is closed;
+            // otherwise it is the closing pair followed by a '{'.
+            if (i + 2 < n && t[i + 2] == '{' && find_close(t, i + 3, n) >= 0) {
                 depth++;
                 i += 3;
                 continue;

@@ -256,3 +256,40 @@ TEST(MarkupPlaceholders, Plugins) {
 }
 
 } // namespace
+
+namespace {
+
+// The records the system never selects, on one text each: nested lists in
+// HTML, escapes and breaks in RTF, the section command of LaTeX.
+TEST(MarkupOtherStyles, Outputs) {
+    const char* body = "= H\n* a\n** b <x>\n* c\n\n|a|=b|\n";
+    std::string html = markup_once(body, &kMarkupHtmlStyle).text;
+    EXPECT_NE(html.find("<h1>H</h1>\n\n<ul>\n<li>a\n<ul>\n<li>b &lt;x&gt;</li>\n</ul>\n</li>\n"
+                        "<li>c</li>\n</ul>\n<table>\n<tr><td>a</td><th>b</th></tr>\n</table>\n"
+                        "</body>\n</html>\n"),
+              std::string::npos)
+        << html;
+    std::string rtf = markup_once("== H\n\xC3\xA9{}", &kMarkupRtfStyle).text;
+    EXPECT_NE(rtf.find("{\\pard\\sb300\\li60\\sa40\\f1\\fs25 H\\par}\n"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\u233?\\{\\}"), std::string::npos) << rtf;
+    std::string latex = markup_once("==== H\n#x ~#", &kMarkupLatexStyle).text;
+    EXPECT_NE(latex.find("\\subsubsection*{H}\n\n\\begin{enumerate}\n\\item x \\#\n"),
+              std::string::npos)
+        << latex;
+    EXPECT_EQ(markup_once("= A\ntext\n\n= B\n", &kMarkupCompactStyle).text, "   A\ntext\n\n   B\n");
+    // With nested lists the reports still pair up, indented levels included.
+    for (const char* src : {":::::::x\n::::::::::: y\n", "* a\n**# b\n*** c\n* d\n"}) {
+        int64_t balance = 0;
+        MarkupStyle s = kMarkupHtmlStyle;
+        s.block_callback = [](int32_t, int32_t, int32_t begin, const char*, int64_t, int64_t,
+                              MarkupOutput*, void* data) {
+            *(int64_t*)data += begin ? 1 : -1;
+            return 0;
+        };
+        s.callback_data = &balance;
+        EXPECT_EQ(markup_once(src, &s).status, 0);
+        EXPECT_EQ(balance, 0) << src;
+    }
+}
+
+} // namespace

@@ -54,6 +54,7 @@ TEST(MarkupTemplate, Expansion) {
         {"%{0-5}|%%%", 0, "-5|%%%"}, // lone escapes are copied
         {"%%{4-l} %%%%{i>0}%{i}. %%", 1, "   "},
         {"%%{4-l} %%%%{i>0}%{i}. %%", 4, ""},
+        {"s%%{l>3|i<1}*%%{", 1, "s*{"}, // a closing pair before a '{'
     };
     for (const Case& c : cases) {
         Out o;
