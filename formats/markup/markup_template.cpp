@@ -335,10 +335,12 @@ bool markup_expand(const char* t, int64_t n, char esc, MarkupOutput* o) {
 int markup_wrap(const MarkupStyle* s, MarkupOutput* o) {
     MarkupVars* v = o->vars;
     if (s->wrap_width <= 0 || v->column < s->wrap_width) return 0;
+    // Bytes before wrap_checked hold no break: a long line is searched once.
+    int64_t low = v->wrap_checked <= o->len ? v->wrap_checked : 0;
     int64_t start = o->len;
-    while (start > 0 && o->out[start - 1] != '\n' && o->out[start - 1] != '\r')
+    while (start > low && o->out[start - 1] != '\n' && o->out[start - 1] != '\r')
         start--;
-    int64_t low = v->wrap_checked > start ? v->wrap_checked : start;
+    low = start;
     int64_t at = -1;
     int answer = 0;
     for (int64_t i = o->len - 1; i >= low; i--) {

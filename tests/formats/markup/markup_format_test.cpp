@@ -47,6 +47,13 @@ TEST(MarkupPlain, Constructs) {
         EXPECT_EQ(markup_plain(c.src), c.out) << c.src;
 }
 
+TEST(MarkupPlain, TermDataSeparator) {
+    MarkupStyle s = kMarkupPlainStyle;
+    s.term_data_separator = "--\n";
+    // Only a definition that does not directly follow its term is separated.
+    EXPECT_EQ(markup_once("; t : d\n: e\n; u\n: f\n", &s).text, "t\n  d\n--\n  e\nu\n  f\n\n");
+}
+
 TEST(MarkupPlain, Wrapping) {
     std::string words;
     for (int i = 0; i < 16; i++)
