@@ -161,7 +161,9 @@ TEST(MarkupReports, Codes) {
         s.epilogue = "END";
         MarkupRun out = markup_once("para **bold** more\n\nnext", &s);
         EXPECT_EQ(out.status, answer == 3 ? 0 : 7);
-        if (answer == 3) EXPECT_EQ(out.text, "para \nEND"); // the paragraph closes
+        if (answer == 3) {
+            EXPECT_EQ(out.text, "para \nEND"); // the paragraph closes
+        }
         EXPECT_EQ(r.reports.size(), 2u);
     }
 }
