@@ -62,6 +62,10 @@ void dgees_(const char* jobvs, const char* sort, int (*select)(const double*, co
 void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, double* a,
              const int* lda, double* s, double* u, const int* ldu, double* vt, const int* ldvt,
              double* work, const int* lwork, int* info, size_t jobu_len, size_t jobvt_len);
+void zgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, double* a,
+             const int* lda, double* s, double* u, const int* ldu, double* vt, const int* ldvt,
+             double* work, const int* lwork, double* rwork, int* info, size_t jobu_len,
+             size_t jobvt_len);
 
 // Called by LAPACK on an argument error: `info` is the argument's number.
 void xerbla_(const char* name, const int* info, size_t name_len);
