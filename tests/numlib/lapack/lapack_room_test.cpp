@@ -55,6 +55,12 @@ const RoomCase kCases[] = {
     {"rank with tol", lapack_cond_rank, 1, {{3, 4, false}, {1, 1, false}}, 'r'},
     {"orth", lapack_orth, 1, {{5, 3, false}}},
     {"null", lapack_null, 1, {{2, 5, true}}},
+    {"chol", lapack_chol, 1, {{4, 4, false}}},
+    {"chol complex", lapack_chol, 1, {{4, 4, true}}},
+    {"hess P H", lapack_hess, 2, {{5, 5, false}}},
+    {"hess complex", lapack_hess, 1, {{5, 5, true}}},
+    {"balance T B", lapack_balance, 2, {{4, 4, true}}},
+    {"balance", lapack_balance, 1, {{4, 4, false}}},
 };
 
 int64_t units(const Operand& o) {
