@@ -13,15 +13,9 @@
 namespace {
 
 using lapack::payload_units;
+using lapack::square_argument;
 using lapack::Workspace;
 using linalg::Mat;
-
-// The square argument on top: 47 or 21 otherwise.
-int square_argument(EngineContext* ctx, Mat* a) {
-    if (int st = args_check(ctx, 1, "C")) return st;
-    linalg::get_mat(ctx, 0, a);
-    return a->square() ? 0 : ST_BAD_SIZE;
-}
 
 // The second output of hess and balance, pushed first: n-by-n, or empty
 // for an empty argument. The room check covers it and the scratch.

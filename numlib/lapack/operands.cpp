@@ -1,7 +1,15 @@
 // Operands of the products and divisions (numlib/lapack/operands.h).
 #include "numlib/lapack/operands.h"
 
+#include "numlib/linalg/linalg_util.h"
+
 namespace lapack {
+
+int square_argument(EngineContext* ctx, linalg::Mat* a) {
+    if (int st = args_check(ctx, 1, "C")) return st;
+    linalg::get_mat(ctx, 0, a);
+    return a->square() ? 0 : ST_BAD_SIZE;
+}
 
 bool get_double_array(EngineContext* ctx, int position, DoubleArray* a) {
     int ndims = 0;

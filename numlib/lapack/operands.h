@@ -7,7 +7,14 @@
 
 #include "engine/builtin.h"
 
+namespace linalg {
+struct Mat;
+}
+
 namespace lapack {
+
+// The square matrix argument on top: 47 or 21 otherwise.
+int square_argument(EngineContext* ctx, linalg::Mat* a);
 
 // A double array (plain or N-dimensional) at a position; im is null when
 // real.
