@@ -26,7 +26,8 @@ int lapack_cond_rank(EngineContext* ctx, int nargin, int nargout, uintptr_t sele
 int lapack_orth(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int lapack_null(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 
-// Factorisations of one square matrix.
+// Factorisations.
+int lapack_qr(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int lapack_chol(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int lapack_hess(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int lapack_balance(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);

@@ -80,6 +80,14 @@ void dgebal_(const char* job, const int* n, double* a, const int* lda, int* ilo,
              double* scale, int* info, size_t job_len);
 void zgebal_(const char* job, const int* n, double* a, const int* lda, int* ilo, int* ihi,
              double* scale, int* info, size_t job_len);
+void zgeqrf_(const int* m, const int* n, double* a, const int* lda, double* tau, double* work,
+             const int* lwork, int* info);
+void dgeqpf_(const int* m, const int* n, double* a, const int* lda, int* jpvt, double* tau,
+             double* work, int* info);
+void zgeqpf_(const int* m, const int* n, double* a, const int* lda, int* jpvt, double* tau,
+             double* work, double* rwork, int* info);
+void zung2r_(const int* m, const int* n, const int* k, double* a, const int* lda, const double* tau,
+             double* work, int* info);
 
 // Called by LAPACK on an argument error: `info` is the argument's number.
 void xerbla_(const char* name, const int* info, size_t name_len);

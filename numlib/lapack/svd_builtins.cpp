@@ -102,23 +102,11 @@ int64_t default_rank(const Mat& a, const double* s) {
 } // namespace
 
 int lapack_svd(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
-    if (int st = args_check(ctx, nargin, "C[i")) return st;
-    bool economy = false;
-    if (nargin == 2) {
-        bool full = true;
-        if (int st = arg_get_bool(ctx, 0, &full)) return as_overload(st);
-        economy = !full;
-    }
     Mat a;
-    linalg::get_mat(ctx, nargin - 1, &a);
-    const int outputs = std::min(linalg::output_count(nargout), 3);
-    if (a.empty()) {
-        if (int st = linalg::check_room(ctx, outputs - 1, 0, 0)) return st;
-        if (nargin == 2) pop_top(ctx);
-        for (int k = 1; k < outputs; ++k)
-            if (int st = push_empty(ctx)) return st;
-        return 0;
-    }
+    bool economy = false, done = false;
+    int outputs = 0;
+    if (int st = lapack::form_call(ctx, nargin, nargout, &a, &economy, &outputs, &done); st || done)
+        return st;
     if (!lapack::all_finite(a.re, a.im, a.count())) return ST_NO_CONVERGENCE;
     const int64_t m = a.rows, n = a.cols, f = std::min(m, n);
     const bool complex = a.im != nullptr;
