@@ -104,7 +104,7 @@ protected:
         ctx()->host_word = 0xABC;
     }
     EngineContext* ctx() { return e_.ctx(); }
-    TestEngine e_;
+    TestEngine e_{1 << 17}; // room to copy every system table
 };
 
 struct Lookup {
