@@ -185,7 +185,13 @@ int user_function(ExprPass* p, int32_t sym, int n) {
 // A builtin named without an argument list, called with `nargin` values
 // already written (a generic name passes itself).
 int bare_builtin(ExprPass* p, const BuiltinRecord* rec, int32_t k, int nargin) {
-    if (rec->min_in > nargin) return expr_fail(p, ST_WRONG_NARGIN, nargin, rec->name);
+    if (rec->min_in > nargin) {
+        // An older record of the name may take the call (a group's record
+        // shadowing a builtin that takes no argument).
+        const int32_t older = expr_older_record(p, rec, nargin, -1);
+        if (older < 0) return expr_fail(p, ST_WRONG_NARGIN, nargin, rec->name);
+        return bare_builtin(p, builtin_record_by_index(p->ctx, older), older, nargin);
+    }
     bool checked;
     const int out = bare_name_outputs(p, rec->min_out, record_max(rec->max_out), &checked);
     if (checked && !record_accepts_outputs(rec, out))

@@ -18,3 +18,16 @@ int lapack_inv(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int lapack_det(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int lapack_rcond(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int lapack_pinv(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+
+// Built on the singular value decomposition; cond and rank share a handler
+// (selector 'c' or 'r').
+int lapack_svd(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+int lapack_cond_rank(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+int lapack_orth(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+int lapack_null(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+
+// Factorisations.
+int lapack_qr(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+int lapack_chol(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+int lapack_hess(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+int lapack_balance(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);

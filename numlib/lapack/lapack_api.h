@@ -62,6 +62,32 @@ void dgees_(const char* jobvs, const char* sort, int (*select)(const double*, co
 void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, double* a,
              const int* lda, double* s, double* u, const int* ldu, double* vt, const int* ldvt,
              double* work, const int* lwork, int* info, size_t jobu_len, size_t jobvt_len);
+void zgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, double* a,
+             const int* lda, double* s, double* u, const int* ldu, double* vt, const int* ldvt,
+             double* work, const int* lwork, double* rwork, int* info, size_t jobu_len,
+             size_t jobvt_len);
+void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info, size_t uplo_len);
+void zpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info, size_t uplo_len);
+void dgehrd_(const int* n, const int* ilo, const int* ihi, double* a, const int* lda, double* tau,
+             double* work, const int* lwork, int* info);
+void zgehrd_(const int* n, const int* ilo, const int* ihi, double* a, const int* lda, double* tau,
+             double* work, const int* lwork, int* info);
+void dorghr_(const int* n, const int* ilo, const int* ihi, double* a, const int* lda,
+             const double* tau, double* work, const int* lwork, int* info);
+void zunghr_(const int* n, const int* ilo, const int* ihi, double* a, const int* lda,
+             const double* tau, double* work, const int* lwork, int* info);
+void dgebal_(const char* job, const int* n, double* a, const int* lda, int* ilo, int* ihi,
+             double* scale, int* info, size_t job_len);
+void zgebal_(const char* job, const int* n, double* a, const int* lda, int* ilo, int* ihi,
+             double* scale, int* info, size_t job_len);
+void zgeqrf_(const int* m, const int* n, double* a, const int* lda, double* tau, double* work,
+             const int* lwork, int* info);
+void dgeqpf_(const int* m, const int* n, double* a, const int* lda, int* jpvt, double* tau,
+             double* work, int* info);
+void zgeqpf_(const int* m, const int* n, double* a, const int* lda, int* jpvt, double* tau,
+             double* work, double* rwork, int* info);
+void zung2r_(const int* m, const int* n, const int* k, double* a, const int* lda, const double* tau,
+             double* work, int* info);
 
 // Called by LAPACK on an argument error: `info` is the argument's number.
 void xerbla_(const char* name, const int* info, size_t name_len);

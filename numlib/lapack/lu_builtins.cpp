@@ -13,15 +13,9 @@
 
 namespace {
 
+using lapack::square_argument;
 using lapack::Workspace;
 using linalg::Mat;
-
-// The square argument on top: 47 or 21 otherwise.
-int square_argument(EngineContext* ctx, Mat* a) {
-    if (int st = args_check(ctx, 1, "C")) return st;
-    linalg::get_mat(ctx, 0, a);
-    return a->square() ? 0 : ST_BAD_SIZE;
-}
 
 // The square argument of det and rcond, replaced by 1 when empty.
 int square_or_one(EngineContext* ctx, Mat* a, bool* empty) {

@@ -1,7 +1,37 @@
 // Operands of the products and divisions (numlib/lapack/operands.h).
 #include "numlib/lapack/operands.h"
 
+#include <algorithm>
+
+#include "numlib/linalg/linalg_util.h"
+
 namespace lapack {
+
+int square_argument(EngineContext* ctx, linalg::Mat* a) {
+    if (int st = args_check(ctx, 1, "C")) return st;
+    linalg::get_mat(ctx, 0, a);
+    return a->square() ? 0 : ST_BAD_SIZE;
+}
+
+int form_call(EngineContext* ctx, int nargin, int nargout, linalg::Mat* a, bool* economy,
+              int* outputs, bool* done) {
+    if (int st = args_check(ctx, nargin, "C[i")) return st;
+    *economy = false;
+    if (nargin == 2) {
+        bool full = true;
+        if (int st = arg_get_bool(ctx, 0, &full)) return as_overload(st);
+        *economy = !full;
+    }
+    linalg::get_mat(ctx, nargin - 1, a);
+    *outputs = std::min(linalg::output_count(nargout), 3);
+    *done = a->empty();
+    if (!*done) return 0;
+    if (int st = linalg::check_room(ctx, *outputs - 1, 0, 0)) return st;
+    if (nargin == 2) pop_top(ctx);
+    for (int k = 1; k < *outputs; ++k)
+        if (int st = push_empty(ctx)) return st;
+    return 0;
+}
 
 bool get_double_array(EngineContext* ctx, int position, DoubleArray* a) {
     int ndims = 0;

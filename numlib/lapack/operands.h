@@ -7,7 +7,20 @@
 
 #include "engine/builtin.h"
 
+namespace linalg {
+struct Mat;
+}
+
 namespace lapack {
+
+// The square matrix argument on top: 47 or 21 otherwise.
+int square_argument(EngineContext* ctx, linalg::Mat* a);
+
+// The matrix and the optional form flag of svd and qr (economy when the
+// flag is false), and the outputs asked for (up to 3). An empty matrix is
+// its own first output, empty matrices the others: *done then.
+int form_call(EngineContext* ctx, int nargin, int nargout, linalg::Mat* a, bool* economy,
+              int* outputs, bool* done);
 
 // A double array (plain or N-dimensional) at a position; im is null when
 // real.

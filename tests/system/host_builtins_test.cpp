@@ -143,9 +143,10 @@ TEST(SystemTables, OrderAndRecords) {
     };
     // The engine's own table is fixed record by record in engine_library_test.
     EXPECT_EQ(tables[0], kEngineLibraryTable);
-    EXPECT_EQ(names(tables[1]), "@OZM tic toc clock posixtime getfile putfile @unix setenv "
-                                "unsetenv @Velkorn hasfeature !lapack =lapack det inv lu "
-                                "mldivide mrdivide mtimes pinv rcond");
+    EXPECT_EQ(names(tables[1]),
+              "@OZM tic toc clock posixtime getfile putfile @unix setenv "
+              "unsetenv @Velkorn hasfeature !lapack =lapack balance chol cond det hess inv lu "
+              "mldivide mrdivide mtimes null orth pinv qr rank rcond svd");
     // The test option's table stops before the group.
     EXPECT_EQ(names(host_table_without_lapack()), "@OZM tic toc clock posixtime getfile putfile "
                                                   "@unix setenv unsetenv @Velkorn hasfeature");

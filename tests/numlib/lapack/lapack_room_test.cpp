@@ -21,6 +21,7 @@ struct RoomCase {
     BuiltinHandler handler;
     int nargout;
     std::vector<Operand> operands; // deepest first
+    uintptr_t selector = 0;
 };
 
 const RoomCase kCases[] = {
@@ -47,6 +48,22 @@ const RoomCase kCases[] = {
     {"mrdivide complex", lapack_mrdivide, 1, {{9, 4, false}, {4, 4, true}}},
     {"mrdivide least squares", lapack_mrdivide, 1, {{7, 2, false}, {4, 2, false}}},
     {"mrdivide least squares complex", lapack_mrdivide, 1, {{2, 3, true}, {5, 3, true}}},
+    {"svd s", lapack_svd, 1, {{5, 3, false}}},
+    {"svd U S V", lapack_svd, 3, {{3, 5, true}}},
+    {"svd economy", lapack_svd, 3, {{5, 3, false}, {1, 1, false}}},
+    {"cond", lapack_cond_rank, 1, {{4, 3, true}}, 'c'},
+    {"rank with tol", lapack_cond_rank, 1, {{3, 4, false}, {1, 1, false}}, 'r'},
+    {"orth", lapack_orth, 1, {{5, 3, false}}},
+    {"null", lapack_null, 1, {{2, 5, true}}},
+    {"qr packed", lapack_qr, 1, {{5, 3, false}}},
+    {"qr Q R E", lapack_qr, 3, {{3, 5, true}}},
+    {"qr economy Q R E", lapack_qr, 3, {{5, 3, false}, {1, 1, false}}},
+    {"chol", lapack_chol, 1, {{4, 4, false}}},
+    {"chol complex", lapack_chol, 1, {{4, 4, true}}},
+    {"hess P H", lapack_hess, 2, {{5, 5, false}}},
+    {"hess complex", lapack_hess, 1, {{5, 5, true}}},
+    {"balance T B", lapack_balance, 2, {{4, 4, true}}},
+    {"balance", lapack_balance, 1, {{4, 4, false}}},
 };
 
 int64_t units(const Operand& o) {
@@ -84,7 +101,9 @@ struct Stacks {
         data = ctx->data_top;
     }
 
-    int run(const RoomCase& c) { return c.handler(e.ctx(), int(c.operands.size()), c.nargout, 0); }
+    int run(const RoomCase& c) {
+        return c.handler(e.ctx(), int(c.operands.size()), c.nargout, c.selector);
+    }
 
     bool unchanged(const RoomCase& c) {
         EngineContext* ctx = e.ctx();
