@@ -7,7 +7,7 @@
 
 const SpecialVariable kSpecialVariables[] = {
 #define SPECIAL_VAR(name, code) {code, #name},
-#include "runtime/special_vars.def"
+#include "runtime/predefined_vars.def"
 #undef SPECIAL_VAR
     {-1, ""},
 };

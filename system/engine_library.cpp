@@ -21,7 +21,7 @@
 #include "numlib/optim/optim.h"
 #include "numlib/poly/poly.h"
 #include "numlib/quad/quad.h"
-#include "numlib/specfun/specfun.h"
+#include "numlib/gammafun/gammafun.h"
 #include "numlib/stats/stats.h"
 
 const BuiltinRecord kEngineLibraryTable[] = {

@@ -4,7 +4,7 @@
 
 #include "numlib/numtheory/elementwise.h"
 #include "numlib/numtheory/numtheory.h"
-#include "numlib/specfun/kernels.h"
+#include "numlib/gammafun/kernels.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The cumulative distributions. Gamma, chi and half-normal are 0 below 0.
 #include <cmath>
 
-#include "numlib/specfun/kernels.h"
+#include "numlib/gammafun/kernels.h"
 #include "numlib/stats/distributions.h"
 
 namespace {

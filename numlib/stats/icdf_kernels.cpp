@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-#include "numlib/specfun/kernels.h"
+#include "numlib/gammafun/kernels.h"
 #include "numlib/stats/distributions.h"
 
 namespace {

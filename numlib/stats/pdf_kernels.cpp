@@ -2,7 +2,7 @@
 // distributions on [0, inf) are.
 #include <cmath>
 
-#include "numlib/specfun/kernels.h"
+#include "numlib/gammafun/kernels.h"
 #include "numlib/stats/distributions.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // overwrite their argument; the others write into the first argument of the
 // full size (scalars stand for every element) and remove the rest. A kernel
 // that gives up ends the builtin with 9, its arguments left in place.
-#include "numlib/specfun/specfun.h"
+#include "numlib/gammafun/gammafun.h"
 
 #include <cmath>
 
-#include "numlib/specfun/kernels.h"
+#include "numlib/gammafun/kernels.h"
 
 namespace {
 

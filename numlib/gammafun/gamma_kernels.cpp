@@ -2,7 +2,7 @@
 // form on [1, 2] with the recurrence, reflection and Stirling's series, and
 // the regularized incomplete gamma function by its power series or by
 // Lentz's continued fraction.
-#include "numlib/specfun/kernels.h"
+#include "numlib/gammafun/kernels.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The beta family: B(a, b) through ln Gamma, and the regularized incomplete
 // beta function by Lentz's continued fraction, taken on the side of the
 // symmetry I_x(a, b) = 1 - I_{1-x}(b, a) where it converges fast.
-#include "numlib/specfun/kernels.h"
+#include "numlib/gammafun/kernels.h"
 
 #include <cmath>
 

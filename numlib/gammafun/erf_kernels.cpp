@@ -2,7 +2,7 @@
 // continued fraction of the normal tail beyond, with fixed term counts; the
 // inverse by a rational start and Newton steps. The inverse of erfc works on
 // logarithms for small y, where 1 - y would round to 1.
-#include "numlib/specfun/kernels.h"
+#include "numlib/gammafun/kernels.h"
 
 #include <cmath>
 
