@@ -14,6 +14,7 @@
 #include "engine/textio/unicode.h"
 #include "numlib/degtrig/degtrig.h"
 #include "numlib/fft/fft.h"
+#include "numlib/gammafun/gammafun.h"
 #include "numlib/intclass/intclass.h"
 #include "numlib/linalg/linalg.h"
 #include "numlib/numtheory/numtheory.h"
@@ -21,7 +22,6 @@
 #include "numlib/optim/optim.h"
 #include "numlib/poly/poly.h"
 #include "numlib/quad/quad.h"
-#include "numlib/gammafun/gammafun.h"
 #include "numlib/stats/stats.h"
 
 const BuiltinRecord kEngineLibraryTable[] = {

@@ -2,9 +2,9 @@
 // result is a double integer.
 #include <cmath>
 
+#include "numlib/gammafun/kernels.h"
 #include "numlib/numtheory/elementwise.h"
 #include "numlib/numtheory/numtheory.h"
-#include "numlib/gammafun/kernels.h"
 
 namespace {
 
