@@ -12,10 +12,12 @@
 #include "engine/textio/encodings.h"
 #include "engine/textio/files.h"
 #include "engine/textio/unicode.h"
+#include "numlib/calendar/calendar.h"
 #include "numlib/degtrig/degtrig.h"
 #include "numlib/fft/fft.h"
 #include "numlib/gammafun/gammafun.h"
 #include "numlib/intclass/intclass.h"
+#include "numlib/interp/interp.h"
 #include "numlib/linalg/linalg.h"
 #include "numlib/numtheory/numtheory.h"
 #include "numlib/ode/ode.h"
@@ -158,6 +160,11 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_intlimit), 'i', 0, "intmin", 0, 1, 1, 1},
     {handler_address(builtin_map2int), 0, 0, "map2int", 1, 4, 1, 1},
     {handler_address(builtin_inthist), 0, 0, "inthist", 2, 2, 1, 1},
+    {handler_address(builtin_interp1), 0, 0, "interp1", 2, 5, 1, 1},
+    {handler_address(builtin_interpn), 0, 0, "interpn", 3, 34, 1, 1},
+    {handler_address(builtin_unwrap), 0, 0, "unwrap", 1, 3, 1, 1},
+    {handler_address(builtin_cal2julian), 0, 0, "cal2julian", 1, 6, 1, 1},
+    {handler_address(builtin_julian2cal), 0, 0, "julian2cal", 1, 1, 1, 6},
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
     {handler_address(builtin_sandbox), 0, 0, "sandbox", 1, 2, 0, 1},
     {handler_address(builtin_sandboxtrust), 0, 0, "sandboxtrust", 1, 1, 0, 0},

@@ -34,7 +34,10 @@ statements = {
   'polyder([1 1], [1 -1]);';
   'roots([1 -3 2]);';
   'fft([1 2 3]);';
-  'intmax(''uint8'');'
+  'intmax(''uint8'');';
+  'interp1([1 2], 1.5);';
+  'unwrap([0 4]);';
+  'julian2cal(2451545);'
 };
 tic;
 for i = 1:numel(statements)
