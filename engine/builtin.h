@@ -477,6 +477,15 @@ int call_named_in_place(EngineContext* ctx, const char* name, int nargin, int na
 int call_system_function(EngineContext* ctx, const char* library, const char* text, int64_t length,
                          const char* name, int nargin, int nargout);
 
+// Compiles text[0, length) as an expression giving `outputs` values into an
+// inline-function value without source text, made from half of the free
+// data stack and pushed on the stacks (1 when no descriptor is free; 3 when
+// the data stack cannot hold it). Once the block was pushed it stays on the
+// stack whatever the outcome: a compilation error is returned with it, for
+// the caller to unwind. (engine/compiler/inline_fun.cpp)
+int compile_inline_function(EngineContext* ctx, const char* text, int64_t length, int32_t library,
+                            int outputs);
+
 // ---------------------------------------------------------------------------
 // Builtin records and objects of native classes. (engine/core/builtins.cpp)
 
