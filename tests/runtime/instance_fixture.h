@@ -12,6 +12,7 @@
 #include "engine/compiler/libsource.h"
 #include "runtime/instance_record.h"
 #include "runtime/record_search.h"
+#include "runtime/runtime_library.h"
 #include "runtime/variable_names.h"
 #include "runtime/variable_store.h"
 #include "tests/runtime/block_host.h"
@@ -47,13 +48,21 @@ struct InstanceFixture : BlockHost {
     int32_t id = -1;
     int32_t header = -1;
     int32_t library = 0;
+    int32_t other = -1; // an instance created before this one
 
     EngineContext* ctx() { return block_engine(block); }
     uint8_t* names() { return block_region(block, 3); }
     uint8_t* store() { return block_region(block, 4); }
 
-    void setup(size_t bytes = 2 << 20) {
-        ASSERT_EQ(start(bytes), 0);
+    // The runtime's table is registered for its variable hook. With
+    // with_other, another instance with the variable "theirs" comes first
+    // (only the newest store record takes variables).
+    void setup(size_t bytes = 2 << 20, bool with_other = false) {
+        ASSERT_EQ(start(bytes, kRuntimeLibraryTable), 0);
+        if (with_other) {
+            ASSERT_EQ(create_instance_record(block, &other), 0);
+            declare("theirs", other);
+        }
         ASSERT_EQ(create_instance_record(block, &id), 0);
         ASSERT_EQ(declare_library("_VK_demo", -1, ctx(), true, &library), 0);
         header = put_header(block, id, library, "demo.vk");
