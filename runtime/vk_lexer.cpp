@@ -56,11 +56,11 @@ bool vk_at_line_end(const VkCursor& c) {
 }
 
 void vk_take_line_end(VkCursor* c) {
+    if (c->pos != c->uncounted) c->line += 1;
     if (c->peek() == '\r' && c->peek(1) == '\n')
         c->pos += 2;
     else
         c->pos += 1;
-    c->line += 1;
 }
 
 void vk_skip_space(VkCursor* c) {

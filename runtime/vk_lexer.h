@@ -10,6 +10,7 @@ struct VkCursor {
     int64_t length;
     int64_t pos;
     int32_t line;
+    int64_t uncounted = -1; // a line end that counts no line (a removed line's)
 
     bool at_end() const { return pos >= length; }
     char peek(int64_t ahead = 0) const { return pos + ahead < length ? text[pos + ahead] : '\0'; }
