@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
@@ -302,8 +303,11 @@ TEST(HandlerDecl, MakeCycles) {
         std::string chain;
         t.declare("v0");
         for (int k = 1; k < 300; ++k) {
-            t.declare(("v" + std::to_string(k)).c_str());
-            chain += "v" + std::to_string(k) + " = v" + std::to_string(k - 1) + " + 1\n";
+            char line[48];
+            std::snprintf(line, sizeof line, "v%d", k);
+            t.declare(line);
+            std::snprintf(line, sizeof line, "v%d = v%d + 1\n", k, k - 1);
+            chain += line;
         }
         define_all(t, chain);
         EXPECT_EQ(check_make_cycles(t.block, t.id), 0);

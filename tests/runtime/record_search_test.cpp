@@ -105,7 +105,9 @@ TEST(RecordSearch, LanguageSections) {
     for (const Decl& d : decls) {
         r->current_language = d.language;
         EXPECT_EQ(find_declaration_record(id, b, d.kind, &payload, &first), d.st) << d.kind;
-        if (d.st == 0) EXPECT_EQ(first, d.first) << d.kind;
+        if (d.st == 0) {
+            EXPECT_EQ(first, d.first) << d.kind;
+        }
     }
     // After endlanguage counting stays off: only the title after it is left.
     words(b)[l.title + 0] = 6;

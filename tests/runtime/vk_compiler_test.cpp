@@ -162,7 +162,7 @@ TEST(VkCompiler, KeysDefinesAndOptions) {
     t.begin();
     int32_t id;
     const std::string long_name(100, 'n');
-    EXPECT_EQ(t.compile("define " + long_name + " = 3"), ST_VK_BAD_DEF);
+    EXPECT_EQ(t.compile(std::string("define ").append(long_name).append(" = 3")), ST_VK_BAD_DEF);
     ASSERT_EQ(t.compile("userinterface noappmenus, appmenus\n"
                         "define A = _auto\ndefine B = _auto\ndefine C = B\n"
                         "figure \"f\"\nmousedown B disp(1)\nkeydown \"up\" disp(2)\n"
@@ -247,7 +247,7 @@ TEST(VkCompiler, MenuFlagsHeaderTooLong) {
     t.begin(8 << 20);
     std::string text = "variable";
     for (int k = 0; k < 150; ++k)
-        text += " v" + std::string(20, 'x') + std::to_string(100000 + k);
+        text.append(" v").append(20, 'x').append(std::to_string(100000 + k));
     text += "\nmenu \"m\" _enable(1) disp(1)\n";
     ASSERT_EQ(t.compile(text), 0);
     EXPECT_EQ(run(t.block, "assert(~exist('_menuFlags'))"), 0);
@@ -263,7 +263,7 @@ TEST(VkCompiler, MenuFlagsBoundedByTheFreeBlock) {
     graphics_heap_close_list(heap, 2, 99, after_instance - 1125 - 2);
     std::string text = "variable a\n";
     for (int k = 0; k < 60; ++k)
-        text += "menu \"m\" _enable(a == " + std::string(80, '1') + ") disp(1)\n";
+        text.append("menu \"m\" _enable(a == ").append(80, '1').append(") disp(1)\n");
     const int32_t fill = t.block->record_fill;
     EXPECT_EQ(t.compile(text), ST_VK_EXHAUSTED);
     EXPECT_EQ(t.block->record_fill, fill);
