@@ -2,10 +2,16 @@
 #include "driver/app_host.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "driver/host.h"
+#include "runtime/app_status.h"
 #include "runtime/instance_block.h"
+#include "runtime/vk_compiler.h"
+#include "runtime/vk_record_print.h"
 
 namespace {
 
@@ -78,5 +84,33 @@ int AppHost::run_command(const std::string& line) {
     const size_t from = line.find_first_not_of(" \t", end);
     const std::string rest = from == std::string::npos ? std::string() : line.substr(from);
     if (name == "eval") return eval(rest);
+    if (name == "records" && rest.empty()) return records();
     return kUnknownCommand;
+}
+
+int AppHost::load_vk(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return ST_VK_SOURCE_UNAVAILABLE;
+    std::ostringstream text;
+    text << file.rdbuf();
+    const std::string source = text.str();
+    const size_t slash = path.find_last_of('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    int32_t id = -1;
+    int st;
+    // A failed compilation rolls back, so it can run again in a larger block;
+    // the kit grows it, so that it follows the engine.
+    while ((st = compile_vk_file(block, source.data(), int64_t(source.size()), &id,
+                                 base.c_str())) != 0 &&
+           status_asks_block_growth(st) && kit_.grow(st)) {
+    }
+    if (st == 0) instance_ = id;
+    return st;
+}
+
+int AppHost::records() {
+    std::string out;
+    if (int st = print_instance_records(block, instance_, &out)) return st;
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
 }

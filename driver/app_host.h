@@ -36,6 +36,11 @@ public:
     int run_command(const std::string& line);
     // Runs a text in the base workspace.
     int eval(const std::string& text);
+    // Compiles a VK file into a new instance, which becomes the current
+    // one, growing the block while the compiler asks for room.
+    int load_vk(const std::string& path);
+    // The compiled records of the current instance on standard output.
+    int records();
 
     bool quitting() const { return quitting_; }
     int quit_status() const { return quit_status_; }
@@ -53,6 +58,7 @@ private:
     int64_t engine_origins_[8] = {};
     int64_t header_origins_[8] = {};
     int status_ = 0;
+    int32_t instance_ = -1;
     bool quitting_ = false;
     int quit_status_ = 0;
 };

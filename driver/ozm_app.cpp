@@ -19,9 +19,11 @@ namespace {
 
 void usage() {
     std::fputs("usage: ozm-app [-O1] [-L DIR]... [--mem N] [--max-mem N] [--always-move]\n"
-               "               [-e TEXT] [-c CMD]... [-s SCRIPT|-]\n"
+               "               [-e TEXT] [-c CMD]... [-s SCRIPT|-] [FILE.vk]...\n"
+               "each FILE.vk is compiled into an instance, in order, before the commands\n"
                "commands (one per -c or script line):\n"
-               "  eval TEXT   run TEXT in the base workspace\n",
+               "  eval TEXT   run TEXT in the base workspace\n"
+               "  records     print the compiled records of the last instance loaded\n",
                stderr);
 }
 
@@ -63,6 +65,7 @@ bool read_script(const char* path, std::vector<Command>* out) {
 int main(int argc, char** argv) {
     AppHost::Options options;
     std::vector<Command> commands;
+    std::vector<std::string> vk_files;
     const char* script = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -86,8 +89,9 @@ int main(int argc, char** argv) {
         } else if (arg == "-h" || arg == "--help") {
             usage();
             return 0;
+        } else if (arg.size() > 3 && arg.compare(arg.size() - 3, 3, ".vk") == 0) {
+            vk_files.push_back(arg);
         } else {
-            // No file kind is known yet.
             std::fprintf(stderr, "ozm-app: %s: not an option or a file ozm-app can use\n", argv[i]);
             usage();
             return 2;
@@ -102,6 +106,13 @@ int main(int argc, char** argv) {
     AppHost host(options);
     if (host.status() != 0) {
         std::fprintf(stderr, "ozm-app: %s\n", format_app_error(host.block, host.status()));
+        return 1;
+    }
+    for (const std::string& path : vk_files) {
+        const int st = host.load_vk(path);
+        if (st == 0) continue;
+        std::fflush(stdout);
+        std::fprintf(stderr, "ozm-app: %s: %s\n", path.c_str(), format_app_error(host.block, st));
         return 1;
     }
     for (const Command& c : commands) {

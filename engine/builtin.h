@@ -477,6 +477,42 @@ int call_named_in_place(EngineContext* ctx, const char* name, int nargin, int na
 int call_system_function(EngineContext* ctx, const char* library, const char* text, int64_t length,
                          const char* name, int nargin, int nargout);
 
+// Compiles text[0, length) as an expression giving `outputs` values into an
+// inline-function value without source text, made from half of the free
+// data stack and pushed on the stacks (1 when no descriptor is free; 3 when
+// the data stack cannot hold it). Once the block was pushed it stays on the
+// stack whatever the outcome: a compilation error is returned with it, for
+// the caller to unwind. (engine/compiler/inline_fun.cpp)
+int compile_inline_function(EngineContext* ctx, const char* text, int64_t length, int32_t library,
+                            int outputs);
+
+// ---------------------------------------------------------------------------
+// Libraries, error locations and frames, for the runtime's compiler of
+// application files. (engine/compiler/libsource*.cpp, engine/core/errors.cpp,
+// engine/core/frames.cpp)
+
+// Finds or adds the library entry named by the leading letters, digits and
+// '_' of name (length < 0: up to a terminator). A new entry is read (0)
+// with `loaded`, else unread (-1). 211 for an empty name, 212 beyond 32
+// characters, 205 when the table is full and cannot grow.
+int declare_library(const char* name, int length, EngineContext* ctx, bool loaded, int32_t* out);
+// Declares and compiles every definition of a text given in full (length
+// < 0: none, only the pending functions are compiled) for `library`; the
+// text's statements outside definitions are allowed with lenient.
+int load_library_source(EngineContext* ctx, int32_t library, const char* text, int64_t length,
+                        int32_t line, bool sandboxed, bool lenient);
+// Applies the use statements of a text to `library`, declares its
+// definitions, and reads, transitively, every library marked unread,
+// declaring their functions. A library whose source cannot be read is
+// marked read; the last such error is returned after the others were read.
+int load_library_uses(int64_t length, EngineContext* ctx, int32_t library, const char* text,
+                      int32_t line, bool reload, bool strict);
+// Fills the error location from the frames; line < 1 takes the frame's line.
+void err_set_location(EngineContext* ctx, int code, int line);
+// Pops frames down to the base frame (depth 0 or -1; 0 also ends the code
+// location) or down to the first frame below the given descriptor depth.
+int leave_frames(EngineContext* ctx, int32_t depth);
+
 // ---------------------------------------------------------------------------
 // Builtin records and objects of native classes. (engine/core/builtins.cpp)
 

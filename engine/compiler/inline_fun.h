@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-struct EngineContext;
+#include "engine/builtin.h"
 
 // inline(text, names..., captured, passthrough): arguments deepest first, the
 // source text, then optional parameter names, then optionally one value that
@@ -40,12 +40,3 @@ bool name_is_builtin(EngineContext* ctx, const char* name, int len);
 // The index of the local called `name` in the nearest frame that has
 // locals; -1 when none.
 int32_t local_index_by_name(EngineContext* ctx, const char* name);
-
-// Compiles text[0, length) as an expression giving `outputs` values into an
-// inline-function value without source text, made from half of the free
-// data stack and pushed on the stacks (1 when no descriptor is free; 3 when
-// the data stack cannot hold it). Once the block was pushed it stays on the
-// stack whatever the outcome: a compilation error is returned with it, for
-// the caller to unwind.
-int compile_inline_function(EngineContext* ctx, const char* text, int64_t length, int32_t library,
-                            int outputs);

@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-#include "engine/engine.h"
+#include "engine/builtin.h"
 
 constexpr int kUseListHeaderWords = 3;
 constexpr int kFirstUseListSlots = 16;
@@ -82,11 +82,6 @@ int load_function_source(int32_t index, EngineContext* ctx, char* buffer, int64_
 // The index of the library entry named by symbol `name`, -1 if none.
 int32_t find_library_entry(EngineContext* ctx, int32_t name);
 
-// Finds or adds the library entry named by the leading letters, digits and
-// '_' of name (length < 0: up to a terminator). A new entry is read (0)
-// with `loaded`, else unread (-1). 211 for an empty name, 212 beyond 32
-// characters, 205 when the table is full and cannot grow.
-int declare_library(const char* name, int length, EngineContext* ctx, bool loaded, int32_t* out);
 // The same for a library named by an interned symbol, whatever its text.
 int declare_library_entry(EngineContext* ctx, int32_t sym, bool loaded, int32_t* out);
 
@@ -107,16 +102,3 @@ bool library_uses_library(EngineContext* ctx, int32_t library, int32_t other);
 // library name.
 int add_library_uses(EngineContext* ctx, int32_t library, const char* text, int64_t length,
                      int32_t line, bool reload, bool mark);
-
-// Applies the use statements of a text to `library`, declares its
-// definitions, and reads, transitively, every library marked unread,
-// declaring their functions. A library whose source cannot be read is
-// marked read; the last such error is returned after the others were read.
-int load_library_uses(int64_t length, EngineContext* ctx, int32_t library, const char* text,
-                      int32_t line, bool reload, bool strict);
-
-// Declares and compiles every definition of a text given in full (length
-// < 0: none, only the pending functions are compiled) for `library`; the
-// text's statements outside definitions are allowed with lenient.
-int load_library_source(EngineContext* ctx, int32_t library, const char* text, int64_t length,
-                        int32_t line, bool sandboxed, bool lenient);

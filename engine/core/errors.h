@@ -38,8 +38,6 @@ int errtable_lookup_id(const char* identifier, EngineContext* ctx, int len);
 int err_code_of_identifier(EngineContext* ctx, const char* identifier, int len, int* code,
                            int* record, const char** message);
 
-// Fills the error location from the frames; line < 1 takes the frame's line.
-void err_set_location(EngineContext* ctx, int code, int line);
 // Makes a new current error (text null: the short message of the code; len
 // < 0: terminated); with_location appends " (function;line)". 0 or 5.
 int err_set_message(EngineContext* ctx, int code, const char* text, int len, bool with_location);

@@ -8,9 +8,9 @@
 // origin, so they survive moves of the code.
 #pragma once
 
+#include "engine/builtin.h"
 #include "engine/code/code_operands.h"
 #include "engine/core/frame.h"
-#include "engine/engine.h"
 
 // The library of the code that runs in the current frame: its call
 // parameter, 0 outside any frame.
@@ -98,9 +98,6 @@ int frame_exit(EngineContext* ctx);
 // cut back to the catching frame's try point and out receives the catch
 // code's location (also stored in the context).
 bool find_error_handler(EngineContext* ctx, bool security, CodeLocation* out);
-// Pops frames down to the base frame (depth 0 or -1; 0 also ends the code
-// location) or down to the first frame below the given descriptor depth.
-int leave_frames(EngineContext* ctx, int32_t depth);
 
 // Values above the current frame (0 without a frame).
 int32_t frame_args_above(const EngineContext* ctx);

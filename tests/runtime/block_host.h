@@ -59,8 +59,9 @@ struct BlockHost {
         return 0;
     }
 
-    // A block of `bytes` bytes with the recording hook registered.
-    int start(size_t bytes) {
+    // A block of `bytes` bytes with the recording hook registered, after
+    // `table` when one is given.
+    int start(size_t bytes, const BuiltinRecord* table = nullptr) {
         allocated = (bytes + 15) & ~size_t(15);
         void* memory = std::aligned_alloc(16, allocated);
         std::memset(memory, 0xA5, allocated);
@@ -73,8 +74,8 @@ struct BlockHost {
         hooks[0].selector = reinterpret_cast<uintptr_t>(this);
         std::strcpy(hooks[0].name, "+write");
         hooks[0].min_in = NEWLINE_LF;
-        const BuiltinRecord* tables[] = {hooks};
-        return register_system_libraries(block_engine(block), tables, 1);
+        const BuiltinRecord* tables[] = {table ? table : hooks, hooks};
+        return register_system_libraries(block_engine(block), tables, table ? 2 : 1);
     }
 
     ~BlockHost() { std::free(block); }
