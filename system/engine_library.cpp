@@ -15,6 +15,7 @@
 #include "numlib/degtrig/degtrig.h"
 #include "numlib/fft/fft.h"
 #include "numlib/gammafun/gammafun.h"
+#include "numlib/geometry/geometry.h"
 #include "numlib/intclass/intclass.h"
 #include "numlib/linalg/linalg.h"
 #include "numlib/numtheory/numtheory.h"
@@ -158,6 +159,14 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_intlimit), 'i', 0, "intmin", 0, 1, 1, 1},
     {handler_address(builtin_map2int), 0, 0, "map2int", 1, 4, 1, 1},
     {handler_address(builtin_inthist), 0, 0, "inthist", 2, 2, 1, 1},
+    {handler_address(builtin_delaunayn), 0, 0, "delaunayn", 1, 1, 1, 2},
+    {handler_address(builtin_delaunay), 0, 0, "delaunay", 2, 2, 1, 2},
+    {handler_address(builtin_voronoin), 0, 0, "voronoin", 1, 1, 1, 2},
+    {handler_address(builtin_voronoi), 0, 0, "voronoi", 2, 2, 1, 2},
+    {handler_address(builtin_tsearchn), 0, 0, "tsearchn", 3, 3, 1, 2},
+    {handler_address(builtin_griddatan), 0, 0, "griddatan", 3, 4, 1, 1},
+    {handler_address(builtin_griddata), 't', 0, "tsearch", 5, 5, 1, 1},
+    {handler_address(builtin_griddata), 'g', 0, "griddata", 5, 6, 1, 1},
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
     {handler_address(builtin_sandbox), 0, 0, "sandbox", 1, 2, 0, 1},
     {handler_address(builtin_sandboxtrust), 0, 0, "sandboxtrust", 1, 1, 0, 0},
