@@ -31,6 +31,9 @@ bool circumsphere(const double* pts, int64_t d, const int32_t* verts, double* ce
     double* w = b + rows;
     double* v = w + d;
     double* work = v + d * d;
+    // Relative to the first vertex, so that the centres of small simplices
+    // far from the origin keep their digits.
+    const double* first = pts + int64_t(verts[0]) * d;
     int64_t row = 0;
     for (int64_t i = 0; i < d; ++i) {
         const double* pa = pts + int64_t(verts[i]) * d;
@@ -38,8 +41,9 @@ bool circumsphere(const double* pts, int64_t d, const int32_t* verts, double* ce
             const double* pb = pts + int64_t(verts[k]) * d;
             double rhs = 0;
             for (int64_t j = 0; j < d; ++j) {
-                a[row * d + j] = pa[j] - pb[j];
-                rhs += (pb[j] + pa[j]) * (pa[j] - pb[j]);
+                const double ra = pa[j] - first[j], rb = pb[j] - first[j];
+                a[row * d + j] = ra - rb;
+                rhs += (rb + ra) * (ra - rb);
             }
             b[row++] = 0.5 * rhs;
         }
@@ -60,12 +64,13 @@ bool circumsphere(const double* pts, int64_t d, const int32_t* verts, double* ce
             centre[j] += v[j * d + k] * f;
     }
     if (r2) {
-        const double* first = pts + int64_t(verts[0]) * d;
         double s = 0;
         for (int64_t j = 0; j < d; ++j)
-            s += (centre[j] - first[j]) * (centre[j] - first[j]);
+            s += centre[j] * centre[j];
         *r2 = s;
     }
+    for (int64_t j = 0; j < d; ++j)
+        centre[j] += first[j];
     return true;
 }
 

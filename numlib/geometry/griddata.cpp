@@ -114,7 +114,7 @@ int builtin_tsearchn(EngineContext* ctx, int, int nargout, uintptr_t) {
 }
 
 int builtin_griddatan(EngineContext* ctx, int nargin, int, uintptr_t) {
-    if (int st = args_check(ctx, nargin, "RCR[S")) return st;
+    if (int st = args_check(ctx, nargin, "aAa[S")) return st;
     bool nearest = false;
     if (nargin == 4)
         if (int st = pop_method(ctx, &nearest)) return st;
@@ -124,7 +124,7 @@ int builtin_griddatan(EngineContext* ctx, int nargin, int, uintptr_t) {
 
 int builtin_griddata(EngineContext* ctx, int nargin, int, uintptr_t selector) {
     const bool grid = selector == 'g';
-    if (int st = args_check(ctx, nargin, grid ? "RRCRR[S" : "RRRRR")) return st;
+    if (int st = args_check(ctx, nargin, grid ? "aaAaa[S" : "aaRaa")) return st;
     bool nearest = false;
     if (nargin == 6)
         if (int st = pop_method(ctx, &nearest)) return st;

@@ -57,6 +57,8 @@ void order_cell(double* cell, int64_t n, const double* v, double px, double py, 
         if (r > 0) {
             key = std::atan2(v[2 * r + 1] - py, v[2 * r] - px);
             if (key < 0) key += 2 * kPi;
+            // A tiny negative angle rounds to 2 pi, which is not in [0, 2 pi).
+            if (key >= 2 * kPi) key = 0;
         }
         keys[e] = key;
         index[e] = double(e + 1);

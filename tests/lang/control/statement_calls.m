@@ -34,7 +34,11 @@ statements = {
   'polyder([1 1], [1 -1]);';
   'roots([1 -3 2]);';
   'fft([1 2 3]);';
-  'intmax(''uint8'');'
+  'intmax(''uint8'');';
+  'delaunay([0 1 0], [0 0 1]);';
+  'voronoin([0 0; 1 0; 0 1]);';
+  'tsearchn([0 0; 1 0; 0 1], [1 2 3], [0 0]);';
+  'griddata([0 1 0], [0 0 1], [1; 2; 3], 0.2, 0.2);'
 };
 tic;
 for i = 1:numel(statements)
