@@ -5,6 +5,9 @@
 // last: two simplices that share a face list it identically, so faces
 // compare as ordered index lists. The order of the simplex list (survivors
 // in order, new simplices appended in face-list order) is the order of T.
+// Deleted simplices stay in the list as holes (a radius of -1, which no
+// distance is below) until holes outnumber the living or the list is full:
+// appending after holes keeps the same order as removing them at once.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -32,10 +35,19 @@ struct Work {
     double* scratch = nullptr; // the circumsphere's
     int32_t* verts = nullptr;  // cap-by-(d + 1), 0-based into pts
     int32_t* faces = nullptr;  // cap-by-d
+    int32_t* cavity = nullptr; // the simplices deleted by the current point
     uint8_t* flags = nullptr;  // m hull flags
-    int64_t k = 0;             // simplices in the list
-    int64_t nf = 0;            // faces in the list
+    int64_t k = 0;             // simplices in the list, holes included
+    int64_t holes = 0;
+    int64_t nf = 0; // faces in the list
+    int64_t nc = 0; // simplices in the cavity
 };
+
+constexpr double kHole = -1;
+
+int64_t slot_bytes(int64_t d) {
+    return 16 * d + 16;
+}
 
 // Bytes of the parts that do not grow with the capacity.
 int64_t fixed_bytes(int64_t m, int64_t d, int64_t cs) {
@@ -44,7 +56,7 @@ int64_t fixed_bytes(int64_t m, int64_t d, int64_t cs) {
 
 // Asks for room for twice the simplices, so that one growth likely suffices.
 int short_of(EngineContext* ctx, int64_t fixed, int64_t slots, int64_t d) {
-    const int64_t bytes = fixed + (16 * d + 12) * slots;
+    const int64_t bytes = fixed + slot_bytes(d) * slots;
     if (bytes > kMaxWorkBytes) return ST_TOO_LARGE;
     return data_short_of(ctx, bytes / 8 + 1);
 }
@@ -62,6 +74,7 @@ void carve(Work* w, uint8_t* at, int64_t cs) {
     w->scratch = reinterpret_cast<double*>(take(8 * cs));
     w->verts = reinterpret_cast<int32_t*>(take(4 * cap * (d + 1)));
     w->faces = reinterpret_cast<int32_t*>(take(4 * cap * d));
+    w->cavity = reinterpret_cast<int32_t*>(take(4 * cap));
     w->flags = take(m);
 }
 
@@ -109,23 +122,12 @@ int toggle_face(Work* w, const int32_t* face) {
     return 0;
 }
 
-// Deleted simplices carry their first vertex as -1 - v while one point is
-// inserted, so that the marks can be undone.
-bool marked(const Work& w, int64_t s) {
-    return w.verts[s * (w.d + 1)] < 0;
-}
-
-void unmark_all(Work* w) {
-    for (int64_t s = 0; s < w->k; ++s)
-        if (marked(*w, s)) w->verts[s * (w->d + 1)] = -1 - w->verts[s * (w->d + 1)];
-}
-
-// Keeps the simplices that are not marked, in order.
+// Drops the holes, keeping the order of the living.
 void compact(Work* w) {
     const int64_t d = w->d;
     int64_t kept = 0;
     for (int64_t s = 0; s < w->k; ++s) {
-        if (marked(*w, s)) continue;
+        if (w->radius[s] == kHole) continue;
         if (kept != s) {
             std::copy_n(w->centre + s * d, d, w->centre + kept * d);
             w->radius[kept] = w->radius[s];
@@ -134,27 +136,28 @@ void compact(Work* w) {
         ++kept;
     }
     w->k = kept;
+    w->holes = 0;
 }
 
-// Marks every simplex whose circumsphere holds point i strictly and toggles
-// its faces. *skip is set, and nothing changes, when the point repeats a
-// vertex of such a simplex: rounding would otherwise make flat simplices.
+// Collects every simplex whose circumsphere holds point i strictly and
+// toggles its faces. *skip is set when the point repeats a vertex of such a
+// simplex: rounding would otherwise make flat simplices of it.
 int cavity(Work* w, int64_t i, bool* skip, int32_t* face) {
     const int64_t d = w->d;
     const double* x = w->pts + i * d;
     *skip = false;
     w->nf = 0;
+    w->nc = 0;
     for (int64_t s = 0; s < w->k; ++s) {
         const double* c = w->centre + s * d;
         double dist = 0;
         for (int64_t j = 0; j < d; ++j)
             dist += (c[j] - x[j]) * (c[j] - x[j]);
         if (!(dist < w->radius[s])) continue;
-        int32_t* v = w->verts + s * (d + 1);
+        const int32_t* v = w->verts + s * (d + 1);
         for (int64_t q = 0; q <= d; ++q) {
             if (same_point(*w, v[q], i)) {
                 *skip = true;
-                unmark_all(w);
                 return 0;
             }
         }
@@ -163,7 +166,7 @@ int cavity(Work* w, int64_t i, bool* skip, int32_t* face) {
             std::copy(v + q + 1, v + d + 1, face + q);
             if (int st = toggle_face(w, face)) return st;
         }
-        v[0] = -1 - v[0];
+        w->cavity[w->nc++] = int32_t(s);
     }
     return 0;
 }
@@ -172,7 +175,10 @@ int insert(Work* w, int64_t i, int32_t* face) {
     bool skip;
     if (int st = cavity(w, i, &skip, face)) return st;
     if (skip) return 0;
-    compact(w);
+    for (int64_t c = 0; c < w->nc; ++c)
+        w->radius[w->cavity[c]] = kHole;
+    w->holes += w->nc;
+    if (w->holes > w->k - w->holes || w->k + w->nf > w->cap) compact(w);
     const int64_t d = w->d;
     for (int64_t f = 0; f < w->nf; ++f) {
         if (w->k >= w->cap) return ST_DATA_OVERFLOW;
@@ -192,10 +198,11 @@ void strip_enclosure(Work* w) {
     const int64_t m = w->m, d = w->d;
     for (int64_t s = 0; s < w->k; ++s) {
         int32_t* v = w->verts + s * (d + 1);
-        if (std::all_of(v, v + d + 1, [&](int32_t x) { return x < m; })) continue;
+        if (w->radius[s] == kHole || std::all_of(v, v + d + 1, [&](int32_t x) { return x < m; }))
+            continue;
         for (int64_t q = 0; q <= d; ++q)
             if (v[q] < m) w->flags[v[q]] = 1;
-        v[0] = -1 - v[0];
+        w->radius[s] = kHole;
     }
     compact(w);
 }
@@ -252,7 +259,7 @@ int triangulate(EngineContext* ctx, int p_pos, bool flags) {
     const int64_t cs = circumsphere_scratch(d);
     if (cs < 0) return ST_TOO_LARGE;
     const int64_t fixed = fixed_bytes(m, d, cs);
-    const int64_t slot = 16 * d + 12;
+    const int64_t slot = slot_bytes(d);
     if (fixed + slot * (m + d + 1) > kMaxWorkBytes) return ST_TOO_LARGE;
     int64_t free_bytes;
     void* start;
