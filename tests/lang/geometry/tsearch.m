@@ -25,8 +25,9 @@ check_error('tsearchn([0 0; 1 0; 0 1], [1 2], [0 0])', 'Incompatible size');
 check_error('tsearchn([0 0; 1 0; 0 1], [1 2 3], [0 0 0])', 'Incompatible size');
 check_error('tsearchn([0 0; 1 0; 0 1], {1}, [0 0])', 'Wrong type');
 check_error('tsearch([0 1 0], [0 0 1], [1 2 3], [0 1], [0 1 2])', 'Incompatible size');
-% An empty T locates nothing.
+% An empty T locates nothing; scratch beyond any block is refused.
 assert(isnan(tsearchn(P, [], [0.2 0.2])))
+check_error('tsearchn(ones(1, 40000), [], ones(1, 40000))', 'Object too large');
 
 % Random queries and every data point are located, and B reproduces them.
 rng(540);
