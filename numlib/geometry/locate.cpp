@@ -28,7 +28,6 @@ struct Outputs {
     double* idx = nullptr;    // one output: NaN when not found
     int32_t* idx32 = nullptr; // two outputs: 0 when not found
     double* b = nullptr;
-    bool found(int64_t i) const { return idx ? !std::isnan(idx[i]) : idx32[i] != 0; }
     void set(int64_t i, int64_t s) {
         if (idx)
             idx[i] = double(s + 1);
@@ -69,8 +68,9 @@ int locate(EngineContext* ctx, int p_pos, int t_pos, int x_pos, bool two) {
     if ((!t.empty() && t.cols != d + 1) || (!x.empty() && x.cols != d)) return ST_INCOMPATIBLE_SIZE;
     if (!valid_vertices(t, m)) return ST_INDEX_OUT_OF_RANGE;
     const int64_t n = d + 1;
-    // M and its inverse, the pivots, the query with its 1 and the vertices.
-    const int64_t scratch = 2 * n * n + 2 * n + (n + 1) / 2 + (n + 1) / 2;
+    // M and its inverse, the coordinates, the pivots, the vertices and the
+    // queries not located yet.
+    const int64_t scratch = 2 * n * n + n + (n + 1) / 2 + (n + 1) / 2 + (q + 1) / 2;
     if (n > (int64_t(1) << 15) || 8 * scratch > kMaxWorkBytes) return ST_TOO_LARGE;
     const int64_t out_units = two ? q * (n + 1) + 4 : q;
     if (int st = linalg::check_room(ctx, two ? 2 : 1, out_units, scratch + 8)) return st;
@@ -82,10 +82,13 @@ int locate(EngineContext* ctx, int p_pos, int t_pos, int x_pos, bool two) {
         return drop_pushed(ctx, two ? 2 : 1, st);
     double* a = static_cast<double*>(at);
     double* inv = a + n * n;
-    double* xx = inv + n * n;
-    double* lambda = xx + n;
+    double* lambda = inv + n * n;
     auto* perm = reinterpret_cast<int32_t*>(lambda + n);
     auto* vert = perm + ((n + 1) / 2) * 2;
+    auto* pending = vert + ((n + 1) / 2) * 2;
+    int64_t left = q;
+    for (int64_t i = 0; i < q; ++i)
+        pending[i] = int32_t(i);
     for (int64_t s = 0; s < k; ++s) {
         for (int64_t j = 0; j < n; ++j)
             vert[j] = point_index(t.re[s * n + j]);
@@ -94,21 +97,25 @@ int locate(EngineContext* ctx, int p_pos, int t_pos, int x_pos, bool two) {
                 a[r * n + j] = r < d ? p.re[int64_t(vert[j]) * d + r] : 1.0;
         linalg::set_identity(linalg::Mat{inv, nullptr, n, n});
         kern::gauss_solve(a, inv, n, n, perm);
-        for (int64_t i = 0; i < q; ++i) {
-            if (out.found(i)) continue;
-            std::copy_n(x.re + i * d, d, xx);
-            xx[d] = 1;
+        for (int64_t e = 0; e < left;) {
+            const int64_t i = pending[e];
+            const double* xi = x.re + i * d;
             bool inside = true;
             for (int64_t r = 0; r < n && inside; ++r) {
                 double l = 0;
-                for (int64_t c = 0; c < n; ++c)
-                    l += inv[r * n + c] * xx[c];
+                for (int64_t c = 0; c < d; ++c)
+                    l += inv[r * n + c] * xi[c];
+                l += inv[r * n + d];
                 lambda[r] = l;
                 inside = l >= -kMargin && l <= 1 + kMargin;
             }
-            if (!inside) continue;
+            if (!inside) {
+                ++e;
+                continue;
+            }
             out.set(i, s);
             if (out.b) std::copy_n(lambda, n, out.b + i * n);
+            pending[e] = pending[--left];
         }
         if ((s & 63) == 63 && poll_break(ctx)) return drop_pushed(ctx, two ? 2 : 1, ST_HALTED);
     }

@@ -139,6 +139,32 @@ void compact(Work* w) {
     w->holes = 0;
 }
 
+// The first simplex from `from` on whose circumsphere holds x strictly, or
+// the list's end: the scan every insertion makes, unrolled for the plane
+// and space (D = 0 takes w.d).
+template <int D> int64_t next_in_sphere(const Work& w, const double* x, int64_t from) {
+    const int64_t d = D > 0 ? D : w.d;
+    for (int64_t s = from; s < w.k; ++s) {
+        const double* c = w.centre + s * d;
+        double dist = 0;
+        for (int64_t j = 0; j < d; ++j)
+            dist += (c[j] - x[j]) * (c[j] - x[j]);
+        if (dist < w.radius[s]) return s;
+    }
+    return w.k;
+}
+
+int64_t next_cavity_simplex(const Work& w, const double* x, int64_t from) {
+    switch (w.d) {
+    case 2:
+        return next_in_sphere<2>(w, x, from);
+    case 3:
+        return next_in_sphere<3>(w, x, from);
+    default:
+        return next_in_sphere<0>(w, x, from);
+    }
+}
+
 // Collects every simplex whose circumsphere holds point i strictly and
 // toggles its faces. *skip is set when the point repeats a vertex of such a
 // simplex: rounding would otherwise make flat simplices of it.
@@ -148,12 +174,8 @@ int cavity(Work* w, int64_t i, bool* skip, int32_t* face) {
     *skip = false;
     w->nf = 0;
     w->nc = 0;
-    for (int64_t s = 0; s < w->k; ++s) {
-        const double* c = w->centre + s * d;
-        double dist = 0;
-        for (int64_t j = 0; j < d; ++j)
-            dist += (c[j] - x[j]) * (c[j] - x[j]);
-        if (!(dist < w->radius[s])) continue;
+    for (int64_t s = next_cavity_simplex(*w, x, 0); s < w->k;
+         s = next_cavity_simplex(*w, x, s + 1)) {
         const int32_t* v = w->verts + s * (d + 1);
         for (int64_t q = 0; q <= d; ++q) {
             if (same_point(*w, v[q], i)) {
@@ -178,7 +200,9 @@ int insert(Work* w, int64_t i, int32_t* face) {
     for (int64_t c = 0; c < w->nc; ++c)
         w->radius[w->cavity[c]] = kHole;
     w->holes += w->nc;
-    if (w->holes > w->k - w->holes || w->k + w->nf > w->cap) compact(w);
+    // A quarter of holes at most keeps the scan short; compaction is
+    // linear, and rare.
+    if (4 * w->holes > w->k || w->k + w->nf > w->cap) compact(w);
     const int64_t d = w->d;
     for (int64_t f = 0; f < w->nf; ++f) {
         if (w->k >= w->cap) return ST_DATA_OVERFLOW;
