@@ -16,6 +16,7 @@
 #include "numlib/degtrig/degtrig.h"
 #include "numlib/fft/fft.h"
 #include "numlib/gammafun/gammafun.h"
+#include "numlib/geometry/geometry.h"
 #include "numlib/intclass/intclass.h"
 #include "numlib/interp/interp.h"
 #include "numlib/linalg/linalg.h"
@@ -160,6 +161,14 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_intlimit), 'i', 0, "intmin", 0, 1, 1, 1},
     {handler_address(builtin_map2int), 0, 0, "map2int", 1, 4, 1, 1},
     {handler_address(builtin_inthist), 0, 0, "inthist", 2, 2, 1, 1},
+    {handler_address(builtin_delaunayn), 0, 0, "delaunayn", 1, 1, 1, 2},
+    {handler_address(builtin_delaunay), 0, 0, "delaunay", 2, 2, 1, 2},
+    {handler_address(builtin_voronoin), 0, 0, "voronoin", 1, 1, 1, 2},
+    {handler_address(builtin_voronoi), 0, 0, "voronoi", 2, 2, 1, 2},
+    {handler_address(builtin_tsearchn), 0, 0, "tsearchn", 3, 3, 1, 2},
+    {handler_address(builtin_griddatan), 0, 0, "griddatan", 3, 4, 1, 1},
+    {handler_address(builtin_griddata), 't', 0, "tsearch", 5, 5, 1, 1},
+    {handler_address(builtin_griddata), 'g', 0, "griddata", 5, 6, 1, 1},
     {handler_address(builtin_interp1), 0, 0, "interp1", 2, 5, 1, 1},
     {handler_address(builtin_interpn), 0, 0, "interpn", 3, 34, 1, 1},
     {handler_address(builtin_unwrap), 0, 0, "unwrap", 1, 3, 1, 1},

@@ -35,6 +35,10 @@ statements = {
   'roots([1 -3 2]);';
   'fft([1 2 3]);';
   'intmax(''uint8'');';
+  'delaunay([0 1 0], [0 0 1]);';
+  'voronoin([0 0; 1 0; 0 1]);';
+  'tsearchn([0 0; 1 0; 0 1], [1 2 3], [0 0]);';
+  'griddata([0 1 0], [0 0 1], [1; 2; 3], 0.2, 0.2);';
   'interp1([1 2], 1.5);';
   'unwrap([0 4]);';
   'julian2cal(2451545);'
