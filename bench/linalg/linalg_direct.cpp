@@ -55,14 +55,14 @@ double residual(int n, const std::vector<double>& a, const std::vector<double>& 
 // Medians of DGEEV('N', 'V') and DGESVD('A', 'A') on copies of a; false
 // when one fails.
 bool time_eig_svd(int n, int runs, const std::vector<double>& a, double* geev, double* gesvd) {
-    const size_t nn = size_t(n) * n;
-    std::vector<double> x(nn), wr(size_t(n)), wi(size_t(n)), v(nn), u(nn), s(size_t(n));
+    const size_t nn = size_t(n) * n, sn = size_t(n);
+    std::vector<double> x(nn), wr(sn), wi(sn), v(nn), u(nn), s(sn);
     const int one = 1;
     int info = 0, lwork = -1;
     double best = 0;
     dgeev_("N", "V", &n, x.data(), &n, wr.data(), wi.data(), nullptr, &one, v.data(), &n, &best,
            &lwork, &info, 1, 1);
-    std::vector<double> work(size_t(best));
+    std::vector<double> work(static_cast<size_t>(best));
     std::vector<double> te, ts;
     bool ok = true;
     for (int r = 0; r < runs; ++r) {
@@ -77,7 +77,7 @@ bool time_eig_svd(int n, int runs, const std::vector<double>& a, double* geev, d
     lwork = -1;
     dgesvd_("A", "A", &n, &n, x.data(), &n, s.data(), u.data(), &n, v.data(), &n, &best, &lwork,
             &info, 1, 1);
-    work.resize(size_t(best));
+    work.resize(static_cast<size_t>(best));
     for (int r = 0; r < runs; ++r) {
         x = a;
         lwork = int(work.size());
