@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times A*B and A\B (B n-by-n) for n = 200 to 1000 in steps of 200: DGEMM and
-# DGESV called directly (bench/linalg/linalg_direct.cpp, DGESV on copies),
+# Times A*B and A\B (B n-by-n), [V, D] = eig(A) and [U, S, V] = svd(A) for
+# n = 200 to 1000 in steps of 200: DGEMM, DGESV, DGEEV('N', 'V') and
+# DGESVD('A', 'A') called directly (bench/linalg/linalg_direct.cpp, on copies),
 # then bench/linalg/linalg.m in ozm and in GNU Octave, with the same
 # matrices everywhere, all on OPENBLAS_NUM_THREADS=1 (THREADS=n to change);
 # then the order 1000 once more at OpenBLAS's default thread count. Prints
@@ -58,12 +59,18 @@ run_table "$tmp/octave" octave-cli --norc --no-gui bench/linalg/linalg.m
 
 printf '| %-8s | %5s | %10s | %8s | %8s | %10s | %10s |\n' op n direct ozm octave ozm/direct ozm/octave
 printf '|---|---|---|---|---|---|---|\n'
-for col in 2 3; do
-    op=$([ $col = 2 ] && echo 'A*B' || echo 'A\B')
+# Lines "n A*B A\B" and "eig n eig svd": the column of each op.
+for op in 'A*B' 'A\B' 'eig' 'svd'; do
+    case $op in
+    'A*B') pick='$1 == n && NF == 3 {print $2}' ;;
+    'A\B') pick='$1 == n && NF == 3 {print $3}' ;;
+    eig) pick='$1 == "eig" && $2 == n {print $3}' ;;
+    svd) pick='$1 == "eig" && $2 == n {print $4}' ;;
+    esac
     for n in 200 400 600 800 1000; do
-        d=$(awk -v n=$n -v c=$col '$1 == n && NF == 3 {print $c}' "$tmp/direct")
-        o=$(awk -v n=$n -v c=$col '$1 == n && NF == 3 {print $c}' "$tmp/ozm")
-        v=$(awk -v n=$n -v c=$col '$1 == n && NF == 3 {print $c}' "$tmp/octave")
+        d=$(awk -v n=$n "$pick" "$tmp/direct")
+        o=$(awk -v n=$n "$pick" "$tmp/ozm")
+        v=$(awk -v n=$n "$pick" "$tmp/octave")
         awk -v op="$op" -v n=$n -v d="$d" -v o="$o" -v v="$v" 'BEGIN {
             printf "| %-8s | %5d | %10.2f | %8.2f | %8.2f | %10.2f | %10.2f |\n",
                    op, n, d, o, v, (d > 0) ? o / d : 0, (v > 0) ? o / v : 0 }'

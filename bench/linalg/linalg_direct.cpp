@@ -1,8 +1,10 @@
-// Times DGEMM and DGESV called directly, the floor for A*B and A\B: the
-// same matrices as bench/linalg/linalg.m, n-by-n, for n = 200 to 1000 in
-// steps of 200; DGESV works on copies made outside the timing. Prints one
-// line per order, "n gemm_ms gesv_ms" (medians), and checks the residuals
-// untimed.
+// Times DGEMM and DGESV called directly, the floor for A*B and A\B, and
+// DGEEV('N', 'V') and DGESVD('A', 'A'), the floor for [V, D] = eig(A) and
+// [U, S, V] = svd(A): the same matrices as bench/linalg/linalg.m, n-by-n,
+// for n = 200 to 1000 in steps of 200; the routines work on copies made
+// outside the timing, with the workspace they ask for. Prints two lines per
+// order, "n gemm_ms gesv_ms" and "eig n geev_ms gesvd_ms" (medians), and
+// checks the residuals untimed.
 //
 // Usage: linalg_direct [runs]   (default 5)
 #include <algorithm>
@@ -50,6 +52,46 @@ double residual(int n, const std::vector<double>& a, const std::vector<double>& 
     return worst / scale;
 }
 
+// Medians of DGEEV('N', 'V') and DGESVD('A', 'A') on copies of a; false
+// when one fails.
+bool time_eig_svd(int n, int runs, const std::vector<double>& a, double* geev, double* gesvd) {
+    const size_t nn = size_t(n) * n, sn = size_t(n);
+    std::vector<double> x(nn), wr(sn), wi(sn), v(nn), u(nn), s(sn);
+    const int one = 1;
+    int info = 0, lwork = -1;
+    double best = 0;
+    dgeev_("N", "V", &n, x.data(), &n, wr.data(), wi.data(), nullptr, &one, v.data(), &n, &best,
+           &lwork, &info, 1, 1);
+    std::vector<double> work(static_cast<size_t>(best));
+    std::vector<double> te, ts;
+    bool ok = true;
+    for (int r = 0; r < runs; ++r) {
+        x = a;
+        lwork = int(work.size());
+        auto t = std::chrono::steady_clock::now();
+        dgeev_("N", "V", &n, x.data(), &n, wr.data(), wi.data(), nullptr, &one, v.data(), &n,
+               work.data(), &lwork, &info, 1, 1);
+        te.push_back(since(t));
+        ok = ok && info == 0;
+    }
+    lwork = -1;
+    dgesvd_("A", "A", &n, &n, x.data(), &n, s.data(), u.data(), &n, v.data(), &n, &best, &lwork,
+            &info, 1, 1);
+    work.resize(static_cast<size_t>(best));
+    for (int r = 0; r < runs; ++r) {
+        x = a;
+        lwork = int(work.size());
+        auto t = std::chrono::steady_clock::now();
+        dgesvd_("A", "A", &n, &n, x.data(), &n, s.data(), u.data(), &n, v.data(), &n, work.data(),
+                &lwork, &info, 1, 1);
+        ts.push_back(since(t));
+        ok = ok && info == 0;
+    }
+    *geev = median(te);
+    *gesvd = median(ts);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +127,9 @@ int main(int argc, char** argv) {
             status = 1;
         }
         std::printf("%d %.3f %.3f\n", n, median(gemm), median(gesv));
+        double geev = 0, gesvd = 0;
+        if (!time_eig_svd(n, runs, a, &geev, &gesvd)) status = 1;
+        std::printf("eig %d %.3f %.3f\n", n, geev, gesvd);
         std::fflush(stdout);
     }
     return status;

@@ -46,6 +46,13 @@ void schur_double_shift_step(double* t, ptrdiff_t n, double* q, ptrdiff_t l, ptr
 void schur_double_shift_step_complex(SplitComplex t, ptrdiff_t n, SplitComplex q, ptrdiff_t l,
                                      ptrdiff_t deflated, double shift);
 
+// Parlett's recurrence on the upper triangular T: fills F's strictly upper
+// triangle, superdiagonal by superdiagonal, from F's diagonal f(T_kk).
+// Entries between equal diagonal entries keep the caller's value. Returns
+// the least of |T00|^2 and the squared moduli of the differences divided
+// by.
+double parlett_recurrence(ConstSplitComplex t, ptrdiff_t n, SplitComplex f);
+
 // F := U * f(T) * U^H from the complex Schur form (T, U) by Parlett's
 // recurrence. F holds f(T_kk) on its diagonal and zeros above it on entry.
 // T is destroyed. *imag_significant (when given) tells whether F's imaginary

@@ -13,29 +13,6 @@ namespace kern {
 
 namespace {
 
-// Fills the strictly upper triangle of F superdiagonal by superdiagonal;
-// returns the smallest squared modulus of the differences of T's diagonal
-// (or |T00|^2 for n = 1).
-double parlett(ConstSplitComplex t, ptrdiff_t n, SplitComplex f) {
-    auto tt = [&](ptrdiff_t i, ptrdiff_t j) { return load(t, i * n + j); };
-    auto ff = [&](ptrdiff_t i, ptrdiff_t j) { return load(f, i * n + j); };
-    double least = norm2(tt(0, 0));
-    for (ptrdiff_t d = 1; d < n; ++d) {
-        for (ptrdiff_t r = 0; r + d < n; ++r) {
-            ptrdiff_t c = r + d;
-            Cx num = tt(r, c) * (ff(c, c) - ff(r, r));
-            for (ptrdiff_t k = r + 1; k < c; ++k) {
-                num = num + (tt(r, k) * ff(k, c) - ff(r, k) * tt(k, c));
-            }
-            Cx den = tt(c, c) - tt(r, r);
-            // Equal eigenvalues leave the caller's value in place.
-            if (!is_zero(den)) store(f, r * n + c, smith_quotient(num, den));
-            least = std::min(least, norm2(den));
-        }
-    }
-    return least;
-}
-
 // The largest column sum of moduli over the upper triangle of T.
 double triangle_column_norm(ConstSplitComplex t, ptrdiff_t n) {
     double best = 0;
@@ -92,6 +69,26 @@ bool imaginary_part_significant(ConstSplitComplex f, ptrdiff_t n) {
 
 } // namespace
 
+double parlett_recurrence(ConstSplitComplex t, ptrdiff_t n, SplitComplex f) {
+    auto tt = [&](ptrdiff_t i, ptrdiff_t j) { return load(t, i * n + j); };
+    auto ff = [&](ptrdiff_t i, ptrdiff_t j) { return load(f, i * n + j); };
+    double least = norm2(tt(0, 0));
+    for (ptrdiff_t d = 1; d < n; ++d) {
+        for (ptrdiff_t r = 0; r + d < n; ++r) {
+            ptrdiff_t c = r + d;
+            Cx num = tt(r, c) * (ff(c, c) - ff(r, r));
+            for (ptrdiff_t k = r + 1; k < c; ++k) {
+                num = num + (tt(r, k) * ff(k, c) - ff(r, k) * tt(k, c));
+            }
+            Cx den = tt(c, c) - tt(r, r);
+            // Equal eigenvalues leave the caller's value in place.
+            if (!is_zero(den)) store(f, r * n + c, smith_quotient(num, den));
+            least = std::min(least, norm2(den));
+        }
+    }
+    return least;
+}
+
 void triangular_matrix_function(SplitComplex t, ConstSplitComplex u, ptrdiff_t n, SplitComplex f,
                                 bool* imag_significant, double* estimate) {
     if (n <= 0) {
@@ -100,7 +97,7 @@ void triangular_matrix_function(SplitComplex t, ConstSplitComplex u, ptrdiff_t n
         return;
     }
     ConstSplitComplex tc = {t.re, t.im};
-    double least = parlett(tc, n, f);
+    double least = parlett_recurrence(tc, n, f);
     if (estimate != nullptr) {
         double nu = triangle_column_norm(tc, n);
         double sigma = std::sqrt(least);

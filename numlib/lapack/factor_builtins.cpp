@@ -12,8 +12,10 @@
 
 namespace {
 
+using lapack::from_lapack;
 using lapack::payload_units;
 using lapack::square_argument;
+using lapack::to_lapack;
 using lapack::Workspace;
 using linalg::Mat;
 
@@ -24,20 +26,6 @@ int push_second(EngineContext* ctx, int64_t n, bool complex, int64_t scratch_byt
         return st;
     if (n == 0) return push_empty(ctx);
     return linalg::push_mat(ctx, n, n, complex, out);
-}
-
-void to_lapack(const Mat& a, double* z) {
-    if (a.im)
-        lapack::split_to_interleaved(a.rows, a.cols, a.re, a.im, z);
-    else
-        lapack::transpose_to_lapack(a.rows, a.cols, a.re, z);
-}
-
-void from_lapack(const double* z, const Mat& a) {
-    if (a.im)
-        lapack::interleaved_to_split(a.rows, a.cols, z, a.re, a.im);
-    else
-        lapack::transpose_from_lapack(a.rows, a.cols, z, a.re);
 }
 
 } // namespace

@@ -31,3 +31,10 @@ int lapack_qr(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int lapack_chol(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int lapack_hess(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int lapack_balance(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+
+// Eigenvalues and Schur forms; logm and sqrtm share a handler (selector 'l'
+// or 's') built on the complex Schur form.
+int lapack_eig(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+int lapack_schur(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+int lapack_qz(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+int lapack_logm_sqrtm(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);

@@ -89,6 +89,52 @@ void zgeqpf_(const int* m, const int* n, double* a, const int* lda, int* jpvt, d
 void zung2r_(const int* m, const int* n, const int* k, double* a, const int* lda, const double* tau,
              double* work, int* info);
 
+void dgeev_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda,
+            double* wr, double* wi, double* vl, const int* ldvl, double* vr, const int* ldvr,
+            double* work, const int* lwork, int* info, size_t jobvl_len, size_t jobvr_len);
+void zgeev_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda,
+            double* w, double* vl, const int* ldvl, double* vr, const int* ldvr, double* work,
+            const int* lwork, double* rwork, int* info, size_t jobvl_len, size_t jobvr_len);
+// The pencil drivers: xGEGV, or xGGEV with the same arguments where a
+// LAPACK lacks the older ones (OZM_LAPACK_GGEV).
+void dgegv_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda,
+            double* b, const int* ldb, double* alphar, double* alphai, double* beta, double* vl,
+            const int* ldvl, double* vr, const int* ldvr, double* work, const int* lwork, int* info,
+            size_t jobvl_len, size_t jobvr_len);
+void zgegv_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda,
+            double* b, const int* ldb, double* alpha, double* beta, double* vl, const int* ldvl,
+            double* vr, const int* ldvr, double* work, const int* lwork, double* rwork, int* info,
+            size_t jobvl_len, size_t jobvr_len);
+void dggev_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda,
+            double* b, const int* ldb, double* alphar, double* alphai, double* beta, double* vl,
+            const int* ldvl, double* vr, const int* ldvr, double* work, const int* lwork, int* info,
+            size_t jobvl_len, size_t jobvr_len);
+void zggev_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda,
+            double* b, const int* ldb, double* alpha, double* beta, double* vl, const int* ldvl,
+            double* vr, const int* ldvr, double* work, const int* lwork, double* rwork, int* info,
+            size_t jobvl_len, size_t jobvr_len);
+void zgees_(const char* jobvs, const char* sort, int (*select)(const double*), const int* n,
+            double* a, const int* lda, int* sdim, double* w, double* vs, const int* ldvs,
+            double* work, const int* lwork, double* rwork, int* bwork, int* info, size_t jobvs_len,
+            size_t sort_len);
+void dgges_(const char* jobvsl, const char* jobvsr, const char* sort,
+            int (*selctg)(const double*, const double*, const double*), const int* n, double* a,
+            const int* lda, double* b, const int* ldb, int* sdim, double* alphar, double* alphai,
+            double* beta, double* vsl, const int* ldvsl, double* vsr, const int* ldvsr,
+            double* work, const int* lwork, int* bwork, int* info, size_t jobvsl_len,
+            size_t jobvsr_len, size_t sort_len);
+void zgges_(const char* jobvsl, const char* jobvsr, const char* sort,
+            int (*selctg)(const double*, const double*), const int* n, double* a, const int* lda,
+            double* b, const int* ldb, int* sdim, double* alpha, double* beta, double* vsl,
+            const int* ldvsl, double* vsr, const int* ldvsr, double* work, const int* lwork,
+            double* rwork, int* bwork, int* info, size_t jobvsl_len, size_t jobvsr_len,
+            size_t sort_len);
+// Pivoted QR: xGEQP3 in place of xGEQPF under OZM_LAPACK_GGEV.
+void dgeqp3_(const int* m, const int* n, double* a, const int* lda, int* jpvt, double* tau,
+             double* work, const int* lwork, int* info);
+void zgeqp3_(const int* m, const int* n, double* a, const int* lda, int* jpvt, double* tau,
+             double* work, const int* lwork, double* rwork, int* info);
+
 // Called by LAPACK on an argument error: `info` is the argument's number.
 void xerbla_(const char* name, const int* info, size_t name_len);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "numlib/lapack/convert.h"
 #include "numlib/linalg/linalg_util.h"
 
 namespace lapack {
@@ -31,6 +32,30 @@ int form_call(EngineContext* ctx, int nargin, int nargout, linalg::Mat* a, bool*
     for (int k = 1; k < *outputs; ++k)
         if (int st = push_empty(ctx)) return st;
     return 0;
+}
+
+void to_lapack(const linalg::Mat& a, double* z) {
+    if (a.im)
+        split_to_interleaved(a.rows, a.cols, a.re, a.im, z);
+    else
+        transpose_to_lapack(a.rows, a.cols, a.re, z);
+}
+
+void from_lapack(const double* z, const linalg::Mat& a) {
+    if (a.im)
+        interleaved_to_split(a.rows, a.cols, z, a.re, a.im);
+    else
+        transpose_from_lapack(a.rows, a.cols, z, a.re);
+}
+
+void pair_to_lapack(const linalg::Mat& a, const linalg::Mat& b, double* za, double* zb) {
+    if (a.im || b.im) {
+        split_to_interleaved(a.rows, a.cols, a.re, a.im, za);
+        split_to_interleaved(b.rows, b.cols, b.re, b.im, zb);
+    } else {
+        transpose_to_lapack(a.rows, a.cols, a.re, za);
+        transpose_to_lapack(b.rows, b.cols, b.re, zb);
+    }
 }
 
 bool get_double_array(EngineContext* ctx, int position, DoubleArray* a) {

@@ -22,6 +22,14 @@ int square_argument(EngineContext* ctx, linalg::Mat* a);
 int form_call(EngineContext* ctx, int nargin, int nargout, linalg::Mat* a, bool* economy,
               int* outputs, bool* done);
 
+// A matrix to LAPACK's column-major storage (interleaved when complex),
+// and back into a matrix of the same shape and kind.
+void to_lapack(const linalg::Mat& a, double* z);
+void from_lapack(const double* z, const linalg::Mat& a);
+// A pair of n-by-n matrices to LAPACK's storage, both interleaved when
+// either is complex.
+void pair_to_lapack(const linalg::Mat& a, const linalg::Mat& b, double* za, double* zb);
+
 // A double array (plain or N-dimensional) at a position; im is null when
 // real.
 struct DoubleArray {

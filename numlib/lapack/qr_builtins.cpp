@@ -1,5 +1,6 @@
 // qr: the Householder QR factorisation (xGEQRF), with column pivoting
-// (xGEQPF) for three outputs; Q from DORGQR or ZUNG2R.
+// (xGEQPF, or xGEQP3 where it is missing) for three outputs; Q from DORGQR
+// or ZUNG2R.
 #include <algorithm>
 
 #include "numlib/lapack/convert.h"
@@ -28,7 +29,7 @@ int lapack_qr(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
     if (outputs > 1) gap = payload_units(rrows, n, complex) + payload_units(m, qcols, complex);
     if (outputs == 3) gap += economy ? n : n * n;
     const int64_t doubles = gap + w * m * std::max(m, n) + w * f + (complex ? 2 * n : 0) +
-                            w * std::max({3 * n, m, int64_t(1)});
+                            w * std::max({3 * n + 1, m, int64_t(1)});
     const int64_t bytes = lapack::scratch_bytes(doubles, outputs == 3 ? n : 0);
     if (int st = linalg::check_room(ctx, outputs, 0, bytes / 8 + 1)) return st;
     lapack::Workspace ws;
@@ -49,10 +50,17 @@ int lapack_qr(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
     lapack::begin_call();
     if (outputs == 3) {
         std::fill(jpvt, jpvt + n, 0);
+#ifdef OZM_LAPACK_GGEV
+        if (complex)
+            zgeqp3_(&mi, &ni, x, &mi, jpvt, tau, work, &lwork, rwork, &info);
+        else
+            dgeqp3_(&mi, &ni, x, &mi, jpvt, tau, work, &lwork, &info);
+#else
         if (complex)
             zgeqpf_(&mi, &ni, x, &mi, jpvt, tau, work, rwork, &info);
         else
             dgeqpf_(&mi, &ni, x, &mi, jpvt, tau, work, &info);
+#endif
     } else if (complex) {
         zgeqrf_(&mi, &ni, x, &mi, tau, work, &lwork, &info);
     } else {

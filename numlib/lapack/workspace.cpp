@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "numlib/lapack/lapack_api.h"
+#include "numlib/linalg/linalg_util.h"
 
 namespace {
 
@@ -30,6 +31,14 @@ int Workspace::open(EngineContext* ctx, int64_t bytes) {
     if (free < bytes) return ST_DATA_OVERFLOW;
     at_ = static_cast<double*>(start);
     left_ = free / 8;
+    return 0;
+}
+
+int Workspace::open_over(EngineContext* ctx, int pushes, int64_t gap, int64_t doubles) {
+    const int64_t bytes = scratch_bytes(gap + doubles, 0);
+    if (int st = linalg::check_room(ctx, pushes, 0, bytes / 8 + 1)) return st;
+    if (int st = open(ctx, bytes)) return st;
+    take(gap);
     return 0;
 }
 

@@ -24,6 +24,11 @@ public:
     // The free data stack from its start; 3 when it has fewer than `bytes`
     // bytes (110 for a size no block can have).
     int open(EngineContext* ctx, int64_t bytes);
+    // For `pushes` outputs that replace the arguments once LAPACK returned
+    // and reach at most `gap` units past them: the room for the outputs'
+    // descriptors and `doubles` doubles beyond the gap (1 or 3 when short),
+    // opened with the gap taken.
+    int open_over(EngineContext* ctx, int pushes, int64_t gap, int64_t doubles);
     double* take(int64_t doubles);
     int32_t* take_ints(int64_t count);
     // Everything that remains, as elements of `doubles_per` doubles (1 for

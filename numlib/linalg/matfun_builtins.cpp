@@ -11,56 +11,12 @@
 #include "engine/kernels/schur.h"
 #include "numlib/linalg/linalg.h"
 #include "numlib/linalg/linalg_util.h"
+#include "numlib/linalg/matfun_series.h"
 
 using kern::Cx;
 using linalg::Mat;
 
 namespace {
-
-// The principal square root, its modulus formed without overflow.
-Cx principal_sqrt(Cx z) {
-    const double x = z.re, y = z.im;
-    if (x == 0 && y == 0) return {0, 0};
-    const double big = std::max(std::fabs(x), std::fabs(y));
-    const double small = std::min(std::fabs(x), std::fabs(y));
-    const double r = big * std::sqrt(1 + (small / big) * (small / big));
-    if (x > 0) {
-        const double w = std::sqrt((r + x) / 2);
-        return {w, y / (2 * w)};
-    }
-    double v = std::sqrt((r - x) / 2);
-    if (y < 0) v = -v;
-    return {y / (2 * v), v};
-}
-
-Cx principal_log(Cx z) {
-    return {std::log(std::hypot(z.re, z.im)), std::atan2(z.im, z.re)};
-}
-
-// z^-j for j >= 1.
-Cx inverse_power(Cx z, ptrdiff_t j) {
-    Cx p = kern::reciprocal(z), r{1, 0};
-    for (ptrdiff_t i = 0; i < j; ++i)
-        r = r * p;
-    return r;
-}
-
-// Taylor coefficients at lambda: of sqrt, C(1/2, j) sqrt(lambda) lambda^-j;
-// of log, (-1)^(j+1) / (j lambda^j). Neither has a series at 0.
-bool sqrt_coefficient(Cx lambda, ptrdiff_t j, const void*, Cx* out) {
-    if (kern::is_zero(lambda)) return false;
-    double binomial = 0.5;
-    for (ptrdiff_t i = 1; i < j; ++i)
-        binomial *= (0.5 - double(i)) / double(i + 1);
-    *out = binomial * (principal_sqrt(lambda) * inverse_power(lambda, j));
-    return true;
-}
-
-bool log_coefficient(Cx lambda, ptrdiff_t j, const void*, Cx* out) {
-    if (kern::is_zero(lambda)) return false;
-    *out = ((j % 2 == 1 ? 1.0 : -1.0) / double(j)) * inverse_power(lambda, j);
-    return true;
-}
 
 // Only the function's values are known to funm.
 bool no_coefficient(Cx, ptrdiff_t, const void*, Cx*) {
@@ -78,11 +34,13 @@ int finish(EngineContext* ctx, uintptr_t selector, bool two) {
     linalg::get_mat(ctx, 1, &u);
     linalg::get_mat(ctx, 0, &f);
     const int64_t n = t.rows;
-    const kern::TaylorCoefficient coefficient = selector == 's'   ? sqrt_coefficient
-                                                : selector == 'l' ? log_coefficient
-                                                                  : no_coefficient;
-    if (!kern::confluent_entries({t.re, t.im}, {f.re, f.im}, n, coefficient, nullptr))
-        return ST_NO_CONVERGENCE;
+    if (funm) {
+        if (!kern::confluent_entries({t.re, t.im}, {f.re, f.im}, n, no_coefficient, nullptr))
+            return ST_NO_CONVERGENCE;
+    } else {
+        if (!linalg::sqrt_log_confluent(selector, t.re, t.im, n, f.re, f.im))
+            return ST_NO_CONVERGENCE;
+    }
     bool complex = true;
     double estimate = 0;
     kern::triangular_matrix_function({t.re, t.im}, {u.re, u.im}, n, {f.re, f.im}, &complex,
@@ -155,11 +113,6 @@ int builtin_matfun(EngineContext* ctx, int nargin, int nargout, uintptr_t select
     if (funm) return post_call(ctx, 1);
     linalg::get_mat(ctx, 0, &f);
     linalg::get_mat(ctx, 2, &t);
-    for (int64_t k = 0; k < n; ++k) {
-        const Cx z{t.re[k * n + k], t.im[k * n + k]};
-        const Cx v = selector == 's' ? principal_sqrt(z) : principal_log(z);
-        f.re[k * n + k] = v.re;
-        f.im[k * n + k] = v.im;
-    }
+    linalg::sqrt_log_diagonal(selector, t.re, t.im, n, f.re, f.im);
     return finish(ctx, selector, two);
 }

@@ -64,6 +64,18 @@ const RoomCase kCases[] = {
     {"hess complex", lapack_hess, 1, {{5, 5, true}}},
     {"balance T B", lapack_balance, 2, {{4, 4, true}}},
     {"balance", lapack_balance, 1, {{4, 4, false}}},
+    {"eig e", lapack_eig, 1, {{4, 4, false}}},
+    {"eig V D", lapack_eig, 2, {{4, 4, false}}},
+    {"eig complex V D", lapack_eig, 2, {{4, 4, true}}},
+    {"eig pencil V D", lapack_eig, 2, {{4, 4, false}, {4, 4, false}}},
+    {"eig pencil mixed e", lapack_eig, 1, {{4, 4, false}, {4, 4, true}}},
+    {"schur T", lapack_schur, 1, {{4, 4, false}}},
+    {"schur complex U T", lapack_schur, 2, {{4, 4, true}}},
+    {"qz AA", lapack_qz, 1, {{4, 4, false}, {4, 4, false}}},
+    {"qz AA BB Q Z", lapack_qz, 4, {{4, 4, false}, {4, 4, false}}},
+    {"qz mixed AA BB Q", lapack_qz, 3, {{4, 4, true}, {4, 4, false}}},
+    {"sqrtm F est", lapack_logm_sqrtm, 2, {{4, 4, false}}, 's'},
+    {"logm complex", lapack_logm_sqrtm, 1, {{4, 4, true}}, 'l'},
 };
 
 int64_t units(const Operand& o) {
