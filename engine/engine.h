@@ -148,7 +148,7 @@ struct EngineContext {
     int32_t code_used;      // units from the start of the area, function table included
     int32_t sym_bytes;      // minus the bytes of the symbol store
     int32_t var_scan_start; // allocator hint: every block before this header is in use
-    int32_t reserved_a;
+    uint32_t var_layout;    // counts changes of variables' records (engine/core/var_walk.h)
 
     // Builtin libraries.
     LibraryEntry* libraries;
@@ -246,6 +246,10 @@ struct EngineContext {
     // Bytes of room that the last growth code lacked (0: not known), so that
     // the host grows the block once by that much; the host clears it.
     int64_t grow_bytes;
+
+    // The last walks into variables' records, valid while var_layout stays
+    // (engine/core/var_walk.h).
+    int32_t var_walk[40];
 };
 
 // The context's share of the block, and the smallest block an engine accepts:

@@ -328,7 +328,8 @@ int container_info(uint64_t* payload, int32_t* fields, const ValueDescriptor* d,
         if (nd < 1 || nd > kMaxDims) return ST_WRONG_TYPE;
         std::memcpy(dd, e, size_t(entries) * 4);
         start = record_next(payload);
-        int64_t records = count_records(start, end);
+        // Only the count needs the records counted.
+        int64_t records = count || fields ? count_records(start, end) : 0;
         if (d->kind == CONTAINER_CELL) {
             n = records;
         } else {

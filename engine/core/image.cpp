@@ -564,6 +564,7 @@ int read_areas(EngineContext* ctx, const int32_t* h, std::FILE* stream, const ch
     if (!read_chunk(ctx->data_base, 8 * int64_t(h[IMG_DATA_UNITS]), stream))
         return refuse(reason, ST_INIT_FAILED, "data stack unreadable");
     ctx->var_scan_start = 0;
+    var_layout_changed(ctx);
     if (!read_chunk(ctx->var_base, 8 * v, stream))
         return refuse(reason, ST_INIT_FAILED, "variable area unreadable");
     if (v < ctx->var_cells) varblock_write_free(ctx, int32_t(v), int32_t(ctx->var_cells - v - 1));

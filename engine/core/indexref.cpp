@@ -299,6 +299,13 @@ int base_dims(EngineContext* ctx, int position, int* nd, int32_t* dims) {
         int32_t local = -1;
         ValueRecord* r = varref_target(ctx, position, &local);
         if (r == nullptr) return ST_ILLEGAL;
+        int64_t n;
+        if (varref_list_count(ctx, position, r, &n)) {
+            *nd = 2;
+            dims[0] = n > 0 ? 1 : 0;
+            dims[1] = int32_t(n);
+            return 0;
+        }
         return record_dims(ctx, r, local, nd, dims);
     }
     if (plain_container(d))

@@ -23,6 +23,7 @@ template <class Fn> void for_each_block(EngineContext* ctx, Fn fn) {
 
 void varblock_sweep_keep_globals(EngineContext* ctx) {
     ctx->var_scan_start = 0;
+    var_layout_changed(ctx);
     for_each_block(ctx, [](uint32_t* header) { header[0] &= ~kVarKeep; });
     for (int32_t e = 1; e < ctx->fun_count && e < ctx->fun_max; ++e) {
         const int32_t* entry = reinterpret_cast<const int32_t*>(ctx->code_base + 8 * e);
@@ -70,6 +71,7 @@ int alloc_variable(EngineContext* ctx, int32_t n, int32_t* cell) {
         header[0] = uint32_t(n) | kVarInUse;
         header[1] = 0;
         *cell = int32_t(at + 1);
+        var_walk_forget(ctx, *cell);
         return 0;
     }
     // A free block at the end joins the new room: ask for the whole block.

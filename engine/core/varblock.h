@@ -6,6 +6,7 @@
 // are merged by later allocations as they scan past them.
 #pragma once
 
+#include "engine/core/var_walk.h"
 #include "engine/engine.h"
 
 constexpr uint32_t kVarSizeMask = 0x3fffffff;
@@ -47,6 +48,7 @@ inline int32_t varblock_cells(EngineContext* ctx, int32_t cell) {
 
 inline void varblock_release(EngineContext* ctx, int32_t cell) {
     if (cell <= 0) return;
+    var_walk_forget(ctx, cell);
     *varblock_header(ctx, cell - 1) &= ~kVarInUse;
     if (cell - 1 < ctx->var_scan_start) ctx->var_scan_start = cell - 1;
 }

@@ -106,6 +106,7 @@ int set_local(EngineContext* ctx, int32_t i) {
         varblock_release(ctx, cell);
         *home = cell = fresh;
     }
+    var_walk_forget(ctx, cell); // the block may be rewritten in place
     uint64_t* data = varblock_data(ctx, cell);
     std::memcpy(data, &head, sizeof head);
     std::memcpy(data + 2, payload, size_t(head.size) * 8);

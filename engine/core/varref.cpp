@@ -63,9 +63,26 @@ template <class Fn> bool walk_to(uint64_t* base, int64_t offset, bool check, Fn 
     return true;
 }
 
-void adjust_enclosing(uint64_t* base, int64_t offset, int64_t delta) {
+// Adds delta to the sizes of the records enclosing the one at offset: those
+// of the known path, else those a walk passes.
+void adjust_enclosing(uint64_t* base, int64_t offset, int64_t delta, const WalkKeep& keep) {
     if (delta == 0) return;
+    if (keep.depth >= 0) {
+        for (int i = 0; i < keep.depth; ++i)
+            as_record(base + keep.path[i])->size += int32_t(delta);
+        return;
+    }
     walk_to(base, offset, false, [&](ValueRecord* r) { r->size += int32_t(delta); });
+}
+
+// The path of a step's new target, the record at offset inside the
+// container at the reference's target: the container's own path and itself.
+void remember_inner_path(EngineContext* ctx, const VariableReference& r, int64_t offset) {
+    int32_t path[kWalkDepth];
+    const int depth = var_walk_path(ctx, r.cell, r.offset, path);
+    if (depth >= 0 && depth < kWalkDepth) path[depth] = r.offset;
+    var_walk_remember_path(ctx, r.cell, offset, depth >= 0 && depth < kWalkDepth ? depth + 1 : -1,
+                           path);
 }
 
 // The record named `field` among n records from p, or null.
@@ -201,6 +218,208 @@ int object_field(EngineContext* ctx, VariableReference* r, ValueRecord* t, int32
     return 0;
 }
 
+// ---------------------------------------------------------------------------
+// Quick element steps: a step into a list, cell or struct array reads the
+// element count from the dims record (or the element memo for lists) and
+// reaches the element from the memo of the last one reached, so that
+// sequential access and appends cost no walk over the container. Anything
+// they do not take, or records that do not add up, goes the general way.
+
+constexpr int kNotQuick = -1;
+
+struct QuickShape {
+    int raw_ndims; // entries of the dims record (0 for lists)
+    int ndims;
+    int32_t dims[kMaxDims];
+    int64_t count;
+    int64_t per;
+    int64_t first;   // offset of the first element record
+    int64_t end;     // offset just past the container's payload
+    int64_t dims_at; // offset of the dims record
+};
+
+// The records from `at` to `end`, or -1 when one crosses it.
+int64_t count_list_records(const uint64_t* base, int64_t at, int64_t end) {
+    int64_t n = 0;
+    for (; at < end; ++n) {
+        const int64_t len = record_length(base + at);
+        if (len < 2 || at + len > end) return -1;
+        at += len;
+    }
+    return n;
+}
+
+bool quick_shape(EngineContext* ctx, const VariableReference& r, const ValueRecord* t,
+                 QuickShape* q) {
+    const uint64_t* base = varblock_data(ctx, r.cell);
+    q->first = r.offset + 2;
+    q->end = q->first + t->size;
+    if (t->kind == CONTAINER_LIST) {
+        q->raw_ndims = 0;
+        q->per = 1;
+        q->dims_at = -1;
+        const ElementMemo* m = var_walk_at(ctx, r.cell, r.offset);
+        if (m != nullptr && m->count >= 0) {
+            q->count = m->count;
+        } else {
+            q->count = count_list_records(base, q->first, q->end);
+            if (q->count < 0) return false;
+            var_walk_remember_at(ctx, r.cell, r.offset, q->count, 0, q->first);
+        }
+        q->ndims = 2;
+        q->dims[0] = q->count > 0 ? 1 : 0;
+        q->dims[1] = int32_t(q->count);
+        return q->count <= INT32_MAX;
+    }
+    if (t->kind != CONTAINER_CELL && t->kind != CONTAINER_STRUCT_ARRAY) return false;
+    ArrayView dv;
+    if (t->size < 2 || q->first + record_length(base + q->first) > q->end ||
+        !record_array_view(as_record(varblock_data(ctx, r.cell) + q->first), &dv) ||
+        dv.code != ELEM_INT32 || dv.ndims != 2 || dv.dims[0] != 1)
+        return false;
+    const bool cell = t->kind == CONTAINER_CELL;
+    const int entries = dv.dims[1];
+    const int nd = cell ? entries : entries - 1;
+    if (nd < 1 || nd > kMaxDims) return false;
+    const auto* e = reinterpret_cast<const int32_t*>(dv.data);
+    std::copy(e, e + nd, q->dims);
+    q->raw_ndims = nd;
+    q->ndims = std::max(nd, 2);
+    if (nd == 1) q->dims[1] = 1;
+    q->per = cell ? 1 : e[nd];
+    if (q->per < 1 || extents_product(q->dims, q->ndims, &q->count)) return false;
+    q->dims_at = q->first;
+    q->first += record_length(base + q->first);
+    return true;
+}
+
+// The offset of element record j (0-based) of the container the reference
+// targets, walking on from the memo when it lies at or before j; -1 when
+// the records end first.
+int64_t quick_record(EngineContext* ctx, const VariableReference& r, const QuickShape& q,
+                     int64_t j) {
+    const uint64_t* base = varblock_data(ctx, r.cell);
+    int64_t k = 0, at = q.first;
+    const ElementMemo* m = var_walk_at(ctx, r.cell, r.offset);
+    if (m != nullptr && m->record <= j && m->offset >= q.first) {
+        k = m->record;
+        at = m->offset;
+    }
+    for (;; ++k) {
+        if (at + 2 > q.end) return -1;
+        const int64_t len = record_length(base + at);
+        if (len < 2 || at + len > q.end) return -1;
+        if (k == j) break;
+        at += len;
+    }
+    var_walk_remember_at(ctx, r.cell, r.offset, q.count, j, at);
+    return at;
+}
+
+// The position of `field` among the per records from `at`, or -1.
+int64_t field_position(const uint64_t* base, int64_t at, const QuickShape& q, int32_t field) {
+    for (int64_t i = 0; i < q.per; ++i) {
+        if (at + 2 > q.end) return -1;
+        if (as_record(base + at)->name == field) return i;
+        at += record_length(base + at);
+    }
+    return -1;
+}
+
+// c{end + 1} = x, s(end + 1).f = x, c{k} past the end by one: a row or
+// column (a list, a 0-by-0 cell) grows by one element of empty records at
+// its end, in the variable's own block, which keeps spare room for more.
+int quick_append(EngineContext* ctx, VariableReference* r, const QuickShape& q, bool struct_flag,
+                 int32_t field) {
+    int nd = 2;
+    int32_t dims[kMaxDims] = {};
+    if (q.raw_ndims != 0) {
+        ContainerShape s;
+        s.ndims = q.ndims;
+        std::copy(q.dims, q.dims + q.ndims, s.dims);
+        if (q.raw_ndims != 2 || !vector_growth(s, q.count + 1, &nd, dims)) return kNotQuick;
+    }
+    const uint64_t* base = varblock_data(ctx, r->cell);
+    int64_t index = 0;
+    if (struct_flag) {
+        if (q.count == 0) return kNotQuick;
+        index = field_position(base, q.first, q, field);
+        if (index < 0) return kNotQuick;
+    }
+    const int64_t more = 2 * q.per;
+    WalkKeep keep;
+    walk_keep_begin(ctx, r->cell, r->offset, &keep);
+    const int64_t root = record_length(base);
+    if (root + more > kMaxBlockCells || q.count >= INT32_MAX) return kNotQuick;
+    if (int st = reserve_variable_cells(ctx, r, root + more)) {
+        const bool room = st >= ST_STACK_OVERFLOW && st <= ST_CODE_OVERFLOW;
+        return room && ctx->grow_in_run != 1 ? kNotQuick : varref_error(ctx, *r, st);
+    }
+    uint64_t* b = varblock_data(ctx, r->cell);
+    std::memmove(b + q.end + more, b + q.end, size_t(root - q.end) * 8);
+    int64_t name = q.first;
+    for (int64_t j = 0; j < q.per; ++j) {
+        int32_t id = 0;
+        if (struct_flag) {
+            id = as_record(b + name)->name;
+            name += record_length(b + name);
+        }
+        write_record_header(b + q.end + 2 * j, 0, 0, 0, id);
+    }
+    if (q.dims_at >= 0) {
+        ArrayView dv;
+        record_array_view(as_record(b + q.dims_at), &dv);
+        auto* e = reinterpret_cast<int32_t*>(dv.data);
+        e[0] = dims[0];
+        e[1] = dims[1];
+    }
+    as_record(b + r->offset)->size += int32_t(more);
+    adjust_enclosing(b, r->offset, more, keep);
+    walk_keep_end(ctx, keep, r->cell, r->offset);
+    const int64_t element = q.end + 2 * index;
+    var_walk_remember_at(ctx, r->cell, r->offset, q.count + 1, q.count * q.per + index, element);
+    remember_inner_path(ctx, *r, element);
+    r->offset = int32_t(element);
+    r->created = 1;
+    return 0;
+}
+
+// The element step on a list, cell or struct array target with integer
+// subscripts (0-based in subs): 0 with the reference moved to the element
+// (or its field), an error, or kNotQuick for the general step.
+int quick_element_step(EngineContext* ctx, VariableReference* r, const ValueRecord* target, int t,
+                       const int64_t* subs, bool struct_flag, int32_t field) {
+    const bool list = target->kind == CONTAINER_LIST;
+    if (list ? struct_flag || t != 1
+             : target->kind != (struct_flag ? CONTAINER_STRUCT_ARRAY : CONTAINER_CELL))
+        return kNotQuick;
+    QuickShape q;
+    if (!quick_shape(ctx, *r, target, &q) || (t > 1 && t < q.ndims)) return kNotQuick;
+    int64_t lin = subs[0];
+    if (t > 1) {
+        for (int j = 0; j < t; ++j)
+            if (subs[j] >= dim_extent(q.ndims, q.dims, j)) return kNotQuick;
+        lin = array_linear_index(t, subs, q.ndims, q.dims);
+    }
+    if (lin >= q.count) {
+        if (!r->create || t != 1 || lin != q.count) return kNotQuick;
+        return quick_append(ctx, r, q, struct_flag, field);
+    }
+    int64_t at = quick_record(ctx, *r, q, lin * q.per);
+    if (at < 0) return kNotQuick;
+    if (struct_flag) {
+        const uint64_t* base = varblock_data(ctx, r->cell);
+        const int64_t index = field_position(base, at, q, field);
+        if (index < 0) return kNotQuick;
+        for (int64_t i = 0; i < index; ++i)
+            at += record_length(base + at);
+    }
+    remember_inner_path(ctx, *r, at);
+    r->offset = int32_t(at);
+    r->created = 0;
+    return 0;
+}
+
 int field_step(EngineContext* ctx, int32_t field, int32_t method_class);
 int element_step(EngineContext* ctx, int t, bool struct_flag, uint32_t colon_mask, int32_t field,
                  int above);
@@ -225,7 +444,16 @@ int varref_locate(EngineContext* ctx, const VariableReference& r, ValueRecord** 
     if (int64_t(r.cell) + cells > ctx->var_cells || cells < 2 || r.offset < 0 ||
         record_length(base) < 2 || record_length(base) > cells)
         return ST_ILLEGAL;
-    if (!walk_to(base, r.offset, true, [](ValueRecord*) {})) return ST_ILLEGAL;
+    int32_t path[kWalkDepth];
+    if (var_walk_path(ctx, r.cell, r.offset, path) < 0) {
+        int depth = 0;
+        const bool ok = walk_to(base, r.offset, true, [&](ValueRecord* e) {
+            if (depth < kWalkDepth) path[depth] = int32_t(reinterpret_cast<uint64_t*>(e) - base);
+            ++depth;
+        });
+        if (!ok) return ST_ILLEGAL;
+        var_walk_remember_path(ctx, r.cell, r.offset, depth <= kWalkDepth ? depth : -1, path);
+    }
     *target = as_record(base + r.offset);
     return 0;
 }
@@ -297,6 +525,7 @@ int rebuild_begin(EngineContext* ctx, const VariableReference& r, int64_t new_si
     const int64_t root = record_length(old);
     const int64_t total = root + new_size - old_size;
     if (new_size < 0 || new_size > INT32_MAX - 2 || total > kMaxBlockCells) return ST_TOO_LARGE;
+    walk_keep_begin(ctx, r.cell, r.offset, &rb->keep);
     int32_t fresh;
     if (int st = alloc_variable(ctx, int32_t(total), &fresh)) return st;
     old = varblock_data(ctx, r.cell);
@@ -313,10 +542,11 @@ int rebuild_begin(EngineContext* ctx, const VariableReference& r, int64_t new_si
 }
 
 void rebuild_finish(EngineContext* ctx, VariableReference* r, const Rebuild& rb) {
-    adjust_enclosing(varblock_data(ctx, rb.fresh), r->offset, rb.delta);
+    adjust_enclosing(varblock_data(ctx, rb.fresh), r->offset, rb.delta, rb.keep);
     varblock_release(ctx, r->cell);
     *home_word(ctx, *r) = rb.fresh;
     r->cell = rb.fresh;
+    walk_keep_end(ctx, rb.keep, r->cell, r->offset);
 }
 
 void shrink_target(EngineContext* ctx, const VariableReference& r, int64_t new_size) {
@@ -324,30 +554,77 @@ void shrink_target(EngineContext* ctx, const VariableReference& r, int64_t new_s
     ValueRecord* t = as_record(base + r.offset);
     const int64_t delta = new_size - t->size;
     if (delta == 0) return;
+    WalkKeep keep;
+    walk_keep_begin(ctx, r.cell, r.offset, &keep);
     const int64_t root = record_length(base);
     const int64_t tail = r.offset + 2 + t->size;
     std::memmove(base + r.offset + 2 + new_size, base + tail, size_t(root - tail) * 8);
     t->size = int32_t(new_size);
-    adjust_enclosing(base, r.offset, delta);
+    adjust_enclosing(base, r.offset, delta, keep);
     const int64_t length = root + delta;
     const int64_t cells = varblock_cells(ctx, r.cell);
     if (cells > length) {
         *varblock_header(ctx, r.cell - 1) = uint32_t(length) | kVarInUse;
         varblock_write_free(ctx, int32_t(r.cell + length), int32_t(cells - length - 1));
     }
+    walk_keep_end(ctx, keep, r.cell, r.offset);
 }
+
+namespace {
+
+constexpr int kNoRoom = -1;
+
+// Stores a value longer than the target in the variable's own block, moving
+// the records after the target up. A target that ends a variable with spare
+// room (an element just appended) gets more room with spare, so that appends
+// copy the variable only after geometric growth; otherwise the block must
+// have the room already. kNoRoom when it has not (nothing changed).
+int grow_target_in_place(EngineContext* ctx, VariableReference* r, const ValueDescriptor& d,
+                         const uint64_t* payload, const WalkKeep& keep) {
+    uint64_t* base = varblock_data(ctx, r->cell);
+    const int64_t root = record_length(base);
+    const int64_t tail = r->offset + record_length(base + r->offset);
+    const int64_t delta = d.size - as_record(base + r->offset)->size;
+    if (root + delta > kMaxBlockCells) return kNoRoom;
+    const int64_t cells = varblock_cells(ctx, r->cell);
+    if (root + delta > cells) {
+        // Only a variable that is growing already (it has spare room) and
+        // ends in the target takes more spare; others keep their exact size.
+        if (tail != root || cells <= root) return kNoRoom;
+        if (int st = reserve_variable_cells(ctx, r, root + delta)) {
+            const bool room = st >= ST_STACK_OVERFLOW && st <= ST_CODE_OVERFLOW;
+            return room && ctx->grow_in_run != 1 ? kNoRoom : st;
+        }
+        base = varblock_data(ctx, r->cell);
+    }
+    std::memmove(base + tail + delta, base + tail, size_t(root - tail) * 8);
+    ValueRecord* t = as_record(base + r->offset);
+    std::memcpy(record_payload(t), payload, size_t(d.size) * 8);
+    t->flags = d.flags & kClassBits;
+    t->kind = d.kind;
+    t->size = d.size;
+    adjust_enclosing(base, r->offset, delta, keep);
+    walk_keep_end(ctx, keep, r->cell, r->offset);
+    return 0;
+}
+
+} // namespace
 
 int store_at_target(EngineContext* ctx, VariableReference* r, const ValueDescriptor& d,
                     const uint64_t* payload) {
     const uint32_t flags = d.flags & kClassBits;
     ValueRecord* t = as_record(varblock_data(ctx, r->cell) + r->offset);
+    WalkKeep keep;
+    walk_keep_begin(ctx, r->cell, r->offset, &keep);
     if (d.size <= t->size) {
         std::memmove(record_payload(t), payload, size_t(d.size) * 8);
         t->flags = flags;
         t->kind = d.kind;
         shrink_target(ctx, *r, d.size);
+        walk_keep_end(ctx, keep, r->cell, r->offset);
         return 0;
     }
+    if (int st = grow_target_in_place(ctx, r, d, payload, keep); st != kNoRoom) return st;
     Rebuild rb;
     uint64_t* dst;
     if (int st = rebuild_begin(ctx, *r, d.size, flags, d.kind, &rb, &dst)) return st;
@@ -583,6 +860,13 @@ int element_step(EngineContext* ctx, int t, bool struct_flag, uint32_t colon_mas
                                 int(std::clamp<int64_t>(k.value, INT32_MIN, INT32_MAX)));
         subs[j] = k.value - 1;
     }
+    const int quick = quick_element_step(ctx, &r, target, t, subs, struct_flag, field);
+    if (quick != kNotQuick) {
+        if (quick != 0) return quick;
+        stack_drop_below(ctx, 0, at);
+        put_ref(ctx, 0, r);
+        return 0;
+    }
     ContainerShape s;
     if (int st = record_container_shape(target, &s)) return st;
     if (t > 1 && t < s.ndims) return varref_error(ctx, r, ST_WRONG_INDEX_COUNT, 0, t);
@@ -683,11 +967,22 @@ int set_from_reference(EngineContext* ctx) {
     return stack_drop_below(ctx, 0, 2);
 }
 
+bool varref_list_count(EngineContext* ctx, int position, ValueRecord* r, int64_t* count) {
+    if (!record_is_container(r) || r->kind != CONTAINER_LIST || !value_is_varref(ctx, position))
+        return false;
+    VariableReference ref = *varref_at(ctx, position);
+    QuickShape q;
+    if (!quick_shape(ctx, ref, r, &q)) return false;
+    *count = q.count;
+    return true;
+}
+
 void varref_give_up_created(EngineContext* ctx, const VariableReference& r) {
     int32_t* home = home_word(ctx, r);
     if (home == nullptr || *home != r.cell) return;
     ValueRecord* t = as_record(varblock_data(ctx, r.cell) + r.offset);
     if (t->size != 0) return;
+    var_walk_forget(ctx, r.cell);
     if (r.offset == 0) {
         varblock_release(ctx, r.cell);
         *home = -1;

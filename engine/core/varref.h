@@ -19,6 +19,7 @@
 #include "engine/core/containers.h"
 #include "engine/core/indexref.h"
 #include "engine/core/subscripts.h"
+#include "engine/core/var_walk.h"
 #include "engine/engine.h"
 
 // The payload of a value {VALUE_VARREF, 4, 0}.
@@ -133,18 +134,25 @@ uint64_t* skip_elements(uint64_t* first, int64_t k, int64_t per);
 struct Rebuild {
     int32_t fresh;
     int64_t delta;
+    WalkKeep keep;
 };
 int rebuild_begin(EngineContext* ctx, const VariableReference& ref, int64_t new_size,
                   uint32_t flags, int32_t kind, Rebuild* rb, uint64_t** dst);
 void rebuild_finish(EngineContext* ctx, VariableReference* ref, const Rebuild& rb);
+
+// The number of elements of the list that the reference at a position
+// targets (record r), from the element memo or counted once and remembered;
+// false when r is no list.
+bool varref_list_count(EngineContext* ctx, int position, ValueRecord* r, int64_t* count);
 
 // The target's payload has been rewritten in place to new_size units (not
 // more than before): the rest of the variable moves down, the enclosing
 // sizes shrink, and the block's unused tail becomes a free block.
 void shrink_target(EngineContext* ctx, const VariableReference& ref, int64_t new_size);
 // Replaces the target by a value given by its descriptor words and payload
-// (the target keeps its name): in place when it is not longer, else in a
-// new block (5).
+// (the target keeps its name): in place when it is not longer or the block
+// has the room, more room taken with spare when the target ends a variable
+// that has spare room already (appends), else in a new block (5).
 int store_at_target(EngineContext* ctx, VariableReference* ref, const ValueDescriptor& d,
                     const uint64_t* payload);
 

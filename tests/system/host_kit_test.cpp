@@ -102,6 +102,32 @@ TEST(Growth, OneRoundPerRequestWithTheSizeItNeeds) {
     }
 }
 
+// Appends to cells, struct arrays and a cell inside a struct keep growing
+// their variables' blocks while the whole block moves or is resized under
+// them: every element lands once, at its place, and the spare room stays
+// within a small multiple of the values.
+TEST(Growth, ContainerAppendsSurviveMovesOfTheBlock) {
+    PatternBlocks pattern;
+    for (BlockAllocator* under : {static_cast<BlockAllocator*>(&pattern), &heap_blocks()}) {
+        CountingBlocks memory(*under);
+        HostKit kit(memory);
+        ASSERT_EQ(kit.start(1 << 16), 0);
+        kit.ctx()->grow_in_run = 1;
+        engine_reset(kit.ctx());
+        ASSERT_EQ(kit.register_libraries(nullptr, 0), 0);
+        const std::string text =
+            "c = {}; s = struct('f', 0); n.a = {}; n.b = 1;\n"
+            "for i = 1:20000\n"
+            "  c{end + 1} = i; s(end + 1).f = -i; n.a{end + 1} = [i i];\n"
+            "end\n"
+            "t = 0; for k = 1:20000, t = t + c{k} - s(k + 1).f + n.a{k}(2); end\n"
+            "assert(numel(c) == 20000 && numel(s) == 20001 && numel(n.a) == 20000);\n"
+            "assert(t == 3 * 200010000 && n.b == 1 && isequal(n.a{7}, [7 7]));";
+        ASSERT_EQ(kit.run_text(text.data(), text.size()), 0);
+        EXPECT_LE(kit.size(), size_t(16) << 20);
+    }
+}
+
 } // namespace
 
 namespace {
