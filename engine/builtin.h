@@ -499,6 +499,16 @@ int ext_call_hook(EngineContext* ctx, const char* name, int32_t code, uintptr_t 
 // builtin being called.
 int push_object_block(EngineContext* ctx, int64_t bytes, void** data);
 int arg_get_own_object(EngineContext* ctx, int position, int64_t* bytes, void** data);
+// The object a "+dump" hook is writing (the hook's class): the dump reads
+// values in place and hands the hook the free rest of its text buffer, so
+// the object stays where it is; 46 outside such a hook or for another class.
+// (engine/corefun/dump_value.cpp)
+int dump_get_own_object(EngineContext* ctx, int64_t* bytes, void** data);
+// Appends a 1-by-n real row (0-by-0 when n is 0) as source text that reads
+// back bit for bit, at buffer[*at] below capacity units; 3 when it does not
+// fit. (engine/corefun/dump_array.cpp)
+int dump_real_row_text(EngineContext* ctx, const double* v, int64_t n, uint16_t* buffer,
+                       int32_t capacity, int32_t* at);
 
 // ---------------------------------------------------------------------------
 // Streams: the engine knows descriptors and hands each request to the
@@ -518,6 +528,9 @@ inline int io_write_text16(EngineContext* ctx, int fd, const uint16_t* text16, i
 }
 // Writes x with the digits of the number format and conversion 'g'.
 void io_write_number(EngineContext* ctx, int fd, double x);
+// Writes x at dst[*pos] with the digits and letter of the number format,
+// never at or past dst[size]; plus forces a sign. 3 when the text was cut.
+int io_format_number(EngineContext* ctx, char* dst, int* pos, int size, double x, bool plus);
 // Ends a line: each "+write" record receives the line end of its own style.
 int io_write_newline(EngineContext* ctx, int fd);
 // Tells the back-end that a block of output begins (1) or ends (0).

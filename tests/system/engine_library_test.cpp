@@ -37,6 +37,11 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "intmax", "intmin", "map2int", "inthist",
         "@OZM", "sandbox", "sandboxtrust", "info", "inmem", "memory",
         "ispc", "isunix", "ismac", "isglobal", "which",
+        "!quaternion", "quaternion", "abs", "q2str", "conj", "cos", "disp", "double", "eq",
+        "exp", "isempty", "isquaternion", "ldivide", "length", "log", "minus", "mldivide",
+        "mpower", "mrdivide", "mtimes", "ndims", "ne", "numel", "plus", "power", "qimag",
+        "qinv", "qnorm", "rdivide", "real", "sign", "sin", "size", "sqrt", "times", "uminus",
+        "uplus", "+dump",
     };
     // clang-format on
     std::vector<std::string> names;

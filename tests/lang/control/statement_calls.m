@@ -34,7 +34,10 @@ statements = {
   'polyder([1 1], [1 -1]);';
   'roots([1 -3 2]);';
   'fft([1 2 3]);';
-  'intmax(''uint8'');'
+  'intmax(''uint8'');';
+  'size(quaternion(1));';
+  'q2str(quaternion(1));';
+  'quaternion(1) * quaternion(2);'
 };
 tic;
 for i = 1:numel(statements)
