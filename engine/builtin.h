@@ -468,6 +468,23 @@ int call_function_value(EngineContext* ctx, int position, int nargin, int nargou
 // returns. (engine/core/calls.cpp)
 int call_named_in_place(EngineContext* ctx, const char* name, int nargin, int nargout);
 
+// Core functions run by builtins on values of their own (a class that keeps
+// double arrays inside applies them part by part): the row of the
+// core-function table named `name`, -1 when none; the row's body run on the
+// nargin values on top, which its result replaces, and its status (its
+// arguments stay on a failure). (engine/corefun/dispatch.cpp)
+int core_function_row(const char* name);
+int run_core_function(EngineContext* ctx, int row, int nargin);
+
+// The indexed assignment of a value kept as parts: with a_1, v_1, ...,
+// a_parts, v_parts and the subs struct s on top, and `below` values under
+// them, enters a code fragment that the interpreter runs next: it assigns
+// subsasgn(a_k, s, v_k) for each part and calls builtin number `join` on the
+// parts, whose result (none for nargout 0) then replaces all these values
+// when the call that asks returns. A refusal for room (1, 3) changes
+// nothing. (engine/core/subsasgn.cpp)
+int enter_parts_assignment(EngineContext* ctx, int parts, int32_t join, int below, int nargout);
+
 // A function of the system written in the language: `text` holds its
 // definitions, compiled (when `name` has no code yet) as private functions
 // of the library entry `library`, a name no source can write. With nargin

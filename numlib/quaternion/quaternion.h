@@ -46,6 +46,11 @@ int quaternion_get_dumped(EngineContext* ctx, QuaternionView* q);
 // A quaternion of the class, or a plain or N-d double array (real or
 // complex; x the imaginary parts), at a position; 46 for anything else.
 int quaternion_operand(EngineContext* ctx, int position, QuaternionView* q, bool* is_quaternion);
+// Pushes `count` components of the quaternion at a position from `first`
+// (0 w .. 3 z) as one double array: a one-element or column q gives one row
+// per element (count-by-1 for one element), any other shape gains a last
+// dimension of `count`, one page per component. 110 beyond 15 dimensions.
+int quaternion_push_components(EngineContext* ctx, int position, int first, int count);
 // Room for `pushes` values with `units` payload units in all; else the
 // growth code, with the missing room noted for the host.
 int quaternion_check_room(EngineContext* ctx, int pushes, int64_t units);
@@ -91,3 +96,21 @@ int builtin_quaternion_minus(EngineContext* ctx, int nargin, int nargout, uintpt
 int builtin_quaternion_products(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int builtin_quaternion_powers(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int builtin_quaternion_compare(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+
+// Array methods, indexing and the bounds of index expressions.
+int builtin_quaternion_reshape(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+int builtin_quaternion_concat(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+int builtin_quaternion_subsref(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+int builtin_quaternion_subsasgn(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+int builtin_quaternion_bounds(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+
+// Rotations.
+void rpy_to_quaternion(double roll, double pitch, double yaw, double out[4]);
+// Angles of a quaternion (normalised first; no rotation below 2^-52).
+void quaternion_to_rpy(const double q[4], double* roll, double* pitch, double* yaw);
+// The 3-by-3 matrix, row by row.
+void quaternion_to_matrix(const double q[4], double m[9]);
+int builtin_rpy2q(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+int builtin_q2rpy(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+int builtin_q2mat(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+int builtin_qslerp(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);

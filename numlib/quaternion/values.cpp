@@ -195,9 +195,9 @@ int builtin_quaternion_disp(EngineContext* ctx, int, int, uintptr_t) {
     return 0;
 }
 
-int builtin_quaternion_double(EngineContext* ctx, int, int, uintptr_t) {
+int quaternion_push_components(EngineContext* ctx, int position, int first, int count) {
     QuaternionView q;
-    if (int st = quaternion_get(ctx, 0, &q)) return st;
+    if (int st = quaternion_get(ctx, position, &q)) return st;
     if (q.ndims > kMaxDims - 1) return ST_TOO_LARGE;
     const bool column = q.ndims == 2 && q.dims[1] <= 1;
     int32_t dims[kMaxDims];
@@ -205,22 +205,26 @@ int builtin_quaternion_double(EngineContext* ctx, int, int, uintptr_t) {
     std::memcpy(dims, q.dims, sizeof dims);
     if (column) {
         nd = 2;
-        dims[0] = q.n == 1 ? 4 : q.dims[0];
-        dims[1] = q.n == 1 ? 1 : 4;
+        dims[0] = q.n == 1 ? count : q.dims[0];
+        dims[1] = q.n == 1 ? 1 : count;
     } else {
-        dims[q.ndims] = 4;
+        dims[q.ndims] = count;
     }
     double* re;
     if (int st = push_ndarray(ctx, nd, dims, &re, nullptr)) return st;
-    if (re != nullptr && q.n > 0) {
-        quaternion_get(ctx, 1, &q);
-        const double* parts[4] = {q.w, q.x, q.y, q.z};
-        for (int c = 0; c < 4; ++c)
-            for (int64_t k = 0; k < q.n; ++k)
-                // A column gives one row per element; otherwise one page per
-                // component.
-                re[column ? 4 * k + c : c * q.n + k] = parts[c][k];
-    }
+    if (re == nullptr || q.n == 0) return 0;
+    quaternion_get(ctx, position + 1, &q);
+    const double* parts[4] = {q.w, q.x, q.y, q.z};
+    for (int c = 0; c < count; ++c)
+        for (int64_t k = 0; k < q.n; ++k)
+            // A column gives one row per element; otherwise one page per
+            // component.
+            re[column ? count * k + c : c * q.n + k] = parts[first + c][k];
+    return 0;
+}
+
+int builtin_quaternion_double(EngineContext* ctx, int, int, uintptr_t) {
+    if (int st = quaternion_push_components(ctx, 0, 0, 4)) return st;
     return stack_drop_below(ctx, 1, 1);
 }
 

@@ -37,11 +37,14 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "intmax", "intmin", "map2int", "inthist",
         "@OZM", "sandbox", "sandboxtrust", "info", "inmem", "memory",
         "ispc", "isunix", "ismac", "isglobal", "which",
-        "!quaternion", "quaternion", "abs", "q2str", "conj", "cos", "disp", "double", "eq",
-        "exp", "isempty", "isquaternion", "ldivide", "length", "log", "minus", "mldivide",
-        "mpower", "mrdivide", "mtimes", "ndims", "ne", "numel", "plus", "power", "qimag",
-        "qinv", "qnorm", "rdivide", "real", "sign", "sin", "size", "sqrt", "times", "uminus",
-        "uplus", "+dump",
+        "!quaternion", "quaternion", "abs", "beginning", "cat", "q2str", "conj", "cos",
+        "ctranspose", "cumsum", "diff", "disp", "double", "eq", "end", "exp", "flipdim",
+        "fliplr", "flipud", "horzcat", "ipermute", "isempty", "isquaternion", "ldivide",
+        "length", "log", "mean", "minus", "mldivide", "mpower", "mrdivide", "mtimes", "ndims",
+        "ne", "numel", "permute", "plus", "power", "q2mat", "q2rpy", "qimag", "qinv", "qnorm",
+        "qslerp", "real", "rdivide", "repmat", "reshape", "rot90", "rpy2q", "sign", "sin",
+        "size", "sqrt", "squeeze", "subsasgn", "subsref", "sum", "times", "transpose", "uminus",
+        "uplus", "vertcat", "+dump",
     };
     // clang-format on
     std::vector<std::string> names;

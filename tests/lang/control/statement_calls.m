@@ -37,7 +37,8 @@ statements = {
   'intmax(''uint8'');';
   'size(quaternion(1));';
   'q2str(quaternion(1));';
-  'quaternion(1) * quaternion(2);'
+  'quaternion(1) * quaternion(2);';
+  'q2rpy(quaternion(1));'
 };
 tic;
 for i = 1:numel(statements)

@@ -202,6 +202,88 @@ TEST_F(Quaternion, RefusalForRoomLeavesTheOperands) {
     }
 }
 
+// The array methods work on copies above their inputs: a refusal for room
+// leaves the inputs as they were, and after growth the same call succeeds.
+TEST_F(Quaternion, ArrayMethodsShortOfRoomLeaveTheirInputs) {
+    struct Case {
+        const char* what;
+        int nargin;
+        int64_t elements;
+    };
+    const Case cases[] = {{"repmat(q, 300, 300)", 3, 90000}, {"[q, q]", 2, 2000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t desc = ctx()->desc_top;
+        const bool rep = c.what[0] == 'r';
+        push_leaving(c.nargin, 2000, [&] {
+            push_row(rep ? 1 : 1000);
+            if (rep) {
+                push_doubles({300});
+                push_doubles({300});
+            } else {
+                push_row(1000);
+            }
+        });
+        const std::string before = top_bytes(c.nargin);
+        auto run = [&] {
+            ctx()->current_class = kQuaternionClass;
+            return rep ? builtin_quaternion_reshape(ctx(), 3, 1, 'R')
+                       : builtin_quaternion_concat(ctx(), 2, 1, 'h');
+        };
+        EXPECT_EQ(run(), ST_DATA_OVERFLOW);
+        EXPECT_EQ(top_bytes(c.nargin), before);
+        ASSERT_EQ(kit_.grow_to(kit_.size() + (16 << 20), ST_DATA_OVERFLOW), 0);
+        ASSERT_EQ(run(), 0);
+        QuaternionView r;
+        ASSERT_EQ(quaternion_get(ctx(), 0, &r), 0);
+        ASSERT_EQ(r.n, c.elements);
+        EXPECT_EQ(r.x[r.n - 1], rep ? 0.5 : 999.5);
+        EXPECT_EQ(r.z[r.n - 1], rep ? 0 : 1998);
+        stack_drop_below(ctx(), 0, (ctx()->desc_top - desc) / 3);
+    }
+}
+
+// A core body's refusal in the middle of the parts leaves the stacks as the
+// call found them.
+TEST_F(Quaternion, AFailingCoreBodyLeavesTheStacksBalanced) {
+    push_row(12);
+    push_doubles({5});
+    push_doubles({7});
+    const int32_t desc = ctx()->desc_top, data = ctx()->data_top;
+    const std::string before = top_bytes(3);
+    EXPECT_EQ(builtin_quaternion_reshape(ctx(), 3, 1, 'r'), ST_BAD_SIZE);
+    EXPECT_EQ(ctx()->desc_top, desc);
+    EXPECT_EQ(ctx()->data_top, data);
+    EXPECT_EQ(top_bytes(3), before);
+}
+
+// Sizes of arrays that the language cannot make (any zero extent gives []).
+TEST_F(Quaternion, SizesOfEmptyArraysAndEndBounds) {
+    auto push_empty_of = [&](int32_t rows, int32_t cols) {
+        QuaternionView q;
+        const int32_t dims[2] = {rows, cols};
+        ASSERT_EQ(quaternion_alloc(ctx(), 2, dims, &q), 0);
+    };
+    push_empty_of(0, 5);
+    ASSERT_EQ(builtin_quaternion_counts(ctx(), 1, 1, 'l'), 0);
+    EXPECT_EQ(top_real(ctx()), 5);
+    pop_top(ctx());
+    push_empty_of(0, 3);
+    push_doubles({3});
+    ASSERT_EQ(builtin_quaternion_size(ctx(), 2, 1, 0), 0);
+    EXPECT_EQ(top_real(ctx()), 0);
+    pop_top(ctx());
+    // end(q, 2, 2) of a 2-by-3-by-4 array: dimension 2 alone.
+    QuaternionView q;
+    const int32_t dims[3] = {2, 3, 4};
+    ASSERT_EQ(quaternion_alloc(ctx(), 3, dims, &q), 0);
+    push_doubles({2});
+    push_doubles({2});
+    ASSERT_EQ(builtin_quaternion_bounds(ctx(), 3, 1, 'e'), 0);
+    EXPECT_EQ(top_real(ctx()), 3);
+    pop_top(ctx());
+}
+
 TEST(QuaternionImage, AVariableRestoresWithItsClass) {
     PatternBlocks memory_a, memory_b;
     HostKit a(memory_a), b(memory_b);
