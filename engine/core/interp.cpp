@@ -277,7 +277,7 @@ int32_t own_record_opcode(EngineContext* ctx, const char* name) {
     const BuiltinRecord* rec = nullptr;
     int32_t k = 0, library = 0;
     while ((rec = find_library_record(ctx, name, rec, 0, &k)) != nullptr)
-        if (locate_builtin(ctx, k, &library) && ctx->libraries[library].own)
+        if (rec->cls <= 0 && locate_builtin(ctx, k, &library) && ctx->libraries[library].own)
             return kBuiltinOpcodeBase + k;
     return -1;
 }
