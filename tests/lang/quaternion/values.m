@@ -54,6 +54,11 @@ q = quaternion(c(1), c(2), c(3), c(4));
 r = eval(dumpvar(q));
 assert(isequal(double(r), double(q)))
 assert(strcmp(dumpvar(quaternion(1, 2, 3, 4)), 'quaternion(1,2,3,4)'))
+c = (rand(4, 6) - 0.5) .* 10 .^ (40 * rand(4, 6) - 20);
+q = quaternion(reshape(c(1, :), 2, 3), reshape(c(2, :), 2, 3), reshape(c(3, :), 2, 3), ...
+               reshape(c(4, :), 2, 3));
+r = eval(dumpvar(q));
+assert(isequal(size(r), [2 3]) && isequal(double(r), double(q)))
 
 % Values are copied: x stays as it was.
 x = quaternion(1, 2, 3, 4);
