@@ -468,6 +468,23 @@ int call_function_value(EngineContext* ctx, int position, int nargin, int nargou
 // returns. (engine/core/calls.cpp)
 int call_named_in_place(EngineContext* ctx, const char* name, int nargin, int nargout);
 
+// Core functions run by builtins on values of their own (a class that keeps
+// double arrays inside applies them part by part): the row of the
+// core-function table named `name`, -1 when none; the row's body run on the
+// nargin values on top, which its result replaces, and its status (its
+// arguments stay on a failure). (engine/corefun/dispatch.cpp)
+int core_function_row(const char* name);
+int run_core_function(EngineContext* ctx, int row, int nargin);
+
+// The indexed assignment of a value kept as parts: with a_1, v_1, ...,
+// a_parts, v_parts and the subs struct s on top, and `below` values under
+// them, enters a code fragment that the interpreter runs next: it assigns
+// subsasgn(a_k, s, v_k) for each part and calls builtin number `join` on the
+// parts, whose result (none for nargout 0) then replaces all these values
+// when the call that asks returns. A refusal for room (1, 3) changes
+// nothing. (engine/core/subsasgn.cpp)
+int enter_parts_assignment(EngineContext* ctx, int parts, int32_t join, int below, int nargout);
+
 // A function of the system written in the language: `text` holds its
 // definitions, compiled (when `name` has no code yet) as private functions
 // of the library entry `library`, a name no source can write. With nargin
@@ -535,6 +552,16 @@ int ext_call_hook(EngineContext* ctx, const char* name, int32_t code, uintptr_t 
 // builtin being called.
 int push_object_block(EngineContext* ctx, int64_t bytes, void** data);
 int arg_get_own_object(EngineContext* ctx, int position, int64_t* bytes, void** data);
+// The object a "+dump" hook is writing (the hook's class): the dump reads
+// values in place and hands the hook the free rest of its text buffer, so
+// the object stays where it is; 46 outside such a hook or for another class.
+// (engine/corefun/dump_value.cpp)
+int dump_get_own_object(EngineContext* ctx, int64_t* bytes, void** data);
+// Appends a 1-by-n real row (0-by-0 when n is 0) as source text that reads
+// back bit for bit, at buffer[*at] below capacity units; 3 when it does not
+// fit. (engine/corefun/dump_array.cpp)
+int dump_real_row_text(EngineContext* ctx, const double* v, int64_t n, uint16_t* buffer,
+                       int32_t capacity, int32_t* at);
 
 // ---------------------------------------------------------------------------
 // Streams: the engine knows descriptors and hands each request to the
@@ -554,6 +581,9 @@ inline int io_write_text16(EngineContext* ctx, int fd, const uint16_t* text16, i
 }
 // Writes x with the digits of the number format and conversion 'g'.
 void io_write_number(EngineContext* ctx, int fd, double x);
+// Writes x at dst[*pos] with the digits and letter of the number format,
+// never at or past dst[size]; plus forces a sign. 3 when the text was cut.
+int io_format_number(EngineContext* ctx, char* dst, int* pos, int size, double x, bool plus);
 // Ends a line: each "+write" record receives the line end of its own style.
 int io_write_newline(EngineContext* ctx, int fd);
 // Tells the back-end that a block of output begins (1) or ends (0).

@@ -25,6 +25,7 @@
 #include "numlib/optim/optim.h"
 #include "numlib/poly/poly.h"
 #include "numlib/quad/quad.h"
+#include "numlib/quaternion/quaternion.h"
 #include "numlib/stats/stats.h"
 
 const BuiltinRecord kEngineLibraryTable[] = {
@@ -185,5 +186,11 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_platform_flag), 'f', 0, "ismac", 0, 0, 1, 1},
     {handler_address(builtin_isglobal), 0, 0, "isglobal", 1, 1, 1, 1},
     {handler_address(builtin_which), 0, 0, "which", 1, 1, 1, 1},
+#define QUATERNION_MARKER(name) {nullptr, 0, 0, name, 0, 0, 0, 0},
+#define QUATERNION_RECORD(handler, selector, cls, name, min_in, max_in, min_out, max_out)          \
+    {handler_address(handler), selector, cls, name, min_in, max_in, min_out, max_out},
+#include "numlib/quaternion/quaternion_records.def"
+#undef QUATERNION_MARKER
+#undef QUATERNION_RECORD
     BuiltinRecord{},
 };

@@ -378,7 +378,9 @@ int get_function_signature(EngineContext* ctx, const char* name, const char* cls
     }
     int32_t k;
     const BuiltinRecord* r = nullptr;
-    while ((r = find_library_record(ctx, name, r, 0, &k)) && builtin_record_is_special(r)) {
+    // Methods of native classes are no functions of their own name.
+    while ((r = find_library_record(ctx, name, r, 0, &k)) &&
+           (builtin_record_is_special(r) || r->cls > 0)) {
     }
     if (r) {
         *inputs = r->max_in;

@@ -71,6 +71,17 @@ int leave_run(Interp& r, int st) {
     return st == ST_INPUT_NOT_READY ? ST_SUSPENDED : st;
 }
 
+// A host that grows the block runs the instruction again, when it left the
+// stacks as it found them; otherwise room is an error.
+bool runs_again_after_growth(Interp& r, int st) {
+    if (r.ctx->grow_in_run != 1 || r.opcode < 0 || !status_asks_growth(st) ||
+        r.ctx->current_task != 0 || r.ctx->desc_top != r.desc_at || r.ctx->data_top != r.data_at)
+        return false;
+    r.ip = r.at;
+    code_offset(r.ctx, r.ip);
+    return true;
+}
+
 int error_path(Interp& r, int s) {
     EngineContext* ctx = r.ctx;
     if (r.opcode >= 0 && retry_triggered_by(s)) {
@@ -80,6 +91,8 @@ int error_path(Interp& r, int s) {
             r.ip = resume;
             return kGoOn;
         }
+        // A method short of room: the instruction runs again after growth.
+        if (runs_again_after_growth(r, s)) return leave_run(r, s);
     }
     if (ctx->err_function < 0 && ctx->err_line <= 0) err_set_location(ctx, s, 0);
     if (ctx->err_where[0] == 0 && s != ST_USER_ERROR && s != ST_HALTED) {
@@ -135,15 +148,7 @@ int after_status(Interp& r, int st) {
         code_offset(r.ctx, r.ip);
         return leave_run(r, st);
     default:
-        // A host that grows the block runs the instruction again, when it
-        // left the stacks as it found them; otherwise room is an error.
-        if (r.ctx->grow_in_run == 1 && r.opcode >= 0 && status_asks_growth(st) &&
-            r.ctx->current_task == 0 && r.ctx->desc_top == r.desc_at &&
-            r.ctx->data_top == r.data_at) {
-            r.ip = r.at;
-            code_offset(r.ctx, r.ip);
-            return leave_run(r, st);
-        }
+        if (runs_again_after_growth(r, st)) return leave_run(r, st);
         // The host could not grow for this one; later instructions may ask.
         if (r.ctx->grow_in_run == 2 && status_asks_growth(st)) r.ctx->grow_in_run = 1;
         return error_path(r, st);
@@ -272,7 +277,7 @@ int32_t own_record_opcode(EngineContext* ctx, const char* name) {
     const BuiltinRecord* rec = nullptr;
     int32_t k = 0, library = 0;
     while ((rec = find_library_record(ctx, name, rec, 0, &k)) != nullptr)
-        if (locate_builtin(ctx, k, &library) && ctx->libraries[library].own)
+        if (rec->cls <= 0 && locate_builtin(ctx, k, &library) && ctx->libraries[library].own)
             return kBuiltinOpcodeBase + k;
     return -1;
 }

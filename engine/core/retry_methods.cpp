@@ -178,8 +178,32 @@ int call_method(EngineContext* ctx, const RetryPlan& plan, const char* method, i
 }
 
 // subsasgn(object, subs, v) with the reference under them, run as a code
-// fragment that puts the result under the reference for the store; the
-// store of setvarindfromref is the fragment's own.
+// fragment that makes the call (its `call_words` words) and then puts the
+// result under the reference for the store; the store of setvarindfromref
+// is the fragment's own. A method may thus give its result only after code
+// of its own ran.
+int enter_subsasgn(EngineContext* ctx, const RetryPlan& plan, const CodeWord* call_words,
+                   int call_count, const CodeWord** resume) {
+    CodeWord code[8];
+    int n = 0;
+    for (int k = 0; k < call_count; ++k)
+        code[n++] = call_words[k];
+    for (CodeWord w : {CodeWord(OP_ROLLN), CodeWord(2), CodeWord(1), CodeWord(OP_SETVARFROMREF)})
+        code[n++] = w;
+    const bool stores = plan.opcode == OP_SETVARINDFROMREF;
+    const CodeLocation saved = ctx->location;
+    code_offset(ctx, plan.next);
+    const int st = enter_code_fragment(0, stores ? 0 : 2, ctx, code, stores ? n : n - 1, 4,
+                                       running_library(ctx));
+    if (st) {
+        ctx->location = saved;
+        return st;
+    }
+    *resume = code_pointer(ctx);
+    return 0;
+}
+
+// A class of the language: its subsasgn called by name.
 int call_subsasgn(EngineContext* ctx, const RetryPlan& plan, const CodeWord** resume) {
     int32_t cls, user;
     if (int st = resolve_function(&cls, ctx, plan.method, running_library(ctx), 3, -1, &user,
@@ -187,18 +211,8 @@ int call_subsasgn(EngineContext* ctx, const RetryPlan& plan, const CodeWord** re
         return st;
     const int32_t sym = sym_find(ctx, plan.method, -1);
     if (sym == 0) return ST_UNDEFINED_FUNCTION;
-    const CodeWord code[] = {OP_CALL, CodeWord(sym), 3, 1, OP_ROLLN, 2, 1, OP_SETVARFROMREF};
-    const bool stores = plan.opcode == OP_SETVARINDFROMREF;
-    const CodeLocation saved = ctx->location;
-    code_offset(ctx, plan.next);
-    const int st =
-        enter_code_fragment(0, stores ? 0 : 2, ctx, code, stores ? 8 : 7, 4, running_library(ctx));
-    if (st) {
-        ctx->location = saved;
-        return st;
-    }
-    *resume = code_pointer(ctx);
-    return 0;
+    const CodeWord call[] = {OP_CALL, CodeWord(sym), 3, 1};
+    return enter_subsasgn(ctx, plan, call, 4, resume);
 }
 
 // disp of the class, else display; without either the built-in display
@@ -256,7 +270,10 @@ const BuiltinRecord* native_record(EngineContext* ctx, int32_t kind, const char*
     return nullptr;
 }
 
-// The handler runs at once: its result is on top when it returns.
+// The handler runs at once: its result is on top when it returns. An
+// assignment calls the record by its number from a fragment instead, since
+// the method may run code of its own before its result exists; the call
+// there reaches the method through this retry once more.
 int native_method(EngineContext* ctx, const RetryPlan& plan, const CodeWord** resume) {
     const int m = plan.shape == RETRY_ASSIGN ? 1 : plan.nargout;
     int32_t number = 0;
@@ -266,19 +283,16 @@ int native_method(EngineContext* ctx, const RetryPlan& plan, const CodeWord** re
     // The handler is called here, not through its call instruction, so the
     // sandbox is checked as that instruction checks it.
     if (!builtin_allowed_in_frame(ctx, number)) return ST_SECURITY;
-    int st = 0;
-    if (plan.shape == RETRY_INDEX) st = arrange_index(ctx, plan);
-    if (plan.shape == RETRY_ASSIGN) st = arrange_assignment(ctx, plan);
-    if (st) return st;
+    if (plan.shape == RETRY_ASSIGN) {
+        if (int st = arrange_assignment(ctx, plan)) return st;
+        const CodeWord call[] = {CodeWord(kFirstBuiltinOpcode + number), 3, 1};
+        return enter_subsasgn(ctx, plan, call, 3, resume);
+    }
+    if (plan.shape == RETRY_INDEX)
+        if (int st = arrange_index(ctx, plan)) return st;
     code_offset(ctx, plan.next);
     ctx->current_class = plan.typed_kind;
-    if (int st2 = call_builtin_handler(ctx, rec, plan.nargin, m)) return st2;
-    if (plan.shape == RETRY_ASSIGN) {
-        // The result goes under the reference, for the store.
-        stack_roll(ctx, 2, 1);
-        if (plan.opcode == OP_SETVARINDFROMREF)
-            if (int st2 = set_from_reference(ctx)) return st2;
-    }
+    if (int st = call_builtin_handler(ctx, rec, plan.nargin, m)) return st;
     *resume = code_pointer(ctx);
     return 0;
 }

@@ -129,6 +129,12 @@ void io_write_number(EngineContext* ctx, int fd, double x) {
     io_write(ctx, fd, text, pos);
 }
 
+int io_format_number(EngineContext* ctx, char* dst, int* pos, int size, double x, bool plus) {
+    NumberStyle style;
+    style.plus = plus;
+    return format_number(dst, ctx->io.format.digits, ctx->io.format.letter, style, size, x, pos);
+}
+
 int io_write_newline(EngineContext* ctx, int fd) {
     return redirected(ctx, fd, [&](int served) {
         if (served == kCaptureFd) return capture_append(ctx, "\n", 1);

@@ -11,6 +11,7 @@
 
 #include "engine/code/opcodes.h"
 #include "engine/core/assign.h"
+#include "engine/core/builtins.h"
 #include "engine/core/calls.h"
 #include "engine/core/containers.h"
 #include "engine/core/fields.h"
@@ -100,6 +101,15 @@ int push_subscripts(EngineContext* ctx, ValueRecord* subs, int* n, int* pushed, 
     return 0;
 }
 
+// Room for a fragment's frame and its code of `words` code words.
+int fragment_room(EngineContext* ctx, int words) {
+    const int64_t code_units = (words + 1 + 3) / 4;
+    if (int64_t(ctx->desc_top) + kFrameHeaderWords + 1 + 3 >= ctx->desc_cap)
+        return ST_STACK_OVERFLOW;
+    if (int64_t(ctx->data_top) + code_units >= ctx->data_cap) return ST_DATA_OVERFLOW;
+    return 0;
+}
+
 int assign_by_fragment(EngineContext* ctx, Kind kind, ValueRecord* subs) {
     const int32_t desc = ctx->desc_top, data = ctx->data_top;
     int n, c;
@@ -107,10 +117,7 @@ int assign_by_fragment(EngineContext* ctx, Kind kind, ValueRecord* subs) {
     int st = push_subscripts(ctx, subs, &n, &c, &mask);
     // The fragment's frame and its code must fit once s is gone (enter
     // refuses with the same codes, but only after the values are moved).
-    const int64_t code_units = (kFragmentWords + 1 + 3) / 4;
-    if (st == 0 && int64_t(ctx->desc_top) + kFrameHeaderWords + 1 + 3 >= ctx->desc_cap)
-        st = ST_STACK_OVERFLOW;
-    if (st == 0 && int64_t(ctx->data_top) + code_units >= ctx->data_cap) st = ST_DATA_OVERFLOW;
+    if (st == 0) st = fragment_room(ctx, kFragmentWords);
     if (st) {
         ctx->desc_top = desc;
         ctx->data_top = data;
@@ -196,4 +203,43 @@ int core_subsasgn(EngineContext* ctx) {
     }
     if (kind == Kind::Field) return set_field_of_copy(ctx, subs);
     return assign_by_fragment(ctx, kind, subs);
+}
+
+int enter_parts_assignment(EngineContext* ctx, int parts, int32_t join, int below, int nargout) {
+    constexpr int kMaxParts = 4;
+    constexpr int kWordsPerPart = 13;
+    if (parts < 1 || parts > kMaxParts || below < 0 || join < 0 || join >= kMaxBuiltinRecords)
+        return ST_ILLEGAL;
+    const int args = 2 * parts + 1;
+    if (int64_t(ctx->desc_top) < 3 * int64_t(args + below)) return ST_ILLEGAL;
+    CodeWord code[kMaxParts * kWordsPerPart + 4];
+    int k = 0;
+    for (int c = 1; c <= parts; ++c) {
+        // r_1 .. r_c-1, a_c, v_c, ..., a_parts, v_parts, s: a_c and v_c come
+        // up, a copy of s goes between them, and the result goes down under
+        // the pairs still to assign.
+        const int rest = 2 * (parts - c);
+        const CodeWord step[kWordsPerPart] = {OP_ROLLN,
+                                              CodeWord(rest + 3),
+                                              2,
+                                              OP_PICKN,
+                                              3,
+                                              1,
+                                              OP_ROLLN,
+                                              2,
+                                              1,
+                                              OP_SUBSASGN,
+                                              OP_ROLLN,
+                                              CodeWord(rest + 2),
+                                              CodeWord(rest + 1)};
+        for (CodeWord w : step)
+            code[k++] = w;
+    }
+    code[k++] = OP_POP;
+    code[k++] = CodeWord(kFirstBuiltinOpcode + join);
+    code[k++] = CodeWord(parts);
+    code[k++] = 1;
+    if (int st = fragment_room(ctx, k)) return st;
+    stack_drop_below(ctx, args, below);
+    return enter_code_fragment(0, nargout == 0 ? 0 : 1, ctx, code, k, args, running_library(ctx));
 }

@@ -13,6 +13,7 @@
 #include "engine/core/frame.h"
 #include "engine/core/frame_walk.h"
 #include "engine/core/frames.h"
+#include "engine/core/indexref.h"
 #include "engine/core/numeric.h"
 #include "engine/core/stream.h"
 #include "engine/core/upcalls.h"
@@ -109,4 +110,20 @@ int run_data_opcode(EngineContext* ctx, int op, const CodeWord* w) {
         break;
     }
     return ST_NOT_SUPPORTED;
+}
+
+int core_function_row(const char* name) {
+    return core_function_find(name, -1);
+}
+
+int run_core_function(EngineContext* ctx, int row, int nargin) {
+    if (row < 0 || row >= kCoreFunctionCount) return ST_ILLEGAL;
+    const CoreFunctionRecord& r = kCoreFunctions[row];
+    if (!countspec_accepts(r.in, nargin)) return ST_WRONG_NARGIN;
+    if (int64_t(ctx->desc_top) < 3 * int64_t(nargin)) return ST_ILLEGAL;
+    // Indexing is the interpreter's own instruction; its body is synchronous.
+    if (r.opcode == OP_SUBSREF) return core_subsref(ctx);
+    if (opcode_runner(int(r.opcode)) != RUNNER_BODY) return ST_NOT_SUPPORTED;
+    const CodeWord operands[2] = {CodeWord(nargin), 1};
+    return run_data_opcode(ctx, int(r.opcode), operands);
 }

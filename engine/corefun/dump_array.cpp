@@ -350,3 +350,20 @@ int dump_array_text(DumpWriter& w, const ArrayView& v, bool complex_flag) {
     }
     return w.ascii("])");
 }
+
+int dump_real_row_text(EngineContext* ctx, const double* v, int64_t n, uint16_t* buffer,
+                       int32_t capacity, int32_t* at) {
+    if (n < 0 || n > INT32_MAX) return ST_TOO_LARGE;
+    ArrayView view{};
+    view.kind = 0;
+    view.code = ELEM_DOUBLE;
+    view.ndims = 2;
+    view.dims[0] = n > 0 ? 1 : 0;
+    view.dims[1] = int32_t(n);
+    view.count = n;
+    view.data = reinterpret_cast<uint8_t*>(const_cast<double*>(v));
+    DumpWriter w{ctx, buffer, capacity, *at, -1, false, true, 15, true};
+    const int st = dump_array_text(w, view, false);
+    if (st == 0) *at = w.pos;
+    return st;
+}

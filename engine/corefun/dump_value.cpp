@@ -73,9 +73,19 @@ int utf8_text(DumpWriter& w, const char* text, int len, bool quoted) {
 using DumpHook = int (*)(EngineContext* ctx, void* buffer, int capacity, int* count,
                          uintptr_t data);
 
+// The object a dump hook is writing, while the hook runs. Dumps do not
+// nest (a hook has no way to start one), so one slot serves.
+struct DumpedObject {
+    EngineContext* ctx;
+    const ValueDescriptor* d;
+    uint64_t* payload;
+};
+thread_local DumpedObject dumped{};
+
 // A native object through its class's "+wdump" (units) or "+dump" (bytes)
 // hook; nothing without either.
-int native_object(DumpWriter& w, int32_t kind) {
+int native_object(DumpWriter& w, const ValueDescriptor* d, uint64_t* payload) {
+    const int32_t kind = d->kind;
     if (w.dry) return 0;
     EngineContext* ctx = w.ctx;
     for (const char* name : {"+wdump", "+dump"}) {
@@ -88,8 +98,10 @@ int native_object(DumpWriter& w, int32_t kind) {
         int count = 0;
         const int32_t saved = ctx->current_class;
         ctx->current_class = kind;
+        dumped = DumpedObject{ctx, d, payload};
         const int st = record_function<DumpHook>(rec)(
             ctx, w.buf + w.pos, wide ? capacity : 2 * capacity, &count, record_selector(ctx, rec));
+        dumped = DumpedObject{};
         ctx->current_class = saved;
         if (st) return st;
         if (count < 0 || count > capacity) return ST_ILLEGAL;
@@ -124,7 +136,7 @@ int leaf(DumpWriter& w, const ValueDescriptor* d, uint64_t* payload) {
         case BLOCK_LOGICAL_ARRAY:
             break;
         default:
-            if (d->kind >= BLOCK_FIRST_NATIVE_CLASS) return native_object(w, d->kind);
+            if (d->kind >= BLOCK_FIRST_NATIVE_CLASS) return native_object(w, d, payload);
             return 0;
         }
     }
@@ -376,6 +388,13 @@ int dump_with(DumpWriter& w, int position, const char* name, int name_len) {
 }
 
 } // namespace
+
+int dump_get_own_object(EngineContext* ctx, int64_t* bytes, void** data) {
+    if (dumped.ctx != ctx || dumped.d->kind != ctx->current_class) return ST_WRONG_TYPE;
+    if (bytes) *bytes = int64_t(dumped.d->size) * 8;
+    if (data) *data = dumped.payload;
+    return 0;
+}
 
 int dump_value_at(EngineContext* ctx, int position, int32_t capacity, int32_t* at, uint16_t* buffer,
                   int fd, const char* name, int name_len, bool compact, int precision) {

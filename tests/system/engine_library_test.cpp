@@ -40,6 +40,14 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "interp1", "interpn", "unwrap", "cal2julian", "julian2cal",
         "@OZM", "sandbox", "sandboxtrust", "info", "inmem", "memory",
         "ispc", "isunix", "ismac", "isglobal", "which",
+        "!quaternion", "quaternion", "abs", "beginning", "cat", "q2str", "conj", "cos",
+        "ctranspose", "cumsum", "diff", "disp", "double", "eq", "end", "exp", "flipdim",
+        "fliplr", "flipud", "horzcat", "ipermute", "isempty", "isquaternion", "ldivide",
+        "length", "log", "mean", "minus", "mldivide", "mpower", "mrdivide", "mtimes", "ndims",
+        "ne", "numel", "permute", "plus", "power", "q2mat", "q2rpy", "qimag", "qinv", "qnorm",
+        "qslerp", "real", "rdivide", "repmat", "reshape", "rot90", "rpy2q", "sign", "sin",
+        "size", "sqrt", "squeeze", "subsasgn", "subsref", "sum", "times", "transpose", "uminus",
+        "uplus", "vertcat", "+dump",
     };
     // clang-format on
     std::vector<std::string> names;

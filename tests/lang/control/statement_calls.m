@@ -51,7 +51,11 @@ statements = {
   'griddata([0 1 0], [0 0 1], [1; 2; 3], 0.2, 0.2);';
   'interp1([1 2], 1.5);';
   'unwrap([0 4]);';
-  'julian2cal(2451545);'
+  'julian2cal(2451545);';
+  'size(quaternion(1));';
+  'q2str(quaternion(1));';
+  'quaternion(1) * quaternion(2);';
+  'q2rpy(quaternion(1));'
 };
 tic;
 for i = 1:numel(statements)
