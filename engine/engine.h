@@ -246,6 +246,11 @@ struct EngineContext {
     // Bytes of room that the last growth code lacked (0: not known), so that
     // the host grows the block once by that much; the host clears it.
     int64_t grow_bytes;
+
+    // Names this engine among those of the process; set by engine_init and
+    // kept when the block moves. Process-wide tables (open XML documents and
+    // parsers) note whose entries they hold.
+    uint32_t engine_id;
 };
 
 // The context's share of the block, and the smallest block an engine accepts:

@@ -13,6 +13,7 @@
 #include "engine/textio/files.h"
 #include "engine/textio/unicode.h"
 #include "formats/mathml/mathml.h"
+#include "formats/xmlfun/xmlfun.h"
 #include "numlib/degtrig/degtrig.h"
 #include "numlib/fft/fft.h"
 #include "numlib/gammafun/gammafun.h"
@@ -172,5 +173,30 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_platform_flag), 'f', 0, "ismac", 0, 0, 1, 1},
     {handler_address(builtin_isglobal), 0, 0, "isglobal", 1, 1, 1, 1},
     {handler_address(builtin_which), 0, 0, "which", 1, 1, 1, 1},
+    {nullptr, 0, 0, "!xml", 0, 0, 0, 0},
+    {nullptr, 0, 0, "=xml", 0, 0, 0, 0},
+    {nullptr, 0, kDomNodeClass, "^DOMNode", 0, 0, 0, 0},
+    {nullptr, 0, kDomAttributesClass, "^DOMAttributes", 0, 0, 0, 0},
+    {handler_address(builtin_xmlread), 0, -kDomNodeClass, "xmlread", 1, 1, 1, 1},
+    {handler_address(builtin_xmlreadstring), 0, -kDomNodeClass, "xmlreadstring", 1, 1, 1, 1},
+    {handler_address(builtin_dom_disp), 0, kDomNodeClass, "disp", 1, 1, 0, 0},
+    {handler_address(builtin_dom_fieldnames), 0, kDomNodeClass, "fieldnames", 1, 1, 1, 1},
+    {handler_address(builtin_dom_element_by_id), 0, kDomNodeClass, "getElementById", 2, 2, 1, 1},
+    {handler_address(builtin_dom_elements_by_tag), 0, kDomNodeClass, "getElementsByTagName", 2, 2,
+     1, 1},
+    {handler_address(builtin_dom_subsref), 0, kDomNodeClass, "subsref", 2, 2, 1, 1},
+    {handler_address(builtin_xmlrelease), 0, kDomNodeClass, "xmlrelease", 1, 1, 0, 0},
+    {handler_address(builtin_attributes_disp), 0, kDomAttributesClass, "disp", 1, 1, 0, 0},
+    {handler_address(builtin_attributes_fieldnames), 0, kDomAttributesClass, "fieldnames", 1, 1, 1,
+     1},
+    {handler_address(builtin_attributes_length), 0, kDomAttributesClass, "length", 1, 1, 1, 1},
+    {handler_address(builtin_attributes_subsref), 0, kDomAttributesClass, "subsref", 2, 2, 1, 1},
+    {handler_address(builtin_xmlimport), 0, 0, "xmlimport", 1, 65, 1, 1},
+    {handler_address(builtin_saxnew), 0, -kSaxClass, "saxnew", 1, 65, 1, 1},
+    {handler_address(builtin_sax_disp), 0, kSaxClass, "disp", 1, 1, 0, 0},
+    {handler_address(builtin_saxnext), 0, kSaxClass, "saxnext", 1, 1, 1, 1},
+    {handler_address(builtin_sax_position), 'l', kSaxClass, "saxcurrentline", 1, 1, 1, 1},
+    {handler_address(builtin_sax_position), 'p', kSaxClass, "saxcurrentpos", 1, 1, 1, 1},
+    {handler_address(builtin_saxrelease), 0, kSaxClass, "saxrelease", 1, 1, 0, 0},
     BuiltinRecord{},
 };

@@ -272,6 +272,10 @@ int native_method(EngineContext* ctx, const RetryPlan& plan, const CodeWord** re
     if (st) return st;
     code_offset(ctx, plan.next);
     ctx->current_class = plan.typed_kind;
+    // The failure that led here is the method's to report now: its message
+    // must not stand for a code the method returns without one.
+    err_set_message(ctx, 0, nullptr, 0, false);
+    err_clear_location(ctx);
     if (int st2 = call_builtin_handler(ctx, rec, plan.nargin, m)) return st2;
     if (plan.shape == RETRY_ASSIGN) {
         // The result goes under the reference, for the store.

@@ -101,8 +101,8 @@ constexpr const char* kTimesImaginary = "<mo>&it;</mo><mi>&ImaginaryI;</mi>";
 
 bool mathml_number(MathmlBuffer* out, double value, MathmlFormat format) {
     if (std::isinf(value)) {
-        mathml_append(out, value > 0 ? "<mn>&#x221E;</mn>"
-                                     : "<mrow><mo>-</mo><mn>&#x221E;</mn></mrow>");
+        mathml_append(out,
+                      value > 0 ? "<mn>&#x221E;</mn>" : "<mrow><mo>-</mo><mn>&#x221E;</mn></mrow>");
         return false;
     }
     NumberText number(value, format);

@@ -38,6 +38,10 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "mathml", "mathmlpoly",
         "@OZM", "sandbox", "sandboxtrust", "info", "inmem", "memory",
         "ispc", "isunix", "ismac", "isglobal", "which",
+        "!xml", "=xml", "^DOMNode", "^DOMAttributes", "xmlread", "xmlreadstring",
+        "disp", "fieldnames", "getElementById", "getElementsByTagName", "subsref", "xmlrelease",
+        "disp", "fieldnames", "length", "subsref",
+        "xmlimport", "saxnew", "disp", "saxnext", "saxcurrentline", "saxcurrentpos", "saxrelease",
     };
     // clang-format on
     std::vector<std::string> names;
