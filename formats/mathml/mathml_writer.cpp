@@ -62,18 +62,7 @@ private:
     int length_ = 0;
 };
 
-void write_exponent(MathmlBuffer* out, const char* digits, int n) {
-    if (n > 0 && digits[0] == '-') {
-        mathml_append(out, "<mrow><mo>-</mo><mn>");
-        mathml_append_bytes(out, digits + 1, n - 1);
-        mathml_append(out, "</mn></mrow>");
-    } else {
-        mathml_append(out, "<mn>");
-        mathml_append_bytes(out, digits, n);
-        mathml_append(out, "</mn>");
-    }
-}
-
+// A number text, or an exponent: a negative one as an operator and digits.
 void write_plain(MathmlBuffer* out, const char* text, int n) {
     if (n > 0 && text[0] == '-') {
         mathml_append(out, "<mrow><mo>-</mo><mn>");
@@ -123,11 +112,11 @@ bool mathml_number(MathmlBuffer* out, double value, MathmlFormat format) {
     const int exponent_length = int(t + n - exponent);
     if (equals(t, m, "1")) {
         mathml_append(out, "<msup><mn>10</mn>");
-        write_exponent(out, exponent, exponent_length);
+        write_plain(out, exponent, exponent_length);
         mathml_append(out, "</msup>");
     } else if (equals(t, m, "-1")) {
         mathml_append(out, "<mrow><mo>-</mo><msup><mn>10</mn>");
-        write_exponent(out, exponent, exponent_length);
+        write_plain(out, exponent, exponent_length);
         mathml_append(out, "</msup></mrow>");
     } else {
         mathml_append(out, "<mrow>");
@@ -139,7 +128,7 @@ bool mathml_number(MathmlBuffer* out, double value, MathmlFormat format) {
             mathml_append_bytes(out, t, m);
         }
         mathml_append(out, "</mn><mo>&CenterDot;</mo><msup><mn>10</mn>");
-        write_exponent(out, exponent, exponent_length);
+        write_plain(out, exponent, exponent_length);
         mathml_append(out, "</msup></mrow>");
     }
     return one;
