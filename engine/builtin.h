@@ -258,6 +258,33 @@ int convert_to_int_class(EngineContext* ctx, int position, int elem_size, bool i
 int value_to_logical(EngineContext* ctx, int position);
 
 // ---------------------------------------------------------------------------
+// Numbers as text. (engine/core/numfmt.cpp)
+
+// The width and flags of one conversion, as printf's "%-+ 0#12" gives them.
+// The integer formatters read the width, left and the flags that apply to
+// them: plus and space (decimal), capital (hexadecimal), alternate
+// (hexadecimal and octal).
+struct NumberStyle {
+    int width = 0;          // padded with spaces to this many characters
+    bool left = false;      // the padding goes after the text
+    bool capital = false;   // "E", "Inf", "NaN", and hexadecimal digits in capitals
+    bool plus = false;      // '+' before a number that is not negative
+    bool space = false;     // ' ' there instead
+    bool zero = false;      // zeros pad after the sign (format_number only)
+    bool alternate = false; // always a point; "0x" before hexadecimal; octal's leading 0
+};
+
+// Conversions: 'f' fixed; 'e' exponent; 'g' fixed for 0.1 <= |x| < 2e9 and 0,
+// else exponent, trailing zeros dropped; 'n' engineering; 'P' engineering with
+// an SI prefix letter; 'k' and 'K' the shortest of three forms; any other
+// letter chooses as 'g' with no digits after the point. The exponent is
+// written as "e", an optional '-' and its digits ("1.5e-7", "2e9"). The
+// ASCII text goes to dst[*pos] and below index `size`, unterminated; 3 when
+// it was cut for lack of room.
+int format_number(char* dst, int precision, char conversion, NumberStyle style, int size,
+                  double value, int* pos);
+
+// ---------------------------------------------------------------------------
 // Text in character arrays. A length n below 0 means the text ends at its
 // first 0 byte or unit. (engine/core/strings.cpp)
 
@@ -598,6 +625,10 @@ int io_control(EngineContext* ctx, int fd, int request, int32_t value, int32_t* 
 int io_read(EngineContext* ctx, int fd, char* buffer, int length, bool line_mode, int* count);
 // Returns the first of n new descriptor numbers.
 int32_t io_reserve_fds(EngineContext* ctx, int n);
+// The bytes that can still be read from fd: the back-end's answer, or when
+// it has none, the distance from the position to the end.
+// (engine/textio/file_control.cpp)
+int io_bytes_available(EngineContext* ctx, int fd, int64_t* n);
 
 // ---------------------------------------------------------------------------
 // Named blocks and the break poll.

@@ -250,6 +250,11 @@ struct EngineContext {
     // The last walks into variables' records, valid while var_layout stays
     // (engine/core/var_walk.h).
     int32_t var_walk[40];
+
+    // Names this engine among those of the process; set by engine_init and
+    // kept when the block moves. Process-wide tables (open XML documents and
+    // parsers) note whose entries they hold.
+    uint32_t engine_id;
 };
 
 // The context's share of the block, and the smallest block an engine accepts:

@@ -12,6 +12,8 @@
 #include "engine/textio/encodings.h"
 #include "engine/textio/files.h"
 #include "engine/textio/unicode.h"
+#include "formats/mathml/mathml.h"
+#include "formats/xmlfun/xmlfun.h"
 #include "numlib/calendar/calendar.h"
 #include "numlib/degtrig/degtrig.h"
 #include "numlib/fft/fft.h"
@@ -175,6 +177,8 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_unwrap), 0, 0, "unwrap", 1, 3, 1, 1},
     {handler_address(builtin_cal2julian), 0, 0, "cal2julian", 1, 6, 1, 1},
     {handler_address(builtin_julian2cal), 0, 0, "julian2cal", 1, 1, 1, 6},
+    {handler_address(builtin_mathml), 0, 0, "mathml", 1, 65, 1, 1},
+    {handler_address(builtin_mathmlpoly), 0, 0, "mathmlpoly", 1, 65, 1, 1},
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
     {handler_address(builtin_sandbox), 0, 0, "sandbox", 1, 2, 0, 1},
     {handler_address(builtin_sandboxtrust), 0, 0, "sandboxtrust", 1, 1, 0, 0},
@@ -192,5 +196,30 @@ const BuiltinRecord kEngineLibraryTable[] = {
 #include "numlib/quaternion/quaternion_records.def"
 #undef QUATERNION_MARKER
 #undef QUATERNION_RECORD
+    {nullptr, 0, 0, "!xml", 0, 0, 0, 0},
+    {nullptr, 0, 0, "=xml", 0, 0, 0, 0},
+    {nullptr, 0, kDomNodeClass, "^DOMNode", 0, 0, 0, 0},
+    {nullptr, 0, kDomAttributesClass, "^DOMAttributes", 0, 0, 0, 0},
+    {handler_address(builtin_xmlread), 0, -kDomNodeClass, "xmlread", 1, 1, 1, 1},
+    {handler_address(builtin_xmlreadstring), 0, -kDomNodeClass, "xmlreadstring", 1, 1, 1, 1},
+    {handler_address(builtin_dom_disp), 0, kDomNodeClass, "disp", 1, 1, 0, 0},
+    {handler_address(builtin_dom_fieldnames), 0, kDomNodeClass, "fieldnames", 1, 1, 1, 1},
+    {handler_address(builtin_dom_element_by_id), 0, kDomNodeClass, "getElementById", 2, 2, 1, 1},
+    {handler_address(builtin_dom_elements_by_tag), 0, kDomNodeClass, "getElementsByTagName", 2, 2,
+     1, 1},
+    {handler_address(builtin_dom_subsref), 0, kDomNodeClass, "subsref", 2, 2, 1, 1},
+    {handler_address(builtin_xmlrelease), 0, kDomNodeClass, "xmlrelease", 1, 1, 0, 0},
+    {handler_address(builtin_attributes_disp), 0, kDomAttributesClass, "disp", 1, 1, 0, 0},
+    {handler_address(builtin_attributes_fieldnames), 0, kDomAttributesClass, "fieldnames", 1, 1, 1,
+     1},
+    {handler_address(builtin_attributes_length), 0, kDomAttributesClass, "length", 1, 1, 1, 1},
+    {handler_address(builtin_attributes_subsref), 0, kDomAttributesClass, "subsref", 2, 2, 1, 1},
+    {handler_address(builtin_xmlimport), 0, 0, "xmlimport", 1, 65, 1, 1},
+    {handler_address(builtin_saxnew), 0, -kSaxClass, "saxnew", 1, 65, 1, 1},
+    {handler_address(builtin_sax_disp), 0, kSaxClass, "disp", 1, 1, 0, 0},
+    {handler_address(builtin_saxnext), 0, kSaxClass, "saxnext", 1, 1, 1, 1},
+    {handler_address(builtin_sax_position), 'l', kSaxClass, "saxcurrentline", 1, 1, 1, 1},
+    {handler_address(builtin_sax_position), 'p', kSaxClass, "saxcurrentpos", 1, 1, 1, 1},
+    {handler_address(builtin_saxrelease), 0, kSaxClass, "saxrelease", 1, 1, 0, 0},
     BuiltinRecord{},
 };

@@ -3,6 +3,7 @@
 // reach every area) and seeds the random generators.
 #include "engine/core/context.h"
 #include "engine/engine.h"
+#include "formats/xmlfun/xmlfun.h"
 #include "system/api_table.h"
 #include "system/fileio.h"
 
@@ -14,6 +15,9 @@ int engine_start(size_t n, void* block, EngineContext** ctx) {
     // Files are process-wide: the numbers of a former engine mean nothing to
     // this one.
     fileio_reset();
+    // So are open XML documents and parsers: the process hosts one engine
+    // at a time, and a started engine finds none.
+    xml_release_documents(0);
     if (int st = engine_init(n, block, ctx)) return st;
     init_engine_api_table(*ctx);
     const uint32_t seed = 0;

@@ -8,6 +8,7 @@
 // Every size below is computed in signed 64 bits and checked against the
 // block before anything moves.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "engine/builtin.h"
@@ -240,6 +241,9 @@ int engine_init(size_t n, void* block, EngineContext** out) {
     ctx->fun_max = int32_t(code / 256 < 100 ? code / 128 : code / 256);
     ctx->code_used = ctx->fun_max * 8;
     std::memset(ctx->code_base, 0, size_t(ctx->fun_max) * 16);
+
+    static std::atomic<uint32_t> next_engine_id{1};
+    ctx->engine_id = next_engine_id++;
 
     if (int st = intern_fixed_names(ctx)) return st;
     *out = ctx;

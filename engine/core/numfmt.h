@@ -12,27 +12,7 @@
 
 #include <cstdint>
 
-// The width and flags of one conversion, as printf's "%-+ 0#12" gives them.
-// The integer formatters read the width, left and the flags that apply to
-// them: plus and space (decimal), capital (hexadecimal), alternate
-// (hexadecimal and octal).
-struct NumberStyle {
-    int width = 0;          // padded with spaces to this many characters
-    bool left = false;      // the padding goes after the text
-    bool capital = false;   // "E", "Inf", "NaN", and hexadecimal digits in capitals
-    bool plus = false;      // '+' before a number that is not negative
-    bool space = false;     // ' ' there instead
-    bool zero = false;      // zeros pad after the sign (format_number only)
-    bool alternate = false; // always a point; "0x" before hexadecimal; octal's leading 0
-};
-
-// Conversions: 'f' fixed; 'e' exponent; 'g' fixed for 0.1 <= |x| < 2e9 and 0,
-// else exponent, trailing zeros dropped; 'n' engineering; 'P' engineering with
-// an SI prefix letter; 'k' and 'K' the shortest of three forms; any other
-// letter chooses as 'g' with no digits after the point. The exponent is
-// written as "e", an optional '-' and its digits ("1.5e-7", "2e9").
-int format_number(char* dst, int precision, char conversion, NumberStyle style, int size,
-                  double value, int* pos);
+#include "engine/builtin.h"
 
 // One double through a printf-like conversion (format_length < 0: fmt is
 // NUL-terminated); the output stays below index 20 of dst.

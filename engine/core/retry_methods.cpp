@@ -292,6 +292,10 @@ int native_method(EngineContext* ctx, const RetryPlan& plan, const CodeWord** re
         if (int st = arrange_index(ctx, plan)) return st;
     code_offset(ctx, plan.next);
     ctx->current_class = plan.typed_kind;
+    // The failure that led here is the method's to report now: its message
+    // must not stand for a code the method returns without one.
+    err_set_message(ctx, 0, nullptr, 0, false);
+    err_clear_location(ctx);
     if (int st = call_builtin_handler(ctx, rec, plan.nargin, m)) return st;
     *resume = code_pointer(ctx);
     return 0;

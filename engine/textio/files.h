@@ -38,8 +38,5 @@ int core_fseek(EngineContext* ctx, int nargin, int nargout);
 int core_ftell(EngineContext* ctx);
 int core_feof(EngineContext* ctx);
 int core_redirect(EngineContext* ctx, int nargin, int nargout);
-// The bytes that can still be read from fd: the back-end's answer, or when
-// it has none, the distance from the position to the end.
-int io_bytes_available(EngineContext* ctx, int fd, int64_t* n);
 // The builtin fionread of the engine's table.
 int builtin_fionread(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);

@@ -109,16 +109,22 @@ int dom_query_previous_sibling(DomQuery* q, const DomNodeRef* node, bool any_nod
                                DomNodeRef* result);
 int dom_query_text_content(DomQuery* q, const DomNodeRef* node, uint16_t* output, int32_t capacity,
                            int32_t* length);
+// Whether a node's counters can lie in the query's text (positioning would
+// refuse them with 28).
+bool dom_node_in_text(const DomQuery* q, const DomNodeRef* node);
 int dom_query_xml(DomQuery* q, const DomNodeRef* node, uint16_t* output, int32_t capacity,
                   int32_t* length);
 
-// The table of open documents, process-wide and outside engine memory.
+// The table of open documents, process-wide and outside engine memory: the
+// text and both buffers of a document live in process memory of the slot's
+// own, so no block move or sweep of the engine's areas can reach them.
 constexpr int kDomDocSlots = 32;
 struct DomDocSlot {
     uint8_t in_use;
     int32_t serial;
     uint8_t from_file; // offsets in bytes (1) or in units (0)
-    int32_t block;     // variable-area block of the text and both buffers
+    uint32_t engine;   // the engine_id of the engine that opened it
+    uint16_t* memory;  // the text, then 2 * kDomBufferUnits units of buffers
     DomQuery query;
 };
 extern DomDocSlot dom_doc_slots[kDomDocSlots];

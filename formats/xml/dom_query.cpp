@@ -169,6 +169,10 @@ int sibling_query(DomQuery* q, int32_t kind, const DomNodeRef* node, bool from_s
 
 } // namespace
 
+bool dom_node_in_text(const DomQuery* q, const DomNodeRef* node) {
+    return valid_node(q, node);
+}
+
 int xml_dom_init(DomQuery* q, const uint16_t* text, int32_t length, uint16_t* buffers) {
     if (length < 0) return kDomTextTooLarge;
     // Units and depth stay within the UTF-8 length, the line within it plus one.

@@ -38,6 +38,7 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "delaunayn", "delaunay", "voronoin", "voronoi", "tsearchn", "griddatan", "tsearch",
         "griddata",
         "interp1", "interpn", "unwrap", "cal2julian", "julian2cal",
+        "mathml", "mathmlpoly",
         "@OZM", "sandbox", "sandboxtrust", "info", "inmem", "memory",
         "ispc", "isunix", "ismac", "isglobal", "which",
         "!quaternion", "quaternion", "abs", "beginning", "cat", "q2str", "conj", "cos",
@@ -48,6 +49,10 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "qslerp", "real", "rdivide", "repmat", "reshape", "rot90", "rpy2q", "sign", "sin",
         "size", "sqrt", "squeeze", "subsasgn", "subsref", "sum", "times", "transpose", "uminus",
         "uplus", "vertcat", "+dump",
+        "!xml", "=xml", "^DOMNode", "^DOMAttributes", "xmlread", "xmlreadstring",
+        "disp", "fieldnames", "getElementById", "getElementsByTagName", "subsref", "xmlrelease",
+        "disp", "fieldnames", "length", "subsref",
+        "xmlimport", "saxnew", "disp", "saxnext", "saxcurrentline", "saxcurrentpos", "saxrelease",
     };
     // clang-format on
     std::vector<std::string> names;

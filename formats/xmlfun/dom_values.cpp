@@ -1,0 +1,126 @@
+// Opening documents into the slot table, and the values that name them.
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/builtin.h"
+#include "formats/xmlfun/dom_values.h"
+#include "formats/xmlfun/xml_tables.h"
+
+int xml_raise(EngineContext* ctx, const char* identifier, const char* message) {
+    return err_raise_id(ctx, identifier, int(std::strlen(identifier)), message,
+                        int(std::strlen(message)));
+}
+
+int xml_get_descriptor(EngineContext* ctx, int position, int32_t* fd) {
+    if (!desc_is_plain(value_descriptor(ctx, position))) return ST_WRONG_ARG_TYPE;
+    return as_overload(arg_get_int_scalar(ctx, position, false, fd));
+}
+
+int xml_push_subs_field(EngineContext* ctx, int position, int32_t field) {
+    if (!value_is_struct(ctx, position)) return ST_WRONG_VAR_TYPE;
+    if (int st = arg_push_field(ctx, position, field); st != ST_WRONG_TYPE) return st;
+    // A struct array of one element: its element's field.
+    if (int st = arg_push_element(ctx, position, 1)) return st;
+    if (int st = arg_push_field(ctx, 0, field)) {
+        pop_top(ctx);
+        return st;
+    }
+    return stack_drop_below(ctx, 1, 1);
+}
+
+int xml_subs_text(EngineContext* ctx, int32_t field, char* text, int32_t capacity, int32_t* n) {
+    if (int st = xml_push_subs_field(ctx, 0, field)) return st;
+    int st =
+        value_is_char(ctx, 0) ? arg_get_string8_copy(ctx, 0, text, capacity, n) : ST_WRONG_TYPE;
+    pop_top(ctx);
+    return st;
+}
+
+void dom_release_slot(DomDocSlot* slot) {
+    std::free(slot->memory);
+    slot->memory = nullptr;
+    slot->in_use = 0;
+    slot->engine = 0;
+}
+
+void dom_release_documents(uint32_t engine_id) {
+    for (DomDocSlot& slot : dom_doc_slots)
+        if (slot.in_use && (engine_id == 0 || slot.engine == engine_id)) dom_release_slot(&slot);
+}
+
+int dom_get_node(EngineContext* ctx, int position, DomNodeRef* ref, DomDocSlot** slot,
+                 int32_t* class_word) {
+    int64_t bytes = 0;
+    void* data = nullptr;
+    if (int st = arg_get_own_object(ctx, position, &bytes, &data)) return st;
+    if (bytes < int64_t(sizeof(DomNodeValue))) return ST_WRONG_TYPE;
+    DomNodeValue value;
+    std::memcpy(&value, data, sizeof value);
+    if (value.slot < 0 || value.slot >= kDomDocSlots)
+        return xml_raise(ctx, "dom:invalid", "Invalid DOM node");
+    DomDocSlot* s = &dom_doc_slots[value.slot];
+    if (!s->in_use || s->serial != value.serial || s->engine != ctx->engine_id ||
+        !dom_node_in_text(&s->query, &value.ref))
+        return xml_raise(ctx, "dom:invalid", "Invalid DOM node");
+    *ref = value.ref;
+    *slot = s;
+    if (class_word) *class_word = ctx->current_class;
+    return 0;
+}
+
+int dom_push_node(EngineContext* ctx, int32_t class_word, const DomNodeRef& ref,
+                  const DomDocSlot* slot) {
+    void* data = nullptr;
+    if (int st = push_block(ctx, sizeof(DomNodeValue), class_word, &data)) return st;
+    const DomNodeValue value{int32_t(slot - dom_doc_slots), slot->serial, ref};
+    std::memcpy(data, &value, sizeof value);
+    return 0;
+}
+
+int dom_push_attributes(EngineContext* ctx, int32_t class_word, const uint16_t* units,
+                        int32_t count) {
+    void* data = nullptr;
+    const int64_t bytes = (2 * int64_t(count) + 7) / 8 * 8;
+    if (int st = push_block(ctx, bytes, class_word + 1, &data)) return st;
+    std::memset(data, 0, size_t(bytes));
+    std::memcpy(data, units, 2 * size_t(count));
+    return 0;
+}
+
+int dom_open_document(EngineContext* ctx, bool from_file) {
+    if (!value_is_char(ctx, 0)) return ST_WRONG_ARG_TYPE;
+    uint16_t* units = nullptr;
+    int32_t n = 0;
+    if (int st = arg_get_string16(ctx, 0, &units, &n)) return as_overload(st);
+    DomDocSlot* slot = nullptr;
+    for (DomDocSlot& s : dom_doc_slots) {
+        if (!s.in_use) {
+            slot = &s;
+            break;
+        }
+    }
+    if (slot == nullptr) return xml_raise(ctx, "dom:tooManyDoc", "Too many opened XML documents");
+    const size_t total = size_t(n) + 2 * size_t(kDomBufferUnits);
+    auto* memory = static_cast<uint16_t*>(std::malloc(total * sizeof(uint16_t)));
+    if (memory == nullptr) return ST_VARIABLE_OVERFLOW;
+    std::memcpy(memory, units, size_t(n) * sizeof(uint16_t));
+    if (int st = xml_dom_init(&slot->query, memory, n, memory + n)) {
+        std::free(memory);
+        return st;
+    }
+    slot->memory = memory;
+    slot->serial = dom_next_serial();
+    slot->from_file = from_file ? 1 : 0;
+    slot->engine = ctx->engine_id;
+    slot->in_use = 1;
+    if (int st = dom_push_node(ctx, ctx->current_class, kDomDocumentNode, slot)) {
+        dom_release_slot(slot);
+        return st;
+    }
+    return stack_drop_below(ctx, 1, 1);
+}
+
+void xml_release_documents(uint32_t engine_id) {
+    dom_release_documents(engine_id);
+    sax_release_parsers(engine_id);
+}
