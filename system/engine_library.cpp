@@ -12,6 +12,7 @@
 #include "engine/textio/encodings.h"
 #include "engine/textio/files.h"
 #include "engine/textio/unicode.h"
+#include "formats/tex/latex2mathml.h"
 #include "numlib/degtrig/degtrig.h"
 #include "numlib/fft/fft.h"
 #include "numlib/gammafun/gammafun.h"
@@ -158,6 +159,7 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_intlimit), 'i', 0, "intmin", 0, 1, 1, 1},
     {handler_address(builtin_map2int), 0, 0, "map2int", 1, 4, 1, 1},
     {handler_address(builtin_inthist), 0, 0, "inthist", 2, 2, 1, 1},
+    {handler_address(builtin_latex2mathml), 0, 0, "latex2mathml", 1, 65, 1, 1},
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
     {handler_address(builtin_sandbox), 0, 0, "sandbox", 1, 2, 0, 1},
     {handler_address(builtin_sandboxtrust), 0, 0, "sandboxtrust", 1, 1, 0, 0},
