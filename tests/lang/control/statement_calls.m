@@ -34,7 +34,8 @@ statements = {
   'polyder([1 1], [1 -1]);';
   'roots([1 -3 2]);';
   'fft([1 2 3]);';
-  'intmax(''uint8'');'
+  'intmax(''uint8'');';
+  'latex2mathml(''x^2'');'
 };
 tic;
 for i = 1:numel(statements)
