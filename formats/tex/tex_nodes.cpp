@@ -29,6 +29,28 @@ void move_units(int32_t* to, const int32_t* from, int32_t n) {
     if (n > 0) std::memmove(to, from, size_t(n) * sizeof(int32_t));
 }
 
+// Moves [middle, end) before [first, middle). The smaller side goes through
+// the free node area behind `end` when it fits there, so that the larger
+// side moves in one memmove: wrapping an operand moves the whole operand.
+void rotate_units(TexConverter* c, int32_t first, int32_t middle, int32_t end) {
+    int32_t* nodes = tex_nodes(c);
+    const int32_t left = middle - first;
+    const int32_t right = end - middle;
+    const int32_t room = c->units[TEX_H_NODE_CAPACITY] - end;
+    int32_t* spare = nodes + end;
+    if (right <= left && right <= room) {
+        move_units(spare, nodes + middle, right);
+        move_units(nodes + first + right, nodes + first, left);
+        move_units(nodes + first, spare, right);
+    } else if (left < right && left <= room) {
+        move_units(spare, nodes + first, left);
+        move_units(nodes + first, nodes + middle, right);
+        move_units(nodes + first + right, spare, left);
+    } else {
+        std::rotate(nodes + first, nodes + middle, nodes + end);
+    }
+}
+
 // The top node's size changed by delta: the stack entry and its size word.
 void grow_top(TexConverter* c, int32_t delta) {
     int32_t* s = tex_stack(c);
@@ -86,9 +108,8 @@ int tex_swap(TexConverter* c) {
     int32_t* s = tex_stack(c);
     const int32_t top = s[depth(c) - 1];
     const int32_t below = s[depth(c) - 2];
-    int32_t* nodes = tex_nodes(c);
     const int32_t start = used(c) - top - below;
-    std::rotate(nodes + start, nodes + start + below, nodes + used(c));
+    rotate_units(c, start, start + below, used(c));
     s[depth(c) - 2] = top;
     s[depth(c) - 1] = below;
     return TEX_OK;
@@ -122,7 +143,7 @@ int tex_pop_into_slot(TexConverter* c, int32_t k) {
         }
     }
     if (slot < 0) return tex_pop(c);
-    std::rotate(nodes + slot, nodes + top_off, nodes + used(c));
+    rotate_units(c, slot, top_off, used(c));
     int32_t delta = size;
     if (replace) {
         // The placeholder now follows the moved node: take its unit out.

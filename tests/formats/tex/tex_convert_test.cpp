@@ -2,6 +2,9 @@
 // the bounds of the work area.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/formats/tex/tex_harness.h"
@@ -249,6 +252,24 @@ TEST(TexConvert, TinyAreasNeverWritePastTheirEnd) {
         EXPECT_TRUE(r.status == 0 || r.status == 7 || r.status == 32) << units << ": " << r.status;
         EXPECT_TRUE(r.canaries_intact) << units;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TexConvert, FuzzCorpusKeepsItsPromises) {
+    int inputs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(OZM_TEX_CORPUS)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
+        const char* fault =
+            tex_check_input(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        EXPECT_EQ(fault, nullptr) << entry.path() << ": " << fault;
+        ++inputs;
+    }
+    EXPECT_GT(inputs, 100);
 }
 
 } // namespace
