@@ -14,7 +14,9 @@ namespace {
 void expect_well_formed(const std::string& mathml, int expected_code = 0) {
     int64_t depth = -1;
     EXPECT_EQ(tex_xml_check(mathml, &depth), expected_code) << mathml;
-    if (expected_code == 0) EXPECT_EQ(depth, 0) << mathml;
+    if (expected_code == 0) {
+        EXPECT_EQ(depth, 0) << mathml;
+    }
 }
 
 TEST(TexConvert, ErrorCodes) {
