@@ -13,6 +13,7 @@
 #include "engine/textio/files.h"
 #include "engine/textio/unicode.h"
 #include "formats/mathml/mathml.h"
+#include "formats/tex/latex2mathml.h"
 #include "formats/xmlfun/xmlfun.h"
 #include "numlib/calendar/calendar.h"
 #include "numlib/degtrig/degtrig.h"
@@ -177,6 +178,7 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_unwrap), 0, 0, "unwrap", 1, 3, 1, 1},
     {handler_address(builtin_cal2julian), 0, 0, "cal2julian", 1, 6, 1, 1},
     {handler_address(builtin_julian2cal), 0, 0, "julian2cal", 1, 1, 1, 6},
+    {handler_address(builtin_latex2mathml), 0, 0, "latex2mathml", 1, 65, 1, 1},
     {handler_address(builtin_mathml), 0, 0, "mathml", 1, 65, 1, 1},
     {handler_address(builtin_mathmlpoly), 0, 0, "mathmlpoly", 1, 65, 1, 1},
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},

@@ -38,7 +38,7 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "delaunayn", "delaunay", "voronoin", "voronoi", "tsearchn", "griddatan", "tsearch",
         "griddata",
         "interp1", "interpn", "unwrap", "cal2julian", "julian2cal",
-        "mathml", "mathmlpoly",
+        "latex2mathml", "mathml", "mathmlpoly",
         "@OZM", "sandbox", "sandboxtrust", "info", "inmem", "memory",
         "ispc", "isunix", "ismac", "isglobal", "which",
         "!quaternion", "quaternion", "abs", "beginning", "cat", "q2str", "conj", "cos",

@@ -55,7 +55,8 @@ statements = {
   'size(quaternion(1));';
   'q2str(quaternion(1));';
   'quaternion(1) * quaternion(2);';
-  'q2rpy(quaternion(1));'
+  'q2rpy(quaternion(1));';
+  'latex2mathml(''x^2'');'
 };
 tic;
 for i = 1:numel(statements)
