@@ -17,6 +17,7 @@
 #include "numlib/gammafun/gammafun.h"
 #include "numlib/intclass/intclass.h"
 #include "numlib/linalg/linalg.h"
+#include "numlib/lti/lti.h"
 #include "numlib/numtheory/numtheory.h"
 #include "numlib/ode/ode.h"
 #include "numlib/optim/optim.h"
@@ -158,6 +159,11 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_intlimit), 'i', 0, "intmin", 0, 1, 1, 1},
     {handler_address(builtin_map2int), 0, 0, "map2int", 1, 4, 1, 1},
     {handler_address(builtin_inthist), 0, 0, "inthist", 2, 2, 1, 1},
+    {handler_address(builtin_c2dm), 'c', 0, "c2dm", 3, 6, 1, 4},
+    {handler_address(builtin_c2dm), 'd', 0, "d2cm", 3, 6, 1, 4},
+    {handler_address(builtin_ss2tf), 0, 0, "ss2tf", 4, 5, 1, 2},
+    {handler_address(builtin_tf2ss), 0, 0, "tf2ss", 2, 2, 1, 4},
+    {handler_address(builtin_zp2ss), 0, 0, "zp2ss", 3, 3, 1, 4},
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
     {handler_address(builtin_sandbox), 0, 0, "sandbox", 1, 2, 0, 1},
     {handler_address(builtin_sandboxtrust), 0, 0, "sandboxtrust", 1, 1, 0, 0},

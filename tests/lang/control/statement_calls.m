@@ -34,7 +34,12 @@ statements = {
   'polyder([1 1], [1 -1]);';
   'roots([1 -3 2]);';
   'fft([1 2 3]);';
-  'intmax(''uint8'');'
+  'intmax(''uint8'');';
+  'c2dm(1, [1 1], 0.1);';
+  'd2cm(1, [1 1], 0.1);';
+  'ss2tf(-1, 1, 1, 0);';
+  'tf2ss(1, [1 1]);';
+  'zp2ss([], -1, 1);'
 };
 tic;
 for i = 1:numel(statements)
