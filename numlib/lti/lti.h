@@ -10,3 +10,9 @@ int builtin_tf2ss(EngineContext* ctx, int nargin, int nargout, uintptr_t selecto
 int builtin_zp2ss(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 // c2dm (selector 'c') and d2cm ('d').
 int builtin_c2dm(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+// margin (selector 'c') and dmargin ('d').
+int margin_common(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+// care (selector 'c') and dare ('d').
+int builtin_riccati(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+int builtin_lyap(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+int builtin_dlyap(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);

@@ -35,7 +35,8 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "polyval", "roots", "poly", "polyder", "polyint",
         "fft", "ifft", "fft2", "ifft2", "fftn", "ifftn",
         "intmax", "intmin", "map2int", "inthist",
-        "c2dm", "d2cm", "ss2tf", "tf2ss", "zp2ss",
+        "c2dm", "d2cm", "ss2tf", "tf2ss", "zp2ss", "margin", "dmargin", "care", "dare",
+        "lyap", "dlyap",
         "@OZM", "sandbox", "sandboxtrust", "info", "inmem", "memory",
         "ispc", "isunix", "ismac", "isglobal", "which",
     };
