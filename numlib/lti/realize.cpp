@@ -141,7 +141,7 @@ bool zp_to_ss(const double* z_re, const double* z_im, ptrdiff_t nz, const double
     *d = k;
     ptrdiff_t h = 0;
     while (poles.count > 0) {
-        double den[3], num[3];
+        double den[3] = {1, 0, 0}, num[3] = {1, 0, 0};
         ptrdiff_t ns = 0, u = 0;
         const ptrdiff_t cp = poles.first_complex();
         if (cp >= 0) {
@@ -172,7 +172,7 @@ bool zp_to_ss(const double* z_re, const double* z_im, ptrdiff_t nz, const double
             }
         }
         if (u > ns) return false;
-        double as[4], bs[2], cs[2], ds;
+        double as[4] = {}, bs[2] = {}, cs[2] = {}, ds = 0;
         tf_to_ss(den, ns, num, u, 1, as, bs, cs, &ds);
         // The section goes to the input side of the model so far.
         for (ptrdiff_t r = 0; r < h; ++r)
