@@ -23,6 +23,7 @@
 #include "numlib/intclass/intclass.h"
 #include "numlib/interp/interp.h"
 #include "numlib/linalg/linalg.h"
+#include "numlib/lti/lti.h"
 #include "numlib/numtheory/numtheory.h"
 #include "numlib/ode/ode.h"
 #include "numlib/optim/optim.h"
@@ -165,6 +166,17 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_intlimit), 'i', 0, "intmin", 0, 1, 1, 1},
     {handler_address(builtin_map2int), 0, 0, "map2int", 1, 4, 1, 1},
     {handler_address(builtin_inthist), 0, 0, "inthist", 2, 2, 1, 1},
+    {handler_address(builtin_c2dm), 'c', 0, "c2dm", 3, 6, 1, 4},
+    {handler_address(builtin_c2dm), 'd', 0, "d2cm", 3, 6, 1, 4},
+    {handler_address(builtin_ss2tf), 0, 0, "ss2tf", 4, 5, 1, 2},
+    {handler_address(builtin_tf2ss), 0, 0, "tf2ss", 2, 2, 1, 4},
+    {handler_address(builtin_zp2ss), 0, 0, "zp2ss", 3, 3, 1, 4},
+    {handler_address(margin_common), 'c', 0, "margin", 2, 3, 0, 4},
+    {handler_address(margin_common), 'd', 0, "dmargin", 2, 4, 0, 4},
+    {handler_address(builtin_riccati), 'c', 0, "care", 3, 5, 1, 3},
+    {handler_address(builtin_riccati), 'd', 0, "dare", 3, 4, 1, 3},
+    {handler_address(builtin_lyap), 0, 0, "lyap", 2, 3, 1, 1},
+    {handler_address(builtin_dlyap), 0, 0, "dlyap", 2, 2, 1, 1},
     {handler_address(builtin_delaunayn), 0, 0, "delaunayn", 1, 1, 1, 2},
     {handler_address(builtin_delaunay), 0, 0, "delaunay", 2, 2, 1, 2},
     {handler_address(builtin_voronoin), 0, 0, "voronoin", 1, 1, 1, 2},

@@ -35,6 +35,8 @@ TEST(EngineLibrary, RecordsKeepTheirPositions) {
         "polyval", "roots", "poly", "polyder", "polyint",
         "fft", "ifft", "fft2", "ifft2", "fftn", "ifftn",
         "intmax", "intmin", "map2int", "inthist",
+        "c2dm", "d2cm", "ss2tf", "tf2ss", "zp2ss", "margin", "dmargin", "care", "dare",
+        "lyap", "dlyap",
         "delaunayn", "delaunay", "voronoin", "voronoi", "tsearchn", "griddatan", "tsearch",
         "griddata",
         "interp1", "interpn", "unwrap", "cal2julian", "julian2cal",

@@ -56,7 +56,18 @@ statements = {
   'q2str(quaternion(1));';
   'quaternion(1) * quaternion(2);';
   'q2rpy(quaternion(1));';
-  'latex2mathml(''x^2'');'
+  'latex2mathml(''x^2'');';
+  'c2dm(1, [1 1], 0.1);';
+  'd2cm(1, [1 1], 0.1);';
+  'ss2tf(-1, 1, 1, 0);';
+  'tf2ss(1, [1 1]);';
+  'zp2ss([], -1, 1);';
+  'margin(0.5, [1 3 3 1]);';
+  'dmargin(0.5, [1 0], 0.5);';
+  'care(-1, 1, 1);';
+  'dare(0.5, 1, 1);';
+  'lyap(-1, 2);';
+  'dlyap(0.5, 1);'
 };
 tic;
 for i = 1:numel(statements)
