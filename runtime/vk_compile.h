@@ -90,6 +90,9 @@ int vk_ensure_instance(VkCompile* s);
 int vk_declare_library(VkCompile* s);
 // One statement at the cursor (blanks skipped before it).
 int vk_statement(VkCompile* s);
+// Leaves the figure context, telling the compile hook that the figure's
+// handlers end (0x87).
+int vk_close_figure(VkCompile* s);
 // Appends a text field [n][bytes, NUL, zeros to a word].
 int vk_append_text(InstanceBlockHeader* block, const char* text, int64_t n);
 

@@ -131,6 +131,7 @@ int finish(VkCompile* s, const Removed& removed) {
     if (s->menu_depth != 0) return ST_VK_MISSING_ENDMENU;
     if (s->submenu_depth != 0) return ST_VK_MISSING_ENDSUBMENU;
     if (!s->instance) return ST_VK_NO_UNDO_SET;
+    if (int st = vk_close_figure(s)) return st;
     record_words(s->block)[s->header + 2] = s->id;
     if (int st = library_source_record(s, removed)) return st;
     if (int st = vk_finish_menu_flags(s)) return st;

@@ -299,22 +299,24 @@ int none_statement(VkCompile* s, const VkKeyword& k) {
 }
 
 // The element filter of a mouse handler: a number, a define's name, or -1.
-int32_t read_filter(VkCompile* s) {
+// A named element goes to the compile hook as a double (0x38).
+int read_filter(VkCompile* s, int32_t* filter) {
     VkCursor& c = s->c;
     VkCursor probe = c;
     vk_skip_space(&probe);
     int32_t value = -1;
+    *filter = -1;
     if (read_integer(&probe, false, &value)) {
         c = probe;
-        return value;
-    }
-    const int32_t n = vk_identifier_length(probe);
-    if (n > 0 && find_define(s, probe.text + probe.pos, n, &value)) {
+    } else {
+        const int32_t n = vk_identifier_length(probe);
+        if (n == 0 || !find_define(s, probe.text + probe.pos, n, &value)) return 0;
         c = probe;
         c.pos += n;
-        return value;
     }
-    return -1;
+    *filter = value;
+    const double number = value;
+    return vk_notify(s->block, 0x38, 0, reinterpret_cast<const char*>(&number), sizeof number);
 }
 
 int figure_check(VkCompile* s, const VkKeyword& k, int32_t filter) {
@@ -376,7 +378,8 @@ int handler_statement(VkCompile* s, const VkKeyword& k) {
     int32_t filter = -1;
     const char* text[2] = {nullptr, nullptr};
     int64_t n[2] = {0, 0};
-    if (k.shape == SHAPE_FILTERED) filter = read_filter(s);
+    if (k.shape == SHAPE_FILTERED)
+        if (int st = read_filter(s, &filter)) return st;
     if (k.shape == SHAPE_NAMED || k.shape == SHAPE_DOCUMENT || k.shape == SHAPE_ENTRY)
         if (int st = read_string(s, &text[0], &n[0])) return st;
     if (k.shape == SHAPE_DOCUMENT && has_string(s))
@@ -525,6 +528,12 @@ int functions_part(VkCompile* s, int64_t n) {
 
 } // namespace
 
+int vk_close_figure(VkCompile* s) {
+    if (!s->figure_context) return 0;
+    s->figure_context = false;
+    return vk_notify(s->block, 0x87, 0, nullptr, 0);
+}
+
 const VkKeyword* vk_find_keyword(const char* text, int64_t n) {
     for (const VkKeyword& k : kKeywords)
         if (same(text, n, k.word)) return &k;
@@ -557,12 +566,12 @@ int vk_statement(VkCompile* s) {
         return vk_is_ident_start(c.peek()) ? ST_VK_UNKNOWN_KEYWORD : ST_VK_UNEXPECTED_CHAR;
     if (same(word, n, "variable") || same(word, n, "variables")) {
         c.pos += n;
-        s->figure_context = false;
+        if (int st = vk_close_figure(s)) return st;
         if (int st = vk_ensure_instance(s)) return st;
         return variable_statement(s);
     }
     if (same(word, n, "function") || same(word, n, "functions") || same(word, n, "use")) {
-        s->figure_context = false;
+        if (int st = vk_close_figure(s)) return st;
         return functions_part(s, n);
     }
     const VkKeyword* k = vk_find_keyword(word, n);
@@ -570,7 +579,8 @@ int vk_statement(VkCompile* s) {
     c.pos += n;
     if (int st = vk_ensure_instance(s)) return st;
     const bool keeps = k->figure_bit != 0 || k->kind == 47 || k->kind == 44;
-    if (!keeps) s->figure_context = false;
+    if (!keeps)
+        if (int st = vk_close_figure(s)) return st;
     if (int st = keyword_statement(s, *k)) return st;
     if (k->kind == 29) {
         s->figure_context = true;

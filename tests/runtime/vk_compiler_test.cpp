@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,58 @@ TEST(VkCompiler, Fallbacks) {
     EXPECT_EQ(run(t.block, "assert(plus_one(1) == 2)"), 0) << "a plain library";
     EXPECT_GT(after, fill);
     EXPECT_FALSE(is_script_figure(t.block, 77));
+}
+
+// The figure events a compile hook receives: 0x86 a figure, 0x87 the end
+// of its handlers, 0x38 a filter (its value), 0x2e the end of the file.
+struct FigureEvents {
+    std::vector<std::string> seen;
+    int stop_at = 0; // the event answered with 1234
+
+    static int hook(EngineContext*, int event, int, int, const char* text, int length,
+                    uintptr_t arg) {
+        auto* self = reinterpret_cast<FigureEvents*>(arg);
+        if (event == 0x38) {
+            double value = 0;
+            EXPECT_EQ(length, int(sizeof value));
+            std::memcpy(&value, text, sizeof value);
+            self->seen.push_back("filter " + std::to_string(int(value)));
+        } else if (event == 0x86) {
+            self->seen.push_back("figure " + std::string(text, size_t(length)));
+        } else if (event == 0x87) {
+            self->seen.push_back("end");
+        } else if (event == 0x2e) {
+            self->seen.push_back("eof");
+        }
+        return event == self->stop_at ? 1234 : 0;
+    }
+};
+
+TEST(VkCompiler, FigureEventsReachTheCompileHook) {
+    Compiler t;
+    t.begin();
+    EngineContext* ctx = block_engine(t.block);
+    FigureEvents events;
+    ctx->compile_hook = FigureEvents::hook;
+    ctx->compile_hook_arg = reinterpret_cast<uintptr_t>(&events);
+    // The engine reports the numbers it compiles as 0x38 too: the handler
+    // bodies have none, the line "define X=7" has one.
+    ASSERT_EQ(t.compile("figure \"f\"\nmousedown 3 disp('a')\ndefine X = 7\nmouseup X disp('b')\n"
+                        "watch _all disp('c')\ntitle \"t\"\nfigure \"g\"\nfigure \"h\"\n"
+                        "mouseout disp('d')"),
+              0);
+    EXPECT_EQ(events.seen,
+              (std::vector<std::string>{"figure f", "filter 3", "filter 7", "filter 7", "end",
+                                        "figure g", "end", "figure h", "end", "eof"}));
+
+    events.stop_at = 0x87;
+    const int32_t fill = t.block->record_fill;
+    EXPECT_EQ(t.compile("figure \"f\"\ndraw disp('a')\ntitle \"t\""), 1234);
+    EXPECT_EQ(t.block->record_fill, fill);
+    events.stop_at = 0x38;
+    EXPECT_EQ(t.compile("figure \"f\"\nmousedown 2 disp('a')"), 1234);
+    EXPECT_EQ(t.block->record_fill, fill);
+    ctx->compile_hook = nullptr;
 }
 
 TEST(VkCompiler, KeysDefinesAndOptions) {
