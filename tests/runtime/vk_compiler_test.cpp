@@ -149,6 +149,13 @@ TEST(VkCompiler, Fallbacks) {
     t.errors.clear();
     EXPECT_EQ(t.compile("x = = 3"), ST_VK_NO_UNDO_SET);
     EXPECT_NE(t.errors, "") << "the engine's error is shown";
+    // The command check shows the error where it arose; the compiler shows it
+    // again without the location, which is none of the file's.
+    t.errors.clear();
+    EXPECT_EQ(t.compile("x = 1\n\nfunction y = f(x)\n y = (;\n"), ST_VK_NO_UNDO_SET);
+    EXPECT_EQ(block_engine(t.block)->err_line, -1);
+    EXPECT_EQ(t.errors.substr(t.errors.find('\n') + 1), "Unrecognized token ';' (_cli/f)\n")
+        << t.errors;
     EXPECT_EQ(t.compile("  % nothing\n/* at all */\n"), ST_VK_NO_UNDO_SET);
     EXPECT_EQ(t.compile("function y = plus_one(x)\n y = x + 1;\n"), ST_VK_NO_UNDO_SET);
     EXPECT_EQ(t.block->instance_count, count);
