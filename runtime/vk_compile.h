@@ -81,6 +81,8 @@ struct VkCompile {
     int64_t functions_start = 0;
     int64_t functions_length = 0;
     int32_t functions_line = 0;
+    int32_t source_record = -1; // the library-source record the hooks filled
+    bool sandboxed = false;     // as the hooks reported the source
     MenuFlags menu;
 };
 

@@ -519,10 +519,14 @@ int functions_part(VkCompile* s, int64_t n) {
     }
     if (int st = vk_ensure_instance(s)) return st;
     if (int st = load_into_library(s, text, length, line)) return st;
+    // A source read through the hooks keeps its first part; a given one its
+    // last.
+    if (s->source_record < 0 || !s->functions_seen) {
+        s->functions_start = text - c.text;
+        s->functions_length = length;
+        s->functions_line = line;
+    }
     s->functions_seen = true;
-    s->functions_start = text - c.text;
-    s->functions_length = length;
-    s->functions_line = line;
     return 0;
 }
 
@@ -545,9 +549,13 @@ int vk_append_text(InstanceBlockHeader* block, const char* text, int64_t n) {
     const int64_t words = 1 + (n + 4) / 4;
     if (int st = vk_room(block, words)) return st;
     int32_t* w = record_words(block) + block->record_fill;
-    std::memset(w, 0, size_t(words) * 4);
+    // The text may lie further on in the region itself (a source the hooks
+    // read, kept by a figure script): it is moved before the padding is
+    // cleared.
+    auto* bytes = reinterpret_cast<char*>(w + 1);
     w[0] = int32_t(n);
-    if (n > 0) std::memcpy(w + 1, text, size_t(n));
+    if (n > 0) std::memmove(bytes, text, size_t(n));
+    std::memset(bytes + n, 0, size_t(words * 4 - 4 - n));
     block->record_fill += int32_t(words);
     return 0;
 }
