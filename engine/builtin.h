@@ -551,6 +551,12 @@ int load_library_source(EngineContext* ctx, int32_t library, const char* text, i
 // marked read; the last such error is returned after the others were read.
 int load_library_uses(int64_t length, EngineContext* ctx, int32_t library, const char* text,
                       int32_t line, bool reload, bool strict);
+// Reads the source `name` through the "+readlib" (library) or "+readfn"
+// hooks into buffer, as engine/compiler/libsource.h tells.
+int read_source_text(EngineContext* ctx, const char* name, int name_len, const char* extensions,
+                     bool library, const char* folder, int include_depth, bool convert, bool quiet,
+                     char* buffer, int64_t capacity, int64_t* length, int32_t* line,
+                     uint8_t* sandboxed);
 // Fills the error location from the frames; line < 1 takes the frame's line.
 void err_set_location(EngineContext* ctx, int code, int line);
 // Pops frames down to the base frame (depth 0 or -1; 0 also ends the code

@@ -81,6 +81,8 @@ struct VkCompile {
     int64_t functions_start = 0;
     int64_t functions_length = 0;
     int32_t functions_line = 0;
+    int32_t source_record = -1; // the library-source record the hooks filled
+    bool sandboxed = false;     // as the hooks reported the source
     MenuFlags menu;
 };
 
@@ -90,6 +92,9 @@ int vk_ensure_instance(VkCompile* s);
 int vk_declare_library(VkCompile* s);
 // One statement at the cursor (blanks skipped before it).
 int vk_statement(VkCompile* s);
+// Leaves the figure context, telling the compile hook that the figure's
+// handlers end (0x87).
+int vk_close_figure(VkCompile* s);
 // Appends a text field [n][bytes, NUL, zeros to a word].
 int vk_append_text(InstanceBlockHeader* block, const char* text, int64_t n);
 

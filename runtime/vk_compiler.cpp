@@ -103,6 +103,45 @@ int library_source_record(VkCompile* s, const Removed& removed) {
     return 0;
 }
 
+// The source read through the "+readlib" hooks under the empty name
+// straight into the library-source record [49][length][0][0][0][n][text]
+// after the header, its charset line removed there.
+int read_source_record(VkCompile* s) {
+    InstanceBlockHeader* block = s->block;
+    s->c = VkCursor{nullptr, 0, 0, 1};
+    int32_t at;
+    if (int st = vk_begin_record(block, 49, &at)) return st;
+    for (int k = 0; k < 4; ++k)
+        if (int st = vk_append_word(block, 0)) return st;
+    char* text = reinterpret_cast<char*>(record_words(block) + block->record_fill);
+    const int64_t room = (int64_t(record_region_words(block)) - block->record_fill) * 4;
+    int64_t n = 0;
+    int32_t first_line = 1;
+    uint8_t sandboxed = 0;
+    // The buffer is the record region: too small a one asks for a larger
+    // region, not for a larger data stack.
+    if (int st = read_source_text(block_engine(block), "", 0, nullptr, true, nullptr, -1, true,
+                                  false, text, room, &n, &first_line, &sandboxed))
+        return st == ST_DATA_OVERFLOW ? ST_VK_FILE_MEMORY : st;
+    const Removed removed = find_charset_line(text, n);
+    if (removed.length > 0) {
+        std::memmove(text + removed.at, text + removed.at + removed.length,
+                     size_t(n - removed.at - removed.length));
+        n -= removed.length;
+    }
+    // The NUL after the text needs a word the read may have filled.
+    const int64_t words = (n + 4) / 4;
+    if (int st = vk_room(block, words)) return st;
+    std::memset(text + n, 0, size_t(words * 4 - n));
+    record_words(block)[block->record_fill - 1] = int32_t(n);
+    block->record_fill += int32_t(words);
+    vk_end_record(block, at);
+    s->source_record = at;
+    s->sandboxed = sandboxed != 0;
+    s->c = VkCursor{text, n, 0, 1};
+    return 0;
+}
+
 int notify_variables(VkCompile* s) {
     const uint8_t* store = block_region(s->block, 4);
     int32_t code, count = 0;
@@ -131,8 +170,16 @@ int finish(VkCompile* s, const Removed& removed) {
     if (s->menu_depth != 0) return ST_VK_MISSING_ENDMENU;
     if (s->submenu_depth != 0) return ST_VK_MISSING_ENDSUBMENU;
     if (!s->instance) return ST_VK_NO_UNDO_SET;
-    record_words(s->block)[s->header + 2] = s->id;
-    if (int st = library_source_record(s, removed)) return st;
+    if (int st = vk_close_figure(s)) return st;
+    int32_t* w = record_words(s->block);
+    w[s->header + 2] = s->id;
+    if (s->source_record < 0) {
+        if (int st = library_source_record(s, removed)) return st;
+    } else if (s->functions_seen) {
+        w[s->source_record + 2] = int32_t(s->functions_start);
+        w[s->source_record + 3] = int32_t(s->functions_length);
+        w[s->source_record + 4] = s->functions_line;
+    }
     if (int st = vk_finish_menu_flags(s)) return st;
     if (int st = notify_variables(s)) return st;
     if (int st = vk_notify(s->block, 0x2e, 0, nullptr, 0)) return st;
@@ -141,8 +188,14 @@ int finish(VkCompile* s, const Removed& removed) {
 }
 
 int common_exit(VkCompile* s) {
+    uint32_t* flags = instance_flags(s->id, s->block);
+    InstanceRecord* r = find_instance_record(s->id, s->block);
+    if (s->sandboxed && r && r->sandboxed != 1) {
+        r->sandboxed = 1;
+        if (flags) *flags |= VARS_CHANGED;
+    }
     const int st = var_store_reset(s->id, block_region(s->block, 4));
-    if (uint32_t* flags = instance_flags(s->id, s->block)) *flags |= REDRAW;
+    if (flags) *flags |= REDRAW;
     return st;
 }
 
@@ -174,7 +227,12 @@ int figure_script(VkCompile* s, int32_t depth, const CodeLocation& location) {
     if (int st = vk_notify(s->block, 0x89, 0, nullptr, 0)) return st;
     if (run != 0 && run != ST_SUSPENDED) {
         if (status_asks_block_growth(run)) return run;
-        err_display(ctx, run, true);
+        // The line the check reported is one of the command text, not of
+        // the file. The engine takes the frame's line for -1, and so would
+        // a commit: the check committed the error already.
+        err_set_location(ctx, run, -1);
+        ctx->err_line = -1;
+        err_display(ctx, run, false);
         return ST_VK_NO_UNDO_SET;
     }
     leave_frames(ctx, depth);
@@ -230,7 +288,7 @@ int vk_declare_library(VkCompile* s) {
 
 int compile_vk_file(InstanceBlockHeader* block, const char* text, int64_t length, int32_t* id,
                     const char* name) {
-    if (text == nullptr || length < 0) return ST_VK_SOURCE_UNAVAILABLE;
+    if (text != nullptr && length < 0) return ST_VK_SOURCE_UNAVAILABLE;
     EngineContext* ctx = block_engine(block);
     VkCompile s;
     s.block = block;
@@ -238,16 +296,21 @@ int compile_vk_file(InstanceBlockHeader* block, const char* text, int64_t length
     s.rollback = block->record_fill;
     if (int st = header_record(&s)) return roll_back(&s, st);
 
-    int64_t skip = 0;
-    if (ctx->bom_length_fn && length > 0)
-        skip = ctx->bom_length_fn(reinterpret_cast<const uint8_t*>(text),
-                                  length > INT32_MAX ? INT32_MAX : int(length));
-    s.c = VkCursor{text + skip, length - skip, 0, 1};
-    const Removed removed = find_charset_line(s.c.text, s.c.length);
-    // The charset line counts no line: the first is skipped, the second's
-    // line end is not counted.
-    if (removed.length > 0 && removed.at == 0) s.c.pos = removed.length;
-    if (removed.length > 0 && removed.at > 0) s.c.uncounted = removed.line_end;
+    Removed removed;
+    if (text == nullptr) {
+        if (int st = read_source_record(&s)) return roll_back(&s, st);
+    } else {
+        int64_t skip = 0;
+        if (ctx->bom_length_fn && length > 0)
+            skip = ctx->bom_length_fn(reinterpret_cast<const uint8_t*>(text),
+                                      length > INT32_MAX ? INT32_MAX : int(length));
+        s.c = VkCursor{text + skip, length - skip, 0, 1};
+        removed = find_charset_line(s.c.text, s.c.length);
+        // The charset line counts no line: the first is skipped, the
+        // second's line end is not counted.
+        if (removed.length > 0 && removed.at == 0) s.c.pos = removed.length;
+        if (removed.length > 0 && removed.at > 0) s.c.uncounted = removed.line_end;
+    }
     const int32_t depth = ctx->desc_top;
     const CodeLocation location = ctx->location;
 

@@ -10,9 +10,11 @@
 #include "runtime/instance_block.h"
 
 // Compiles `length` bytes of text (UTF-8) into a new instance, whose id
-// *id receives. `name` (null: none) is the file's name for the header
-// record and the library. A capacity status (10006, 10000, the engine's
-// growth codes) asks the caller to grow the block and compile again.
+// *id receives. A null text is read through the "+readlib" hooks under the
+// empty name into the instance's library-source record. `name` (null:
+// none) is the file's name for the header record and the library. A
+// capacity status (10006, 10000, the engine's growth codes) asks the
+// caller to grow the block and compile again.
 int compile_vk_file(InstanceBlockHeader* block, const char* text, int64_t length, int32_t* id,
                     const char* name = nullptr);
 // True when the instance's first record after its header is a figure script.

@@ -299,22 +299,24 @@ int none_statement(VkCompile* s, const VkKeyword& k) {
 }
 
 // The element filter of a mouse handler: a number, a define's name, or -1.
-int32_t read_filter(VkCompile* s) {
+// A named element goes to the compile hook as a double (0x38).
+int read_filter(VkCompile* s, int32_t* filter) {
     VkCursor& c = s->c;
     VkCursor probe = c;
     vk_skip_space(&probe);
     int32_t value = -1;
+    *filter = -1;
     if (read_integer(&probe, false, &value)) {
         c = probe;
-        return value;
-    }
-    const int32_t n = vk_identifier_length(probe);
-    if (n > 0 && find_define(s, probe.text + probe.pos, n, &value)) {
+    } else {
+        const int32_t n = vk_identifier_length(probe);
+        if (n == 0 || !find_define(s, probe.text + probe.pos, n, &value)) return 0;
         c = probe;
         c.pos += n;
-        return value;
     }
-    return -1;
+    *filter = value;
+    const double number = value;
+    return vk_notify(s->block, 0x38, 0, reinterpret_cast<const char*>(&number), sizeof number);
 }
 
 int figure_check(VkCompile* s, const VkKeyword& k, int32_t filter) {
@@ -376,7 +378,8 @@ int handler_statement(VkCompile* s, const VkKeyword& k) {
     int32_t filter = -1;
     const char* text[2] = {nullptr, nullptr};
     int64_t n[2] = {0, 0};
-    if (k.shape == SHAPE_FILTERED) filter = read_filter(s);
+    if (k.shape == SHAPE_FILTERED)
+        if (int st = read_filter(s, &filter)) return st;
     if (k.shape == SHAPE_NAMED || k.shape == SHAPE_DOCUMENT || k.shape == SHAPE_ENTRY)
         if (int st = read_string(s, &text[0], &n[0])) return st;
     if (k.shape == SHAPE_DOCUMENT && has_string(s))
@@ -516,14 +519,24 @@ int functions_part(VkCompile* s, int64_t n) {
     }
     if (int st = vk_ensure_instance(s)) return st;
     if (int st = load_into_library(s, text, length, line)) return st;
+    // A source read through the hooks keeps its first part; a given one its
+    // last.
+    if (s->source_record < 0 || !s->functions_seen) {
+        s->functions_start = text - c.text;
+        s->functions_length = length;
+        s->functions_line = line;
+    }
     s->functions_seen = true;
-    s->functions_start = text - c.text;
-    s->functions_length = length;
-    s->functions_line = line;
     return 0;
 }
 
 } // namespace
+
+int vk_close_figure(VkCompile* s) {
+    if (!s->figure_context) return 0;
+    s->figure_context = false;
+    return vk_notify(s->block, 0x87, 0, nullptr, 0);
+}
 
 const VkKeyword* vk_find_keyword(const char* text, int64_t n) {
     for (const VkKeyword& k : kKeywords)
@@ -536,9 +549,13 @@ int vk_append_text(InstanceBlockHeader* block, const char* text, int64_t n) {
     const int64_t words = 1 + (n + 4) / 4;
     if (int st = vk_room(block, words)) return st;
     int32_t* w = record_words(block) + block->record_fill;
-    std::memset(w, 0, size_t(words) * 4);
+    // The text may lie further on in the region itself (a source the hooks
+    // read, kept by a figure script): it is moved before the padding is
+    // cleared.
+    auto* bytes = reinterpret_cast<char*>(w + 1);
     w[0] = int32_t(n);
-    if (n > 0) std::memcpy(w + 1, text, size_t(n));
+    if (n > 0) std::memmove(bytes, text, size_t(n));
+    std::memset(bytes + n, 0, size_t(words * 4 - 4 - n));
     block->record_fill += int32_t(words);
     return 0;
 }
@@ -557,12 +574,12 @@ int vk_statement(VkCompile* s) {
         return vk_is_ident_start(c.peek()) ? ST_VK_UNKNOWN_KEYWORD : ST_VK_UNEXPECTED_CHAR;
     if (same(word, n, "variable") || same(word, n, "variables")) {
         c.pos += n;
-        s->figure_context = false;
+        if (int st = vk_close_figure(s)) return st;
         if (int st = vk_ensure_instance(s)) return st;
         return variable_statement(s);
     }
     if (same(word, n, "function") || same(word, n, "functions") || same(word, n, "use")) {
-        s->figure_context = false;
+        if (int st = vk_close_figure(s)) return st;
         return functions_part(s, n);
     }
     const VkKeyword* k = vk_find_keyword(word, n);
@@ -570,7 +587,8 @@ int vk_statement(VkCompile* s) {
     c.pos += n;
     if (int st = vk_ensure_instance(s)) return st;
     const bool keeps = k->figure_bit != 0 || k->kind == 47 || k->kind == 44;
-    if (!keeps) s->figure_context = false;
+    if (!keeps)
+        if (int st = vk_close_figure(s)) return st;
     if (int st = keyword_statement(s, *k)) return st;
     if (k->kind == 29) {
         s->figure_context = true;

@@ -60,8 +60,9 @@ struct BlockHost {
     }
 
     // A block of `bytes` bytes with the recording hook registered, after
-    // `table` when one is given.
-    int start(size_t bytes, const BuiltinRecord* table = nullptr) {
+    // `table` and `extra` when they are given.
+    int start(size_t bytes, const BuiltinRecord* table = nullptr,
+              const BuiltinRecord* extra = nullptr) {
         allocated = (bytes + 15) & ~size_t(15);
         void* memory = std::aligned_alloc(16, allocated);
         std::memset(memory, 0xA5, allocated);
@@ -74,8 +75,11 @@ struct BlockHost {
         hooks[0].selector = reinterpret_cast<uintptr_t>(this);
         std::strcpy(hooks[0].name, "+write");
         hooks[0].min_in = NEWLINE_LF;
-        const BuiltinRecord* tables[] = {table ? table : hooks, hooks};
-        return register_system_libraries(block_engine(block), tables, table ? 2 : 1);
+        const BuiltinRecord* tables[3] = {};
+        int n = 0;
+        for (const BuiltinRecord* t : {table, extra, static_cast<const BuiltinRecord*>(hooks)})
+            if (t) tables[n++] = t;
+        return register_system_libraries(block_engine(block), tables, n);
     }
 
     ~BlockHost() { std::free(block); }

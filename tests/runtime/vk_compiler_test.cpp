@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,15 @@
 #include "runtime/app_status.h"
 #include "runtime/runtime_library.h"
 #include "runtime/vk_records.h"
+#include "tests/engine/compiler/source_hooks.h"
 #include "tests/runtime/instance_fixture.h"
 
 namespace {
 
 struct Compiler : BlockHost {
-    void begin(size_t bytes = 4 << 20) { ASSERT_EQ(start(bytes, kRuntimeLibraryTable), 0); }
+    void begin(size_t bytes = 4 << 20, const BuiltinRecord* extra = nullptr) {
+        ASSERT_EQ(start(bytes, kRuntimeLibraryTable, extra), 0);
+    }
 
     int compile(const std::string& text, int32_t* id = nullptr, const char* name = "t.vk") {
         int32_t ignored = -1;
@@ -148,6 +152,13 @@ TEST(VkCompiler, Fallbacks) {
     t.errors.clear();
     EXPECT_EQ(t.compile("x = = 3"), ST_VK_NO_UNDO_SET);
     EXPECT_NE(t.errors, "") << "the engine's error is shown";
+    // The command check shows the error where it arose; the compiler shows it
+    // again without the location, which is none of the file's.
+    t.errors.clear();
+    EXPECT_EQ(t.compile("x = 1\n\nfunction y = f(x)\n y = (;\n"), ST_VK_NO_UNDO_SET);
+    EXPECT_EQ(block_engine(t.block)->err_line, -1);
+    EXPECT_EQ(t.errors.substr(t.errors.find('\n') + 1), "Unrecognized token ';' (_cli/f)\n")
+        << t.errors;
     EXPECT_EQ(t.compile("  % nothing\n/* at all */\n"), ST_VK_NO_UNDO_SET);
     EXPECT_EQ(t.compile("function y = plus_one(x)\n y = x + 1;\n"), ST_VK_NO_UNDO_SET);
     EXPECT_EQ(t.block->instance_count, count);
@@ -155,6 +166,123 @@ TEST(VkCompiler, Fallbacks) {
     EXPECT_EQ(run(t.block, "assert(plus_one(1) == 2)"), 0) << "a plain library";
     EXPECT_GT(after, fill);
     EXPECT_FALSE(is_script_figure(t.block, 77));
+}
+
+// The figure events a compile hook receives: 0x86 a figure, 0x87 the end
+// of its handlers, 0x38 a filter (its value), 0x2e the end of the file.
+struct FigureEvents {
+    std::vector<std::string> seen;
+    int stop_at = 0; // the event answered with 1234
+
+    static int hook(EngineContext*, int event, int, int, const char* text, int length,
+                    uintptr_t arg) {
+        auto* self = reinterpret_cast<FigureEvents*>(arg);
+        if (event == 0x38) {
+            double value = 0;
+            EXPECT_EQ(length, int(sizeof value));
+            std::memcpy(&value, text, sizeof value);
+            self->seen.push_back("filter " + std::to_string(int(value)));
+        } else if (event == 0x86) {
+            self->seen.push_back("figure " + std::string(text, size_t(length)));
+        } else if (event == 0x87) {
+            self->seen.push_back("end");
+        } else if (event == 0x2e) {
+            self->seen.push_back("eof");
+        }
+        return event == self->stop_at ? 1234 : 0;
+    }
+};
+
+TEST(VkCompiler, FigureEventsReachTheCompileHook) {
+    Compiler t;
+    t.begin();
+    EngineContext* ctx = block_engine(t.block);
+    FigureEvents events;
+    ctx->compile_hook = FigureEvents::hook;
+    ctx->compile_hook_arg = reinterpret_cast<uintptr_t>(&events);
+    // The engine reports the numbers it compiles as 0x38 too: the handler
+    // bodies have none, the line "define X=7" has one.
+    ASSERT_EQ(t.compile("figure \"f\"\nmousedown 3 disp('a')\ndefine X = 7\nmouseup X disp('b')\n"
+                        "watch _all disp('c')\ntitle \"t\"\nfigure \"g\"\nfigure \"h\"\n"
+                        "mouseout disp('d')"),
+              0);
+    EXPECT_EQ(events.seen,
+              (std::vector<std::string>{"figure f", "filter 3", "filter 7", "filter 7", "end",
+                                        "figure g", "end", "figure h", "end", "eof"}));
+
+    events.stop_at = 0x87;
+    const int32_t fill = t.block->record_fill;
+    EXPECT_EQ(t.compile("figure \"f\"\ndraw disp('a')\ntitle \"t\""), 1234);
+    EXPECT_EQ(t.block->record_fill, fill);
+    events.stop_at = 0x38;
+    EXPECT_EQ(t.compile("figure \"f\"\nmousedown 2 disp('a')"), 1234);
+    EXPECT_EQ(t.block->record_fill, fill);
+    ctx->compile_hook = nullptr;
+}
+
+// Without a text the source comes through the "+readlib" hooks under the
+// empty name (no extension: the file "."), into the library-source record.
+TEST(VkCompiler, SourceReadThroughTheHooks) {
+    SourceHooks hooks;
+    Compiler t;
+    t.begin(4 << 20, hooks.table());
+    block_engine(t.block)->bom_length_fn = utf8_bom_length; // as the hosts do
+    const std::string kept = "title \"t\"\nfunctions {@\nfunction y = twice(x)\n y = 2 * x;\n@}\n"
+                             "functions {@\nfunction y = thrice(x)\n y = 3 * x;\n@}\n";
+    hooks.add(".", "\xEF\xBB\xBF// charset=utf-8\n" + kept, 1, true);
+    int32_t id = -1;
+    ASSERT_EQ(compile_vk_file(t.block, nullptr, 0, &id), 0);
+    EXPECT_EQ(t.kinds(id), (std::vector<int32_t>{1, 49, 2}));
+    int32_t p = -1;
+    ASSERT_EQ(find_record(t.block, id, &p, 49), 0);
+    const int32_t* w = words(t.block);
+    const auto n = size_t(w[p + 5]);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(w + p + 6), n), kept)
+        << "no byte-order mark, no charset line";
+    EXPECT_EQ(w[p + 1], int32_t((n + 4) / 4 + 6));
+    // The first functions part: its start, length and line.
+    EXPECT_EQ(w[p + 2], int32_t(kept.find("function y = twice")));
+    EXPECT_EQ(w[p + 3], int32_t(std::strlen("function y = twice(x)\n y = 2 * x;\n")));
+    EXPECT_EQ(w[p + 4], 3);
+    EXPECT_EQ(find_instance_record(id, t.block)->sandboxed, 1);
+    EXPECT_EQ(run(t.block, "assert(twice(2) == 4 && thrice(2) == 6)"), 0);
+
+    // Lines count without the charset line; a failure removes the record.
+    const int32_t fill = t.block->record_fill;
+    hooks.add(".", "% charset=utf-8\ntitle \"t\"\nfoo\n");
+    EngineContext* ctx = block_engine(t.block);
+    EXPECT_EQ(compile_vk_file(t.block, nullptr, 0, &id), ST_VK_UNKNOWN_KEYWORD);
+    EXPECT_EQ(ctx->err_line, 2);
+    EXPECT_EQ(t.block->record_fill, fill);
+
+    // A figure script keeps the text the hooks read.
+    const std::string script = "ran = 1;\ndisp(ran)\n";
+    hooks.add(".", script);
+    t.errors.clear();
+    ASSERT_EQ(compile_vk_file(t.block, nullptr, 0, &id), 0) << t.errors;
+    EXPECT_EQ(t.kinds(id), (std::vector<int32_t>{1, 52}));
+    ASSERT_EQ(find_record(t.block, id, &(p = -1), 52), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(w + p + 3), size_t(w[p + 2])), script);
+    EXPECT_EQ(find_instance_record(id, t.block)->sandboxed, 0);
+
+    hooks.remove(".");
+    const int32_t before = t.block->record_fill;
+    EXPECT_EQ(compile_vk_file(t.block, nullptr, 0, &id), ST_LIBRARY_NOT_FOUND);
+    EXPECT_EQ(t.block->record_fill, before);
+
+    // A text larger than the room left asks for a larger block.
+    Compiler small;
+    small.begin(1 << 20, hooks.table());
+    hooks.add(".", kept);
+    const int32_t region = record_region_words(small.block);
+    words(small.block)[0] = 99;
+    words(small.block)[1] = region - 30;
+    small.block->record_fill = region - 30;
+    EXPECT_EQ(compile_vk_file(small.block, nullptr, 0, &id), ST_VK_FILE_MEMORY);
+    EXPECT_EQ(small.block->record_fill, region - 30);
+    ASSERT_TRUE(grow_instance_block(&small.block, ST_VK_FILE_MEMORY));
+    ASSERT_EQ(compile_vk_file(small.block, nullptr, 0, &id), 0);
+    EXPECT_EQ(small.kinds(id), (std::vector<int32_t>{1, 49, 2}));
 }
 
 TEST(VkCompiler, KeysDefinesAndOptions) {
