@@ -1,5 +1,5 @@
 // Numbers, complex numbers and matrices written as MathML text into a byte
-// buffer of the caller's. Nothing is cut silently: a piece that does not fit
+// buffer of the caller's. Nothing is cut silently: a part that does not fit
 // marks the buffer full, and the caller gives 3 so that the engine grows.
 #pragma once
 

@@ -355,15 +355,15 @@ int new_cell(TexConverter* c) {
 int begin_environment(TexConverter* c) {
     TRY(read_environment(c));
     TRY(begin_operand(c));
-    int32_t spec[31];
+    int32_t alignment[31];
     int32_t n = 0;
-    TRY(read_braced_name(c, spec, &n));
+    TRY(read_braced_name(c, alignment, &n));
     uint32_t left = 0;
     uint32_t right = 0;
     for (int32_t k = 0; k < n; ++k) {
-        if (spec[k] == 'l')
+        if (alignment[k] == 'l')
             left |= 1u << k;
-        else if (spec[k] == 'r')
+        else if (alignment[k] == 'r')
             right |= 1u << k;
     }
     const int32_t text[3] = {0, int32_t(left), int32_t(right)};

@@ -1,4 +1,4 @@
-// XML events as values: the event structs of SAX parsers, and the pieces
+// XML events as values: the event structs of SAX parsers, and the parts
 // that xmlimport's tree is built of.
 #pragma once
 

@@ -12,7 +12,7 @@ constexpr int kTraceFd = 2;
 // Writes `text`, then the number when one is given, and ends the line.
 int trace_line(EngineContext* ctx, const char* text, const double* number = nullptr);
 
-// The pieces of a line; a failed write never stops a solver.
+// The parts of a line; a failed write never stops a solver.
 void trace_text(EngineContext* ctx, const char* text);
 void trace_number(EngineContext* ctx, double x);
 void trace_end(EngineContext* ctx);
