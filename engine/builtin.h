@@ -166,6 +166,11 @@ inline void pop_top(EngineContext* ctx) {
     stack_drop_below(ctx, 0, 1);
 }
 
+// Drops every value pushed since desc_mark, an earlier desc_top.
+inline void stack_drop_to(EngineContext* ctx, int32_t desc_mark) {
+    if (ctx->desc_top > desc_mark) stack_drop_below(ctx, 0, (ctx->desc_top - desc_mark) / 3);
+}
+
 // Brings the value at a position to the top, and puts the top value back.
 inline void roll_to_top(EngineContext* ctx, int position) {
     stack_roll(ctx, position + 1, 1);
@@ -355,6 +360,8 @@ int arg_get_field_name(EngineContext* ctx, int position, int n, const char** tex
 // Copying out.
 int arg_push_element(EngineContext* ctx, int position, int64_t n);
 int arg_push_field(EngineContext* ctx, int position, int32_t field);
+// Field `field` of element n of a struct array (or of a struct, n = 1).
+int arg_push_struct_array_field(EngineContext* ctx, int position, int64_t n, int32_t field);
 int top_expand_list(EngineContext* ctx, int* count);
 
 // ---------------------------------------------------------------------------

@@ -236,7 +236,7 @@ int figure_script(VkCompile* s, int32_t depth, const CodeLocation& location) {
         return ST_VK_NO_UNDO_SET;
     }
     leave_frames(ctx, depth);
-    if (ctx->desc_top > depth) stack_drop_below(ctx, 0, (ctx->desc_top - depth) / 3);
+    stack_drop_to(ctx, depth);
     ctx->location = location;
 
     // The header and the script: [1][12][id][0][no name][52][n][text].

@@ -23,7 +23,6 @@ int arg_get_container(EngineContext* ctx, int position, int mode, int* ndims, in
                       int64_t* count, int32_t* fields, uint64_t** first);
 
 // Copying out.
-int arg_push_struct_array_field(EngineContext* ctx, int position, int64_t n, int32_t field);
 int arg_get_inline_function(EngineContext* ctx, int position, const char** source, int* source_len,
                             const ValueRecord** bound);
 

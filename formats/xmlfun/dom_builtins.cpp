@@ -43,9 +43,7 @@ public:
         for (int32_t k = 0; k < count_ && st == 0; ++k)
             st = dom_push_node(ctx, class_word, nodes_[k], slot);
         if (st == 0) st = push_list_or_struct(ctx, count_, false, nullptr, 0);
-        if (st != 0)
-            while (ctx->desc_top > top)
-                pop_top(ctx);
+        if (st != 0) stack_drop_to(ctx, top);
         return st;
     }
 
@@ -337,8 +335,7 @@ int builtin_dom_fieldnames(EngineContext* ctx, int, int, uintptr_t) {
         st = push_string_bytes(ctx, -1, kPropertyNames[k]);
     if (st == 0) st = push_list_or_struct(ctx, n, false, nullptr, 0);
     if (st == 0) return stack_drop_below(ctx, 1, 1);
-    while (ctx->desc_top > top)
-        pop_top(ctx);
+    stack_drop_to(ctx, top);
     return st;
 }
 

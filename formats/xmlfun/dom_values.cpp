@@ -18,14 +18,7 @@ int xml_get_descriptor(EngineContext* ctx, int position, int32_t* fd) {
 
 int xml_push_subs_field(EngineContext* ctx, int position, int32_t field) {
     if (!value_is_struct(ctx, position)) return ST_WRONG_VAR_TYPE;
-    if (int st = arg_push_field(ctx, position, field); st != ST_WRONG_TYPE) return st;
-    // A struct array of one element: its element's field.
-    if (int st = arg_push_element(ctx, position, 1)) return st;
-    if (int st = arg_push_field(ctx, 0, field)) {
-        pop_top(ctx);
-        return st;
-    }
-    return stack_drop_below(ctx, 1, 1);
+    return arg_push_struct_array_field(ctx, position, 1, field);
 }
 
 int xml_subs_text(EngineContext* ctx, int32_t field, char* text, int32_t capacity, int32_t* n) {

@@ -13,8 +13,7 @@ XmlEventBuilder* builder_of(void* data) {
 
 // Removes what a failed event pushed and refuses the step.
 bool failed(XmlEventBuilder* b, int32_t top, int st) {
-    while (b->ctx->desc_top > top)
-        pop_top(b->ctx);
+    stack_drop_to(b->ctx, top);
     b->status = st;
     return false;
 }
@@ -154,8 +153,6 @@ int xml_push_attr_array(EngineContext* ctx, const XmlEventNames& names, const ui
         at = value + value_length + 1;
     }
     if (st == 0) st = top_struct_list_to_array(ctx);
-    if (st != 0)
-        while (ctx->desc_top > top)
-            pop_top(ctx);
+    if (st != 0) stack_drop_to(ctx, top);
     return st;
 }

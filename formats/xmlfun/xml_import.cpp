@@ -235,8 +235,7 @@ int builtin_xmlimport(EngineContext* ctx, int nargin, int, uintptr_t) {
     int st = parse(s, &memory, text_limit);
     if (st == 0) st = push_list_or_struct(ctx, int(s->items[0]), false, nullptr, 0);
     if (st == 0) return stack_drop_below(ctx, 1, nargin);
-    while (ctx->desc_top > top)
-        pop_top(ctx);
+    stack_drop_to(ctx, top);
     if (status_asks_growth(st)) {
         if (!can_seek || io_control(ctx, fd, IOC_SEEK_FROM_START, position, nullptr, nullptr) != 0)
             return xml_raise(ctx, "xml:sax", "Cannot read the file again after growth");

@@ -5,7 +5,7 @@
 #include <cstring>
 
 int unwind_to(EngineContext* ctx, int32_t desc_mark, int st) {
-    if (st && ctx->desc_top > desc_mark) stack_drop_below(ctx, 0, (ctx->desc_top - desc_mark) / 3);
+    if (st) stack_drop_to(ctx, desc_mark);
     return st;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,19 @@ private:
     HostKit kit_{memory_};
     int status_ = -1;
 };
+
+// Starts an engine in the kit as the console host does: the system's tables
+// registered, and growth in runs answered by growing and running again.
+inline int start_system_engine(HostKit& kit, size_t bytes) {
+    if (int st = kit.start(bytes)) return st;
+    kit.ctx()->grow_in_run = 1;
+    engine_reset(kit.ctx());
+    return kit.register_libraries(nullptr, 0);
+}
+
+inline int run_text(HostKit& kit, const std::string& text) {
+    return kit.run_text(text.data(), text.size());
+}
 
 // The real value of a 1-by-1 plain matrix at a position.
 inline double top_real(EngineContext* ctx, int position = 0) {

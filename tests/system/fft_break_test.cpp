@@ -14,10 +14,7 @@ int break_after_polls(uintptr_t) {
 
 TEST(FftBreak, StopsAPrimeLengthTransform) {
     HostKit kit;
-    ASSERT_EQ(kit.start(1 << 20), 0);
-    kit.ctx()->grow_in_run = 1;
-    engine_reset(kit.ctx());
-    ASSERT_EQ(kit.register_libraries(nullptr, 0), 0);
+    ASSERT_EQ(start_system_engine(kit, 1 << 20), 0);
     kit.ctx()->break_fn = break_after_polls;
     const std::string text = "y = fft(ones(1, 65537));";
     EXPECT_EQ(kit.run_text(text.data(), text.size()), ST_HALTED);

@@ -141,10 +141,7 @@ int break_after_polls(uintptr_t) {
 // the next text runs normally.
 TEST(BreakRequest, StopsLoopsOfNestedRuns) {
     HostKit kit;
-    ASSERT_EQ(kit.start(1 << 20), 0);
-    kit.ctx()->grow_in_run = 1;
-    engine_reset(kit.ctx());
-    ASSERT_EQ(kit.register_libraries(nullptr, 0), 0);
+    ASSERT_EQ(start_system_engine(kit, 1 << 20), 0);
     kit.ctx()->break_fn = break_after_polls;
     for (const std::string text :
          {"while true, x = str2obj('1'); end", "while true, end",
@@ -162,10 +159,7 @@ TEST(BreakRequest, StopsLoopsOfNestedRuns) {
 // A long text answers a break while it compiles, and runs none of itself.
 TEST(BreakRequest, ReachesTheCompiler) {
     HostKit kit;
-    ASSERT_EQ(kit.start(1 << 20), 0);
-    kit.ctx()->grow_in_run = 1;
-    engine_reset(kit.ctx());
-    ASSERT_EQ(kit.register_libraries(nullptr, 0), 0);
+    ASSERT_EQ(start_system_engine(kit, 1 << 20), 0);
     std::string text = "ran = 1;\n";
     for (int k = 0; k < 5000; ++k)
         text += "a = 1;\n";

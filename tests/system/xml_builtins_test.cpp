@@ -14,14 +14,7 @@
 namespace {
 
 void start(HostKit& kit, size_t bytes) {
-    ASSERT_EQ(kit.start(bytes), 0);
-    kit.ctx()->grow_in_run = 1;
-    engine_reset(kit.ctx());
-    ASSERT_EQ(kit.register_libraries(nullptr, 0), 0);
-}
-
-int run(HostKit& kit, const std::string& text) {
-    return kit.run_text(text.data(), text.size());
+    ASSERT_EQ(start_system_engine(kit, bytes), 0);
 }
 
 std::string read_file(const std::string& name) {
@@ -47,9 +40,9 @@ TEST(XmlBuiltins, ClassNumbersOfTheMainTable) {
     const BuiltinRecord* saxnew = find_library_record(ctx, "saxnew", nullptr, 0, nullptr);
     ASSERT_NE(saxnew, nullptr);
     EXPECT_EQ(saxnew->cls, -4);
-    EXPECT_EQ(run(kit, "d = xmlreadstring('<a/>'); assert(strcmp(class(d), 'DOMNode'));"
-                       "assert(strcmp(class(d.documentElement.attributes), 'DOMAttributes'));"
-                       "xmlrelease(d);"),
+    EXPECT_EQ(run_text(kit, "d = xmlreadstring('<a/>'); assert(strcmp(class(d), 'DOMNode'));"
+                            "assert(strcmp(class(d.documentElement.attributes), 'DOMAttributes'));"
+                            "xmlrelease(d);"),
               0);
 }
 
@@ -73,7 +66,7 @@ std::string sax_events(size_t block_bytes, const std::string& in, const std::str
         "  if strcmp(e.event, 'docEnd'), break, end\n"
         "end\n"
         "saxrelease(s); fclose(f); fclose(o);";
-    EXPECT_EQ(run(kit, program), 0);
+    EXPECT_EQ(run_text(kit, program), 0);
     *grown_to = kit.size() > before ? kit.size() : 0;
     return read_file(out);
 }
@@ -104,12 +97,12 @@ TEST(XmlBuiltins, AStartedEngineFindsNoDocuments) {
     {
         HostKit first;
         start(first, 1 << 22);
-        EXPECT_EQ(run(first, "for k = 1:32, d{k} = xmlreadstring('<a/>'); end"), 0);
-        EXPECT_NE(run(first, "x = xmlreadstring('<a/>');"), 0);
+        EXPECT_EQ(run_text(first, "for k = 1:32, d{k} = xmlreadstring('<a/>'); end"), 0);
+        EXPECT_NE(run_text(first, "x = xmlreadstring('<a/>');"), 0);
     }
     HostKit second;
     start(second, 1 << 22);
-    EXPECT_EQ(run(second, "for k = 1:32, d{k} = xmlreadstring('<a/>'); end"), 0);
+    EXPECT_EQ(run_text(second, "for k = 1:32, d{k} = xmlreadstring('<a/>'); end"), 0);
 }
 
 } // namespace

@@ -3,11 +3,7 @@
 // as usual.
 #include <string>
 
-#include <gtest/gtest.h>
-
-#include "engine/builtin.h"
-#include "engine/engine.h"
-#include "system/host_kit.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace {
 
@@ -18,28 +14,22 @@ int break_on_call(uintptr_t) {
     return ++g_polls == g_stop_at;
 }
 
-int run(HostKit& kit, const std::string& text) {
-    return kit.run_text(text.data(), text.size());
-}
-
 TEST(Conv2, ABreakStopsItBetweenRowsAndTheNextTextRuns) {
     HostKit kit;
-    ASSERT_EQ(kit.start(1 << 20), 0);
-    kit.ctx()->grow_in_run = 1;
-    engine_reset(kit.ctx());
-    ASSERT_EQ(kit.register_libraries(nullptr, 0), 0);
-    ASSERT_EQ(run(kit, "a = ones(300); y = 7;"), 0);
+    ASSERT_EQ(start_system_engine(kit, 1 << 20), 0);
+    ASSERT_EQ(run_text(kit, "a = ones(300); y = 7;"), 0);
 
     // The block moves as it grows: the context is read from the kit each time.
     kit.ctx()->break_fn = break_on_call;
     g_polls = 0;
     g_stop_at = 3;
-    EXPECT_EQ(run(kit, "y = conv2(a, ones(3));"), ST_HALTED);
+    EXPECT_EQ(run_text(kit, "y = conv2(a, ones(3));"), ST_HALTED);
     EXPECT_EQ(g_polls, 3); // no row was computed after the break
 
     g_stop_at = 0;
     g_polls = 0;
-    EXPECT_EQ(run(kit, "assert(isequal(y, 7)); y = conv2(a, ones(3)); assert(y(2, 2) == 4)"), 0);
+    EXPECT_EQ(run_text(kit, "assert(isequal(y, 7)); y = conv2(a, ones(3)); assert(y(2, 2) == 4)"),
+              0);
     EXPECT_EQ(g_polls, 302); // one poll per row of the full result
 }
 
