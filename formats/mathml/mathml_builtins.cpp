@@ -84,11 +84,12 @@ int push_output(EngineContext* ctx, MathmlBuffer* out) {
 }
 
 // The buffer on top becomes the result in place of the nargin inputs; a
-// full buffer leaves the inputs alone and asks for twice its room.
+// full buffer leaves the inputs alone and asks for the room of the whole
+// text: its bytes and their decoding, two bytes a unit.
 int finish_output(EngineContext* ctx, const MathmlBuffer& out, int nargin) {
     if (out.full) {
         pop_top(ctx);
-        return data_short_of(ctx, out.size / 4 + 64);
+        return data_short_of(ctx, 3 * out.length / 8 + 64);
     }
     if (int st = top_utf8_to_string(ctx, int32_t(out.length))) {
         pop_top(ctx);

@@ -9,10 +9,11 @@
 #include "engine/builtin.h"
 
 void mathml_append_bytes(MathmlBuffer* out, const char* text, int64_t n) {
-    if (out->full) return;
-    // One byte stays free for the terminating NUL.
-    if (n > out->size - out->length - 1) {
+    // One byte stays free for the terminating NUL. Past the end the length
+    // still counts, so that the caller can ask for all the room at once.
+    if (out->full || n > out->size - out->length - 1) {
         out->full = true;
+        out->length += n;
         return;
     }
     std::memcpy(out->data + out->length, text, size_t(n));
@@ -202,7 +203,7 @@ int mathml_matrix(EngineContext* ctx, int position, MathmlBuffer* out, bool wrap
         mathml_append(out, " matrix</mtext>\n <mo>]</mo>\n</mrow>");
     } else {
         mathml_append(out, "<mfenced open=\"[\" close=\"]\">\n <mtable>\n");
-        for (int32_t i = 0; i < rows && !out->full; ++i) {
+        for (int32_t i = 0; i < rows; ++i) {
             mathml_append(out, "  <mtr>\n");
             for (int32_t j = 0; j < columns; ++j) {
                 mathml_append(out, "   <mtd>");

@@ -10,7 +10,7 @@ struct EngineContext;
 struct MathmlBuffer {
     char* data;
     int64_t size;
-    int64_t length;
+    int64_t length; // of the whole text, also the part that did not fit
     bool full;
 };
 
