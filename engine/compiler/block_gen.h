@@ -98,3 +98,6 @@ int gen_expression_statement(BlockGen* g, const StatementView& r);
 int gen_declaration(BlockGen* g, const StatementView& r);
 int gen_expression_unit(BlockGen* g, const int32_t* records, int64_t cells, int values,
                         bool constant, int32_t* expr_count);
+// s = [s, x] with x not naming s, compiled from `start`: reads s by reference,
+// so that the concatenation appends in place (engine/compiler/self_append.cpp).
+void gen_self_append(BlockGen* g, const StatementView& r, int64_t start);

@@ -131,6 +131,7 @@ int gen_expression_statement(BlockGen* g, const StatementView& r) {
     if (r.targets > 0) {
         if (produced < r.targets)
             return err_format(g->ctx, ST_WRONG_NARGOUT, -1, 0, produced, nullptr);
+        if (r.targets == 1) gen_self_append(g, r, start);
         return store_targets(g, r, r.kind == STMT_SHOWN);
     }
     if (produced <= 0) return ST_OK;

@@ -6,6 +6,7 @@
 // there is nothing to append to, a failure leaves the stacks as they were.
 #include "engine/core/containers.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/numeric.h"
@@ -457,6 +458,67 @@ int arg_push_element(EngineContext* ctx, int position, int64_t n) {
     if (int st = element_at(ctx, position, '?', n, &f, &at)) return st;
     if (d->kind == CONTAINER_STRUCT_ARRAY) return push_fields_as_struct(ctx, at, f);
     return push_value_record(ctx, at);
+}
+
+int arg_push_element_from(EngineContext* ctx, int position, int64_t n, int64_t* cursor) {
+    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const bool records =
+        is_container(d) && (d->kind == CONTAINER_LIST || d->kind == CONTAINER_CELL ||
+                            d->kind == CONTAINER_STRUCT_ARRAY);
+    if (!records || n < 1) return arg_push_element(ctx, position, n);
+    uint64_t* p = value_payload(ctx, position);
+    uint64_t* end = p + d->size;
+    uint64_t* first = p;
+    int32_t step = 1;
+    if (d->kind != CONTAINER_LIST) {
+        if (d->size < 2) return arg_push_element(ctx, position, n);
+        int entries;
+        const int32_t* e = dim_record_entries(p, &entries);
+        if (d->kind == CONTAINER_STRUCT_ARRAY) {
+            if (entries < 2 || entries > kMaxDims + 1) return arg_push_element(ctx, position, n);
+            step = e[entries - 1];
+        }
+        first = record_next(p);
+    }
+    // Elements without records (a struct array without fields) have no place.
+    if (step <= 0 || first > end) return arg_push_element(ctx, position, n);
+    int64_t k = 1;
+    uint64_t* at = first;
+    if (cursor[0] >= 1 && cursor[0] <= n && cursor[1] >= 0 && cursor[1] <= end - first) {
+        k = cursor[0];
+        at = first + cursor[1];
+    }
+    for (; k < n && at < end; ++k)
+        at = skip_records(at, step);
+    if (at >= end) return ST_INDEX_OUT_OF_RANGE;
+    const int64_t next = skip_records(at, step) - first;
+    const int st = d->kind == CONTAINER_STRUCT_ARRAY ? push_fields_as_struct(ctx, at, step)
+                                                     : push_value_record(ctx, at);
+    if (st) return st;
+    cursor[0] = n + 1;
+    cursor[1] = next;
+    return 0;
+}
+
+int list_append_top_to(EngineContext* ctx, int depth) {
+    if (depth <= 1) return list_append_top(ctx);
+    ValueDescriptor* list = value_descriptor(ctx, depth);
+    if (!is_container(list)) {
+        pop_top(ctx);
+        return ST_BAD_ARGUMENT;
+    }
+    if (int64_t(ctx->data_top) + 3 > ctx->data_cap) return ST_DATA_OVERFLOW;
+    const ValueDescriptor top = *value_descriptor(ctx, 0);
+    uint64_t* end = ctx->data_base + ctx->data_top;
+    uint64_t* between = value_payload(ctx, depth) + list->size;
+    // The values between keep their order and move up behind the new record.
+    std::rotate(between, end - top.size, end);
+    std::memmove(between + 2, between, size_t(end - between) * 8);
+    *as_record(between) = ValueRecord{top.flags, top.size, top.kind, 0};
+    list->size += top.size + 2;
+    ctx->desc_top -= 3;
+    ctx->data_top += 2;
+    return 0;
 }
 
 int arg_push_field(EngineContext* ctx, int position, int32_t field) {

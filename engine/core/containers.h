@@ -22,6 +22,16 @@ int container_info(uint64_t* payload, int32_t* fields, const ValueDescriptor* d,
 int arg_get_container(EngineContext* ctx, int position, int mode, int* ndims, int32_t* dims,
                       int64_t* count, int32_t* fields, uint64_t** first);
 
+// Element n of the container at a position, as arg_push_element, reached
+// from a cursor that a caller keeps between calls: cursor[0] an element
+// number and cursor[1] the offset in units of its first record from the
+// first element's. A cursor behind n or beyond the records is ignored; after
+// a push the cursor names element n + 1, so a walk in order is O(1) a step.
+int arg_push_element_from(EngineContext* ctx, int position, int64_t n, int64_t* cursor);
+// Appends the top value to the list at `depth` as list_append_top does, the
+// values between moving up behind it (only they and the top value move).
+int list_append_top_to(EngineContext* ctx, int depth);
+
 // Copying out.
 int arg_get_inline_function(EngineContext* ctx, int position, const char** source, int* source_len,
                             const ValueRecord** bound);

@@ -20,6 +20,7 @@
 #include "engine/core/interp_ops.h"
 #include "engine/core/loops.h"
 #include "engine/core/names.h"
+#include "engine/core/range_count.h"
 #include "engine/core/retry.h"
 #include "engine/core/tasks.h"
 #include "engine/core/varblock.h"
@@ -175,10 +176,23 @@ bool is_real_scalar(const ValueDescriptor* d) {
     return d->flags == 0 && d->size == 1 && d->kind == 1;
 }
 
+// The slot words of the running frame, looked up once per run of fast
+// instructions: none of them calls, returns, or adds or clears a local, so
+// the frame and its slots stay where they were found.
+struct LocalSlots {
+    int32_t* base = nullptr;
+    int32_t count = -1; // not looked up yet
+};
+
+const int32_t* slot_word(EngineContext* ctx, LocalSlots& s, int32_t i) {
+    if (s.count < 0) s.base = local_slots(ctx, &s.count);
+    return i >= 0 && i < s.count ? s.base + i : nullptr;
+}
+
 // The block of a defined local held in its own slot (not linked to a
 // global), or null.
-uint64_t* own_local_block(EngineContext* ctx, int32_t i, int32_t* cell) {
-    const int32_t* slot = local_slot_word(ctx, i);
+uint64_t* own_local_block(EngineContext* ctx, LocalSlots& s, int32_t i, int32_t* cell) {
+    const int32_t* slot = slot_word(ctx, s, i);
     if (slot == nullptr || *slot < 1 || *slot >= ctx->var_cells) return nullptr;
     uint64_t* block = varblock_data(ctx, *slot);
     if (reinterpret_cast<const ValueRecord*>(block)->flags & VALUE_VARREF) return nullptr;
@@ -207,9 +221,9 @@ bool fast_push_real(EngineContext* ctx, double x) {
 }
 
 // getvar of a real scalar local.
-bool fast_get_local(EngineContext* ctx, int32_t i) {
+bool fast_get_local(EngineContext* ctx, LocalSlots& s, int32_t i) {
     int32_t cell;
-    const uint64_t* block = own_local_block(ctx, i, &cell);
+    const uint64_t* block = own_local_block(ctx, s, i, &cell);
     if (block == nullptr || varblock_cells(ctx, cell) < 3 || !has_room(ctx)) return false;
     if (!is_real_scalar(reinterpret_cast<const ValueDescriptor*>(block))) return false;
     double x;
@@ -219,10 +233,10 @@ bool fast_get_local(EngineContext* ctx, int32_t i) {
 }
 
 // setvar of a real scalar into a local whose block has the size it needs.
-bool fast_set_local(EngineContext* ctx, int32_t i) {
+bool fast_set_local(EngineContext* ctx, LocalSlots& s, int32_t i) {
     if (ctx->desc_top < 3 || !is_real_scalar(value_descriptor(ctx, 0))) return false;
     int32_t cell;
-    uint64_t* block = own_local_block(ctx, i, &cell);
+    uint64_t* block = own_local_block(ctx, s, i, &cell);
     if (block == nullptr || varblock_cells(ctx, cell) != 3) return false;
     const ValueRecord head{0, 1, 1, 0};
     std::memcpy(block, &head, sizeof head);
@@ -271,6 +285,38 @@ bool fast_arith(EngineContext* ctx, int op) {
     return true;
 }
 
+// getcount of the common loop, a real double row [first last] of whole
+// numbers below 2^31 counting up by one: the pass range_next and
+// run_loop_op make, without the calls. False, nothing touched, for every
+// other state, for a state the loop's jump came back to before any pass,
+// and when the next element needs room.
+bool fast_range_next(Interp& r) {
+    EngineContext* ctx = r.ctx;
+    if (ctx->desc_top < 3) return false;
+    ValueDescriptor* d = value_descriptor(ctx, 0);
+    const uint32_t passes = d->flags >> 7;
+    if ((d->flags & kClassBits) != 0 || d->kind != 2 || d->size != 2 || passes >= kLoopFoldPasses)
+        return false;
+    if (passes == 0 && r.back_to == r.at) return false;
+    const double* x = reinterpret_cast<const double*>(ctx->data_base + ctx->data_top) - 2;
+    const double first = x[0], last = x[1];
+    constexpr double kLimit = 2147483648.0;
+    if (!(first > -kLimit && first < kLimit && last > -kLimit && last < kLimit)) return false;
+    if (double(int64_t(first)) != first || double(int64_t(last)) != last) return false;
+    const bool go_on = first + double(passes) <= last;
+    if (go_on && !has_room(ctx)) return false;
+    r.back_to = nullptr;
+    const int offset = r.ip[0];
+    r.ip += 1;
+    if (!go_on) {
+        r.ip += offset;
+        return true;
+    }
+    push_scalar_unchecked(ctx, range_element(first, 1, passes));
+    value_descriptor(ctx, 1)->flags += kLoopPassUnit;
+    return true;
+}
+
 // The opcode of the first record named `name` in one of the system's own
 // tables, -1 when there is none.
 int32_t own_record_opcode(EngineContext* ctx, const char* name) {
@@ -305,6 +351,7 @@ bool fast_builtin_arith(Interp& r, int op) {
 int run_instructions(Interp& r) {
     EngineContext* ctx = r.ctx;
     const bool fast = ctx->task_list == 0;
+    LocalSlots slots;
     for (;;) {
         r.at = r.ip;
         r.desc_at = ctx->desc_top;
@@ -335,13 +382,13 @@ int run_instructions(Interp& r) {
             r.ip += 1;
             continue;
         case OP_GETVAR:
-            if (fast && fast_get_local(ctx, r.ip[0])) {
+            if (fast && fast_get_local(ctx, slots, r.ip[0])) {
                 r.ip += 1;
                 continue;
             }
             return run_data_op(r);
         case OP_SETVAR:
-            if (fast && fast_set_local(ctx, r.ip[0])) {
+            if (fast && fast_set_local(ctx, slots, r.ip[0])) {
                 r.ip += 1;
                 continue;
             }
@@ -371,6 +418,7 @@ int run_instructions(Interp& r) {
             return run_data_op(r);
         case OP_GETCOUNT:
             if (!fast) return run_control_op(r);
+            if (fast_range_next(r)) continue;
             if (int st = run_loop_op(r)) return st;
             continue;
         case OP_STMTINFO:

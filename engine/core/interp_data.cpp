@@ -134,6 +134,10 @@ int run_data_op(Interp& r) {
         if (ip[0] != 0)
             return push_function_argcount(ctx, running_library(ctx), r.opcode == OP_NARGOUT);
         return push_frame_argcount(ctx, r.opcode == OP_NARGOUT ? 1 : 0);
+    case OP_HORZCAT:
+        if (ip[0] == 2 && ctx->desc_top >= 6 && value_is_varref(ctx, 1))
+            return run_self_append(r, ip);
+        return run_data_opcode(ctx, r.opcode, ip);
     case OP_GETVAR:
         return get_local(ctx, ip[0]);
     case OP_SETVAR:

@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr uint32_t kPassUnit = 128;                 // one pass, in the flags
-constexpr uint32_t kMaxPasses = 0xffffffffu >> 7;   // what bits 7-31 hold
-constexpr uint32_t kFoldPasses = uint32_t(1) << 24; // a range moves forward here
+constexpr uint32_t kPassUnit = kLoopPassUnit;
+constexpr uint32_t kMaxPasses = 0xffffffffu >> 7; // what bits 7-31 hold
+constexpr uint32_t kFoldPasses = kLoopFoldPasses;
 constexpr double kTwo53 = 9007199254740992.0;
 
 uint32_t passes_of(const ValueDescriptor* d) {

@@ -17,6 +17,11 @@
 
 struct Interp;
 
+// One pass in a loop value's flags, and the pass at which a range state
+// moves its first element forward.
+constexpr uint32_t kLoopPassUnit = 128;
+constexpr uint32_t kLoopFoldPasses = uint32_t(1) << 24;
+
 // makevec n (340): the n bounds on top (2 or 3: first[, step], last) in
 // their common class become the range state; 47 for values without one, 105
 // for a bound of other than one element.

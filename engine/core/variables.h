@@ -18,20 +18,29 @@
 // Cells of a global link: the record header and the eight-word reference.
 constexpr int32_t kGlobalLinkCells = 6;
 
-// Slot word of local i in the owning frame, or null. Inline: every read and
-// assignment of a local starts here.
-inline int32_t* local_slot_word(EngineContext* ctx, int32_t i) {
+// The slot words of the owning frame's locals and their number (null and 0
+// when there is no such frame).
+inline int32_t* local_slots(EngineContext* ctx, int32_t* count) {
     int64_t f = ctx->frame;
     while (f >= 0 && f + kFrameHeaderWords <= ctx->desc_top) {
         int32_t* w = ctx->desc_base + f;
         if (w[FRAME_LOCAL_COUNT] >= 1 || w[FRAME_CALLER_KIND] == FRAME_KIND_BASE) {
-            const int32_t slots = std::max(w[FRAME_LOCAL_COUNT], w[FRAME_INNER_NAMES]);
-            return i >= 0 && i < slots ? w + kFrameHeaderWords + i : nullptr;
+            *count = std::max(w[FRAME_LOCAL_COUNT], w[FRAME_INNER_NAMES]);
+            return w + kFrameHeaderWords;
         }
-        if (w[FRAME_LINK] <= 0) return nullptr;
+        if (w[FRAME_LINK] <= 0) break;
         f -= w[FRAME_LINK];
     }
+    *count = 0;
     return nullptr;
+}
+
+// Slot word of local i in the owning frame, or null. Inline: every read and
+// assignment of a local starts here.
+inline int32_t* local_slot_word(EngineContext* ctx, int32_t i) {
+    int32_t slots;
+    int32_t* base = local_slots(ctx, &slots);
+    return i >= 0 && i < slots ? base + i : nullptr;
 }
 
 // The slot word of local i and its home word; 12 when i names no slot of

@@ -1,10 +1,14 @@
 // arrayfun: one call per element of arrays of one size, the scalar results
 // collected in typed arrays, as a resumable builtin. Between calls the
 // output arrays (output 1 topmost, made from the first results) lie above
-// the inputs (fun, A1..Am), then the int32 scalars m and the index; the
-// scalars are taken off while results are stored.
+// the inputs (fun, A1..Am), then the int32 scalar m and a real row: the index,
+// the element count and a cursor (element number, offset) per input, with
+// which a container
+// reaches its next element without walking from the first. Both are taken
+// off while results are stored.
 #include <cstring>
 
+#include "engine/core/containers.h"
 #include "engine/core/subscripts.h"
 #include "engine/corefun/resume.h"
 
@@ -26,10 +30,10 @@ int push_int32(EngineContext* ctx, int32_t x) {
 }
 
 // Element i of the array at a position as a 1-by-1 value of its class, or
-// the content of element i + 1 of a container.
-int push_element(EngineContext* ctx, int position, int64_t i) {
+// the content of element i + 1 of a container, reached from its cursor.
+int push_element(EngineContext* ctx, int position, int64_t i, int64_t* cursor) {
     if (desc_class(value_descriptor(ctx, position)) == VALUE_CONTAINER)
-        return arg_push_element(ctx, position, i + 1);
+        return arg_push_element_from(ctx, position, i + 1, cursor);
     ArrayView v;
     if (!array_view(ctx, position, &v)) return ST_WRONG_TYPE;
     const int size = elem_bytes(v.code);
@@ -52,16 +56,23 @@ int push_element(EngineContext* ctx, int position, int64_t i) {
     return 0;
 }
 
-// The state scalars, then element `index` of every array (A1 at depth
-// `first` before the pushes; each push moves the next one to that depth),
-// and the call of fun with `outputs` outputs.
-int post_next(EngineContext* ctx, int m, int first, int32_t index, int outputs) {
+// The state, then element `index` of every array (A1 at depth `first`
+// before the pushes; each push moves the next one to that depth), and the
+// call of fun with `outputs` outputs. `cursors` holds two entries per input.
+int post_next(EngineContext* ctx, int m, int first, int32_t index, int64_t count, int outputs,
+              int64_t* cursors) {
     const int32_t mark = ctx->desc_top;
     int st = push_int32(ctx, m);
-    if (st == 0) st = push_int32(ctx, index);
+    double* row = nullptr;
+    if (st == 0) st = push_matrix(ctx, 1, 2 + 2 * m, &row, nullptr);
     for (int i = 0; i < m && st == 0; ++i)
-        st = push_element(ctx, first + 2, index);
+        st = push_element(ctx, first + 2, index, cursors + 2 * i);
     if (st) return resume_unwind(ctx, mark, st);
+    row = reinterpret_cast<double*>(value_payload(ctx, m));
+    row[0] = index;
+    row[1] = double(count);
+    for (int i = 0; i < 2 * m; ++i)
+        row[2 + i] = double(cursors[i]);
     return resume_post(ctx, first + m + 3, m, outputs);
 }
 
@@ -86,7 +97,12 @@ int fresh_call(EngineContext* ctx, int nargin, int nargout) {
         return resume_finish(ctx, outputs, nargin);
     }
     if (int st = resume_reserve_outputs(ctx, outputs, count)) return st;
-    return post_next(ctx, m, m - 1, 0, outputs);
+    int64_t cursors[2 * kMaxInputs];
+    for (int i = 0; i < m; ++i) {
+        cursors[2 * i] = 1;
+        cursors[2 * i + 1] = 0;
+    }
+    return post_next(ctx, m, m - 1, 0, count, outputs, cursors);
 }
 
 // The first results: each makes its output array, which goes under the
@@ -127,15 +143,18 @@ int later_results(EngineContext* ctx, int k, int64_t index) {
 }
 
 int next_results(EngineContext* ctx, int k) {
-    int32_t index, m;
-    if (int st = arg_get_int_scalar(ctx, k, false, &index)) return st;
+    int32_t m;
     if (int st = arg_get_int_scalar(ctx, k + 1, false, &m)) return st;
+    if (m < 1 || m > kMaxInputs || value_descriptor(ctx, k)->size != 2 + 2 * m)
+        return ST_WRONG_TYPE;
+    const double* row = reinterpret_cast<const double*>(value_payload(ctx, k));
+    const int32_t index = int32_t(row[0]);
+    const int64_t count = int64_t(row[1]);
+    int64_t cursors[2 * kMaxInputs];
+    for (int i = 0; i < 2 * m; ++i)
+        cursors[i] = int64_t(row[2 + i]);
     if (int st = index == 0 ? first_results(ctx, k) : later_results(ctx, k, index)) return st;
-    int nd;
-    int32_t dims[kMaxDims];
-    int64_t count;
-    if (int st = resume_shape(ctx, k + m - 1, &nd, dims, &count)) return st;
-    if (index + 1 < count) return post_next(ctx, m, k + m - 1, index + 1, k);
+    if (index + 1 < count) return post_next(ctx, m, k + m - 1, index + 1, count, k, cursors);
     for (int o = 0; o < k; ++o) {
         roll_to_top(ctx, o);
         const int st = resume_drop_zero_imag(ctx);

@@ -1,9 +1,12 @@
 // map and cellfun: one call of a function per element of containers, as
 // resumable builtins. Above the inputs (fun, c1..cm) lie A state values
 // (map: its K output lists, output 1 topmost, or one list or counter;
-// cellfun: the result array and the index), then the reals N and m. The
-// number of calls done is the length of map's topmost list, its counter, or
-// cellfun's index; every depth below follows from A and m.
+// cellfun: the result array and the index), then the real N and the walk
+// row: m, the number of calls done while map builds lists, then a cursor
+// (element number, offset) per input, so that each call reaches its elements
+// without walking from the first. The number of calls done is that entry,
+// map's counter, or cellfun's index; every depth below follows from A and m.
+#include "engine/core/containers.h"
 #include "engine/corefun/resume.h"
 
 namespace {
@@ -32,14 +35,41 @@ int common_count(EngineContext* ctx, int m, bool cells, int64_t* n) {
     return 0;
 }
 
-int64_t calls_done(EngineContext* ctx, bool cells) {
-    if (!cells && desc_is_container(value_descriptor(ctx, 2), CONTAINER_LIST)) {
-        int64_t n;
-        uint64_t* first;
-        arg_get_list(ctx, 2, &n, &first);
-        return n;
+// The walk row at a depth.
+double* walk_row(EngineContext* ctx, int depth) {
+    return reinterpret_cast<double*>(value_payload(ctx, depth));
+}
+
+int push_walk_row(EngineContext* ctx, int m) {
+    double* row;
+    if (int st = push_matrix(ctx, 1, 2 + 2 * m, &row, nullptr)) return st;
+    row[0] = m;
+    row[1] = 0;
+    for (int i = 0; i < m; ++i) {
+        row[2 + 2 * i] = 1;
+        row[3 + 2 * i] = 0;
     }
+    return 0;
+}
+
+int64_t calls_done(EngineContext* ctx, bool cells) {
+    if (!cells && desc_is_container(value_descriptor(ctx, 2), CONTAINER_LIST))
+        return int64_t(walk_row(ctx, 0)[1]);
     return resume_get_count(ctx, 2);
+}
+
+// Element n of the input at `depth` by the cursor of input i in the walk row
+// at depth i; an input of one element gives it to every call.
+int push_input_element(EngineContext* ctx, int depth, int i, int64_t n) {
+    const double* row = walk_row(ctx, i);
+    int64_t cursor[2] = {int64_t(row[2 + 2 * i]), int64_t(row[3 + 2 * i])};
+    int st = arg_push_element_from(ctx, depth, n, cursor);
+    if (st == ST_INDEX_OUT_OF_RANGE) return arg_push_element(ctx, depth, 1);
+    if (st) return st;
+    double* moved = walk_row(ctx, i + 1);
+    moved[2 + 2 * i] = double(cursor[0]);
+    moved[3 + 2 * i] = double(cursor[1]);
+    return 0;
 }
 
 // map's outputs take the shape of the last input that is a cell array of N
@@ -94,8 +124,7 @@ int next_call(EngineContext* ctx, bool cells, int nargout) {
         if (cells && i > 0) {
             st = stack_dup(ctx, at, 1);
         } else {
-            st = arg_push_element(ctx, at, t + 1);
-            if (st == ST_INDEX_OUT_OF_RANGE) st = arg_push_element(ctx, at, 1);
+            st = push_input_element(ctx, at, i, t + 1);
         }
         if (st) {
             stack_drop_below(ctx, 0, i);
@@ -132,7 +161,7 @@ int fresh_call(EngineContext* ctx, int nargin, int nargout, bool cells) {
         return nargout == 0 ? resume_finish(ctx, 0, 2 + m) : resume_finish(ctx, a, 1 + m);
     }
     st = push_real(ctx, double(n));
-    if (st == 0) st = push_real(ctx, m);
+    if (st == 0) st = push_walk_row(ctx, m);
     if (st) return resume_unwind(ctx, mark, st);
     return next_call(ctx, cells, nargout);
 }
@@ -147,12 +176,9 @@ int take_map_results(EngineContext* ctx, int k, int nargout) {
         stack_drop_below(ctx, lists, k - lists);
         k = lists;
         // Output j + 1's list lies at depth k + 2 while result j + 1 is on top.
-        for (int j = 0; j < k; ++j) {
-            roll_to_top(ctx, k + 2);
-            stack_roll(ctx, 2, 1);
-            if (int st = list_append_top(ctx)) return st;
-            roll_back_to(ctx, k + 1);
-        }
+        for (int j = 0; j < k; ++j)
+            if (int st = list_append_top_to(ctx, k + 2)) return st;
+        walk_row(ctx, 0)[1] += 1;
         return 0;
     }
     stack_drop_below(ctx, 0, k);

@@ -103,6 +103,19 @@ TEST_F(Blocks, StatementCode) {
         {"x(2) = 5;", 1, "pushrealint 5; pushvarrefset 0; pushrealint 2; setvarindfromref 1 0"},
         {"s.f = 1;", 1, "push1; pushvarrefset 4; -extractfield f; setvarfromref"},
         {"global x y", 1, "global 0 0; global 1 0"},
+        // s = [s, x] reads s by reference when x does not name it; other
+        // shapes read it whole.
+        {"s = [s, x];", 1, "pushvarrefget 4; getvar 0; horzcat 2; setvar 4"},
+        {"s = [s x(2)];", 4,
+         "pushvarrefget 4; pushvarrefget 0; pushrealint 2; getvarindfromref 1 0 1; horzcat 2; "
+         "setvar 4"},
+        {"s = [s, s];", 1, "getvar 4; getvar 4; horzcat 2; setvar 4"},
+        {"s = [s, x + s];", 1, "getvar 4; getvar 0; getvar 4; plus; horzcat 2; setvar 4"},
+        {"s = [x, s];", 1, "getvar 0; getvar 4; horzcat 2; setvar 4"},
+        {"s = [s', x];", 1, "getvar 4; ctranspose; getvar 0; horzcat 2; setvar 4"},
+        {"s = [s, x, y];", 1, "getvar 4; getvar 0; getvar 1; horzcat 3; setvar 4"},
+        {"s = [s; x];", 1, "getvar 4; horzcat 1; getvar 0; horzcat 1; vertcat 2; setvar 4"},
+        {"e = [s, x];", 1, "getvar 4; getvar 0; horzcat 2; setvar 3"},
         // Level 2 shortens jumps; level 3 also drops empty range loops.
         {"for k = 1:10\nend", 2,
          "push1; pushrealint 10; makevec 2; getcount 7; setvar 2; jump -9; pop"},
