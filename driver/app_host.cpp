@@ -3,12 +3,14 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "driver/host.h"
 #include "runtime/app_status.h"
+#include "runtime/gui_commands.h"
 #include "runtime/instance_block.h"
 #include "runtime/vk_compiler.h"
 #include "runtime/vk_record_print.h"
@@ -85,6 +87,9 @@ int AppHost::run_command(const std::string& line) {
     const std::string rest = from == std::string::npos ? std::string() : line.substr(from);
     if (name == "eval") return eval(rest);
     if (name == "records" && rest.empty()) return records();
+    // Presentation and time.
+    if (name == "clock") return set_clock(rest);
+    if (name == "gui") return gui(rest);
     return kUnknownCommand;
 }
 
@@ -112,5 +117,38 @@ int AppHost::records() {
     std::string out;
     if (int st = print_instance_records(block, instance_, &out)) return st;
     std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
+
+double AppHost::fixed_clock(void*, int, int, uintptr_t arg) {
+    return *reinterpret_cast<const double*>(arg);
+}
+
+int AppHost::set_clock(const std::string& seconds) {
+    char* end = nullptr;
+    const double t = std::strtod(seconds.c_str(), &end);
+    if (seconds.empty() || *end != 0) return kUnknownCommand;
+    clock_seconds_ = t;
+    block->callbacks.host_clock = fixed_clock;
+    block->callbacks.clock_context = reinterpret_cast<uintptr_t>(&clock_seconds_);
+    return 0;
+}
+
+int AppHost::gui(const std::string& args) {
+    std::istringstream in(args);
+    std::string name, query, extra;
+    in >> name >> query >> extra;
+    if (name.empty() || !extra.empty()) return kUnknownCommand;
+    const int32_t code = gui_command_code(-1, name.c_str());
+    if (query.empty()) return run_gui_command(code, block, instance_);
+    bool on;
+    uint8_t mixed = 0;
+    if (query == "enabled")
+        on = gui_command_enabled(code, instance_, block);
+    else if (query == "checked")
+        on = gui_command_checked(&mixed, block, code, instance_);
+    else
+        return kUnknownCommand;
+    std::printf("%s %s %d%s\n", name.c_str(), query.c_str(), on ? 1 : 0, mixed ? " mixed" : "");
     return 0;
 }

@@ -42,6 +42,12 @@ public:
     // The compiled records of the current instance on standard output.
     int records();
 
+    // From now on the header's clock reads `seconds` (`clock T`).
+    int set_clock(const std::string& seconds);
+    // Runs a GUI command on the current instance, or prints whether it is
+    // enabled or checked (`gui NAME [enabled|checked]`).
+    int gui(const std::string& args);
+
     bool quitting() const { return quitting_; }
     int quit_status() const { return quit_status_; }
 
@@ -51,6 +57,7 @@ private:
     bool grow_engine(int overflow) override;
     EngineContext* engine() override;
     static void on_quit(InstanceBlockHeader* block, int status);
+    static double fixed_clock(void* slot, int kind, int reset, uintptr_t arg);
 
     HostKit kit_;
     std::vector<std::string> folders_;
@@ -59,6 +66,7 @@ private:
     int64_t header_origins_[8] = {};
     int status_ = 0;
     int32_t instance_ = -1;
+    double clock_seconds_ = 0;
     bool quitting_ = false;
     int quit_status_ = 0;
 };

@@ -23,7 +23,9 @@ void usage() {
                "each FILE.vk is compiled into an instance, in order, before the commands\n"
                "commands (one per -c or script line):\n"
                "  eval TEXT   run TEXT in the base workspace\n"
-               "  records     print the compiled records of the last instance loaded\n",
+               "  records     print the compiled records of the last instance loaded\n"
+               "  clock T     the runtime's clock reads T seconds from now on\n"
+               "  gui NAME [enabled|checked]  run a GUI command, or tell its state\n",
                stderr);
 }
 
