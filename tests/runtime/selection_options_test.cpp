@@ -264,6 +264,28 @@ TEST_F(Options, CenteredLabelsApplyToEveryGridSubplot) {
     EXPECT_EQ(toggles[2].args[0], 1.0);
 }
 
+TEST_F(Options, SyncGroupsAndCopies) {
+    grid(2, 2, 0);
+    sub(1).sync_group = 9;
+    sub(1).sync_mode = 0;
+    sub(2).sync_group = 3;
+    sub(2).sync_mode = 4;
+    EXPECT_EQ(next_sync_group(id, block), 4);
+    set_subplot_sync(id, block, 3, 7, 0);
+    EXPECT_EQ(sub(3).sync_group, 0);
+    set_subplot_sync(id, block, 3, 7, 8);
+    EXPECT_EQ(sub(3).sync_group, 7);
+    ScaleRecorder calls(&block, id);
+    sync_subplot_scales(id, block, 2, 3, 1);
+    sync_subplot_scales(id, block, -1, 3, 8);
+    EXPECT_TRUE(calls.calls.empty());
+    EXPECT_EQ(rec()->flags, 0u);
+    sync_subplot_scales(id, block, 2, 3, 8);
+    ASSERT_EQ(calls.calls.size(), 1u);
+    EXPECT_EQ(calls.calls[0].args, (std::vector<double>{1, 1}));
+    EXPECT_EQ(rec()->flags, uint32_t(REPAINT | REDRAW));
+}
+
 TEST_F(Options, UnknownInstanceQueriesAreEmpty) {
     uint32_t available = 7, mixed = 7;
     EXPECT_EQ(selected_scale_flags(block, 99, &available, &mixed), 0u);
