@@ -24,7 +24,9 @@ TEST(GuiCommandCode, EveryNameToItsCodeAndBack) {
         if (c.name[0] == 0) continue;
         ++named;
         EXPECT_EQ(gui_command_code(int(std::strlen(c.name)), c.name), c.code) << c.name;
-        if (k > 0) EXPECT_GT(c.code, kGuiCommands[k - 1].code) << c.name;
+        if (k > 0) {
+            EXPECT_GT(c.code, kGuiCommands[k - 1].code) << c.name;
+        }
     }
     EXPECT_EQ(named, 56);
     EXPECT_EQ(kGuiCommandCount, 59);

@@ -44,7 +44,9 @@ TEST(PlotChoice, PlusAndMinus) {
         int32_t entry = -1;
         EXPECT_EQ(step_plot_choice(List::next, &list, c.shown, c.forward, &entry), c.step)
             << c.states << " " << c.shown << " " << c.forward;
-        if (c.step == PlotStep::Choose) EXPECT_EQ(entry, c.entry) << c.states << " " << c.shown;
+        if (c.step == PlotStep::Choose) {
+            EXPECT_EQ(entry, c.entry) << c.states << " " << c.shown;
+        }
     }
 }
 
