@@ -3,11 +3,13 @@
 #include "runtime/runtime_library.h"
 
 #include "runtime/app_errors.h"
+#include "runtime/handler_call.h"
 #include "runtime/variable_hook.h"
 
 const BuiltinRecord kRuntimeLibraryTable[] = {
     {kVkErrorTable, 0, 0, "+errmsgtable", 0, 0, 0, 0},
     {handler_address(variable_hook), 0, 0, "+genericFun0", 1, 1, 1, 1},
     {nullptr, 0, 0, "!Velkorn", 0, 0, 0, 0},
+    {handler_address(builtin_cancel), 0, 0, "cancel", 0, 1, 0, 0},
     BuiltinRecord{},
 };
