@@ -12,6 +12,7 @@
 #include "runtime/app_status.h"
 #include "runtime/gui_commands.h"
 #include "runtime/instance_block.h"
+#include "runtime/runners.h"
 #include "runtime/vk_compiler.h"
 #include "runtime/vk_record_print.h"
 
@@ -90,6 +91,10 @@ int AppHost::run_command(const std::string& line) {
     // Presentation and time.
     if (name == "clock") return set_clock(rest);
     if (name == "gui") return gui(rest);
+    // Keys, idle ticks and flags.
+    if (name == "key") return key(rest);
+    if (name == "idle") return idle(rest);
+    if (name == "flags" && rest.empty()) return flags();
     return kUnknownCommand;
 }
 
@@ -151,4 +156,39 @@ int AppHost::gui(const std::string& args) {
         return kUnknownCommand;
     std::printf("%s %s %d%s\n", name.c_str(), query.c_str(), on ? 1 : 0, mixed ? " mixed" : "");
     return 0;
+}
+
+int AppHost::key(const std::string& args) {
+    static const struct {
+        const char* name;
+        uint16_t code;
+    } kNamed[] = {{"up", kKeyUp}, {"down", kKeyDown}, {"left", kKeyLeft}, {"right", kKeyRight}};
+    int code = args.size() == 1 ? static_cast<unsigned char>(args[0]) : -1;
+    for (const auto& k : kNamed)
+        if (args == k.name) code = k.code;
+    if (code < 0 || (code >= 0x80 && code < 0x100)) return kUnknownCommand;
+    const int st = run_keydown_handler(&block, instance_, uint16_t(code));
+    if (st == ST_VK_UNDEFINED_ELEMENT) {
+        std::printf("key %s not taken\n", args.c_str());
+        return 0;
+    }
+    if (st != 0) return st;
+    return process_instance_flags(&block);
+}
+
+int AppHost::idle(const std::string& args) {
+    char* end = nullptr;
+    const long ticks = args.empty() ? 1 : std::strtol(args.c_str(), &end, 10);
+    if (!args.empty() && (*end != 0 || ticks < 0)) return kUnknownCommand;
+    for (long k = 0; k < ticks; ++k) {
+        const int st = run_idle_handler(instance_, &block, true);
+        if (st == ST_VK_NOT_NOW) continue;
+        if (st != 0) return st;
+        if (int status = process_instance_flags(&block)) return status;
+    }
+    return 0;
+}
+
+int AppHost::flags() {
+    return process_instance_flags(&block);
 }

@@ -47,6 +47,13 @@ public:
     // Runs a GUI command on the current instance, or prints whether it is
     // enabled or checked (`gui NAME [enabled|checked]`).
     int gui(const std::string& args);
+    // A key to the current instance (`key K`: a character, or up, down,
+    // left, right); N ticks of the idle runner (`idle [N]`); a pass of the
+    // flag processing (`flags`). After handlers ran, the flags are processed
+    // as the shell does.
+    int key(const std::string& args);
+    int idle(const std::string& args);
+    int flags();
 
     bool quitting() const { return quitting_; }
     int quit_status() const { return quit_status_; }

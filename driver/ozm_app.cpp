@@ -25,7 +25,10 @@ void usage() {
                "  eval TEXT   run TEXT in the base workspace\n"
                "  records     print the compiled records of the last instance loaded\n"
                "  clock T     the runtime's clock reads T seconds from now on\n"
-               "  gui NAME [enabled|checked]  run a GUI command, or tell its state\n",
+               "  gui NAME [enabled|checked]  run a GUI command, or tell its state\n"
+               "  key K       a key (a character, up, down, left, right) to the instance\n"
+               "  idle [N]    N ticks (1) of the idle runner\n"
+               "  flags       process the instances' flags\n",
                stderr);
 }
 
