@@ -64,7 +64,9 @@ struct Runners : ::testing::Test, BlockHost {
                status_asks_block_growth(st) && grow_instance_block(&block, st)) {
         }
         ASSERT_EQ(st, 0) << text;
-        if (init) ASSERT_EQ(run_init_handlers(&block, id), 0) << errors;
+        if (init) {
+            ASSERT_EQ(run_init_handlers(&block, id), 0) << errors;
+        }
         g_log.clear();
     }
 
