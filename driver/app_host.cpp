@@ -11,8 +11,10 @@
 #include "driver/host.h"
 #include "runtime/app_status.h"
 #include "runtime/figure_seams.h"
+#include "runtime/gui_commands.h"
 #include "runtime/instance_block.h"
 #include "runtime/instance_record.h"
+#include "runtime/runners.h"
 #include "runtime/undo_steps.h"
 #include "runtime/vk_compiler.h"
 #include "runtime/vk_record_print.h"
@@ -94,6 +96,13 @@ int AppHost::run_command(const std::string& line) {
     const std::string rest = from == std::string::npos ? std::string() : line.substr(from);
     if (name == "eval") return eval(rest);
     if (name == "records" && rest.empty()) return records();
+    // Presentation and time.
+    if (name == "clock") return set_clock(rest);
+    if (name == "gui") return gui(rest);
+    // Keys, idle ticks and flags.
+    if (name == "key") return key(rest);
+    if (name == "idle") return idle(rest);
+    if (name == "flags" && rest.empty()) return flags();
     return handler_command(name, rest);
 }
 
@@ -154,4 +163,72 @@ int AppHost::handler_command(const std::string& name, const std::string& rest) {
         return store_held_value(&block, instance_, variable, held_);
     }
     return kUnknownCommand;
+}
+
+double AppHost::fixed_clock(void*, int, int, uintptr_t arg) {
+    return *reinterpret_cast<const double*>(arg);
+}
+
+int AppHost::set_clock(const std::string& seconds) {
+    char* end = nullptr;
+    const double t = std::strtod(seconds.c_str(), &end);
+    if (seconds.empty() || *end != 0) return kUnknownCommand;
+    clock_seconds_ = t;
+    block->callbacks.host_clock = fixed_clock;
+    block->callbacks.clock_context = reinterpret_cast<uintptr_t>(&clock_seconds_);
+    return 0;
+}
+
+int AppHost::gui(const std::string& args) {
+    std::istringstream in(args);
+    std::string name, query, extra;
+    in >> name >> query >> extra;
+    if (name.empty() || !extra.empty()) return kUnknownCommand;
+    const int32_t code = gui_command_code(-1, name.c_str());
+    if (query.empty()) return run_gui_command(code, block, instance_);
+    bool on;
+    uint8_t mixed = 0;
+    if (query == "enabled")
+        on = gui_command_enabled(code, instance_, block);
+    else if (query == "checked")
+        on = gui_command_checked(&mixed, block, code, instance_);
+    else
+        return kUnknownCommand;
+    std::printf("%s %s %d%s\n", name.c_str(), query.c_str(), on ? 1 : 0, mixed ? " mixed" : "");
+    return 0;
+}
+
+int AppHost::key(const std::string& args) {
+    static const struct {
+        const char* name;
+        uint16_t code;
+    } kNamed[] = {{"up", kKeyUp}, {"down", kKeyDown}, {"left", kKeyLeft}, {"right", kKeyRight}};
+    int code = args.size() == 1 ? static_cast<unsigned char>(args[0]) : -1;
+    for (const auto& k : kNamed)
+        if (args == k.name) code = k.code;
+    if (code < 0 || (code >= 0x80 && code < 0x100)) return kUnknownCommand;
+    const int st = run_keydown_handler(&block, instance_, uint16_t(code));
+    if (st == ST_VK_UNDEFINED_ELEMENT) {
+        std::printf("key %s not taken\n", args.c_str());
+        return 0;
+    }
+    if (st != 0) return st;
+    return process_instance_flags(&block);
+}
+
+int AppHost::idle(const std::string& args) {
+    char* end = nullptr;
+    const long ticks = args.empty() ? 1 : std::strtol(args.c_str(), &end, 10);
+    if (!args.empty() && (*end != 0 || ticks < 0)) return kUnknownCommand;
+    for (long k = 0; k < ticks; ++k) {
+        const int st = run_idle_handler(instance_, &block, true);
+        if (st == ST_VK_NOT_NOW) continue;
+        if (st != 0) return st;
+        if (int status = process_instance_flags(&block)) return status;
+    }
+    return 0;
+}
+
+int AppHost::flags() {
+    return process_instance_flags(&block);
 }

@@ -47,6 +47,19 @@ public:
     // run KIND [N]; undo; redo; print [NAME...].
     int handler_command(const std::string& name, const std::string& rest);
 
+    // From now on the header's clock reads `seconds` (`clock T`).
+    int set_clock(const std::string& seconds);
+    // Runs a GUI command on the current instance, or prints whether it is
+    // enabled or checked (`gui NAME [enabled|checked]`).
+    int gui(const std::string& args);
+    // A key to the current instance (`key K`: a character, or up, down,
+    // left, right); N ticks of the idle runner (`idle [N]`); a pass of the
+    // flag processing (`flags`). After handlers ran, the flags are processed
+    // as the shell does.
+    int key(const std::string& args);
+    int idle(const std::string& args);
+    int flags();
+
     bool quitting() const { return quitting_; }
     int quit_status() const { return quit_status_; }
 
@@ -56,6 +69,7 @@ private:
     bool grow_engine(int overflow) override;
     EngineContext* engine() override;
     static void on_quit(InstanceBlockHeader* block, int status);
+    static double fixed_clock(void* slot, int kind, int reset, uintptr_t arg);
 
     HostKit kit_;
     std::vector<std::string> folders_;
@@ -66,6 +80,7 @@ private:
     int64_t header_origins_[8] = {};
     int status_ = 0;
     int32_t instance_ = -1;
+    double clock_seconds_ = 0;
     bool quitting_ = false;
     int quit_status_ = 0;
 };

@@ -29,7 +29,12 @@ void usage() {
         "  set NAME = EXPR  store EXPR's value as the instance's variable NAME\n"
         "  run KIND [N]     call the handler of the N-th record of a kind (default 1)\n"
         "  undo, redo  one level of the instance's variables back or forward\n"
-        "  print [NAME...]  the instance's variables (all in store order)\n",
+        "  print [NAME...]  the instance's variables (all in store order)\n"
+        "  clock T     the runtime's clock reads T seconds from now on\n"
+        "  gui NAME [enabled|checked]  run a GUI command, or tell its state\n"
+        "  key K       a key (a character, up, down, left, right) to the instance\n"
+        "  idle [N]    N ticks (1) of the idle runner\n"
+        "  flags       process the instances' flags\n",
         stderr);
 }
 
