@@ -20,10 +20,14 @@ namespace {
 void usage() {
     std::fputs("usage: ozm-app [-O1] [-L DIR]... [--mem N] [--max-mem N] [--always-move]\n"
                "               [-e TEXT] [-c CMD]... [-s SCRIPT|-] [FILE.vk]...\n"
-               "each FILE.vk is compiled into an instance, in order, before the commands\n"
+               "each FILE.vk is compiled into an instance, in order, before the commands;\n"
+               "evals run as code of the current instance\n"
                "commands (one per -c or script line):\n"
                "  eval TEXT   run TEXT in the base workspace\n"
-               "  records     print the compiled records of the last instance loaded\n",
+               "  records     print the compiled records of the current instance\n"
+               "  instance ID make instance ID the current one (the last loaded at first)\n"
+               "  dialog TEXT answer the next dialog with TEXT ('cancel' cancels; no answer\n"
+               "              left cancels too)\n",
                stderr);
 }
 

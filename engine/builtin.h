@@ -537,6 +537,20 @@ int call_system_function(EngineContext* ctx, const char* library, const char* te
 int compile_inline_function(EngineContext* ctx, const char* text, int64_t length, int32_t library,
                             int outputs);
 
+// Compiles a list of expressions (one value each) in a frame of its own
+// that sees the locals of the nearest frame with locals and adds none
+// (engine API slot 7); *count receives the number of expressions. A
+// failure leaves no frame behind. (engine/compiler/cmdline.cpp)
+int compile_text_to_stack(EngineContext* ctx, const char* text, int64_t length, int32_t* count);
+// Undoes compile_text_to_stack after the code was refused (API slot 9).
+int abandon_text_code(EngineContext* ctx);
+// True when the code at the location up to its retexpr only builds data:
+// literals, constructors of values and the core functions of a fixed list,
+// no call of anything that could read a file or run code (API slot 8). The
+// location is then marked nested, for a run inside a running builtin.
+// (engine/compiler/cmdline_dataonly.cpp)
+bool code_is_data_only(EngineContext* ctx);
+
 // ---------------------------------------------------------------------------
 // Libraries, error locations and frames, for the runtime's compiler of
 // application files. (engine/compiler/libsource*.cpp, engine/core/errors.cpp,
@@ -602,6 +616,23 @@ int dump_get_own_object(EngineContext* ctx, int64_t* bytes, void** data);
 // fit. (engine/corefun/dump_array.cpp)
 int dump_real_row_text(EngineContext* ctx, const double* v, int64_t n, uint16_t* buffer,
                        int32_t capacity, int32_t* at);
+
+// Writes the value on top of the stack as source text and removes it:
+// buffer mode when fd < 0 (units at buffer[*position], capacity units; 3
+// when they run out), else to descriptor fd. With a name, "name = " comes
+// first and ";" and a line end last. 110 for a value nested deeper than
+// 30 levels, before anything is written; 501 when the break poll asks
+// to stop at a separator (descriptor mode; the text so far stays written).
+// The value stays on the stack when the dump fails.
+// (engine/corefun/dump_value.cpp)
+int dump_value_text(EngineContext* ctx, int32_t capacity, int32_t* position, uint16_t* buffer,
+                    int fd, const char* name, int name_len, bool compact, int precision);
+
+// Decodes the base64 group that starts at or after *pos (before `end`) into
+// out[0..3), moves *pos past it and sets *count to the bytes it yields;
+// characters outside the alphabet are skipped. True when the group was
+// whole (three bytes), so that decoding goes on. (engine/textio/base64.cpp)
+bool base64_decode_quantum(int64_t* pos, const char* text, int64_t end, uint8_t* out, int* count);
 
 // ---------------------------------------------------------------------------
 // Streams: the engine knows descriptors and hands each request to the

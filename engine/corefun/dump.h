@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/builtin.h"
 #include "engine/engine.h"
 
 // The precision that asks for the shortest text that reads back: 15 digits
@@ -15,16 +16,6 @@ constexpr int kDumpRoundTrip = 0;
 
 // Deepest level of a dump: the value itself is level 1.
 constexpr int kDumpMaxLevels = 30;
-
-// Writes the value on top of the stack as source text and removes it:
-// buffer mode when fd < 0 (units at buffer[*position], capacity units; 3
-// when they run out), else to descriptor fd. With a name, "name = " comes
-// first and ";" and a line end last. 110 for a value nested deeper than
-// kDumpMaxLevels, before anything is written; 501 when the break poll asks
-// to stop at a separator (descriptor mode; the text so far stays written).
-// The value stays on the stack when the dump fails.
-int dump_value_text(EngineContext* ctx, int32_t capacity, int32_t* position, uint16_t* buffer,
-                    int fd, const char* name, int name_len, bool compact, int precision);
 
 // The same for the value at a position, which stays where it is; at is
 // the position in the buffer.
