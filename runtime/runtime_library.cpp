@@ -4,6 +4,7 @@
 
 #include "runtime/app_errors.h"
 #include "runtime/embedded_files.h"
+#include "runtime/handler_call.h"
 #include "runtime/instance_builtins.h"
 #include "runtime/variable_hook.h"
 
@@ -15,6 +16,7 @@ const BuiltinRecord kRuntimeLibraryTable[] = {
     {handler_address(builtin_vkcurrentinstance), 0, 0, "vkcurrentinstance", 0, 0, 1, 1},
     {handler_address(builtin_vkinstances), 0, 0, "vkinstances", 0, 0, 1, 1},
     {handler_address(builtin_vkselect), 0, 0, "vkselect", 0, 1, 0, 1},
+    {handler_address(builtin_cancel), 0, 0, "cancel", 0, 1, 0, 0},
     {handler_address(builtin_progress), 0, 0, "progress", 1, 1, 0, 0},
     {handler_address(builtin_dialogset), 0, 0, "dialogset", 0, 65, 1, 1},
     {handler_address(builtin_dialog), 0, 0, "dialog", 1, 65, 0, 65},

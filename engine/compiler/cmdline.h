@@ -12,7 +12,6 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
-#include "engine/engine.h"
 
 // The pseudo-library of the command line's definitions.
 constexpr char kCommandLineLibrary[] = "_cli";
@@ -36,9 +35,6 @@ struct EvalOptions {
 // is left to run.
 int eval_command_line(EngineContext* ctx, const char* text, int64_t length, int outputs,
                       int32_t library, EvalOptions options);
-
-// compile_text_to_stack, abandon_text_code and code_is_data_only are on the
-// builtin face.
 
 // eval(text): the text on top runs in a frame above the current one with
 // nargout results (below 0: as a statement, leaving the no-value marker).

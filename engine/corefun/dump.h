@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
-#include "engine/engine.h"
 
 // The precision that asks for the shortest text that reads back: 15 digits
 // after the point, or 16 or 17 significant digits when 15 would change the
@@ -39,9 +38,6 @@ void text16_widen_in_place(uint16_t* buffer, int32_t* position, int32_t n);
 // its name.
 int dump_variables(int kind, EngineContext* ctx, int32_t cell, const char* name, int name_len,
                    int precision);
-// Writes every defined local variable of the nearest frame that has locals
-// to descriptor 2.
-int dump_frame_variables(EngineContext* ctx, int precision);
 
 // dumpvar(value), dumpvar(name, value), dumpvar(fd, name, value), with the
 // named arguments fd (without an output) and NPrec.

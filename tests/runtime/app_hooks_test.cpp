@@ -140,8 +140,8 @@ TEST(AppHooks, RegistryKeepsEveryRecordInPlace) {
         "vkfilepath", "hasfeature", "@OZM", "clock", "posixtime", "tic", "toc", "@VKdlg", "getfile",
         "putfile", "@unix", "setenv", "unsetenv",
         "+errmsgtable", "+genericFun0", "!Velkorn", "vkcurrentinstance", "vkinstances",
-        "vkselect", "progress", "dialogset", "dialog", "idlestate", "efopen", "+read", "+write",
-        "+fclose", "+iocontrol",
+        "vkselect", "cancel", "progress", "dialogset", "dialog", "idlestate", "efopen", "+read",
+        "+write", "+fclose", "+iocontrol",
     };
     // clang-format on
     for (int k = 0; k < engine_records; ++k)
