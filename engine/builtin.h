@@ -508,6 +508,15 @@ void frame_set_sandboxed(EngineContext* ctx);
 // flags of its compiled header (FunctionBlockFlags; 0x08 a constant made by
 // a definition); false outside a compiled function. (engine/core/calls.cpp)
 bool running_function(EngineContext* ctx, int32_t* index, uint32_t* flags);
+// The nargin of the call that tells a builtin that the call it posted with
+// call_function_value_guarded failed: an error unwinds the call's frame, to
+// a try or out of the run. The stacks are the callee's, so the builtin may
+// only put right what it changed outside them, and its status is not used.
+constexpr int kUnwoundCall = INT32_MIN;
+// call_function_value with the resume mark, in library `library`; the
+// builtin is also called with kUnwoundCall when the call fails.
+int call_function_value_guarded(EngineContext* ctx, int position, int nargin, int nargout,
+                                int32_t library);
 // Hands the top nargin values to the function `name`, resolved as a call by
 // name resolves it (user function, builtin record, core function), in
 // place of the builtin that asks: that builtin returns this status at once,

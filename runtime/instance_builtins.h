@@ -7,6 +7,15 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
+#include "runtime/instance_block.h"
+
+// vkcall(id, name [, data]): runs public handler `name` of instance id.
+int builtin_vkcall(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+// The first publichandler record of the instance named exactly name[0,
+// length): 0 with *payload its handler's position in words from the start
+// of region 2, else 10041.
+int find_public_handler(InstanceBlockHeader* block, int32_t instance, const char* name,
+                        int32_t length, int32_t* payload);
 
 int builtin_vkcurrentinstance(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int builtin_vkinstances(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);

@@ -13,6 +13,7 @@ const BuiltinRecord kRuntimeLibraryTable[] = {
     {handler_address(variable_hook), 0, 0, "+genericFun0", 1, 1, 1, 1},
     {nullptr, 0, 0, "!Velkorn", 0, 0, 0, 0},
     // Instances and the application.
+    {handler_address(builtin_vkcall), 0, 0, "vkcall", 2, 3, 0, 1},
     {handler_address(builtin_vkcurrentinstance), 0, 0, "vkcurrentinstance", 0, 0, 1, 1},
     {handler_address(builtin_vkinstances), 0, 0, "vkinstances", 0, 0, 1, 1},
     {handler_address(builtin_vkselect), 0, 0, "vkselect", 0, 1, 0, 1},

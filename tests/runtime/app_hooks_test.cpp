@@ -139,7 +139,7 @@ TEST(AppHooks, RegistryKeepsEveryRecordInPlace) {
         "!OZM", "+write", "+iocbuffering", "+iocontrol", "@OZM", "@Velkorn", "quit",
         "vkfilepath", "hasfeature", "@OZM", "clock", "posixtime", "tic", "toc", "@VKdlg", "getfile",
         "putfile", "@unix", "setenv", "unsetenv",
-        "+errmsgtable", "+genericFun0", "!Velkorn", "vkcurrentinstance", "vkinstances",
+        "+errmsgtable", "+genericFun0", "!Velkorn", "vkcall", "vkcurrentinstance", "vkinstances",
         "vkselect", "cancel", "progress", "dialogset", "dialog", "idlestate", "efopen", "+read",
         "+write", "+fclose", "+iocontrol",
     };
