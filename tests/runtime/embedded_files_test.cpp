@@ -56,7 +56,9 @@ struct Files : BlockHost {
         const int32_t mark = ctx()->desc_top - 3 * nargin;
         const int st = builtin_efopen(ctx(), nargin, 1, ctx()->host_word);
         double x = -1;
-        if (st == 0) EXPECT_EQ(pop_real_scalar(ctx(), &x), 0);
+        if (st == 0) {
+            EXPECT_EQ(pop_real_scalar(ctx(), &x), 0);
+        }
         stack_drop_to(ctx(), mark);
         *fd = int(x);
         return st;

@@ -108,8 +108,10 @@ TEST(InstanceBuiltins, SelectionOnTheGrid) {
 TEST(InstanceBuiltins, InstancesInRecordOrder) {
     Builtins t;
     t.begin();
-    const std::string ids = "[" + std::to_string(t.other) + " " + std::to_string(t.id) + "]";
-    EXPECT_EQ(t.eval("assert(isequal(vkinstances, " + ids + "))"), 0) << t.errors;
+    std::string ids = std::to_string(t.other);
+    ids += ' ';
+    ids += std::to_string(t.id);
+    EXPECT_EQ(t.eval("assert(isequal(vkinstances, [" + ids + "]))"), 0) << t.errors;
     EXPECT_EQ(t.eval("assert(vkcurrentinstance == " + std::to_string(t.id) + ")"), 0) << t.errors;
     BlockHost empty;
     ASSERT_EQ(empty.start(1 << 20, kRuntimeLibraryTable), 0);
