@@ -86,6 +86,7 @@ void AppHost::on_quit(InstanceBlockHeader* block, int status) {
 }
 
 int AppHost::eval(const std::string& text) {
+    block->host.host_instance = instance_;
     return kit_.run_text(text.data(), text.size());
 }
 
@@ -96,6 +97,8 @@ int AppHost::run_command(const std::string& line) {
     const std::string rest = from == std::string::npos ? std::string() : line.substr(from);
     if (name == "eval") return eval(rest);
     if (name == "records" && rest.empty()) return records();
+    if (name == "instance") return select_instance(rest);
+    if (name == "dialog") return queue_dialog(rest);
     // Presentation and time.
     if (name == "clock") return set_clock(rest);
     if (name == "gui") return gui(rest);
@@ -124,11 +127,47 @@ int AppHost::load_vk(const std::string& path) {
     }
     if (st != 0) return st;
     instance_ = id;
+    if (app_path.empty()) app_path = path;
     if (no_init_) return 0;
     // The first paint of a window: the flags processed, then the redraw
     // that initialises the instance.
     if (uint32_t* flags = instance_flags(id, block)) *flags &= ~uint32_t(NEW);
     return run_draw_handlers(&block, id);
+}
+
+int AppHost::select_instance(const std::string& id) {
+    char* end = nullptr;
+    const long n = std::strtol(id.c_str(), &end, 10);
+    if (id.empty() || *end != 0 || n < 0 || n > INT32_MAX ||
+        find_instance_record(int32_t(n), block) == nullptr)
+        return ST_VK_NO_INSTANCE;
+    instance_ = int32_t(n);
+    return 0;
+}
+
+int AppHost::queue_dialog(const std::string& answer) {
+    answers_.push_back(answer == "cancel" ? Answer{false, {}} : Answer{true, answer});
+    return 0;
+}
+
+bool AppHost::dialog(const char* title, int title_length, const char* prompt, int prompt_length,
+                     char* text, int capacity, int* length, bool, bool) {
+    std::string shown = "dialog [" + std::string(title, size_t(title_length)) + "] " +
+                        std::string(prompt, size_t(prompt_length));
+    if (text != nullptr) shown += ": " + std::string(text, size_t(*length));
+    std::fflush(stdout);
+    std::fprintf(stdout, "%s\n", shown.c_str());
+    std::fflush(stdout);
+    if (answers_.empty()) return false;
+    const Answer a = answers_.front();
+    answers_.pop_front();
+    if (!a.ok) return false;
+    if (text == nullptr) return true;
+    const size_t n = a.text.size() < size_t(capacity) ? a.text.size() : size_t(capacity - 1);
+    std::memcpy(text, a.text.data(), n);
+    text[n] = 0;
+    *length = int(n);
+    return true;
 }
 
 int AppHost::records() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,16 @@ public:
     // message shown already when it came from the engine). 2 marks a
     // command that does not exist.
     int run_command(const std::string& line);
-    // Runs a text in the base workspace.
+    // Runs a text in the base workspace, as code of the current instance.
     int eval(const std::string& text);
     // Compiles a VK file into a new instance, which becomes the current
-    // one, growing the block while the compiler asks for room.
+    // one, growing the block while the compiler asks for room. The first
+    // file's path is the application's (vkfilepath).
     int load_vk(const std::string& path);
+    // Makes instance `id` the current one: 0 or 10042.
+    int select_instance(const std::string& id);
+    // Queues the answer of the next dialog: an edited text, or "cancel".
+    int queue_dialog(const std::string& answer);
     // The compiled records of the current instance on standard output.
     int records();
     // The handler commands of the current instance: init; set NAME = EXPR;
@@ -66,6 +72,10 @@ public:
     static constexpr int kUnknownCommand = -1;
 
 private:
+    // Shows the dialog on standard output and answers from the queue; an
+    // empty queue cancels.
+    bool dialog(const char* title, int title_length, const char* prompt, int prompt_length,
+                char* text, int capacity, int* length, bool edit, bool ok_default) override;
     bool grow_engine(int overflow) override;
     EngineContext* engine() override;
     static void on_quit(InstanceBlockHeader* block, int status);
@@ -81,6 +91,11 @@ private:
     int status_ = 0;
     int32_t instance_ = -1;
     double clock_seconds_ = 0;
+    struct Answer {
+        bool ok;
+        std::string text;
+    };
+    std::deque<Answer> answers_;
     bool quitting_ = false;
     int quit_status_ = 0;
 };

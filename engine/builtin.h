@@ -508,6 +508,15 @@ void frame_set_sandboxed(EngineContext* ctx);
 // flags of its compiled header (FunctionBlockFlags; 0x08 a constant made by
 // a definition); false outside a compiled function. (engine/core/calls.cpp)
 bool running_function(EngineContext* ctx, int32_t* index, uint32_t* flags);
+// The nargin of the call that tells a builtin that the call it posted with
+// call_function_value_guarded failed: an error unwinds the call's frame, to
+// a try or out of the run. The stacks are the callee's, so the builtin may
+// only put right what it changed outside them, and its status is not used.
+constexpr int kUnwoundCall = INT32_MIN;
+// call_function_value with the resume mark, in library `library`; the
+// builtin is also called with kUnwoundCall when the call fails.
+int call_function_value_guarded(EngineContext* ctx, int position, int nargin, int nargout,
+                                int32_t library);
 // Hands the top nargin values to the function `name`, resolved as a call by
 // name resolves it (user function, builtin record, core function), in
 // place of the builtin that asks: that builtin returns this status at once,
@@ -658,6 +667,12 @@ int dump_get_own_object(EngineContext* ctx, int64_t* bytes, void** data);
 // fit. (engine/corefun/dump_array.cpp)
 int dump_real_row_text(EngineContext* ctx, const double* v, int64_t n, uint16_t* buffer,
                        int32_t capacity, int32_t* at);
+
+// Decodes the base64 group that starts at or after *pos (before `end`) into
+// out[0..3), moves *pos past it and sets *count to the bytes it yields;
+// characters outside the alphabet are skipped. True when the group was
+// whole (three bytes), so that decoding goes on. (engine/textio/base64.cpp)
+bool base64_decode_quantum(int64_t* pos, const char* text, int64_t end, uint8_t* out, int* count);
 
 // ---------------------------------------------------------------------------
 // Streams: the engine knows descriptors and hands each request to the

@@ -337,8 +337,8 @@ int register_system_libraries_without_lapack(EngineContext* ctx,
                                              const BuiltinRecord* const* extensions, int n);
 
 // The host-hook table of runtime hosts as a template, for a host to copy:
-// "+write" (LF), "+iocbuffering", "+iocontrol" and quit have no handler yet
-// (install_app_hooks fills them). (system/app_libraries.cpp)
+// "+write" (LF), "+iocbuffering", "+iocontrol", quit and vkfilepath have no
+// handler yet (install_app_hooks fills them). (system/app_libraries.cpp)
 constexpr int kAppHostTableCapacity = 32;
 extern const BuiltinRecord kAppHostTableTemplate[];
 // Registers the tables of a runtime host in their one order, all or none:

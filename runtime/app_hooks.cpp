@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "engine/builtin.h"
-#include "graphics/commands/figure_library.h"
+#include "runtime/figure_library.h"
+#include "runtime/instance_builtins.h"
 #include "runtime/runtime_library.h"
 
 AppWrapper::~AppWrapper() {
@@ -80,6 +81,8 @@ int install_app_hooks(AppWrapper* wrapper, const AppHostFunctions& host, const c
         {"+iocbuffering", handler_address(host.buffering), host.data},
         {"+iocontrol", handler_address(host.control), host.data},
         {"quit", handler_address(builtin_quit), reinterpret_cast<uintptr_t>(host.quit)},
+        {"vkfilepath", handler_address(builtin_vkfilepath),
+         reinterpret_cast<uintptr_t>(&wrapper->app_path)},
     };
     for (const auto& f : fills) {
         BuiltinRecord* r = find_builtin_record(table, f.name);

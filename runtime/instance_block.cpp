@@ -7,6 +7,7 @@
 #include "engine/builtin.h"
 #include "graphics/commands/heap.h"
 #include "runtime/app_status.h"
+#include "runtime/embedded_files.h"
 #include "runtime/variable_names.h"
 #include "runtime/variable_store.h"
 
@@ -168,6 +169,7 @@ int init_instance_block(int64_t size, void* memory, InstanceBlockHeader** block_
     }
     ctx->copy_tables = copy_tables ? 1 : 0;
     block->host = HostRecord{block, -1, 0, 0};
+    embedded_files_reset();
     ctx->host_word = reinterpret_cast<uintptr_t>(&block->host);
     ctx->resolver_fn = locate_block_engine;
     ctx->resolver_handle = reinterpret_cast<uintptr_t>(block_ref);

@@ -3,8 +3,10 @@
 #include "runtime/runtime_library.h"
 
 #include "runtime/app_errors.h"
+#include "runtime/embedded_files.h"
 #include "runtime/handler_call.h"
 #include "runtime/handler_vars.h"
+#include "runtime/instance_builtins.h"
 #include "runtime/variable_hook.h"
 
 const BuiltinRecord kRuntimeLibraryTable[] = {
@@ -15,6 +17,21 @@ const BuiltinRecord kRuntimeLibraryTable[] = {
     {handler_address(function), 0, 0, name, min_in, max_in, min_out, max_out},
 #include "runtime/handler_vars.def"
 #undef HANDLER_VAR
+    // Instances and the application.
+    {handler_address(builtin_vkcall), 0, 0, "vkcall", 2, 3, 0, 1},
+    {handler_address(builtin_vkcurrentinstance), 0, 0, "vkcurrentinstance", 0, 0, 1, 1},
+    {handler_address(builtin_vkinstances), 0, 0, "vkinstances", 0, 0, 1, 1},
+    {handler_address(builtin_vkselect), 0, 0, "vkselect", 0, 1, 0, 1},
     {handler_address(builtin_cancel), 0, 0, "cancel", 0, 1, 0, 0},
+    {handler_address(builtin_progress), 0, 0, "progress", 1, 1, 0, 0},
+    {handler_address(builtin_dialogset), 0, 0, "dialogset", 0, 65, 1, 1},
+    {handler_address(builtin_dialog), 0, 0, "dialog", 1, 65, 0, 65},
+    {handler_address(builtin_idlestate), 0, 0, "idlestate", 0, 1, 0, 1},
+    // Embedded files.
+    {handler_address(builtin_efopen), 0, 0, "efopen", 1, 2, 1, 1},
+    {handler_address(embedded_read), 0, 0, "+read", 0, 0, 0, 0},
+    {handler_address(embedded_write), 0, 0, "+write", NEWLINE_LF, 0, 0, 0},
+    {handler_address(embedded_close), 0, 0, "+fclose", 0, 0, 0, 0},
+    {handler_address(embedded_control), 0, 0, "+iocontrol", 0, 0, 0, 0},
     BuiltinRecord{},
 };

@@ -1,8 +1,8 @@
 // The registration order of a runtime host: the engine's table, the
 // runtime's main table, the host-hook table, the file back-end, the figure
 // table when the host creates no windows, then the extensions. The host-hook
-// table is a template here: its hooks and quit get their handlers in a
-// host's copy (install_app_hooks).
+// table is a template here: its hooks, quit and vkfilepath get their
+// handlers in a host's copy (install_app_hooks).
 #include <array>
 
 #include "engine/core/builtins.h"
@@ -20,6 +20,7 @@ const BuiltinRecord kAppHostTableTemplate[] = {
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
     {nullptr, 0, 0, "@Velkorn", 0, 0, 0, 0},
     {nullptr, 0, 0, "quit", 0, 1, 0, 0},
+    {nullptr, 0, 0, "vkfilepath", 0, 0, 1, 1},
     {handler_address(builtin_hasfeature), 0, 0, "hasfeature", 1, 1, 1, 1},
     {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
     {handler_address(builtin_clock), 0, 0, "clock", 0, 0, 1, 1},

@@ -26,6 +26,10 @@ enum FrameWord : int {
 };
 
 constexpr int kFrameHeaderWords = 22;
+// FRAME_RESUME: the builtin that posted the call is called again when it
+// returns, and also, with kUnwoundCall, when an error unwinds it (guarded).
+constexpr int32_t kResumeMark = 1;
+constexpr int32_t kResumeGuarded = 2;
 constexpr int FRAME_KIND_BASE = 6; // caller kind of the workspace's base frame
 
 // The base frame written by engine_reset: header, 16 slots, 16 names of 32

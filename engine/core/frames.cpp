@@ -603,6 +603,30 @@ int frame_exit(EngineContext* ctx) {
     return resume_builtin(ctx, resume, keep);
 }
 
+namespace {
+
+// Tells the builtin that posted the call of frame f (w) that the call
+// failed: it is called with kUnwoundCall and sees the stacks as it left them
+// (the values below the frame, data_top at `data_at`); they, the frame and
+// the location are put back afterwards, and its status is not used.
+void tell_unwound(EngineContext* ctx, const int32_t* w, int32_t f, int32_t data_at) {
+    if (w[FRAME_CALLER_KIND] <= 0 || w[FRAME_CALLER_OFFSET] < 6) return;
+    const CodeLocation location = ctx->location;
+    const int32_t desc_top = ctx->desc_top, data_top = ctx->data_top, frame = ctx->frame;
+    ctx->location = CodeLocation{uint32_t(w[FRAME_CALLER_KIND]), 0, w[FRAME_CALLER_OFFSET]};
+    ctx->desc_top = f;
+    ctx->data_top = data_at;
+    ctx->frame = w[FRAME_LINK] > 0 ? f - w[FRAME_LINK] : -1;
+    const CodeWord* call = code_pointer(ctx) - 3;
+    if (call[0] >= kFirstBuiltinOpcode) call_builtin_by_number(ctx, call[0], kUnwoundCall, call[2]);
+    ctx->location = location;
+    ctx->desc_top = desc_top;
+    ctx->data_top = data_top;
+    ctx->frame = frame;
+}
+
+} // namespace
+
 bool find_error_handler(EngineContext* ctx, bool security, CodeLocation* out) {
     int32_t f = ctx->frame;
     int32_t top = ctx->desc_top; // end of the values above frame f
@@ -624,6 +648,10 @@ bool find_error_handler(EngineContext* ctx, bool security, CodeLocation* out) {
             return true;
         }
         if (out) {
+            if ((w[FRAME_RESUME] & 0xff) == kResumeGuarded) {
+                const int64_t above = dropped + value_units(ctx, f + words, top);
+                tell_unwound(ctx, w, f, ctx->data_top - int32_t(above));
+            }
             release_slots(ctx, w);
             dropped += value_units(ctx, f + words, top);
         }

@@ -102,9 +102,33 @@ int feval_prepared(int count, EngineContext* ctx, bool name_only, int32_t librar
     return call_by_name(ctx, name, context, nargin, nargout, false, name_only, save_location);
 }
 
-// The frame that the call just set up is called again when it returns.
-void mark_resume(EngineContext* ctx) {
-    ctx->desc_base[ctx->frame + FRAME_RESUME] = 1;
+// The frame that the call just set up is called again when it returns
+// (mark kResumeMark or kResumeGuarded).
+void mark_resume(EngineContext* ctx, int32_t mark) {
+    ctx->desc_base[ctx->frame + FRAME_RESUME] = mark;
+}
+
+// The call of the function value at `position` with the nargin values on
+// top, posted for the builtin that asks, in `library`; mark 0 none.
+int post_function_call(EngineContext* ctx, int position, int nargin, int nargout, int32_t library,
+                       int32_t mark) {
+    if (poll_break(ctx)) return ST_HALTED;
+    const ValueDescriptor* d = value_descriptor(ctx, position);
+    if (typed_kind(d, BLOCK_INLINE_FUNCTION)) {
+        if (int st = stack_dup(ctx, position, 1)) return st;
+        stack_move_top_under(ctx, nargin + 1);
+        int st = enter_inline(ctx, library, nargin, nargout, true, mark != 0);
+        if (st == 0 && mark) mark_resume(ctx, mark);
+        if (st) stack_drop_below(ctx, nargin, 1); // the copy
+        return st;
+    }
+    char name[kName32 + 1];
+    int32_t context = library;
+    int st = typed_kind(d, BLOCK_FUNCTION_REF) ? function_ref_target(ctx, position, name, &context)
+                                               : text_function_name(ctx, position, name);
+    if (st == 0) st = call_by_name(ctx, name, context, nargin, nargout, false, false, true);
+    if (st == 0 && mark) mark_resume(ctx, mark);
+    return st;
 }
 
 } // namespace
@@ -172,23 +196,13 @@ int expand_free_lists(EngineContext* ctx, int n, int* count) {
 }
 
 int call_function_value(EngineContext* ctx, int position, int nargin, int nargout, bool mark) {
-    if (poll_break(ctx)) return ST_HALTED;
-    const int32_t library = running_library(ctx);
-    const ValueDescriptor* d = value_descriptor(ctx, position);
-    if (typed_kind(d, BLOCK_INLINE_FUNCTION)) {
-        if (int st = stack_dup(ctx, position, 1)) return st;
-        stack_move_top_under(ctx, nargin + 1);
-        const int st = enter_inline(ctx, library, nargin, nargout, true, mark);
-        if (st) stack_drop_below(ctx, nargin, 1); // the copy
-        return st;
-    }
-    char name[kName32 + 1];
-    int32_t context = library;
-    int st = typed_kind(d, BLOCK_FUNCTION_REF) ? function_ref_target(ctx, position, name, &context)
-                                               : text_function_name(ctx, position, name);
-    if (st == 0) st = call_by_name(ctx, name, context, nargin, nargout, false, false, true);
-    if (st == 0 && mark) mark_resume(ctx);
-    return st;
+    return post_function_call(ctx, position, nargin, nargout, running_library(ctx),
+                              mark ? kResumeMark : 0);
+}
+
+int call_function_value_guarded(EngineContext* ctx, int position, int nargin, int nargout,
+                                int32_t library) {
+    return post_function_call(ctx, position, nargin, nargout, library, kResumeGuarded);
 }
 
 int call_function_argument(EngineContext* ctx, int n, int32_t call_param, int nargout) {

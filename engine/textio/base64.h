@@ -11,13 +11,12 @@
 
 #include <cstdint>
 
+#include "engine/builtin.h"
+
 bool base64_encode(const uint8_t* in, int64_t n, char* out, int64_t capacity, int64_t* out_len);
 bool base32_encode(const uint8_t* in, int64_t n, char* out, int64_t capacity, int64_t* out_len);
 
 bool base64_decode(const char* in, int64_t n, uint8_t* out, int64_t capacity, int64_t* out_len);
 bool base32_decode(const char* in, int64_t n, uint8_t* out, int64_t capacity, int64_t* out_len);
 
-// Decodes the base64 group that starts at or after *pos (before `end`) into
-// out[0..3), moves *pos past it and sets *count to the bytes it yields. True
-// when the group was whole (three bytes), so that decoding goes on.
-bool base64_decode_quantum(int64_t* pos, const char* text, int64_t end, uint8_t* out, int* count);
+// base64_decode_quantum, the decoder of one group, is on the builtin face.

@@ -1,0 +1,289 @@
+// The instance and application builtins: selection, the list of instances,
+// progress, idle state, the figure table's window operations, and the
+// dialog with queued answers.
+#include "runtime/instance_builtins.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/builtin.h"
+#include "graphics/commands/heap.h"
+#include "runtime/app_status.h"
+#include "runtime/figure_library.h"
+#include "runtime/runtime_library.h"
+#include "tests/runtime/instance_fixture.h"
+
+namespace {
+
+struct Builtins : InstanceFixture {
+    struct Shown {
+        std::string title, prompt, text;
+        int capacity;
+    };
+    std::vector<Shown> shown;
+    std::deque<const char*> answers; // null cancels
+    std::string window_ops;
+
+    static bool answer(const char* title, int title_length, const char* prompt, int prompt_length,
+                       char* text, int capacity, int* length, bool, bool, void* context) {
+        auto* t = static_cast<Builtins*>(context);
+        t->shown.push_back({std::string(title, size_t(title_length)),
+                            std::string(prompt, size_t(prompt_length)),
+                            text ? std::string(text, size_t(*length)) : "", capacity});
+        if (t->answers.empty() || t->answers.front() == nullptr) {
+            if (!t->answers.empty()) t->answers.pop_front();
+            return false;
+        }
+        const std::string a = t->answers.front();
+        t->answers.pop_front();
+        if (text != nullptr) {
+            EXPECT_LT(int(a.size()), capacity);
+            std::memcpy(text, a.c_str(), a.size() + 1);
+            *length = int(a.size());
+        }
+        return true;
+    }
+
+    static void window_op(InstanceBlockHeader*, int32_t id, int op, void* pointer, int32_t,
+                          int32_t window, void* context) {
+        auto* t = static_cast<Builtins*>(context);
+        t->window_ops += std::to_string(id) + char(op) + std::to_string(window);
+        if (op == 't') t->window_ops += static_cast<const char*>(pointer);
+        t->window_ops += " ";
+    }
+
+    void begin(size_t bytes = 2 << 20) {
+        ASSERT_EQ(start(bytes, kRuntimeLibraryTable, kFigureLibraryTable), 0);
+        ASSERT_EQ(create_instance_record(block, &other), 0);
+        ASSERT_EQ(create_instance_record(block, &id), 0);
+        ASSERT_EQ(declare_library("_VK_demo", -1, ctx(), true, &library), 0);
+        header = put_header(block, id, library, "demo.vk");
+        block->host.host_instance = id;
+        block->callbacks.dialog_callback = answer;
+        block->callbacks.dialog_context = this;
+        block->callbacks.window_op = window_op;
+        block->callbacks.window_context = this;
+    }
+
+    InstanceRecord* record() { return find_instance_record(id, block); }
+
+    int eval(const std::string& text) { return run(block, text.c_str()); }
+};
+
+TEST(InstanceBuiltins, SelectionOnTheGrid) {
+    Builtins t;
+    t.begin();
+    t.record()->grid_rows = 2;
+    t.record()->grid_columns = 2;
+    struct Case {
+        const char* text;
+        int st;
+        int32_t selection;
+    };
+    const Case cases[] = {
+        {"s = vkselect([1 3]); assert(isequal(s, [1 3]))", 0, 0b101},
+        {"vkselect(int8(4)); assert(isequal(vkselect, 4))", 0, 0b1000},
+        {"vkselect([]); assert(isempty(vkselect))", 0, 0},
+        {"vkselect(5)", ST_OUT_OF_RANGE, 0},
+        {"vkselect(0)", ST_OUT_OF_RANGE, 0},
+        {"vkselect(1.5)", ST_NON_INTEGER, 0},
+        {"vkselect('a')", ST_OUT_OF_RANGE, 0},
+        {"vkselect({1})", ST_WRONG_ARG_TYPE, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(t.eval(c.text), c.st) << c.text << t.errors;
+        EXPECT_EQ(t.record()->selection, c.selection) << c.text;
+    }
+    EXPECT_EQ(t.record()->flags & (DISPLAY_CHANGED | REPAINT), DISPLAY_CHANGED | REPAINT);
+    // A subplot outside the grid is not listed.
+    t.record()->selection = 0b100001;
+    EXPECT_EQ(t.eval("assert(isequal(vkselect, 1))"), 0) << t.errors;
+    t.block->host.host_instance = 99;
+    EXPECT_EQ(t.eval("vkselect"), ST_BAD_CONTEXT);
+}
+
+TEST(InstanceBuiltins, InstancesInRecordOrder) {
+    Builtins t;
+    t.begin();
+    std::string ids = std::to_string(t.other);
+    ids += ' ';
+    ids += std::to_string(t.id);
+    EXPECT_EQ(t.eval("assert(isequal(vkinstances, [" + ids + "]))"), 0) << t.errors;
+    EXPECT_EQ(t.eval("assert(vkcurrentinstance == " + std::to_string(t.id) + ")"), 0) << t.errors;
+    BlockHost empty;
+    ASSERT_EQ(empty.start(1 << 20, kRuntimeLibraryTable), 0);
+    EXPECT_EQ(run(empty.block, "assert(isempty(vkinstances) && vkcurrentinstance == -1)"), 0)
+        << empty.errors;
+}
+
+TEST(InstanceBuiltins, ProgressIsClamped) {
+    Builtins t;
+    t.begin();
+    const struct {
+        const char* text;
+        int st;
+        double fraction;
+    } cases[] = {
+        {"progress(2)", 0, 1},
+        {"progress(-0.5)", 0, -1},
+        {"progress(0.25)", 0, 0.25},
+        {"progress('x')", ST_WRONG_TYPE, 0.25},
+        {"progress([1 2])", ST_WRONG_ARG_TYPE, 0.25},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(t.eval(c.text), c.st) << c.text;
+        EXPECT_EQ(t.record()->progress_fraction, c.fraction) << c.text;
+    }
+    t.block->host.host_instance = -1;
+    EXPECT_EQ(t.eval("progress(1)"), ST_BAD_CONTEXT);
+}
+
+TEST(InstanceBuiltins, IdleState) {
+    Builtins t;
+    t.begin();
+    EXPECT_EQ(t.eval("assert(idlestate)"), 0) << t.errors;
+    EXPECT_EQ(t.eval("a = idlestate(false); assert(~a && ~idlestate)"), 0) << t.errors;
+    EXPECT_EQ(t.record()->idle_enabled, 0);
+    EXPECT_EQ(t.eval("idlestate(true)"), 0) << t.errors;
+    EXPECT_EQ(t.record()->idle_enabled, 1);
+    t.block->host.host_instance = 99;
+    EXPECT_EQ(t.eval("idlestate"), ST_BAD_CONTEXT);
+}
+
+TEST(InstanceBuiltins, FigureWindows) {
+    Builtins t;
+    t.begin();
+    const std::string id = std::to_string(t.id);
+    // Without an open window.
+    EXPECT_EQ(t.eval("currentfigure(" + id + ")"), ST_VK_INVALID_FIGURE);
+    EXPECT_EQ(t.eval("drawnow(" + id + ")"), ST_VK_INVALID_FIGURE);
+    EXPECT_EQ(t.eval("drawnow"), ST_VK_INVALID_FIGURE);
+    EXPECT_EQ(t.eval("figuretitle('x')"), ST_ILLEGAL);
+    EXPECT_EQ(t.eval("assert(currentfigure == -1)"), 0) << t.errors;
+    t.record()->window_open = 1;
+    t.record()->host_window = 7;
+    EXPECT_EQ(t.eval("f = currentfigure(" + id + "); assert(f == " + id + ")"), 0) << t.errors;
+    EXPECT_EQ(t.block->current_figure, t.id);
+    EXPECT_EQ(t.eval("drawnow; drawnow(" + id + "); figuretitle('Plot')"), 0) << t.errors;
+    EXPECT_EQ(t.window_ops, id + "u7 " + id + "u7 " + id + "t7Plot ");
+    EXPECT_EQ(t.eval("drawnow('a')"), ST_WRONG_TYPE);
+    EXPECT_EQ(t.eval("figuretitle(3)"), ST_WRONG_ARG_TYPE);
+}
+
+TEST(InstanceBuiltins, DialogEditsValues) {
+    Builtins t;
+    t.begin();
+    struct Case {
+        const char* text;
+        std::vector<const char*> answers;
+        int st;
+        std::vector<std::string> shown; // the texts the dialog showed
+    };
+    const Case cases[] = {
+        {"v = dialog('Value', 3); assert(v == 4)", {"4"}, 0, {"3"}},
+        {"[a, b] = dialog('Two', 1, 'x'); assert(a == 2 && isequal(b, 'y'))",
+         {"2, 'y'"},
+         0,
+         {"1,'x'"}},
+        {"v = dialog('Value', 3)", {nullptr}, ST_CANCELLED, {"3"}},
+        {"[v, ok] = dialog('Value', 3); assert(isempty(v) && isequal(ok, false))",
+         {nullptr},
+         0,
+         {"3"}},
+        {"[v, ok] = dialog('Value', 3); assert(v == 6 && ok)", {"6"}, 0, {"3"}},
+        // A function call, or too few values, shows the dialog again.
+        {"v = dialog('Value', 3); assert(v == 5)",
+         {"sin(1)", "5, 6", "5"},
+         0,
+         {"3", "sin(1)", "5, 6"}},
+        {"v = dialog('Value', [1 2; 3 4]); assert(isequal(v, [1; 2]))",
+         {"[1; 2]"},
+         0,
+         {"[1,2\n3,4]"}},
+        {"dialog('Value', 1, 2)", {}, ST_TOO_FEW_ARGOUT, {}},
+        {"[a, b, c] = dialog('Value', 1)", {}, ST_TOO_MANY_OUTPUTS, {}},
+    };
+    for (const Case& c : cases) {
+        t.shown.clear();
+        t.answers.assign(c.answers.begin(), c.answers.end());
+        EXPECT_EQ(t.eval(c.text), c.st) << c.text << t.errors;
+        std::vector<std::string> texts;
+        for (const auto& s : t.shown)
+            texts.push_back(s.text);
+        EXPECT_EQ(texts, c.shown) << c.text;
+        EXPECT_TRUE(t.answers.empty()) << c.text;
+    }
+}
+
+TEST(InstanceBuiltins, DialogQuestionsAndOptions) {
+    Builtins t;
+    t.begin();
+    t.answers = {"", nullptr};
+    EXPECT_EQ(t.eval("assert(dialog('Sure?')); assert(~dialog('Sure?'))"), 0) << t.errors;
+    ASSERT_EQ(t.shown.size(), 2u);
+    EXPECT_EQ(t.shown[0].prompt, "Sure?");
+    t.shown.clear();
+    t.answers = {"2"};
+    EXPECT_EQ(t.eval("o = dialogset('Title', 'T', 'Prompt', 'P', 'NPrec', 3); "
+                     "v = dialog(o, pi); assert(v == 2)"),
+              0)
+        << t.errors;
+    ASSERT_EQ(t.shown.size(), 1u);
+    EXPECT_EQ(t.shown[0].title, "T");
+    EXPECT_EQ(t.shown[0].prompt, "P");
+    EXPECT_EQ(t.shown[0].text.substr(0, 4), "3.14");
+    EXPECT_LT(t.shown[0].text.size(), 6u);
+    EXPECT_EQ(t.eval("o = dialogset; assert(isequal(fieldnames(o), {'NPrec', 'Prompt', 'Title'}))"),
+              0)
+        << t.errors;
+    // Without a dialog, every question is cancelled.
+    t.block->callbacks.dialog_callback = nullptr;
+    EXPECT_EQ(t.eval("[v, ok] = dialog('Value', 3); assert(~ok && isempty(v))"), 0) << t.errors;
+}
+
+TEST(InstanceBuiltins, DialogNoChangeIsCancel) {
+    Builtins t;
+    t.begin();
+    const char* text = "o = dialogset('NoChangeIsCancel', true); [v, ok] = dialog(o, 3);";
+    // A longer edit that is refused, then the original text: unchanged.
+    t.answers = {"3 + sin(1) + sin(2) + sin(3)", "3"};
+    EXPECT_EQ(t.eval(std::string(text) + "assert(~ok && isempty(v))"), 0) << t.errors;
+    EXPECT_EQ(t.shown.size(), 2u);
+    t.answers = {"33333333333333"};
+    EXPECT_EQ(t.eval(std::string(text) + "assert(ok && v == 33333333333333)"), 0) << t.errors;
+    // The edit may use all the room but the copy's.
+    EXPECT_EQ(t.shown.back().capacity + 2, t.shown.front().capacity + 2);
+}
+
+TEST(InstanceBuiltins, DialogValuesThatOutgrowTheRoom) {
+    Builtins t;
+    t.begin();
+    // A display list takes all of the heap but 2000 doubles.
+    uint8_t* heap = block_region(t.block, 1);
+    graphics_heap_close_list(heap, 2, t.other, graphics_heap_capacity(heap) - 2000);
+    double* data;
+    int64_t bytes;
+    graphics_heap_free_block(t.block, &data, &bytes);
+    ASSERT_LT(bytes, 20000);
+    const int64_t c = bytes / 5 - 1;
+    t.answers = {nullptr, nullptr};
+    EXPECT_EQ(t.eval("[v, ok] = dialog('Big', rand(1, " + std::to_string(c) + "));"), 0)
+        << t.errors;
+    // The text leaves 45 characters of room: too little for another value.
+    EXPECT_EQ(
+        t.eval("[a, b, ok] = dialog('Two', repmat('a', 1, " + std::to_string(c - 47) + "), 1);"), 0)
+        << t.errors;
+    ASSERT_EQ(t.shown.size(), 2u);
+    for (const auto& s : t.shown) {
+        ASSERT_GT(s.text.size(), 3u);
+        EXPECT_EQ(s.text.substr(s.text.size() - 3), "...");
+        EXPECT_LE(int64_t(s.text.size()), c);
+    }
+    // The second value did not fit after the first.
+    EXPECT_EQ(t.shown[1].text.find(",1"), std::string::npos);
+}
+
+} // namespace
