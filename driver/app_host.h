@@ -41,6 +41,10 @@ public:
     int load_vk(const std::string& path);
     // The compiled records of the current instance on standard output.
     int records();
+    // Restores a saved application: a `.vkd` data file, or with embedded
+    // the stream whose offset the file's last four bytes give (306 when
+    // that lies outside the file). Its memory limit caps the growth.
+    int restore_vkd(const std::string& path, bool embedded);
 
     bool quitting() const { return quitting_; }
     int quit_status() const { return quit_status_; }

@@ -19,8 +19,10 @@ namespace {
 
 void usage() {
     std::fputs("usage: ozm-app [-O1] [-L DIR]... [--mem N] [--max-mem N] [--always-move]\n"
-               "               [-e TEXT] [-c CMD]... [-s SCRIPT|-] [FILE.vk]...\n"
-               "each FILE.vk is compiled into an instance, in order, before the commands\n"
+               "               [-e TEXT] [-c CMD]... [-s SCRIPT|-] [FILE.vkd | --embedded FILE]\n"
+               "               [FILE.vk]...\n"
+               "a saved application (FILE.vkd, or the stream appended to FILE) is restored\n"
+               "first; each FILE.vk is compiled into an instance, in order, before the commands\n"
                "commands (one per -c or script line):\n"
                "  eval TEXT   run TEXT in the base workspace\n"
                "  records     print the compiled records of the last instance loaded\n",
@@ -67,6 +69,8 @@ int main(int argc, char** argv) {
     std::vector<Command> commands;
     std::vector<std::string> vk_files;
     const char* script = nullptr;
+    std::string saved; // the saved application to restore
+    bool embedded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
@@ -89,6 +93,11 @@ int main(int argc, char** argv) {
         } else if (arg == "-h" || arg == "--help") {
             usage();
             return 0;
+        } else if (arg == "--embedded" && has_value && saved.empty()) {
+            saved = argv[++i];
+            embedded = true;
+        } else if (arg.size() > 4 && arg.compare(arg.size() - 4, 4, ".vkd") == 0 && saved.empty()) {
+            saved = arg;
         } else if (arg.size() > 3 && arg.compare(arg.size() - 3, 3, ".vk") == 0) {
             vk_files.push_back(arg);
         } else {
@@ -107,6 +116,15 @@ int main(int argc, char** argv) {
     if (host.status() != 0) {
         std::fprintf(stderr, "ozm-app: %s\n", format_app_error(host.block, host.status()));
         return 1;
+    }
+    if (!saved.empty()) {
+        // A restore replaces the regions: VK files compile into its block.
+        const int st = host.restore_vkd(saved, embedded);
+        if (st != 0) {
+            std::fprintf(stderr, "ozm-app: %s: %s\n", saved.c_str(),
+                         format_app_error(host.block, st));
+            return 1;
+        }
     }
     for (const std::string& path : vk_files) {
         const int st = host.load_vk(path);

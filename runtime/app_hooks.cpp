@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/builtin.h"
-#include "graphics/commands/figure_library.h"
+#include "runtime/figure_library.h"
 #include "runtime/runtime_library.h"
 
 AppWrapper::~AppWrapper() {

@@ -133,13 +133,13 @@ TEST(AppHooks, RegistryKeepsEveryRecordInPlace) {
     // Newest table first: figure, file, host-hook, runtime main, engine.
     // clang-format off
     std::vector<std::string> expected = {
-        "!Velkorn",
+        "!Velkorn", "vkload",
         "@OZM", "=fileio", "fopen", "+read", "+write", "+fclose", "+iocontrol", "+readlib",
         "+convertcharset",
         "!OZM", "+write", "+iocbuffering", "+iocontrol", "@OZM", "@Velkorn", "quit",
         "hasfeature", "@OZM", "clock", "posixtime", "tic", "toc", "@VKdlg", "getfile",
         "putfile", "@unix", "setenv", "unsetenv",
-        "+errmsgtable", "+genericFun0", "!Velkorn",
+        "+errmsgtable", "+genericFun0", "!Velkorn", "+readlib", "vktitle", "vkversion", "vkhelp",
     };
     // clang-format on
     for (int k = 0; k < engine_records; ++k)
