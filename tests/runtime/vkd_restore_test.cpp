@@ -88,9 +88,12 @@ struct Source : InstanceFixture {
 
 struct Target : BlockHost {
     int32_t limit = 0;
-    int restore(const std::string& bytes) {
+    int32_t text_length = -1;
+    const char* text = nullptr;
+    int restore(const std::string& bytes, bool with_text = false) {
         ByteStream s(bytes);
-        return restore_app_dump(&limit, &block, nullptr, nullptr, s.get(), nullptr);
+        return restore_app_dump(&limit, &block, with_text ? &text_length : nullptr,
+                                with_text ? &text : nullptr, s.get(), nullptr);
     }
     // The block compiles and runs a VK file after whatever came before.
     void usable() {
@@ -103,12 +106,16 @@ struct Target : BlockHost {
 TEST(VkdRestore, RoundTripIntoAnotherSize) {
     Source src;
     src.build();
-    VkdParts parts = vkd_of(src.block);
+    VkdParts parts = vkd_of(src.block, "the application's text");
     parts.header.memory_limit = 12345678;
     Target t;
     ASSERT_EQ(t.start(256 << 10, kRuntimeLibraryTable), 0);
-    ASSERT_EQ(t.restore(encode_vkd(parts)), 0);
+    ASSERT_EQ(t.restore(encode_vkd(parts), true), 0);
     EXPECT_EQ(t.limit, 12345678);
+    EXPECT_EQ(t.text_length, 22);
+    ASSERT_NE(t.text, nullptr);
+    EXPECT_STREQ(t.text, "the application's text");
+    pop_top(block_engine(t.block));
     EXPECT_GT(t.calls, 0);
     InstanceBlockHeader* b = t.block;
     ASSERT_EQ(b->record_fill, src.block->record_fill);
