@@ -9,8 +9,10 @@
 
 #include "driver/host.h"
 #include "runtime/app_status.h"
+#include "runtime/figure_seams.h"
 #include "runtime/instance_block.h"
 #include "runtime/instance_record.h"
+#include "runtime/languages.h"
 #include "runtime/vk_compiler.h"
 #include "runtime/vk_record_print.h"
 #include "runtime/vkd_restore.h"
@@ -87,6 +89,7 @@ int AppHost::run_command(const std::string& line) {
     const std::string rest = from == std::string::npos ? std::string() : line.substr(from);
     if (name == "eval") return eval(rest);
     if (name == "records" && rest.empty()) return records();
+    if (name == "language" && !rest.empty()) return language(rest);
     return kUnknownCommand;
 }
 
@@ -157,5 +160,16 @@ int AppHost::restore_vkd(const std::string& path, bool embedded) {
     kit_.attach(*this);
     if (st == 0 && block->instance_count > 0)
         instance_ = instance_record_at(block, block->instance_count - 1)->id;
+    return st;
+}
+
+int AppHost::language(const std::string& name) {
+    const int st = select_language_by_name(int32_t(name.size()), instance_, block, name.data());
+    const uint32_t* flags = instance_flags(instance_, block);
+    if (st == 0 && flags != nullptr && (*flags & LANGUAGE_CHANGED) != 0) {
+        run_language_init(&block, instance_);
+        // The handlers may have grown the block: the kit follows the engine.
+        kit_.attach(*this);
+    }
     return st;
 }

@@ -41,6 +41,9 @@ public:
     int load_vk(const std::string& path);
     // The compiled records of the current instance on standard output.
     int records();
+    // Selects the current instance's language by name or code and, when
+    // that changes it, runs the language init.
+    int language(const std::string& name);
     // Restores a saved application: a `.vkd` data file, or with embedded
     // the stream whose offset the file's last four bytes give (306 when
     // that lies outside the file). Its memory limit caps the growth.

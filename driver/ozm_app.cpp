@@ -25,7 +25,9 @@ void usage() {
                "first; each FILE.vk is compiled into an instance, in order, before the commands\n"
                "commands (one per -c or script line):\n"
                "  eval TEXT   run TEXT in the base workspace\n"
-               "  records     print the compiled records of the last instance loaded\n",
+               "  records     print the compiled records of the last instance loaded\n"
+               "  language NAME  select that instance's language (name or code) and run\n"
+               "              its language init\n",
                stderr);
 }
 

@@ -3,6 +3,7 @@
 #include "runtime/runtime_library.h"
 
 #include "runtime/app_errors.h"
+#include "runtime/handler_call.h"
 #include "runtime/instance_strings.h"
 #include "runtime/languages.h"
 #include "runtime/variable_hook.h"
@@ -11,6 +12,7 @@ const BuiltinRecord kRuntimeLibraryTable[] = {
     {kVkErrorTable, 0, 0, "+errmsgtable", 0, 0, 0, 0},
     {handler_address(variable_hook), 0, 0, "+genericFun0", 1, 1, 1, 1},
     {nullptr, 0, 0, "!Velkorn", 0, 0, 0, 0},
+    {handler_address(builtin_cancel), 0, 0, "cancel", 0, 1, 0, 0},
     // Languages, library reading and the instance texts.
     {handler_address(vk_readlib_hook), 0, 0, "+readlib", 0, 0, 0, 0},
     {handler_address(builtin_vktitle), 0, 0, "vktitle", 0, 1, 0, 1},

@@ -9,6 +9,7 @@
 #include "engine/builtin.h"
 #include "graphics/commands/heap.h"
 #include "runtime/app_status.h"
+#include "runtime/handler_call.h"
 #include "runtime/instance_record.h"
 #include "runtime/record_search.h"
 #include "runtime/variable_store.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+constexpr int32_t kRestoreKind = 9;
 constexpr int32_t kIdleKind = 46;
 
 bool read_raw(void* dest, size_t n, std::FILE* file) {
@@ -230,7 +232,22 @@ int restore_app_dump(int32_t* memory_limit, InstanceBlockHeader** block_ref, int
     return 0;
 }
 
-void run_restore_handlers(InstanceBlockHeader** /*block_ref*/) {
-    // The handler calls join here: every instance's `restore` records in
-    // order, the first failure ending only that instance's.
+void run_restore_handlers(InstanceBlockHeader** block_ref) {
+    for (int32_t k = 0; k < (*block_ref)->instance_count; ++k) {
+        const int32_t id = instance_record_at(*block_ref, k)->id;
+        int32_t header;
+        if (find_instance_header(*block_ref, id, &header) != 0) continue;
+        // Positions are words of region 2, which moves as a whole.
+        for (int32_t p = -1; find_record(*block_ref, id, &p, kRestoreKind) == 0;) {
+            HandlerCall call;
+            call.block = block_ref;
+            call.instance = id;
+            call.handler_position = p - header + 2;
+            call.kind = kRestoreKind;
+            call.name = "restore";
+            // A failure ends this instance's restore handlers only.
+            if (call_handler(call) != 0) break;
+            if (find_instance_header(*block_ref, id, &header) != 0) break;
+        }
+    }
 }

@@ -88,6 +88,6 @@ int read_vkd_extension_list(std::FILE* file, VkdHeader* header, std::string* lis
 int restore_app_dump(int32_t* memory_limit, InstanceBlockHeader** block_ref, int32_t* text_length,
                      const char** text, std::FILE* file, const VkdExtensions* extensions);
 
-// The step between the restored data and the idle reset: every instance's
-// restore handlers. A seam until the handler calls exist.
+// Every instance's restore handlers, in record order; a failing one ends
+// its instance's only.
 void run_restore_handlers(InstanceBlockHeader** block_ref);

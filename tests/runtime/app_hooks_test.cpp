@@ -139,7 +139,8 @@ TEST(AppHooks, RegistryKeepsEveryRecordInPlace) {
         "!OZM", "+write", "+iocbuffering", "+iocontrol", "@OZM", "@Velkorn", "quit",
         "hasfeature", "@OZM", "clock", "posixtime", "tic", "toc", "@VKdlg", "getfile",
         "putfile", "@unix", "setenv", "unsetenv",
-        "+errmsgtable", "+genericFun0", "!Velkorn", "+readlib", "vktitle", "vkversion", "vkhelp",
+        "+errmsgtable", "+genericFun0", "!Velkorn", "cancel", "+readlib", "vktitle", "vkversion",
+        "vkhelp",
     };
     // clang-format on
     for (int k = 0; k < engine_records; ++k)

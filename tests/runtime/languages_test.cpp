@@ -10,6 +10,7 @@
 
 #include "runtime/app_status.h"
 #include "runtime/figure_library.h"
+#include "runtime/figure_seams.h"
 #include "runtime/instance_strings.h"
 #include "runtime/vk_compiler.h"
 #include "tests/runtime/instance_fixture.h"
@@ -81,6 +82,42 @@ TEST(Languages, EntriesListedSelectedByNameOrCode) {
     EXPECT_EQ(t.title(id), "Hallo");
     EXPECT_EQ(select_language_by_name(-1, id, t.block, "es"), ST_VK_UNDEFINED_ELEMENT);
     EXPECT_EQ(select_language_by_name(-1, 999, t.block, "en"), ST_VK_NO_INSTANCE);
+}
+
+TEST(Languages, LanguageInitRunsTheCurrentSectionsInits) {
+    Host t;
+    t.begin();
+    const int32_t id = t.compile("variable n\n"
+                                 "beginlanguage \"English;en\"\ninit n = 1\nendlanguage\n"
+                                 "beginlanguage \"French;fr\"\ninit n = n + 2\nendlanguage\n"
+                                 "init n = 100\n"
+                                 "beginlanguage \"Encore;fr\"\ninit n = n * 10\nendlanguage\n");
+    ASSERT_EQ(select_language_by_name(-1, id, t.block, "fr"), 0);
+    int32_t code = -1;
+    ASSERT_EQ(find_var_name("n", block_region(t.block, 3), -1, &code), 0);
+    uint8_t* data = nullptr;
+    EngineContext* ctx = block_engine(t.block);
+    ASSERT_EQ(push_real(ctx, 1), 0);
+    ASSERT_EQ(var_store_set(block_region(t.block, 4), id, 0, code, 3, &data), 0);
+    value_to_record(ctx, 0, data);
+    pop_top(ctx);
+    // Initialised already, so that the redraw runs no init handlers.
+    find_instance_record(id, t.block)->initialised = 1;
+    run_language_init(&t.block, id);
+    // Both French sections' inits, in order; neither English nor the
+    // instance's own init.
+    int32_t cells = 0;
+    const uint8_t* value = nullptr;
+    ASSERT_EQ(var_store_get(id, block_region(t.block, 4), 0, code, &cells, &value), 0);
+    ASSERT_NE(value, nullptr);
+    double n = 0;
+    ASSERT_EQ(push_value_record(ctx, value), 0);
+    arg_get_real_scalar(ctx, 0, &n);
+    pop_top(ctx);
+    EXPECT_EQ(n, 30);
+    const uint32_t flags = find_instance_record(id, t.block)->flags;
+    EXPECT_EQ(flags & LANGUAGE_CHANGED, 0u);
+    EXPECT_NE(flags & TEXTS_CHANGED, 0u);
 }
 
 TEST(Languages, RemovingTheMiddleInstanceKeepsTheOthers) {

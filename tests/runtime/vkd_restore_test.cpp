@@ -202,6 +202,26 @@ TEST(VkdRestore, ExtensionListMustNameRegisteredTables) {
     t.usable();
 }
 
+TEST(VkdRestore, RestoreHandlersRunAndAFailureStopsOnlyItsInstance) {
+    Source src;
+    ASSERT_EQ(src.start(1 << 20, kRuntimeLibraryTable), 0);
+    int32_t first = -1, second = -1;
+    ASSERT_EQ(compile(src.block,
+                      "variable a, c\nrestore a = 1\nrestore c = [1 2] * [3 4]\nrestore c = 3\n",
+                      &first, "first.vk"),
+              0);
+    ASSERT_EQ(compile(src.block, "variable d\nrestore d = 4\n", &second, "second.vk"), 0);
+    const int32_t a = src.code_of("a"), c = src.code_of("c"), d = src.code_of("d");
+    Target t;
+    ASSERT_EQ(t.start(2 << 20, kRuntimeLibraryTable), 0);
+    ASSERT_EQ(t.restore(encode_vkd(vkd_of(src.block))), 0);
+    const uint8_t* store = block_region(t.block, 4);
+    EXPECT_EQ(real_of(t.block, first, a, 0), 1);
+    EXPECT_FALSE(var_store_is_defined(store, first, 0, c));
+    EXPECT_EQ(real_of(t.block, second, d, 0), 4);
+    EXPECT_NE(t.errors.find("restore"), std::string::npos) << t.errors;
+}
+
 // The code position of the builtin named `name`, and the registry's size.
 int32_t builtin_number(EngineContext* ctx, const char* name, int32_t* count) {
     int32_t found = -1, n = 0;
