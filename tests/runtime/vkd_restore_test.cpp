@@ -132,6 +132,8 @@ TEST(VkdRestore, RoundTripIntoAnotherSize) {
     EXPECT_EQ(current, 1);
     EXPECT_EQ(real_of(b, src.id, a, 0), 6);
     EXPECT_EQ(real_of(b, src.id, a, 1), 5);
+    // The restore handler ran, at the current level.
+    EXPECT_EQ(real_of(b, src.id, src.code_of("b"), 0), 2) << t.errors;
     ASSERT_EQ(var_store_redo(block_region(b, 4), src.id), 0);
     EXPECT_EQ(real_of(b, src.id, a, 0), 7);
 
