@@ -3,8 +3,8 @@
 // rest: 0, a stream as it is, for the chunk reader; otherwise the header
 // and the blocks uncompressed, which the target encodes as chunks, each as
 // long as the header says or as what is left, so that mutations reach the
-// checks behind zlib's. The block never grows; whatever the outcome, it
-// must compile and run a VK file afterwards.
+// checks behind zlib's. The block never grows; a refused stream must leave
+// it compiling a VK file.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -59,6 +59,12 @@ std::string encode_raw(const uint8_t* data, size_t size) {
     return out;
 }
 
+int polls = 0;
+
+bool cancel_after_a_while(void*) {
+    return ++polls > 64;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -70,9 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              : encode_raw(data + 1, size - 1);
     std::FILE* file = fmemopen(stream.data(), stream.size(), "rb");
     if (file == nullptr) return 0;
-    restore_app_dump(nullptr, &block, nullptr, nullptr, file, nullptr);
+    // Restored handlers run: a cancel request ends one that would not stop.
+    block->callbacks.cancel_test = cancel_after_a_while;
+    polls = 0;
+    const int st = restore_app_dump(nullptr, &block, nullptr, nullptr, file, nullptr);
     std::fclose(file);
     if (block != fuzz.block) std::abort();
+    // A refused stream leaves a block that works; a restored one holds
+    // whatever the stream held.
+    if (st == 0) return 0;
     const char text[] = "variable q\ninit q = 1\n";
     int32_t id = -1;
     if (compile_vk_file(block, text, int64_t(sizeof text - 1), &id, "after.vk") != 0) std::abort();
