@@ -14,10 +14,12 @@
 #include "runtime/gui_commands.h"
 #include "runtime/instance_block.h"
 #include "runtime/instance_record.h"
+#include "runtime/languages.h"
 #include "runtime/runners.h"
 #include "runtime/undo_steps.h"
 #include "runtime/vk_compiler.h"
 #include "runtime/vk_record_print.h"
+#include "runtime/vkd_restore.h"
 
 namespace {
 
@@ -106,6 +108,7 @@ int AppHost::run_command(const std::string& line) {
     if (name == "key") return key(rest);
     if (name == "idle") return idle(rest);
     if (name == "flags" && rest.empty()) return flags();
+    if (name == "language" && !rest.empty()) return language(rest);
     return handler_command(name, rest);
 }
 
@@ -175,6 +178,60 @@ int AppHost::records() {
     if (int st = print_instance_records(block, instance_, &out)) return st;
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
+}
+
+namespace {
+
+// Seeks to the stream of an executable with an appended application: the
+// little-endian offset in its last four bytes, which must lie before them.
+bool seek_embedded(std::FILE* f) {
+    uint8_t tail[4];
+    if (std::fseek(f, -4, SEEK_END) != 0 || std::fread(tail, 1, 4, f) != 4) return false;
+    const long size = std::ftell(f);
+    const uint32_t at = uint32_t(tail[0]) | uint32_t(tail[1]) << 8 | uint32_t(tail[2]) << 16 |
+                        uint32_t(tail[3]) << 24;
+    return int64_t(at) < int64_t(size) - 4 && std::fseek(f, long(at), SEEK_SET) == 0;
+}
+
+} // namespace
+
+int AppHost::restore_vkd(const std::string& path, bool embedded) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return ST_VK_SOURCE_UNAVAILABLE;
+    int st = embedded && !seek_embedded(f) ? ST_END_OF_FILE : 0;
+    int64_t start = 0;
+    VkdHeader header{};
+    std::string list;
+    if (st == 0) {
+        chunk_file_position(false, &start, f);
+        st = read_vkd_extension_list(f, &header, &list);
+    }
+    if (st == 0) {
+        // The application's limit bounds every growth from here on, the
+        // restore's own included.
+        if (header.memory_limit > 0 && header.memory_limit < max_size)
+            max_size = header.memory_limit;
+        chunk_file_position(true, &start, f);
+        int32_t limit = 0;
+        st = restore_app_dump(&limit, &block, nullptr, nullptr, f, nullptr);
+    }
+    std::fclose(f);
+    // The restore grew the block by itself: the kit follows the engine.
+    kit_.attach(*this);
+    if (st == 0 && block->instance_count > 0)
+        instance_ = instance_record_at(block, block->instance_count - 1)->id;
+    return st;
+}
+
+int AppHost::language(const std::string& name) {
+    const int st = select_language_by_name(int32_t(name.size()), instance_, block, name.data());
+    const uint32_t* flags = instance_flags(instance_, block);
+    if (st == 0 && flags != nullptr && (*flags & LANGUAGE_CHANGED) != 0) {
+        run_language_init(&block, instance_);
+        // The handlers may have grown the block: the kit follows the engine.
+        kit_.attach(*this);
+    }
+    return st;
 }
 
 int AppHost::handler_command(const std::string& name, const std::string& rest) {

@@ -49,6 +49,13 @@ public:
     int queue_dialog(const std::string& answer);
     // The compiled records of the current instance on standard output.
     int records();
+    // Selects the current instance's language by name or code and, when
+    // that changes it, runs the language init.
+    int language(const std::string& name);
+    // Restores a saved application: a `.vkd` data file, or with embedded
+    // the stream whose offset the file's last four bytes give (306 when
+    // that lies outside the file). Its memory limit caps the growth.
+    int restore_vkd(const std::string& path, bool embedded);
     // The handler commands of the current instance: init; set NAME = EXPR;
     // run KIND [N]; undo; redo; print [NAME...].
     int handler_command(const std::string& name, const std::string& rest);

@@ -20,8 +20,10 @@ namespace {
 void usage() {
     std::fputs(
         "usage: ozm-app [-O1] [-L DIR]... [--mem N] [--max-mem N] [--always-move] [--no-init]\n"
-        "               [-e TEXT] [-c CMD]... [-s SCRIPT|-] [FILE.vk]...\n"
-        "each FILE.vk is compiled into an instance, in order, before the commands;\n"
+        "               [-e TEXT] [-c CMD]... [-s SCRIPT|-] [FILE.vkd | --embedded FILE]\n"
+        "               [FILE.vk]...\n"
+        "a saved application (FILE.vkd, or the stream appended to FILE) is restored\n"
+        "first; each FILE.vk is compiled into an instance, in order, before the commands;\n"
         "evals run as code of the current instance\n"
         "commands (one per -c or script line):\n"
         "  eval TEXT   run TEXT in the base workspace\n"
@@ -38,7 +40,9 @@ void usage() {
         "  gui NAME [enabled|checked]  run a GUI command, or tell its state\n"
         "  key K       a key (a character, up, down, left, right) to the instance\n"
         "  idle [N]    N ticks (1) of the idle runner\n"
-        "  flags       process the instances' flags\n",
+        "  flags       process the instances' flags\n"
+        "  language NAME    select that instance's language (name or code) and run\n"
+        "                   its language init\n",
         stderr);
 }
 
@@ -82,6 +86,8 @@ int main(int argc, char** argv) {
     std::vector<Command> commands;
     std::vector<std::string> vk_files;
     const char* script = nullptr;
+    std::string saved; // the saved application to restore
+    bool embedded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
@@ -106,6 +112,11 @@ int main(int argc, char** argv) {
         } else if (arg == "-h" || arg == "--help") {
             usage();
             return 0;
+        } else if (arg == "--embedded" && has_value && saved.empty()) {
+            saved = argv[++i];
+            embedded = true;
+        } else if (arg.size() > 4 && arg.compare(arg.size() - 4, 4, ".vkd") == 0 && saved.empty()) {
+            saved = arg;
         } else if (arg.size() > 3 && arg.compare(arg.size() - 3, 3, ".vk") == 0) {
             vk_files.push_back(arg);
         } else {
@@ -124,6 +135,15 @@ int main(int argc, char** argv) {
     if (host.status() != 0) {
         std::fprintf(stderr, "ozm-app: %s\n", format_app_error(host.block, host.status()));
         return 1;
+    }
+    if (!saved.empty()) {
+        // A restore replaces the regions: VK files compile into its block.
+        const int st = host.restore_vkd(saved, embedded);
+        if (st != 0) {
+            std::fprintf(stderr, "ozm-app: %s: %s\n", saved.c_str(),
+                         format_app_error(host.block, st));
+            return 1;
+        }
     }
     for (const std::string& path : vk_files) {
         const int st = host.load_vk(path);

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "engine/core/intops.h"
 #include "engine/engine.h"
@@ -726,3 +727,28 @@ int engine_named_block(EngineContext* ctx, const char* name, int32_t size, void*
 // hooks then. Long computations poll it.
 // (engine/core/interp.cpp)
 int poll_break(EngineContext* ctx);
+
+// ---------------------------------------------------------------------------
+// Saved state from outside: the chunks of saved images and applications.
+// (engine/core/image.cpp)
+
+// Reads one chunk of n bytes into dest: n bytes as they are when n is 8 or
+// less, else an unsigned 32-bit little-endian length z and z bytes of a zlib
+// stream that must inflate to exactly n bytes. False on a short read or a bad
+// stream. Inflates with a bounded buffer and no allocation.
+bool read_chunk(void* dest, int64_t n, std::FILE* stream);
+
+// Restores an image from the stream into the current areas. 0 when loaded;
+// 306 when the header cannot be read; 1, 3, 5 or 6 when an area is too small
+// (grow it and load again from the start); 504 during a run; 600 for an image
+// that is malformed or was written for other libraries. 306, 504, the growth
+// codes and a refused header leave the context untouched; a failure after
+// that resets the engine to an empty state. reason (optional) receives a
+// short text naming the check that refused the image.
+int load_engine_state(std::FILE* stream, EngineContext* ctx, const char** reason = nullptr);
+
+// 0 when a value record taken from outside, at most `units` units long with
+// its header, may be pushed: its size fits, its value is well formed and an
+// inline function's code calls only builtins of the registry, as a loaded
+// image's code is checked; else 600.
+int check_value_record(EngineContext* ctx, const void* record, int64_t units);

@@ -7,36 +7,12 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_instance_block.h"
 #include "runtime/instance_block.h"
-#include "runtime/runtime_library.h"
 #include "runtime/variable_store.h"
 #include "runtime/vk_compiler.h"
 
 namespace {
-
-constexpr size_t kBlockBytes = size_t(1) << 20;
-
-struct FuzzBlock {
-    void* memory = nullptr;
-    InstanceBlockHeader* block = nullptr;
-    std::vector<unsigned char> pristine;
-
-    FuzzBlock() {
-        memory = std::aligned_alloc(16, kBlockBytes);
-        if (memory == nullptr ||
-            init_instance_block(int64_t(kBlockBytes), memory, &block, false, false, 0, 1) != 0)
-            std::abort();
-        const BuiltinRecord* tables[] = {kRuntimeLibraryTable};
-        if (register_system_libraries(block_engine(block), tables, 1) != 0) std::abort();
-        const auto* b = static_cast<const unsigned char*>(memory);
-        pristine.assign(b, b + kBlockBytes);
-    }
-
-    InstanceBlockHeader* restore() {
-        std::memcpy(memory, pristine.data(), kBlockBytes);
-        return block;
-    }
-};
 
 bool chain_well_formed(InstanceBlockHeader* block) {
     const auto* w = reinterpret_cast<const int32_t*>(block_region(block, 2));
@@ -51,7 +27,7 @@ bool chain_well_formed(InstanceBlockHeader* block) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static FuzzBlock fuzz;
+    static FuzzBlock fuzz(size_t(1) << 20);
     InstanceBlockHeader* block = fuzz.restore();
     const int32_t fill = block->record_fill;
     const int32_t count = block->instance_count;

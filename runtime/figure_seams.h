@@ -78,3 +78,9 @@ int choose_plot(InstanceBlockHeader** block_ref, int32_t id, int32_t entry);
 int change_subplot_grid(int32_t id, InstanceBlockHeader** block_ref, int32_t rows, int32_t columns);
 int set_subplot_grid(int32_t id, InstanceBlockHeader* block, int32_t rows, int32_t columns);
 int reset_layout(InstanceBlockHeader* block, int32_t id, bool fixed);
+
+// ---------------------------------------------------------------------------
+// The language init: after a change of language, the init handlers of the
+// active language section, a redraw when one ran, and TEXTS_CHANGED in
+// place of LANGUAGE_CHANGED.
+void run_language_init(InstanceBlockHeader** block, int32_t id);

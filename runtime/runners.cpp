@@ -157,9 +157,6 @@ void step_grid(int32_t id, InstanceBlockHeader** block_ref, int32_t rows, int32_
                         within(r->grid_columns + columns));
 }
 
-// The language re-initialisation: run_language_init of the languages is
-// wired here when it lands; until then a language change only redraws.
-void rerun_language_init(InstanceBlockHeader**, int32_t) {}
 
 // The idle schedule's clock: the host's clock read from an origin of its
 // own, which no handler call resets.
@@ -313,7 +310,7 @@ int process_instance_flags(InstanceBlockHeader** block_ref) {
         } else if (r->flags & LANGUAGE_CHANGED) {
             // Consumed here, so that the next pass does not run it again.
             r->flags &= ~uint32_t(LANGUAGE_CHANGED);
-            rerun_language_init(block_ref, id);
+            run_language_init(block_ref, id);
         }
         if (st != 0) return st;
         const uint32_t* flags = instance_flags(id, *block_ref);

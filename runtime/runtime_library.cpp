@@ -7,6 +7,8 @@
 #include "runtime/handler_call.h"
 #include "runtime/handler_vars.h"
 #include "runtime/instance_builtins.h"
+#include "runtime/instance_strings.h"
+#include "runtime/languages.h"
 #include "runtime/variable_hook.h"
 
 const BuiltinRecord kRuntimeLibraryTable[] = {
@@ -22,6 +24,9 @@ const BuiltinRecord kRuntimeLibraryTable[] = {
     {handler_address(builtin_vkcurrentinstance), 0, 0, "vkcurrentinstance", 0, 0, 1, 1},
     {handler_address(builtin_vkinstances), 0, 0, "vkinstances", 0, 0, 1, 1},
     {handler_address(builtin_vkselect), 0, 0, "vkselect", 0, 1, 0, 1},
+    {handler_address(builtin_vktitle), 0, 0, "vktitle", 0, 1, 0, 1},
+    {handler_address(builtin_vkversion), 0, 0, "vkversion", 0, 1, 0, 1},
+    {handler_address(builtin_vkhelp), 0, 0, "vkhelp", 0, 1, 0, 1},
     {handler_address(builtin_cancel), 0, 0, "cancel", 0, 1, 0, 0},
     {handler_address(builtin_progress), 0, 0, "progress", 1, 1, 0, 0},
     {handler_address(builtin_dialogset), 0, 0, "dialogset", 0, 65, 1, 1},
@@ -33,5 +38,7 @@ const BuiltinRecord kRuntimeLibraryTable[] = {
     {handler_address(embedded_write), 0, 0, "+write", NEWLINE_LF, 0, 0, 0},
     {handler_address(embedded_close), 0, 0, "+fclose", 0, 0, 0, 0},
     {handler_address(embedded_control), 0, 0, "+iocontrol", 0, 0, 0, 0},
+    // Library reading.
+    {handler_address(vk_readlib_hook), 0, 0, "+readlib", 0, 0, 0, 0},
     BuiltinRecord{},
 };

@@ -1,7 +1,11 @@
 // The variable store: records, levels, references and the cell allocator.
 #include "runtime/variable_store.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "engine/builtin.h"
 
 #include "runtime/app_status.h"
 
@@ -493,4 +497,94 @@ void var_store_compact(uint8_t* store) {
         b[1] = total - write - 1;
     }
     set_compacted(store, true);
+}
+
+namespace {
+
+// The saved records: each with its rows, 1 to 16 levels, the current one
+// below them, inside the words read.
+bool saved_records_ok(const uint8_t* store, int64_t record_words, int32_t* used) {
+    const int32_t count = words(store)[H_RECORD_COUNT];
+    if (count < 0) return false;
+    const int32_t* r = words(store) + kStoreHeaderBytes / 4;
+    int64_t at = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        if (at + R_PAIRS > record_words) return false;
+        const int64_t n = r[R_COUNT];
+        if (n < 0 || n > record_words) return false;
+        const int64_t size = R_PAIRS + 2 * n + int64_t(kStoreLevels) * (n + 1);
+        if (r[R_SIZE] != size || at + size > record_words) return false;
+        if (r[R_LEVELS] < 1 || r[R_LEVELS] > kStoreLevels) return false;
+        if (r[R_CURRENT] < 0 || r[R_CURRENT] >= r[R_LEVELS]) return false;
+        at += size;
+        r += size;
+    }
+    *used = int32_t(at);
+    return true;
+}
+
+// The cells: tiled by blocks, each used block holding one whole value that
+// the engine may push, its count the number of references to it; every
+// reference a mark or the start of a block.
+bool saved_cells_ok(EngineContext* ctx, uint8_t* store, int32_t cells) {
+    std::vector<int32_t> refs(size_t(cells), -1); // -1: no block starts here
+    for (int64_t i = 0; i < cells;) {
+        const int32_t* b = block(store, int32_t(i));
+        if (b[0] < 0 || b[1] < 0 || i + 1 + b[1] > cells) return false;
+        if (b[0] > 0 && (ctx == nullptr || check_value_record(ctx, b + 2, b[1]) != 0)) return false;
+        refs[size_t(i)] = 0;
+        i += 1 + int64_t(b[1]);
+    }
+    int32_t* r = records(store);
+    for (int32_t j = 0; j < words(store)[H_RECORD_COUNT]; ++j) {
+        for (int32_t level = 0; level < kStoreLevels; ++level) {
+            const int32_t* w = row(r, level);
+            for (int32_t k = 1; k <= r[R_COUNT]; ++k) {
+                if (w[k] >= kRefInvalid && w[k] <= kRefEmpty) continue;
+                if (w[k] < 0 || w[k] >= cells || refs[size_t(w[k])] < 0) return false;
+                refs[size_t(w[k])] += 1;
+            }
+        }
+        r += r[R_SIZE];
+    }
+    for (int64_t i = 0; i < cells;) {
+        const int32_t* b = block(store, int32_t(i));
+        if (b[0] != refs[size_t(i)]) return false;
+        i += 1 + int64_t(b[1]);
+    }
+    return true;
+}
+
+} // namespace
+
+int var_store_restore(ChunkReader read, uint8_t* store, int32_t region_size, int32_t bytes,
+                      int32_t cells, std::FILE* file, EngineContext* ctx) {
+    if (bytes < kStoreHeaderBytes || cells < 0 || region_size < kStoreMinBytes)
+        return ST_INIT_FAILED;
+    const int64_t room = region_size / 8;
+    if (room < (int64_t(bytes) + 7) / 8 + cells) return ST_VK_VAR_TOO_LARGE;
+    if (!read(store, bytes, file)) return ST_INIT_FAILED;
+    int32_t used = 0;
+    if (!saved_records_ok(store, (bytes - kStoreHeaderBytes) / 4, &used)) return ST_INIT_FAILED;
+    // The records keep at least their words and the saved cells all of
+    // theirs; the region's own layout decides the rest.
+    int64_t capacity = (int64_t(region_size) - 36) / 32;
+    capacity = std::min<int64_t>(capacity, (8 * (room - cells) - kStoreHeaderBytes) / 4);
+    capacity = std::max<int64_t>(capacity, used);
+    const int64_t first = (kStoreHeaderBytes + 4 * capacity + 7) / 8;
+    int32_t* w = words(store);
+    w[H_SIZE] = region_size;
+    w[H_DEPTH] = kStoreLevels;
+    w[H_RECORD_CAPACITY] = int32_t(capacity);
+    w[H_CELL_COUNT] = int32_t(room - first);
+    w[H_FIRST_CELL] = int32_t(first);
+    set_compacted(store, true);
+    if (!read(store + 8 * first, 8 * int64_t(cells), file)) return ST_INIT_FAILED;
+    if (!saved_cells_ok(ctx, store, cells)) return ST_INIT_FAILED;
+    if (room - first > cells) {
+        int32_t* b = block(store, cells);
+        b[0] = 0;
+        b[1] = int32_t(room - first - cells - 1);
+    }
+    return 0;
 }

@@ -18,6 +18,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+
+#include "engine/engine.h"
 
 constexpr int kStoreHeaderBytes = 28;
 constexpr int kStoreLevels = 16;
@@ -47,6 +50,18 @@ int var_store_init(uint8_t* store, int32_t size);
 // move up to the new end and the added ones become a free block; every
 // reference stays valid. 10005 when smaller.
 int var_store_resize(int32_t new_size, uint8_t* store);
+
+// Reads one chunk of n bytes (engine/builtin.h's read_chunk).
+using ChunkReader = bool (*)(void* dest, int64_t n, std::FILE* file);
+// Reads a saved store, `bytes` of header and records and then `cells`
+// cells, into a region of region_size bytes, laid out for that size. The
+// saved data is outside input: records with their rows, 1 to 16 levels and
+// the current one below them, cells tiled by blocks that hold whole values
+// (checked with ctx's registry), counts equal to the references, every
+// reference a mark or a block's start. 10009 when the region is too small;
+// 600 when a chunk cannot be read or the data is malformed.
+int var_store_restore(ChunkReader read, uint8_t* store, int32_t region_size, int32_t bytes,
+                      int32_t cells, std::FILE* file, EngineContext* ctx);
 
 int var_store_add_record(uint8_t* store, int32_t id);
 int var_store_remove_record(int32_t id, uint8_t* store);

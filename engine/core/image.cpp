@@ -438,6 +438,36 @@ bool builtin_numbers_ok(const Areas& a) {
     return true;
 }
 
+// The block of an inline function: its code count, a compiled block whose
+// builtin numbers the registry holds, its text and the record of bound
+// values when one begins before the end.
+bool inline_function_ok(EngineContext* ctx, const uint8_t* p, int64_t bytes) {
+    int16_t m, len;
+    if (bytes < 4) return false;
+    std::memcpy(&m, p, 2);
+    const int64_t text_at = 4 + 2 * int64_t(m);
+    if (m < kFunctionHeaderWords || text_at > bytes) return false;
+    std::memcpy(&len, p + text_at - 2, 2);
+    if (len < 0 || text_at + len > bytes) return false;
+    const Areas a{ctx, reinterpret_cast<const int16_t*>(p + 2), m, 0, 0};
+    int64_t pos;
+    if (!block_ok(a, 0, &pos)) return false;
+    while (pos < m) {
+        const int64_t n = instruction_length_within(a.code + pos, m - pos);
+        if (n == 0) break;
+        const int op = a.code[pos];
+        if (op >= kBuiltinOpcodeBase && !builtin_callable(ctx, op - kBuiltinOpcodeBase))
+            return false;
+        pos += n;
+    }
+    const int64_t bound = (text_at + len + 7) & ~int64_t(7);
+    if (bound + 16 > bytes) return true;
+    ValueRecord r;
+    std::memcpy(&r, p + bound, sizeof r);
+    return r.size >= 0 && r.size <= (bytes - bound - 16) / 8 &&
+           value_ok(r.flags, r.size, r.kind, reinterpret_cast<const uint64_t*>(p + bound + 16));
+}
+
 // A task's stack: a block in use that holds cap entries of `bytes` each.
 bool stack_block_ok(EngineContext* ctx, int64_t base, int64_t cap, int64_t top, int64_t bytes) {
     if (base <= 0 || base % 8 != 0 || cap < 1 || top < 0 || top >= cap) return false;
@@ -649,6 +679,20 @@ bool read_chunk(void* dest, int64_t n, std::FILE* stream) {
     uint32_t z;
     std::memcpy(&z, length, 4);
     return inflate_chunk(static_cast<uint8_t*>(dest), uint32_t(n), z, stream);
+}
+
+int check_value_record(EngineContext* ctx, const void* record, int64_t units) {
+    ValueRecord r;
+    if (units < 2) return ST_INIT_FAILED;
+    std::memcpy(&r, record, sizeof r);
+    if (r.size < 0 || r.size > units - 2) return ST_INIT_FAILED;
+    const auto* payload = static_cast<const uint8_t*>(record) + sizeof r;
+    if (!value_ok(r.flags, r.size, r.kind, reinterpret_cast<const uint64_t*>(payload)))
+        return ST_INIT_FAILED;
+    if ((r.flags & kClassBits) == VALUE_TYPED && r.kind == BLOCK_INLINE_FUNCTION &&
+        !inline_function_ok(ctx, payload, 8 * int64_t(r.size)))
+        return ST_INIT_FAILED;
+    return 0;
 }
 
 int load_engine_state(std::FILE* stream, EngineContext* ctx, const char** reason) {

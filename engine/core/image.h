@@ -14,8 +14,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
+#include "engine/builtin.h"
 #include "engine/engine.h"
 
 // Header words.
@@ -44,17 +44,5 @@ enum ImageHeaderWord : int {
 constexpr int kImageHeaderBytes = 4 * IMG_HEADER_WORDS;
 constexpr int kImageTrailerBytes = 4;
 
-// Reads one chunk of n bytes into dest: n bytes as they are when n is 8 or
-// less, else an unsigned 32-bit little-endian length z and z bytes of a zlib
-// stream that must inflate to exactly n bytes. False on a short read or a bad
-// stream. Inflates with a bounded buffer and no allocation.
-bool read_chunk(void* dest, int64_t n, std::FILE* stream);
-
-// Restores an image from the stream into the current areas. 0 when loaded;
-// 306 when the header cannot be read; 1, 3, 5 or 6 when an area is too small
-// (grow it and load again from the start); 504 during a run; 600 for an image
-// that is malformed or was written for other libraries. 306, 504, the growth
-// codes and a refused header leave the context untouched; a failure after
-// that resets the engine to an empty state. reason (optional) receives a
-// short text naming the check that refused the image.
-int load_engine_state(std::FILE* stream, EngineContext* ctx, const char** reason = nullptr);
+// read_chunk and load_engine_state are on the builtin face (engine/builtin.h),
+// where the runtime's restore of saved applications reaches them.

@@ -133,7 +133,7 @@ TEST(AppHooks, RegistryKeepsEveryRecordInPlace) {
     // Newest table first: figure, file, host-hook, runtime main, engine.
     // clang-format off
     std::vector<std::string> expected = {
-        "!Velkorn", "drawnow", "currentfigure", "figuretitle",
+        "!Velkorn", "drawnow", "currentfigure", "figuretitle", "vkload",
         "@OZM", "=fileio", "fopen", "+read", "+write", "+fclose", "+iocontrol", "+readlib",
         "+convertcharset",
         "!OZM", "+write", "+iocbuffering", "+iocontrol", "@OZM", "@Velkorn", "quit",
@@ -144,8 +144,9 @@ TEST(AppHooks, RegistryKeepsEveryRecordInPlace) {
         "_theta0", "_theta1", "_rho", "_rho0", "_rho1", "_p0", "_p1", "_kx", "_ky", "_kz", "_dx",
         "_dy", "_dz", "_q", "_m", "_id", "_nb", "_ix", "_param", "_event", "_key", "_fd", "_width",
         "_height", "_xdata", "_xdatatype", "_cursor", "_msg", "_idletime", "_idleprop", "_auto",
-        "vkcall", "vkcurrentinstance", "vkinstances", "vkselect", "cancel", "progress", "dialogset", "dialog", "idlestate", "efopen", "+read",
-        "+write", "+fclose", "+iocontrol",
+        "vkcall", "vkcurrentinstance", "vkinstances", "vkselect", "vktitle", "vkversion", "vkhelp",
+        "cancel", "progress", "dialogset", "dialog", "idlestate", "efopen", "+read", "+write",
+        "+fclose", "+iocontrol", "+readlib",
     };
     // clang-format on
     for (int k = 0; k < engine_records; ++k)

@@ -1,0 +1,92 @@
+// Fuzz target of the restore of saved applications, in an instance block
+// restored for every input. The first input byte chooses the form of the
+// rest: 0, a stream as it is, for the chunk reader; otherwise the header
+// and the blocks uncompressed, which the target encodes as chunks, each as
+// long as the header says or as what is left, so that mutations reach the
+// checks behind zlib's. The block never grows; a refused stream must leave
+// it compiling a VK file.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_instance_block.h"
+#include "runtime/instance_block.h"
+#include "runtime/vk_compiler.h"
+#include "runtime/vkd_restore.h"
+#include "tests/engine/core/image_writer.h"
+
+namespace {
+
+// Takes n bytes (or what is left) from the input as one chunk.
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    std::string take(int64_t n) {
+        const size_t left = size - at;
+        const size_t k = n < 0 || uint64_t(n) > left ? left : size_t(n);
+        std::string out(reinterpret_cast<const char*>(data) + at, k);
+        at += k;
+        return out;
+    }
+};
+
+std::string encode_raw(const uint8_t* data, size_t size) {
+    Reader in{data, size};
+    VkdHeader h{};
+    const std::string head = in.take(sizeof h);
+    std::memcpy(&h, head.data(), head.size());
+    std::string out = chunk(head);
+    int32_t length = 0;
+    const std::string l = in.take(4);
+    std::memcpy(&length, l.data(), l.size());
+    out += l;
+    if (length > 0) out += chunk(in.take(length));
+    int32_t image[IMG_HEADER_WORDS] = {};
+    const std::string ih = in.take(kImageHeaderBytes);
+    std::memcpy(image, ih.data(), ih.size());
+    out += chunk(ih);
+    for (int64_t n : {4 * int64_t(image[IMG_DESC_WORDS]), 8 * int64_t(image[IMG_DATA_UNITS]),
+                      8 * int64_t(image[IMG_VAR_CELLS]), 16 * int64_t(image[IMG_FUN_COUNT]),
+                      2 * int64_t(image[IMG_CODE_UNITS]), int64_t(image[IMG_SYM_BYTES])})
+        out += chunk(in.take(n));
+    out += std::string(kImageTrailerBytes, '\0');
+    for (int64_t n : {int64_t(h.heap_bytes), int64_t(kInstanceRecordBytes) * h.instance_count,
+                      4 * int64_t(h.record_words), int64_t(h.names_bytes), int64_t(h.store_bytes),
+                      8 * int64_t(h.store_cells), int64_t(h.text_length)})
+        out += chunk(in.take(n));
+    return out;
+}
+
+int polls = 0;
+
+bool cancel_after_a_while(void*) {
+    return ++polls > 64;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    static FuzzBlock fuzz(size_t(1) << 21);
+    InstanceBlockHeader* block = fuzz.restore();
+    std::string stream = data[0] == 0
+                             ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1)
+                             : encode_raw(data + 1, size - 1);
+    std::FILE* file = fmemopen(stream.data(), stream.size(), "rb");
+    if (file == nullptr) return 0;
+    // Restored handlers run: a cancel request ends one that would not stop.
+    block->callbacks.cancel_test = cancel_after_a_while;
+    polls = 0;
+    const int st = restore_app_dump(nullptr, &block, nullptr, nullptr, file, nullptr);
+    std::fclose(file);
+    if (block != fuzz.block) std::abort();
+    // A refused stream leaves a block that works; a restored one holds
+    // whatever the stream held.
+    if (st == 0) return 0;
+    const char text[] = "variable q\ninit q = 1\n";
+    int32_t id = -1;
+    if (compile_vk_file(block, text, int64_t(sizeof text - 1), &id, "after.vk") != 0) std::abort();
+    return 0;
+}

@@ -1,0 +1,60 @@
+// Writes starting streams for the restore's fuzz target into the folder
+// given: a block with one VK application saved by the tests' writer, as a
+// stream and as uncompressed blocks (the target's two input forms).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runtime/runtime_library.h"
+#include "runtime/vk_compiler.h"
+#include "tests/runtime/vkd_writer.h"
+
+namespace {
+
+bool write_file(const std::string& path, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// The blocks of the stream uncompressed, as the target's second form.
+std::string raw_of(const VkdParts& v) {
+    const int32_t length = int32_t(v.extensions.size());
+    const ImageParts& m = v.image;
+    return bytes_at(&v.header, sizeof v.header) + bytes_at(&length, 4) + v.extensions +
+           bytes_at(m.header.data(), kImageHeaderBytes) + m.desc + m.data + m.vars + m.table +
+           m.code + m.symbols + v.heap + v.instances + v.records + v.names + v.store + v.cells +
+           v.text;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vkd_restore_seed FOLDER\n");
+        return 2;
+    }
+    // The target's block: 2 MiB with the runtime's table.
+    constexpr size_t kBytes = size_t(1) << 21;
+    void* memory = std::aligned_alloc(16, kBytes);
+    InstanceBlockHeader* block = nullptr;
+    if (memory == nullptr ||
+        init_instance_block(int64_t(kBytes), memory, &block, false, false, 0, 1) != 0)
+        return 1;
+    const BuiltinRecord* tables[] = {kRuntimeLibraryTable};
+    if (register_system_libraries(block_engine(block), tables, 1) != 0) return 1;
+    const char text[] = "title \"Seed\"\nvariable a\ninit a = 1\nrestore a = 2\nidle a = a\n"
+                        "beginlanguage \"English;en\"\nendlanguage\n"
+                        "figure \"f\"\ndraw disp(a)\n"
+                        "functions {@\nfunction y = twice(x)\n y = 2 * x;\n@}\n";
+    int32_t id = -1;
+    if (compile_vk_file(block, text, int64_t(sizeof text - 1), &id, "seed.vk") != 0) return 1;
+    const VkdParts v = vkd_of(block, "the application's text");
+    const std::string folder = argv[1];
+    const bool ok = write_file(folder + "/app", std::string(1, '\0') + encode_vkd(v)) &&
+                    write_file(folder + "/app-raw", std::string(1, '\1') + raw_of(v));
+    std::free(memory);
+    return ok ? 0 : 1;
+}

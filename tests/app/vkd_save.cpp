@@ -1,0 +1,51 @@
+// The tests' saver of applications (the system only restores them): runs
+// VK files and commands in an ozm-app host, as ozm-app would, and writes
+// the block as a `.vkd` stream with the tests' writer. With --embedded the
+// stream follows a stand-in executable and its offset ends the file.
+//   vkd_save OUT [--embedded] [-s SCRIPT] [FILE.vk]...
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/app_host.h"
+#include "tests/runtime/vkd_writer.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: vkd_save OUT [--embedded] [-s SCRIPT] [FILE.vk]...\n");
+        return 2;
+    }
+    const std::string out = argv[1];
+    bool embedded = false;
+    std::vector<std::string> commands, files;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--embedded") {
+            embedded = true;
+        } else if (arg == "-s" && i + 1 < argc) {
+            std::ifstream script(argv[++i]);
+            for (std::string line; std::getline(script, line);)
+                if (!line.empty() && line[0] != '#') commands.push_back(line);
+        } else {
+            files.push_back(arg);
+        }
+    }
+    AppHost host(AppHost::Options{});
+    if (host.status() != 0) return 1;
+    for (const std::string& f : files)
+        if (host.load_vk(f) != 0) return 1;
+    for (const std::string& c : commands)
+        if (host.run_command(c) != 0) return 1;
+    std::string bytes = encode_vkd(vkd_of(host.block));
+    if (embedded) {
+        const std::string program = "a stand-in for the executable\n";
+        const uint32_t at = uint32_t(program.size());
+        bytes = program + bytes + bytes_at(&at, 4);
+    }
+    std::FILE* f = std::fopen(out.c_str(), "wb");
+    if (f == nullptr) return 1;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok ? 0 : 1;
+}
