@@ -10,6 +10,7 @@
 #include "driver/host.h"
 #include "runtime/app_status.h"
 #include "runtime/instance_block.h"
+#include "runtime/menu_print.h"
 #include "runtime/vk_compiler.h"
 #include "runtime/vk_record_print.h"
 
@@ -85,6 +86,7 @@ int AppHost::run_command(const std::string& line) {
     const std::string rest = from == std::string::npos ? std::string() : line.substr(from);
     if (name == "eval") return eval(rest);
     if (name == "records" && rest.empty()) return records();
+    if (name == "menus" && rest.empty()) return menus();
     return kUnknownCommand;
 }
 
@@ -113,4 +115,11 @@ int AppHost::records() {
     if (int st = print_instance_records(block, instance_, &out)) return st;
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
+}
+
+int AppHost::menus() {
+    std::string out;
+    const int st = print_instance_menus(&block, instance_, &out);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return st;
 }

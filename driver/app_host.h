@@ -41,6 +41,8 @@ public:
     int load_vk(const std::string& path);
     // The compiled records of the current instance on standard output.
     int records();
+    // The menu lists of the current instance with their states.
+    int menus();
 
     bool quitting() const { return quitting_; }
     int quit_status() const { return quit_status_; }

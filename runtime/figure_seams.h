@@ -12,3 +12,12 @@
 // and sync group 0 with mode 1. 10042 for an unknown instance.
 int set_subplot_figure(InstanceBlockHeader* block, int32_t id, int32_t row, int32_t column,
                        int32_t entry, bool force);
+
+// The subplot that is the only one selected (subplot 0 of a 1 x 1 grid);
+// -1 for none, several, or an unknown instance.
+int32_t single_selected_subplot(InstanceBlockHeader* block, int32_t id);
+
+// Stands in for the layout builtins that a data block's values go to
+// (`subplots` to `vkwindowsize`) until the graphics registers them: takes
+// the nargin values on top, which must all be empty (1000 otherwise).
+int apply_layout_builtin(InstanceBlockHeader* block, const char* name, int nargin);

@@ -3,11 +3,14 @@
 #include "runtime/runtime_library.h"
 
 #include "runtime/app_errors.h"
+#include "runtime/import_export.h"
 #include "runtime/variable_hook.h"
 
 const BuiltinRecord kRuntimeLibraryTable[] = {
     {kVkErrorTable, 0, 0, "+errmsgtable", 0, 0, 0, 0},
     {handler_address(variable_hook), 0, 0, "+genericFun0", 1, 1, 1, 1},
+    {handler_address(standard_input_hook), 0, 0, "+read", 0, 0, 0, 0},
+    {handler_address(input_text_hook), 0, 0, "+read", 0, 0, 0, 0},
     {nullptr, 0, 0, "!Velkorn", 0, 0, 0, 0},
     BuiltinRecord{},
 };
