@@ -495,6 +495,19 @@ void err_clear_location(EngineContext* ctx);
 // builtin that is called again with ~results once the call returns (mark:
 // the new frame carries the resume mark). 501 when the host asks for a break.
 int call_function_value(EngineContext* ctx, int position, int nargin, int nargout, bool mark);
+// Calls the function value that lies under count - 1 arguments: an inline
+// function, a function reference, a value naming a function, or a name as
+// text. name_only: only a name as text, called as a builtin record or core
+// function even when a user function has that name (`builtin`). A host
+// calls it with save_location false and then runs the engine.
+int feval_value(int count, EngineContext* ctx, bool name_only, int32_t library, int nargout,
+                bool save_location);
+// Marks the newest frame sandboxed. (engine/core/calls.cpp)
+void frame_set_sandboxed(EngineContext* ctx);
+// The function-table index of the function whose frame is running and the
+// flags of its compiled header (FunctionBlockFlags; 0x08 a constant made by
+// a definition); false outside a compiled function. (engine/core/calls.cpp)
+bool running_function(EngineContext* ctx, int32_t* index, uint32_t* flags);
 // Hands the top nargin values to the function `name`, resolved as a call by
 // name resolves it (user function, builtin record, core function), in
 // place of the builtin that asks: that builtin returns this status at once,
@@ -536,6 +549,49 @@ int call_system_function(EngineContext* ctx, const char* library, const char* te
 // the caller to unwind. (engine/compiler/inline_fun.cpp)
 int compile_inline_function(EngineContext* ctx, const char* text, int64_t length, int32_t library,
                             int outputs);
+
+// ---------------------------------------------------------------------------
+// Data texts: exchanged and pasted values compiled and checked, and values
+// and locals written as source text. (engine/compiler/cmdline.cpp,
+// engine/corefun/dump_value.cpp, engine/core/stream.cpp, strings.cpp)
+
+// Compiles a list of expressions (one value each) in a frame of its own
+// that sees the locals of the nearest frame with locals and adds none
+// (engine API slot 7); *count receives the number of expressions. A
+// failure leaves no frame behind.
+int compile_text_to_stack(EngineContext* ctx, const char* text, int64_t length, int32_t* count);
+// Undoes compile_text_to_stack after the code was refused (API slot 9).
+int abandon_text_code(EngineContext* ctx);
+// True when the code at the location up to its retexpr only builds data:
+// literals, constructors of values and the core functions of a fixed list,
+// no call of anything that could read a file or run code (API slot 8). The
+// location is then marked nested, for a run inside a running builtin.
+bool code_is_data_only(EngineContext* ctx);
+
+// Writes the value on top of the stack as source text and removes it:
+// buffer mode when fd < 0 (units at buffer[*position], capacity units; 3
+// when they run out), else to descriptor fd. With a name, "name = " comes
+// first and ";" and a line end last. 110 for a value nested deeper than
+// kDumpMaxLevels, before anything is written; 501 when the break poll asks
+// to stop at a separator (descriptor mode; the text so far stays written).
+// The value stays on the stack when the dump fails.
+int dump_value_text(EngineContext* ctx, int32_t capacity, int32_t* position, uint16_t* buffer,
+                    int fd, const char* name, int name_len, bool compact, int precision);
+// Writes every defined local variable of the nearest frame that has locals
+// to descriptor 2.
+int dump_frame_variables(EngineContext* ctx, int precision);
+
+// Converts n units of 16-bit text to bytes for a back-end of the given
+// newline style, a line feed becoming that style's line end; count receives
+// the bytes written, always followed by a 0 byte. dst may be the buffer of
+// src16 itself. False when not all of the text fits in size bytes.
+bool text16_to_output_bytes(int* count, char* dst, EngineContext* ctx, int newline_style,
+                            const uint16_t* src16, int n, int size);
+// The byte buffer on top becomes a character array of its first n bytes
+// decoded by the input converter.
+int top_bytes_to_string(EngineContext* ctx, int32_t n);
+// A character array of host-encoded text, decoded by the input converter.
+int push_string_charset(EngineContext* ctx, int32_t n, const char* text);
 
 // ---------------------------------------------------------------------------
 // Libraries, error locations and frames, for the runtime's compiler of

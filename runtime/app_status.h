@@ -9,3 +9,7 @@ enum AppStatus : int {
 };
 
 constexpr int kVkErrorCount = 63;
+
+// Not an error: "not now" (a figure script already runs, an idle handler
+// not yet due), so the caller tries again later and shows nothing.
+constexpr int ST_VK_NOT_NOW = 10201;

@@ -3,6 +3,7 @@
 #include "runtime/runtime_library.h"
 
 #include "runtime/app_errors.h"
+#include "runtime/handler_call.h"
 #include "runtime/import_export.h"
 #include "runtime/variable_hook.h"
 
@@ -12,5 +13,6 @@ const BuiltinRecord kRuntimeLibraryTable[] = {
     {handler_address(standard_input_hook), 0, 0, "+read", 0, 0, 0, 0},
     {handler_address(input_text_hook), 0, 0, "+read", 0, 0, 0, 0},
     {nullptr, 0, 0, "!Velkorn", 0, 0, 0, 0},
+    {handler_address(builtin_cancel), 0, 0, "cancel", 0, 1, 0, 0},
     BuiltinRecord{},
 };

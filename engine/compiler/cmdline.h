@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "engine/engine.h"
+#include "engine/builtin.h"
 
 // The pseudo-library of the command line's definitions.
 constexpr char kCommandLineLibrary[] = "_cli";
@@ -35,19 +35,6 @@ struct EvalOptions {
 // is left to run.
 int eval_command_line(EngineContext* ctx, const char* text, int64_t length, int outputs,
                       int32_t library, EvalOptions options);
-
-// Compiles a list of expressions (one value each) in a frame of its own
-// that sees the locals of the nearest frame with locals and adds none
-// (engine API slot 7); *count receives the number of expressions. A
-// failure leaves no frame behind.
-int compile_text_to_stack(EngineContext* ctx, const char* text, int64_t length, int32_t* count);
-// Undoes compile_text_to_stack after the code was refused (API slot 9).
-int abandon_text_code(EngineContext* ctx);
-// True when the code at the location up to its retexpr only builds data:
-// literals, constructors of values and the core functions of a fixed list,
-// no call of anything that could read a file or run code (API slot 8). The
-// location is then marked nested, for a run inside a running builtin.
-bool code_is_data_only(EngineContext* ctx);
 
 // eval(text): the text on top runs in a frame above the current one with
 // nargout results (below 0: as a statement, leaving the no-value marker).

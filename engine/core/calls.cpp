@@ -414,6 +414,20 @@ const FunctionBlockHeader* compiled_function_block(EngineContext* ctx, int32_t i
     return reinterpret_cast<const FunctionBlockHeader*>(code_origin(ctx) + e->code - 1);
 }
 
+void frame_set_sandboxed(EngineContext* ctx) {
+    if (ctx->frame >= 0) ctx->desc_base[ctx->frame + FRAME_SANDBOXED] = 1;
+}
+
+bool running_function(EngineContext* ctx, int32_t* index, uint32_t* flags) {
+    if (ctx->frame < 0) return false;
+    const int32_t f = ctx->desc_base[ctx->frame + FRAME_CUR_FUNCTION];
+    const FunctionBlockHeader* h = compiled_function_block(ctx, f);
+    if (h == nullptr) return false;
+    *index = f;
+    *flags = uint16_t(h->flags);
+    return true;
+}
+
 int user_function_block(EngineContext* ctx, int32_t index, const FunctionBlockHeader** block) {
     *block = compiled_function_block(ctx, index);
     if (*block) return 0;

@@ -91,13 +91,6 @@ int function_ref_target(EngineContext* ctx, int position, char* name, int32_t* l
 // values now in its place. 12 when it carries no name.
 int value_function_name(int position, EngineContext* ctx, char* name, int32_t* sym, int* values);
 
-// Calls the function value that lies under count - 1 arguments: an inline
-// function, a function reference, a value naming a function, or a name as
-// text. name_only: only a name as text, called as a builtin record or core
-// function even when a user function has that name (`builtin`).
-int feval_value(int count, EngineContext* ctx, bool name_only, int32_t library, int nargout,
-                bool save_location);
-
 // Every value sequence among the top n values is replaced in place by its
 // elements; *count receives the number of values they become.
 int expand_free_lists(EngineContext* ctx, int n, int* count);

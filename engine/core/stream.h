@@ -20,9 +20,3 @@ int io_close(EngineContext* ctx, int fd);
 int io_probe_descriptor(EngineContext* ctx, int fd);
 // The line end of the back-end that owns descriptor 1, NUL-terminated.
 void hook_line_ending(EngineContext* ctx, char out[3]);
-// Converts n units of 16-bit text to bytes for a back-end of the given
-// newline style, a line feed becoming that style's line end; count receives
-// the bytes written, always followed by a 0 byte. dst may be the buffer of
-// src16 itself. False when not all of the text fits in size bytes.
-bool text16_to_output_bytes(int* count, char* dst, EngineContext* ctx, int newline_style,
-                            const uint16_t* src16, int n, int size);

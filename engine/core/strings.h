@@ -8,11 +8,6 @@
 
 #include "engine/builtin.h"
 
-// A character array of host-encoded text, decoded by the input converter.
-int push_string_charset(EngineContext* ctx, int32_t n, const char* text);
-// The byte buffer on top becomes a character array of its first n bytes
-// decoded by the input converter.
-int top_bytes_to_string(EngineContext* ctx, int32_t n);
 // Encodes n units through the output converter (their low bytes without
 // one) into dest (capacity bytes), with a 0 byte when terminate; count
 // receives the bytes written. False when they do not fit.

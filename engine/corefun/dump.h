@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/engine.h"
+#include "engine/builtin.h"
 
 // The precision that asks for the shortest text that reads back: 15 digits
 // after the point, or 16 or 17 significant digits when 15 would change the
@@ -15,16 +15,6 @@ constexpr int kDumpRoundTrip = 0;
 
 // Deepest level of a dump: the value itself is level 1.
 constexpr int kDumpMaxLevels = 30;
-
-// Writes the value on top of the stack as source text and removes it:
-// buffer mode when fd < 0 (units at buffer[*position], capacity units; 3
-// when they run out), else to descriptor fd. With a name, "name = " comes
-// first and ";" and a line end last. 110 for a value nested deeper than
-// kDumpMaxLevels, before anything is written; 501 when the break poll asks
-// to stop at a separator (descriptor mode; the text so far stays written).
-// The value stays on the stack when the dump fails.
-int dump_value_text(EngineContext* ctx, int32_t capacity, int32_t* position, uint16_t* buffer,
-                    int fd, const char* name, int name_len, bool compact, int precision);
 
 // The same for the value at a position, which stays where it is; at is
 // the position in the buffer.
@@ -48,9 +38,6 @@ void text16_widen_in_place(uint16_t* buffer, int32_t* position, int32_t n);
 // its name.
 int dump_variables(int kind, EngineContext* ctx, int32_t cell, const char* name, int name_len,
                    int precision);
-// Writes every defined local variable of the nearest frame that has locals
-// to descriptor 2.
-int dump_frame_variables(EngineContext* ctx, int precision);
 
 // dumpvar(value), dumpvar(name, value), dumpvar(fd, name, value), with the
 // named arguments fd (without an output) and NPrec.

@@ -139,7 +139,7 @@ TEST(AppHooks, RegistryKeepsEveryRecordInPlace) {
         "!OZM", "+write", "+iocbuffering", "+iocontrol", "@OZM", "@Velkorn", "quit",
         "hasfeature", "@OZM", "clock", "posixtime", "tic", "toc", "@VKdlg", "getfile",
         "putfile", "@unix", "setenv", "unsetenv",
-        "+errmsgtable", "+genericFun0", "+read", "+read", "!Velkorn",
+        "+errmsgtable", "+genericFun0", "+read", "+read", "!Velkorn", "cancel",
     };
     // clang-format on
     for (int k = 0; k < engine_records; ++k)

@@ -1,0 +1,465 @@
+// Handler calls on compiled VK files: the make pass and what it runs, the
+// busy test, the routing of outputs, cancel and the cancel test, progress
+// on a fake clock, growth during a run and after a full store, the init,
+// draw and watch runners and undo steps.
+#include "runtime/handler_call.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/builtin.h"
+#include "runtime/app_status.h"
+#include "runtime/figure_seams.h"
+#include "runtime/undo_steps.h"
+#include "runtime/vk_compiler.h"
+#include "tests/runtime/instance_fixture.h"
+
+namespace {
+
+std::vector<int> g_log;
+
+// note(k, v): logs k and gives v.
+int b_note(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
+    if (nargin != 2) return ST_BAD_ARGUMENT;
+    double k = 0;
+    if (int st = arg_get_real_scalar(ctx, 1, &k)) return st;
+    g_log.push_back(int(k));
+    stack_drop_below(ctx, 1, 1);
+    if (nargout == 0) pop_top(ctx);
+    return 0;
+}
+
+// grow_list(): the display list grows by one record's length, as a draw
+// command would.
+int b_grow_list(EngineContext*, int, int, uintptr_t selector) {
+    reinterpret_cast<const HostRecord*>(selector)->host_block->list_length += 5;
+    return 0;
+}
+
+const BuiltinRecord kTestTable[] = {
+    {handler_address(b_note), 0, 0, "note", 2, 2, 0, 1},
+    {handler_address(b_grow_list), 0, 0, "grow_list", 0, 0, 0, 0},
+    BuiltinRecord{},
+};
+
+struct Handlers : BlockHost {
+    int32_t id = -1;
+
+    void begin(size_t bytes = 4 << 20) {
+        g_log.clear();
+        ASSERT_EQ(start(bytes, kRuntimeLibraryTable, kTestTable), 0);
+    }
+
+    int compile(const std::string& text) {
+        int st;
+        while ((st = compile_vk_file(block, text.data(), int64_t(text.size()), &id, "t.vk")) != 0 &&
+               status_asks_block_growth(st) && grow_instance_block(&block, st)) {
+        }
+        return st;
+    }
+
+    // The position of the handler of the n-th record of a kind: the
+    // handler is what fills the record to its end.
+    int32_t handler(int32_t kind, int n = 0) {
+        int32_t header;
+        EXPECT_EQ(find_instance_header(block, id, &header), 0);
+        int32_t p = -1;
+        for (int k = 0; k <= n; ++k)
+            if (find_record(block, id, &p, kind) != 0) return -1;
+        const int32_t* w = words(block);
+        const int32_t end = p + w[p + 1];
+        for (int32_t h = p + 2; h + 6 <= end; ++h) {
+            const int64_t fn = int64_t(h) + 2 + w[h] + w[h + 1];
+            if (w[h] >= 0 && w[h + 1] >= 0 && fn + 4 <= end && fn + 4 + 2 * w[fn + 1] == end &&
+                w[fn + 2] == 3)
+                return h - header;
+        }
+        return -1;
+    }
+
+    HandlerCall call(int32_t position) {
+        HandlerCall c;
+        c.block = &block;
+        c.instance = id;
+        c.handler_position = position;
+        return c;
+    }
+
+    int32_t code(const char* name) {
+        int32_t c = -1;
+        find_var_name(name, block_region(block, 3), -1, &c);
+        return c;
+    }
+
+    bool defined(const char* name, int level = 0) {
+        return var_store_is_defined(block_region(block, 4), id, level, code(name));
+    }
+
+    // A variable's value as text ("undefined", "[]" or numbers).
+    std::string value(const char* name, int level = 0) {
+        int32_t ref;
+        if (var_store_reference(block_region(block, 4), id, level, code(name), &ref) != 0 ||
+            ref < kRefEmpty)
+            return "undefined";
+        int32_t cells;
+        const uint8_t* data;
+        var_store_get(id, block_region(block, 4), level, code(name), &cells, &data);
+        if (data == nullptr) return "empty";
+        EngineContext* ctx = block_engine(block);
+        EXPECT_EQ(push_value_record(ctx, data), 0);
+        return top_text();
+    }
+
+    std::string top_text() {
+        EngineContext* ctx = block_engine(block);
+        std::string out;
+        if (value_is_char(ctx, 0)) {
+            char text[256];
+            int32_t n = 0;
+            pop_string8_copy(ctx, text, sizeof text, &n);
+            return "'" + std::string(text, size_t(n)) + "'";
+        }
+        int32_t rows = 0, columns = 0;
+        double* re = nullptr;
+        double* im = nullptr;
+        if (arg_get_matrix(ctx, 0, &rows, &columns, &re, &im) != 0) {
+            pop_top(ctx);
+            return "?";
+        }
+        if (int64_t(rows) * columns == 0) out = "[]";
+        for (int64_t k = 0; k < int64_t(rows) * columns; ++k)
+            out +=
+                (k ? " " : "") + std::to_string(re[k]).substr(0, std::to_string(re[k]).find('.'));
+        pop_top(ctx);
+        return out;
+    }
+
+    void set(const char* name, double x) {
+        EngineContext* ctx = block_engine(block);
+        ASSERT_EQ(push_real(ctx, x), 0);
+        ASSERT_EQ(store_handler_output(block, id, 0, code(name), 0), 0);
+        pop_top(ctx);
+    }
+};
+
+const char* kMakeChain = "variable a, b, c, r\n"
+                         "make b = note(1, a + 1)\n"
+                         "make c = note(2, b * 10)\n"
+                         "init r = note(3, c)\n"
+                         "init a = note(4, 5)\n";
+
+TEST(HandlerCall, MakeHandlersRunInOrderForWhatIsMissing) {
+    Handlers t;
+    t.begin();
+    ASSERT_EQ(t.compile(kMakeChain), 0);
+    const int32_t use_c = t.handler(8, 0), write_a = t.handler(8, 1);
+    ASSERT_GE(use_c, 0);
+    ASSERT_GE(write_a, 0);
+    struct Step {
+        int32_t position;
+        std::vector<int> log;
+        const char* r;
+    };
+    const Step steps[] = {
+        // a has no producer: neither make runs, c arrives as [].
+        {use_c, {3}, "[]"},
+        // Once a holds a value, b then c are made before the handler.
+        {write_a, {4}, "[]"},
+        {use_c, {1, 2, 3}, "60"},
+        // Nothing missing: the handler alone.
+        {use_c, {3}, "60"},
+    };
+    for (const Step& s : steps) {
+        g_log.clear();
+        ASSERT_EQ(call_handler(t.call(s.position)), 0) << t.errors;
+        EXPECT_EQ(g_log, s.log) << s.position;
+        EXPECT_EQ(t.value("r"), s.r);
+        if (s.position == write_a) {
+            // What a handler writes makes its dependants undefined.
+            EXPECT_EQ(t.value("a"), "5");
+            EXPECT_FALSE(t.defined("b"));
+            EXPECT_FALSE(t.defined("c"));
+        }
+    }
+    EXPECT_EQ(t.value("b"), "6");
+    EXPECT_EQ(t.value("c"), "60");
+    EXPECT_EQ(t.block->handler_running, 0);
+    EXPECT_EQ(t.block->host.host_instance, -1);
+}
+
+TEST(HandlerCall, ASecondOutermostCallRunsNothing) {
+    Handlers t;
+    t.begin();
+    ASSERT_EQ(t.compile(kMakeChain), 0);
+    t.set("a", 1);
+    t.block->handler_running = 1;
+    EXPECT_EQ(call_handler(t.call(t.handler(8, 0))), ST_CANCELLED);
+    EXPECT_TRUE(g_log.empty()) << "no make handler, no handler";
+    EXPECT_FALSE(t.defined("b"));
+    EXPECT_EQ(t.block->handler_running, 1);
+    // A nested call (the make pass) is not refused.
+    HandlerCall nested = t.call(t.handler(8, 0));
+    nested.nested = true;
+    EXPECT_EQ(call_handler(nested), 0);
+    EXPECT_EQ(g_log, std::vector<int>{3});
+}
+
+const char* kRouting = "variable v, w\n"
+                       "idle _idlerate = 2.5\n"
+                       "init w = note(1, 7)\n"
+                       "keydown \"s\" v = spin()\n"
+                       "figure \"F\"\n"
+                       "mousedown (_param, _msg, _cursor, v) = four()\n"
+                       "mouseup (_cursor, v) = fail()\n"
+                       "mousedrag v = stop(false)\n"
+                       "mouseover v = stop(true)\n"
+                       "functions {@\n"
+                       "function [a, b, c, d] = four()\n"
+                       "  a = [7 8]; b = sprintf('hello\\nworld'); c = false; d = 5;\n"
+                       "function y = fail()\n"
+                       "  error('no');\n"
+                       "function y = stop(f)\n"
+                       "  if f, cancel; else, cancel(false); end\n"
+                       "  y = 1;\n"
+                       "function y = spin()\n"
+                       "  y = 0; for k = 1:40, y = y + 1; end\n"
+                       "@}\n";
+
+std::string g_message;
+void record_message(InstanceBlockHeader*, int32_t, const char* text, void*) {
+    g_message = text;
+}
+
+TEST(HandlerCall, OutputsAreRouted) {
+    Handlers t;
+    t.begin();
+    ASSERT_EQ(t.compile(kRouting), 0);
+    t.block->callbacks.status_message = record_message;
+    t.block->cursor_enabled = 1;
+    *instance_flags(t.id, t.block) = 0;
+
+    HandlerCall down = t.call(t.handler(31));
+    down.call_subplot = 1;
+    down.name = "mousedown";
+    const int32_t depth = block_engine(t.block)->desc_top;
+    ASSERT_EQ(call_handler(down), 0) << t.errors;
+    ASSERT_EQ(push_subplot_param(t.block, 1, t.id, false), 0);
+    EXPECT_EQ(t.top_text(), "7 8");
+    ASSERT_EQ(push_subplot_param(t.block, 0, t.id, false), 0);
+    EXPECT_EQ(t.top_text(), "[]");
+    EXPECT_EQ(g_message, "hello");
+    EXPECT_EQ(find_instance_record(t.id, t.block)->message_shown, 1);
+    EXPECT_EQ(t.block->cursor_enabled, 0);
+    EXPECT_EQ(t.value("v"), "5");
+    EXPECT_NE(*instance_flags(t.id, t.block) & VARS_CHANGED, 0u);
+    EXPECT_EQ(block_engine(t.block)->desc_top, depth) << "every output dropped";
+
+    ASSERT_EQ(call_handler(t.call(t.handler(46))), 0);
+    const InstanceRecord* r = find_instance_record(t.id, t.block);
+    EXPECT_EQ(r->idle_mode, 1);
+    EXPECT_EQ(r->idle_parameter, 2.5);
+
+    // A failing handler with _cursor among its outputs turns the cursor off.
+    t.block->cursor_enabled = 1;
+    HandlerCall up = t.call(t.handler(34));
+    up.name = "mouseup";
+    EXPECT_NE(call_handler(up), 0);
+    EXPECT_EQ(t.block->cursor_enabled, 0);
+    EXPECT_NE(t.errors.find("in mouseup handler"), std::string::npos) << t.errors;
+
+    // cancel(false) succeeds without outputs; cancel stops silently.
+    t.errors.clear();
+    ASSERT_EQ(call_handler(t.call(t.handler(32))), 0);
+    EXPECT_EQ(t.value("v"), "5");
+    HandlerCall over = t.call(t.handler(36));
+    over.name = "mouseover";
+    EXPECT_EQ(call_handler(over), ST_CANCELLED);
+    EXPECT_EQ(t.errors, "");
+    EXPECT_EQ(t.block->handler_running, 0);
+}
+
+TEST(HandlerCall, NestedCallsWriteOneLevelDown) {
+    Handlers t;
+    t.begin();
+    ASSERT_EQ(t.compile(kRouting), 0);
+    ASSERT_EQ(var_store_reset(t.id, block_region(t.block, 4)), 0);
+    ASSERT_EQ(begin_undo_step(block_region(t.block, 4), t.id), 0);
+    HandlerCall c = t.call(t.handler(8));
+    c.nested = true;
+    c.previous_level = true;
+    ASSERT_EQ(call_handler(c), 0) << t.errors;
+    EXPECT_EQ(t.value("w", 1), "7");
+    EXPECT_EQ(t.value("w", 0), "undefined");
+    c.nested = false;
+    ASSERT_EQ(call_handler(c), 0);
+    EXPECT_EQ(t.value("w", 0), "7");
+}
+
+bool g_cancel = false;
+bool cancel_test(void*) {
+    return g_cancel;
+}
+
+TEST(HandlerCall, TheCancelTestHaltsARun) {
+    Handlers t;
+    t.begin();
+    ASSERT_EQ(t.compile(kRouting), 0);
+    t.block->callbacks.cancel_test = cancel_test;
+    g_cancel = true;
+    HandlerCall c = t.call(t.handler(45));
+    c.name = "keydown";
+    const int st = call_handler(c);
+    g_cancel = false;
+    EXPECT_NE(st, 0);
+    EXPECT_NE(t.errors.find("Execution halted"), std::string::npos) << t.errors;
+    EXPECT_EQ(t.value("v"), "undefined");
+    EXPECT_EQ(block_engine(t.block)->location.kind, 0u);
+    g_log.clear();
+    ASSERT_EQ(call_handler(t.call(t.handler(8))), 0) << "the engine runs again";
+}
+
+double g_time = 0;
+std::vector<std::pair<int, double>> g_progress;
+double fake_clock(void*, int, int reset, uintptr_t) {
+    if (reset) return g_time = 0;
+    return g_time += 0.0625;
+}
+void record_progress(int flag, double seconds, double, void*) {
+    g_progress.emplace_back(flag, seconds);
+}
+
+TEST(HandlerCall, ProgressFromHalfASecondEveryTenth) {
+    Handlers t;
+    t.begin();
+    ASSERT_EQ(t.compile(kRouting), 0);
+    t.block->callbacks.host_clock = fake_clock;
+    t.block->callbacks.progress_callback = record_progress;
+    ASSERT_EQ(call_handler(t.call(t.handler(45))), 0);
+    ASSERT_GE(g_progress.size(), 4u);
+    EXPECT_EQ(g_progress[0], std::make_pair(1, 0.5));
+    for (size_t k = 1; k + 1 < g_progress.size(); ++k) {
+        EXPECT_EQ(g_progress[k].first, 1);
+        EXPECT_GE(g_progress[k].second - g_progress[k - 1].second, 0.1);
+        EXPECT_LT(g_progress[k].second - g_progress[k - 1].second, 0.1 + 0.0625);
+    }
+    EXPECT_EQ(g_progress.back(), std::make_pair(0, 0.0)) << "the indication is removed";
+    // A short handler shows none.
+    g_progress.clear();
+    ASSERT_EQ(call_handler(t.call(t.handler(8))), 0);
+    EXPECT_TRUE(g_progress.empty());
+}
+
+TEST(HandlerCall, GrowthDuringTheRunAndAfterAFullStore) {
+    Handlers t;
+    t.begin(256 << 10);
+    ASSERT_EQ(t.compile("variable big, small\n"
+                        "init small = note(1, numel(zeros(1, 60000)))\n"
+                        "init big = note(2, ones(1, 60000) + bump())\n"
+                        "functions {@\n"
+                        "function y = bump()\n"
+                        "  grow_list; y = 0;\n"
+                        "@}\n"),
+              0)
+        << t.errors;
+    const int calls = t.calls;
+    ASSERT_EQ(call_handler(t.call(t.handler(8, 0))), 0) << t.errors;
+    EXPECT_EQ(g_log, std::vector<int>{1}) << "the data stack grew in place";
+    EXPECT_EQ(t.errors.find("handler"), std::string::npos) << t.errors;
+    EXPECT_GT(t.calls, calls);
+    EXPECT_EQ(t.value("small"), "60000");
+
+    g_log.clear();
+    t.block->list_length = 3;
+    const int32_t store_before = t.block->store_size;
+    ASSERT_EQ(call_handler(t.call(t.handler(8, 1))), 0) << t.errors;
+    EXPECT_GT(t.block->store_size, store_before);
+    EXPECT_EQ(g_log, (std::vector<int>{2, 2})) << "run again after the store grew";
+    EXPECT_EQ(t.block->list_length, 8) << "the records of the first run are dropped";
+    int32_t cells = 0;
+    const uint8_t* data = nullptr;
+    ASSERT_EQ(var_store_get(t.id, block_region(t.block, 4), 0, t.code("big"), &cells, &data), 0);
+    EXPECT_GT(cells, 60000);
+}
+
+TEST(HandlerCall, InitTerminateWatchAndUndo) {
+    Handlers t;
+    t.begin();
+    ASSERT_EQ(t.compile("variable a, b, n\n"
+                        "init a = note(1, 1)\n"
+                        "init n = note(2, 0)\n"
+                        "terminate note(9, 0)\n"
+                        "watch {a b} n = note(5, n + 1)\n"
+                        "watch _all\n  note(6, 0)\n"
+                        "watch {b} note(7, 0)\n"),
+              0)
+        << t.errors;
+    InstanceRecord* r = find_instance_record(t.id, t.block);
+    r->flags = NEW | RESET;
+    EXPECT_EQ(run_draw_handlers(&t.block, t.id), 0);
+    EXPECT_TRUE(g_log.empty()) << "a NEW instance is not drawn";
+    ASSERT_EQ(run_init_handlers(&t.block, t.id), 0) << t.errors;
+    r = find_instance_record(t.id, t.block);
+    EXPECT_EQ(g_log, (std::vector<int>{1, 2}));
+    EXPECT_EQ(r->flags & RESET, 0u) << "a reset is served once";
+    EXPECT_EQ(r->initialised, 1);
+
+    g_log.clear();
+    ASSERT_EQ(run_watch_handlers(&t.block, t.id), 0);
+    EXPECT_EQ(g_log, (std::vector<int>{5, 6})) << "a holds a value, b does not";
+    EXPECT_EQ(t.value("n"), "1");
+
+    // Re-initialising runs the terminate handlers first; variables start anew.
+    g_log.clear();
+    ASSERT_EQ(begin_undo_step(block_region(t.block, 4), t.id), 0);
+    t.set("b", 4);
+    ASSERT_EQ(run_init_handlers(&t.block, t.id), 0);
+    EXPECT_EQ(g_log, (std::vector<int>{9, 1, 2}));
+    EXPECT_FALSE(t.defined("b"));
+    EXPECT_FALSE(can_undo(t.block, t.id));
+
+    // Undo and redo move one level and run the watch handlers.
+    ASSERT_EQ(begin_undo_step(block_region(t.block, 4), t.id), 0);
+    t.set("a", 10);
+    EXPECT_TRUE(can_undo(t.block, t.id));
+    EXPECT_FALSE(can_redo(t.block, t.id));
+    g_log.clear();
+    EXPECT_EQ(undo_step(t.id, &t.block), 0);
+    EXPECT_EQ(t.value("a"), "1");
+    EXPECT_EQ(g_log, (std::vector<int>{5, 6}));
+    EXPECT_TRUE(can_redo(t.block, t.id));
+    EXPECT_EQ(undo_step(t.id, &t.block), 0) << "at the oldest level nothing happens";
+    EXPECT_EQ(redo_step(t.id, &t.block), 0);
+    EXPECT_EQ(t.value("a"), "10");
+    EXPECT_NE(*instance_flags(t.id, t.block) & REPAINT, 0u);
+}
+
+TEST(HandlerCall, AFailedInitialisationIsRemembered) {
+    Handlers t;
+    t.begin();
+    ASSERT_EQ(t.compile("variable a\ninit a = fail()\ninit a = note(1, 1)\n"
+                        "functions {@\nfunction y = fail()\n  error('no');\n@}\n"),
+              0);
+    EXPECT_NE(run_init_handlers(&t.block, t.id), 0);
+    EXPECT_TRUE(g_log.empty()) << "the second init handler does not run";
+    EXPECT_EQ(run_init_handlers(&t.block, t.id), ST_VK_INIT_FAILED);
+    EXPECT_NE(t.errors.find("in init handler"), std::string::npos) << t.errors;
+}
+
+TEST(HandlerCall, UnknownInstances) {
+    Handlers t;
+    t.begin();
+    ASSERT_EQ(t.compile(kMakeChain), 0);
+    HandlerCall c = t.call(t.handler(8));
+    c.instance = t.id + 5;
+    EXPECT_EQ(call_handler(c), ST_VK_NO_INSTANCE);
+    EXPECT_EQ(t.block->handler_running, 0);
+    EXPECT_EQ(run_init_handlers(&t.block, t.id + 5), ST_VK_NO_INSTANCE);
+    EXPECT_EQ(run_watch_handlers(&t.block, t.id + 5), ST_VK_NO_INSTANCE);
+    EXPECT_EQ(undo_step(t.id + 5, &t.block), 0);
+    EXPECT_FALSE(can_undo(t.block, t.id + 5));
+}
+
+} // namespace
