@@ -43,6 +43,13 @@ public:
     int records();
     // The menu lists of the current instance with their states.
     int menus();
+    // Runs the menu entry titled TITLE (quoted or not): "menu TITLE".
+    int menu(const std::string& args);
+    // Imports a text through an import entry (the first one without a
+    // title): "import [\"TITLE\"] TEXT|@FILE", TEXT with \n, \t and \\.
+    int import_text(const std::string& args);
+    // Prints the text an export entry produces: "export [\"TITLE\"]".
+    int export_text(const std::string& args);
 
     bool quitting() const { return quitting_; }
     int quit_status() const { return quit_status_; }

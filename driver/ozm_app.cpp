@@ -18,15 +18,17 @@
 namespace {
 
 void usage() {
-    std::fputs(
-        "usage: ozm-app [-O1] [-L DIR]... [--mem N] [--max-mem N] [--always-move]\n"
-        "               [-e TEXT] [-c CMD]... [-s SCRIPT|-] [FILE.vk]...\n"
-        "each FILE.vk is compiled into an instance, in order, before the commands\n"
-        "commands (one per -c or script line):\n"
-        "  eval TEXT   run TEXT in the base workspace\n"
-        "  records     print the compiled records of the last instance loaded\n"
-        "  menus       print its menus, plot choice, imports and exports with their states\n",
-        stderr);
+    std::fputs("usage: ozm-app [-O1] [-L DIR]... [--mem N] [--max-mem N] [--always-move]\n"
+               "               [-e TEXT] [-c CMD]... [-s SCRIPT|-] [FILE.vk]...\n"
+               "each FILE.vk is compiled into an instance, in order, before the commands\n"
+               "commands (one per -c or script line):\n"
+               "  eval TEXT   run TEXT in the base workspace\n"
+               "  records     print the compiled records of the last instance loaded\n"
+               "  menus       print its menus, plot choice, imports and exports with their states\n"
+               "  menu TITLE  run its menu entry TITLE (in quotes when it has blanks)\n"
+               "  import [\"TITLE\"] TEXT|@FILE   import TEXT (\\n, \\t) or a file's bytes\n"
+               "  export [\"TITLE\"]  print the text an export entry produces\n",
+               stderr);
 }
 
 bool parse_bytes(const char* text, int64_t* out) {

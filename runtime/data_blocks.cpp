@@ -9,6 +9,7 @@
 #include "runtime/app_status.h"
 #include "runtime/engine_runs.h"
 #include "runtime/figure_seams.h"
+#include "runtime/handler_call.h"
 #include "runtime/instance_record.h"
 #include "runtime/record_search.h"
 #include "runtime/variable_names.h"
@@ -117,6 +118,31 @@ int apply_layout_values(InstanceBlockHeader** block_ref, int32_t id) {
     return apply_layout_builtin(*block_ref, "vkwindowsize", 1);
 }
 
+// The instance's input handler (its record at word p) reads the text from
+// the input descriptor.
+int run_input_handler(InstanceBlockHeader** block_ref, int32_t id, int32_t p, int32_t offset,
+                      int32_t length) {
+    int32_t header;
+    if (find_instance_header(*block_ref, id, &header) != 0) return ST_VK_NO_INSTANCE;
+    InstanceBlockHeader* block = *block_ref;
+    HandlerCall call;
+    call.block = block_ref;
+    call.instance = id;
+    call.handler_position = p + 2 - header;
+    call.kind = kInputKind;
+    call.descriptor = block->input_fd;
+    call.name = "input";
+    block->input_text = offset;
+    block->input_remaining = length;
+    block->input_position = 0;
+    const int st = call_handler(call);
+    block = *block_ref;
+    block->input_text = -1;
+    block->input_remaining = 0;
+    block->input_position = 0;
+    return st;
+}
+
 } // namespace
 
 int find_data_text(InstanceBlockHeader* block, int32_t id, int32_t* offset, int32_t* length) {
@@ -203,7 +229,7 @@ int compile_input_handler(InstanceBlockHeader** block_ref, int32_t id, int32_t o
     if (st == ST_VK_NO_INSTANCE) return st;
     if (offset < 0 || length < 0 || int64_t(offset) + length > (*block_ref)->records_size)
         return ST_VK_UNDEFINED_ELEMENT;
-    if (st == 0) return ST_NOT_SUPPORTED;
+    if (st == 0) return run_input_handler(block_ref, id, p, offset, length);
     while ((st = build_data_function(
                 *block_ref, id, reinterpret_cast<const char*>(block_region(*block_ref, 2)) + offset,
                 length)) != 0)

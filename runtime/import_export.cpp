@@ -2,18 +2,24 @@
 #include "runtime/import_export.h"
 
 #include <cstring>
+#include <vector>
 
 #include "engine/builtin.h"
+#include "graphics/commands/heap.h"
 #include "runtime/app_status.h"
 #include "runtime/figure_seams.h"
+#include "runtime/handler_call.h"
 #include "runtime/instance_record.h"
 #include "runtime/menus.h"
 #include "runtime/record_search.h"
+#include "runtime/variable_store.h"
 
 namespace {
 
 constexpr int32_t kHeaderKind = 1;
 constexpr int32_t kImportKind = 19;
+constexpr int32_t kExportKind = 20;
+constexpr int32_t kMenuKind = 24;
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -37,7 +43,122 @@ bool import_visible(InstanceBlockHeader* block, int32_t header, int32_t language
     return visible;
 }
 
+// The handler call of the entry record of a kind at `position`: 10042 for
+// an unknown instance, 10041 when the position names no such record.
+int entry_call(InstanceBlockHeader** block_ref, int32_t id, int32_t position, int32_t kind,
+               const char* name, HandlerCall* call) {
+    InstanceBlockHeader* block = *block_ref;
+    int32_t header;
+    if (find_instance_record(id, block) == nullptr || find_instance_header(block, id, &header) != 0)
+        return ST_VK_NO_INSTANCE;
+    const int32_t p = header + position;
+    if (position <= 0 || record_length(block, p) == 0 || record_words(block)[p] != kind)
+        return ST_VK_UNDEFINED_ELEMENT;
+    const int32_t h = entry_handler_word(block, p);
+    if (h < 0) return ST_VK_UNDEFINED_ELEMENT;
+    call->block = block_ref;
+    call->instance = id;
+    call->handler_position = h - header;
+    call->call_subplot = single_selected_subplot(block, id);
+    call->kind = kind;
+    call->name = name;
+    return 0;
+}
+
+// Calls an entry's handler in an undo step, which goes again when the
+// handler fails, so that the variables stay as they were; a handler that
+// could not run because another one runs (402) counts as done.
+int call_in_undo_step(const HandlerCall& call, bool* ran) {
+    *ran = false;
+    if (int st = begin_undo_step(block_region(*call.block, 4), call.instance)) return st;
+    const int st = call_handler(call);
+    if (st == 0) {
+        *ran = true;
+        return 0;
+    }
+    drop_undo_step(block_region(*call.block, 4), call.instance);
+    return st == ST_CANCELLED ? 0 : st;
+}
+
+// What follows a menu or import handler that ran: the redraw, the watch
+// handlers and a repaint.
+int show_changes(InstanceBlockHeader** block_ref, int32_t id) {
+    const int st = run_draw_handlers(block_ref, id);
+    run_watch_handlers(block_ref, id);
+    if (uint32_t* flags = instance_flags(id, *block_ref)) *flags |= REPAINT;
+    return st;
+}
+
 } // namespace
+
+int run_menu_handler(int32_t id, InstanceBlockHeader** block_ref, int32_t position) {
+    HandlerCall call;
+    if (int st = entry_call(block_ref, id, position, kMenuKind, "menu", &call)) return st;
+    bool ran;
+    if (int st = call_in_undo_step(call, &ran); st != 0 || !ran) return st;
+    int st = 0;
+    if (*instance_flags(id, *block_ref) & RESET) st = run_init_handlers(block_ref, id);
+    const int drawn = show_changes(block_ref, id);
+    return st != 0 ? st : drawn;
+}
+
+int run_import_handler(const char* text, InstanceBlockHeader** block_ref, int32_t id,
+                       int32_t position, int32_t length) {
+    if (length < 0) length = text ? int32_t(strnlen(text, INT32_MAX)) : 0;
+    int32_t header;
+    if (find_instance_record(id, *block_ref) == nullptr ||
+        find_instance_header(*block_ref, id, &header) != 0)
+        return ST_VK_NO_INSTANCE;
+    // An entry followed by untitled alternatives runs the first of them that
+    // takes the text's type.
+    const int32_t p = header + position;
+    const int32_t len = position > 0 ? record_length(*block_ref, p) : 0;
+    if (len != 0 && record_length(*block_ref, p + len) != 0 &&
+        record_words(*block_ref)[p + len] == kImportKind && import_untitled(*block_ref, p + len)) {
+        position = pick_import_entry(length, text, id, block_ref, position);
+        if (position < 0) return ST_VK_UNDEFINED_ELEMENT;
+    }
+    HandlerCall call;
+    if (int st = entry_call(block_ref, id, position, kImportKind, "import", &call)) return st;
+    call.call_text = const_cast<char*>(text);
+    call.text_size = length;
+    bool ran;
+    if (int st = call_in_undo_step(call, &ran); st != 0 || !ran) return st;
+    int32_t words[2];
+    if (read_link_line(text, length, &words[0], &words[1])) {
+        find_instance_header(*block_ref, id, &header);
+        std::memcpy(record_words(*block_ref) + header + position + 2, words, sizeof words);
+    }
+    show_changes(block_ref, id);
+    return 0;
+}
+
+int run_export_handler(int32_t id, InstanceBlockHeader** block_ref, int32_t position,
+                       const char** text, int32_t* length) {
+    *text = nullptr;
+    *length = 0;
+    HandlerCall call;
+    if (int st = entry_call(block_ref, id, position, kExportKind, "export", &call)) return st;
+    int32_t slot = 0, capacity = 0;
+    graphics_heap_walk(block_region(*block_ref, 1), true, &slot, &capacity, nullptr);
+    if (capacity <= 0) return ST_VK_EXHAUSTED;
+    // The handler writes outside the block, which may move while it runs;
+    // the text goes to the heap's largest free block when it is done.
+    std::vector<char> buffer(size_t(capacity) * 8);
+    int32_t produced = 0;
+    call.call_text = buffer.data();
+    call.text_size = int32_t(buffer.size() < INT32_MAX ? buffer.size() : INT32_MAX);
+    call.text_length = &produced;
+    if (int st = call_handler(call)) return st;
+    uint8_t* heap = block_region(*block_ref, 1);
+    graphics_heap_walk(heap, true, &slot, &capacity, nullptr);
+    if (produced < 0 || int64_t(capacity) * 8 < produced) return ST_VK_EXHAUSTED;
+    char* out = reinterpret_cast<char*>(graphics_heap_slots(heap, slot));
+    std::memcpy(out, buffer.data(), size_t(produced));
+    *text = out;
+    *length = produced;
+    return 0;
+}
 
 int32_t pick_import_entry(int32_t length, const char* text, int32_t id,
                           InstanceBlockHeader** block_ref, int32_t start) {
@@ -65,7 +186,10 @@ int32_t pick_import_entry(int32_t length, const char* text, int32_t id,
              (len = record_length(block, p)) != 0 && w[p] != kHeaderKind; p += len) {
             if (w[p] != kImportKind) continue;
             if (++k >= count) break;
-            if (p - header < start || flags[k] == 0) continue;
+            if (p - header < start) continue;
+            // The entry's alternatives end at the next titled entry.
+            if (p - header > start && !import_untitled(block, p)) break;
+            if (flags[k] == 0) continue;
             if (!single && entry_uses_param(block, p)) continue;
             if (!import_visible(block, header, r->current_language, p)) continue;
             chosen = p - header;
@@ -110,15 +234,12 @@ int input_text_hook(EngineContext*, int fd, char* buffer, int length, int* count
     InstanceBlockHeader* block = host_block(data);
     if (block == nullptr || fd != block->input_fd) return ST_NOT_MY_DESCRIPTOR;
     const int64_t at = block->input_text;
-    const int64_t left = block->input_remaining;
-    if (at < 0 || left < 1 || at + left > block->records_size) {
-        block->input_text = -1;
-        return ST_END_OF_FILE;
-    }
-    const int32_t n = int32_t(length < left ? length : left);
-    if (n > 0) std::memcpy(buffer, block_region(block, 2) + at, size_t(n));
-    block->input_remaining -= n;
-    block->input_text = block->input_remaining > 0 ? int32_t(at + n) : -1;
+    const int64_t end = block->input_remaining;
+    const int64_t read = block->input_position;
+    if (at < 0 || read < 0 || read >= end || at + end > block->records_size) return ST_END_OF_FILE;
+    const int32_t n = int32_t(length < end - read ? length : end - read);
+    if (n > 0) std::memcpy(buffer, block_region(block, 2) + at + read, size_t(n));
+    block->input_position += n;
     *count = n;
     return 0;
 }

@@ -8,10 +8,12 @@
 #include "runtime/app_status.h"
 #include "runtime/engine_runs.h"
 #include "runtime/figure_seams.h"
+#include "runtime/handler_call.h"
 #include "runtime/instance_record.h"
 #include "runtime/record_search.h"
 #include "runtime/variable_hook.h"
 #include "runtime/variable_store.h"
+#include "runtime/xdata.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ constexpr int32_t kEndSubmenu = 28;
 constexpr int32_t kFigureKind = 29;
 constexpr int32_t kSeparator = 30;
 constexpr int32_t kParamCode = 32;
+constexpr int32_t kXdataTypeCode = 39;
 constexpr int32_t kFirstOwnCode = 109;
 constexpr int kHashBytes = 4;
 const char kSettings[] = "Settings";
@@ -200,9 +203,8 @@ bool engine_busy(InstanceBlockHeader* block) {
 
 // Pushes the inputs of `_menuFlags`: the own variables, the import text's
 // type and the single selected subplot's `_param`; their count.
-int push_menu_flag_inputs(InstanceBlockHeader* block, int32_t id, const char* /*text*/,
-                          int32_t /*length*/, int* count) {
-    EngineContext* ctx = block_engine(block);
+int push_menu_flag_inputs(InstanceBlockHeader* block, int32_t id, const char* text, int32_t length,
+                          int* count) {
     const uint8_t* store = block_region(block, 4);
     int32_t code;
     *count = 0;
@@ -211,9 +213,10 @@ int push_menu_flag_inputs(InstanceBlockHeader* block, int32_t id, const char* /*
         if (int st = push_handler_input(code, 0, block, id)) return st;
         ++*count;
     }
-    if (int st = push_string_bytes(ctx, 0, "")) return st;
+    if (int st = read_xdata(block, kXdataTypeCode, length > 0 ? text : nullptr, length)) return st;
     ++*count;
-    if (int st = push_empty(ctx)) return st;
+    if (int st = push_subplot_param(block, single_selected_subplot(block, id), id, false))
+        return st;
     ++*count;
     return 0;
 }

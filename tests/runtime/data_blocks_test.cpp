@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runtime/app_status.h"
+#include "runtime/import_export.h"
 #include "runtime/instance_record.h"
 #include "runtime/runtime_library.h"
 #include "runtime/vk_compiler.h"
@@ -131,6 +132,32 @@ TEST(DataBlocks, NoDataRecord) {
     EXPECT_EQ(find_data_text(t.block, t.id + 1, &offset, &length), ST_VK_NO_INSTANCE);
     EXPECT_EQ(compile_input_handler(&t.block, t.id, 4, t.block->records_size),
               ST_VK_UNDEFINED_ELEMENT);
+}
+
+TEST(DataBlocks, InputHandlerReadsTheText) {
+    // The handler reads the data text line by line from the input
+    // descriptor; the block grows and moves while it reads.
+    Data t;
+    t.load("variable lines, count\n"
+           "input (lines, count) = read_lines(1024)\n"
+           "data {@\nalpha\nbeta\ngamma\n@}\n"
+           "functions {@\nfunction [s, n] = read_lines(fd)\n  s = '';\n  n = 0;\n"
+           "  line = fgetl(fd);\n  while ~isempty(line)\n    big = ones(1, 20000 * (n + 1));\n"
+           "    s = [s, line, ';'];\n    n = n + numel(big) / numel(big);\n    line = fgetl(fd);\n"
+           "  end\n@}\n",
+           1 << 20);
+    ASSERT_EQ(t.block->input_fd, 1024);
+    const int moves = t.calls;
+    ASSERT_EQ(t.apply(), 0) << t.errors;
+    EXPECT_GT(t.calls, moves) << "the block moved";
+    EXPECT_EQ(t.value("lines"), "'alpha;beta;gamma;'");
+    EXPECT_EQ(t.value("count"), "3");
+    EXPECT_EQ(t.block->input_text, -1);
+    char buffer[4];
+    int n = 0;
+    EXPECT_EQ(input_text_hook(block_engine(t.block), 1024, buffer, 4, &n,
+                              reinterpret_cast<uintptr_t>(&t.block->host)),
+              ST_END_OF_FILE);
 }
 
 } // namespace

@@ -49,6 +49,7 @@ struct Input : InstanceFixture {
         std::memcpy(block_region(block, 2) + at, text.data(), text.size());
         block->input_text = at;
         block->input_remaining = int32_t(text.size());
+        block->input_position = 0;
     }
     int read(char* buffer, int length, int* count) {
         return input_text_hook(ctx(), block->input_fd, buffer, length, count,
@@ -68,8 +69,10 @@ TEST(ImportExport, InputTextInPieces) {
     ASSERT_TRUE(grow_instance_block(&t.block, ST_VK_EXHAUSTED));
     ASSERT_EQ(t.read(buffer, 8, &count), 0);
     EXPECT_EQ(std::string(buffer, size_t(count)), "defg") << "read after the block moved";
-    EXPECT_EQ(t.block->input_text, -1);
     EXPECT_EQ(t.read(buffer, 8, &count), ST_END_OF_FILE);
+    t.block->input_position = 0;
+    ASSERT_EQ(t.read(buffer, 2, &count), 0);
+    EXPECT_EQ(std::string(buffer, size_t(count)), "ab") << "a run again starts over";
     EXPECT_EQ(
         input_text_hook(t.ctx(), 1, buffer, 8, &count, reinterpret_cast<uintptr_t>(&t.block->host)),
         ST_NOT_MY_DESCRIPTOR);

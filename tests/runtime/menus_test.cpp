@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "runtime/app_status.h"
 #include "runtime/figure_seams.h"
+#include "runtime/import_export.h"
 #include "runtime/instance_record.h"
 #include "runtime/runtime_library.h"
 #include "runtime/vk_compiler.h"
@@ -37,7 +39,7 @@ struct Menus : BlockHost {
         ASSERT_EQ(start(4 << 20, kRuntimeLibraryTable, kCountingTable), 0);
         ASSERT_EQ(compile_vk_file(block, text.data(), int64_t(text.size()), &id, "m.vk"), 0);
         ASSERT_EQ(find_instance_header(block, id, &header), 0);
-        ASSERT_EQ(var_store_reset(id, block_region(block, 4)), 0);
+        ASSERT_EQ(run_init_handlers(&block, id), 0);
     }
     InstanceRecord* record() { return find_instance_record(id, block); }
 
@@ -70,6 +72,25 @@ struct Menus : BlockHost {
         for (p += w[p + 1]; p < block->record_fill && w[p] != 1; p += w[p + 1])
             if (w[p] == kind && n-- == 0) return p - header;
         return -1;
+    }
+
+    // The value of a real scalar variable at the current level; NaN when it
+    // has none.
+    double get(const char* name) {
+        int32_t code = -1, cells = 0;
+        find_var_name(name, block_region(block, 3), -1, &code);
+        const uint8_t* data = nullptr;
+        if (var_store_get(id, block_region(block, 4), 0, code, &cells, &data) != 0 || !data)
+            return std::nan("");
+        EngineContext* ctx = block_engine(block);
+        double x = std::nan("");
+        if (push_value_record(ctx, data) == 0) pop_real_scalar(ctx, &x);
+        return x;
+    }
+    int32_t levels() {
+        int32_t n = 0, current = 0;
+        var_store_levels(block_region(block, 4), id, &n, &current);
+        return current;
     }
 
     void set(const char* name, double v) {
@@ -314,6 +335,131 @@ TEST(Menus, EachInstanceRunsItsOwnMenuFlags) {
     t.id = first;
     ASSERT_EQ(find_instance_header(t.block, t.id, &t.header), 0);
     EXPECT_EQ(t.state(24), 0);
+}
+
+TEST(Menus, MenuHandlersRunInAnUndoStep) {
+    Menus t;
+    t.load("variable a\nmenu \"Double\" a = 2 * a\nmenu \"Fail\" a = fail(a)\n"
+           "menu \"Stop\" a = stop()\nfunctions {@\nfunction y = stop()\n  cancel;\n  y = 0;\n"
+           "function y = fail(x)\n  y = x;\n  error('no');\n@}\n");
+    t.set("a", 3);
+    ASSERT_EQ(run_menu_handler(t.id, &t.block, t.position(24, 0)), 0);
+    EXPECT_EQ(t.get("a"), 6);
+    EXPECT_EQ(t.levels(), 1);
+    EXPECT_NE(run_menu_handler(t.id, &t.block, t.position(24, 1)), 0);
+    EXPECT_EQ(t.get("a"), 6) << "the failing handler's level is dropped";
+    EXPECT_EQ(t.levels(), 1);
+    EXPECT_NE(t.errors.find("in menu handler"), std::string::npos) << t.errors;
+    EXPECT_EQ(run_menu_handler(t.id, &t.block, t.position(24, 2)), 0) << "cancel stops quietly";
+    EXPECT_EQ(t.get("a"), 6);
+    t.block->handler_running = 1;
+    EXPECT_EQ(run_menu_handler(t.id, &t.block, t.position(24, 0)), 0) << "402 counts as done";
+    t.block->handler_running = 0;
+    EXPECT_EQ(t.get("a"), 6);
+    EXPECT_EQ(t.levels(), 1);
+    EXPECT_EQ(run_menu_handler(t.id, &t.block, 1), ST_VK_UNDEFINED_ELEMENT);
+    EXPECT_EQ(run_menu_handler(t.id + 9, &t.block, t.position(24, 0)), ST_VK_NO_INSTANCE);
+}
+
+TEST(Menus, StatesWhileAHandlerRunsComeFromTheCache) {
+    // A shell pumps its events while a long handler runs: a state asked for
+    // from the progress callback must not touch the engine.
+    Menus t;
+    t.load("variable a, n\nmenu \"Count\" _enable(flagcalls() > 0 && a > 0) n = slow()\n"
+           "functions {@\nfunction y = slow()\n  y = 0;\n  for k = 1:300000\n    y = y + 1;\n"
+           "  end\n@}\n");
+    t.set("a", 1);
+    g_flag_calls = 0;
+    ASSERT_EQ(t.state(24), kEntryEnabled);
+    ASSERT_EQ(g_flag_calls, 1);
+    struct Pump {
+        Menus* t;
+        double now = 0;
+        int calls = 0;
+        uint8_t state = 0xFF;
+    } pump{&t};
+    HostCallbacks& cb = t.block->callbacks;
+    cb.host_clock = [](void*, int, int reset, uintptr_t arg) {
+        auto* p = reinterpret_cast<Pump*>(arg);
+        return reset ? (p->now = 0) : (p->now += 0.25);
+    };
+    cb.clock_context = reinterpret_cast<uintptr_t>(&pump);
+    cb.progress_callback = [](int flag, double, double, void* context) {
+        auto* p = static_cast<Pump*>(context);
+        if (flag != 1) return;
+        ++p->calls;
+        p->state = p->t->state(24);
+    };
+    cb.progress_context = &pump;
+    t.record()->flags |= VARS_CHANGED;
+    ASSERT_EQ(run_menu_handler(t.id, &t.block, t.position(24)), 0);
+    EXPECT_GT(pump.calls, 0);
+    EXPECT_EQ(pump.state, kEntryEnabled);
+    EXPECT_EQ(g_flag_calls, 1) << "no _menuFlags while the handler ran";
+    EXPECT_EQ(t.get("n"), 300000) << "the handler finished";
+}
+
+TEST(Menus, ImportAlternativesByType) {
+    Menus t;
+    t.load("variable which\n"
+           "import \"Paste\" _enable(strcmp(_xdatatype, 'text')) which = 1\n"
+           "import \"\" _enable(strcmp(_xdatatype, 'matrix')) which = 2\n"
+           "import \"\" _enable(strcmp(_xdatatype, 'list')) which = 3\n"
+           "import \"Other\" which = 4\n");
+    struct Case {
+        const char* text;
+        int st;
+        double which;
+    };
+    const Case cases[] = {
+        {"1 2 3", 0, 1},
+        {"%VK xdata \"matrix\"\n[1 2]", 0, 2},
+        {"%VK xdata \"list\"\r\n{1, 2}", 0, 3},
+        {"%VK xdata \"table\"\n1", ST_VK_UNDEFINED_ELEMENT, 3},
+    };
+    const int32_t paste = t.position(19, 0);
+    for (const Case& c : cases) {
+        EXPECT_EQ(run_import_handler(c.text, &t.block, t.id, paste, -1), c.st)
+            << c.text << t.errors;
+        EXPECT_EQ(t.get("which"), c.which) << c.text;
+    }
+    EXPECT_EQ(pick_import_entry(5, "1 2 3", t.id, &t.block, t.position(19, 1)), -2)
+        << "the alternatives end at the next titled entry";
+    EXPECT_EQ(pick_import_entry(5, "1 2 3", t.id, &t.block, t.position(19, 3)), t.position(19, 3));
+    EXPECT_EQ(pick_import_entry(5, "1 2 3", -1, &t.block, paste), -2);
+
+    // The link line goes to the link words of the entry that ran; a text
+    // whose second line is no link line leaves them.
+    const int32_t* w = words(t.block) + t.header;
+    const std::string linked = "%VK xdata \"matrix\"\n%VK link 03 12\n[1 2]";
+    ASSERT_EQ(run_import_handler(linked.c_str(), &t.block, t.id, paste, -1), 0);
+    w = words(t.block) + t.header;
+    EXPECT_EQ(w[t.position(19, 1) + 2], 3);
+    EXPECT_EQ(w[t.position(19, 1) + 3], 12);
+    ASSERT_EQ(run_import_handler("%VK xdata \"matrix\"\n[3 4]", &t.block, t.id, paste, -1), 0);
+    w = words(t.block) + t.header;
+    EXPECT_EQ(w[t.position(19, 1) + 2], 3);
+    ASSERT_EQ(run_import_handler("%VK xdata \"matrix\"", &t.block, t.id, paste, -1), 0);
+    w = words(t.block) + t.header;
+    EXPECT_EQ(w[t.position(19, 1) + 2], -1);
+    EXPECT_EQ(w[t.position(19, 1) + 3], -1);
+}
+
+TEST(Menus, ExportFromAHandlerThatGrowsTheBlock) {
+    Menus t;
+    t.load("variable a\nexport \"Count\" _xdata = sprintf('%d;', numel(ones(1, 400000)), 7)\n"
+           "export \"Long\" _xdata = repmat('abc', 1, 3000)\n");
+    const int moves = t.calls;
+    const char* text = nullptr;
+    int32_t n = 0;
+    ASSERT_EQ(run_export_handler(t.id, &t.block, t.position(20, 0), &text, &n), 0) << t.errors;
+    EXPECT_GT(t.calls, moves) << "the block moved";
+    EXPECT_EQ(std::string(text, size_t(n)), "400000;7;");
+    ASSERT_EQ(run_export_handler(t.id, &t.block, t.position(20, 1), &text, &n), 0);
+    std::string expected;
+    for (int k = 0; k < 3000; ++k)
+        expected += "abc";
+    EXPECT_EQ(std::string(text, size_t(n)), expected);
 }
 
 } // namespace
