@@ -462,4 +462,16 @@ TEST(Menus, ExportFromAHandlerThatGrowsTheBlock) {
     EXPECT_EQ(std::string(text, size_t(n)), expected);
 }
 
+TEST(Menus, FailingImportLeavesTheVariables) {
+    Menus t;
+    t.load("variable v\nimport \"In\" v = fail()\n"
+           "functions {@\nfunction y = fail()\n  y = 1;\n  error('no');\n@}\n");
+    t.set("v", 5);
+    const int32_t level = t.levels();
+    EXPECT_NE(run_import_handler("x", &t.block, t.id, t.position(19), -1), 0);
+    EXPECT_EQ(t.get("v"), 5);
+    EXPECT_EQ(t.levels(), level);
+    EXPECT_NE(t.errors.find("in import handler"), std::string::npos) << t.errors;
+}
+
 } // namespace
