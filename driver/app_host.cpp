@@ -3,16 +3,20 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "driver/host.h"
 #include "runtime/app_status.h"
+#include "runtime/figure_seams.h"
 #include "runtime/import_export.h"
 #include "runtime/instance_block.h"
+#include "runtime/instance_record.h"
 #include "runtime/menu_print.h"
 #include "runtime/menus.h"
+#include "runtime/undo_steps.h"
 #include "runtime/vk_compiler.h"
 #include "runtime/vk_record_print.h"
 
@@ -83,13 +87,18 @@ bool import_argument(const std::string& arg, std::string* text) {
 
 } // namespace
 
-AppHost::AppHost(const Options& options) : folders_(options.folders) {
+AppHost::AppHost(const Options& options) : folders_(options.folders), no_init_(options.no_init) {
     max_size = options.max_bytes;
     always_move = options.always_move;
     status_ = create_block(options.bytes, false, NEWLINE_LF);
     if (status_ != 0) return;
     sources_[0] = source_record("+readlib", &folders_);
     sources_[1] = source_record("+readfn", &folders_);
+    // The value of `set NAME = EXPR` leaves the engine through this builtin.
+    sources_[2].handler = handler_address(builtin_hold_value);
+    sources_[2].selector = reinterpret_cast<uintptr_t>(&held_);
+    std::strcpy(sources_[2].name, "ozmapp_hold");
+    sources_[2].min_in = sources_[2].max_in = 1;
     const AppHostFunctions functions{console_write_hook, buffering_hook, console_iocontrol_hook, 0,
                                      on_quit};
     const BuiltinRecord* extensions[] = {sources_};
@@ -139,7 +148,7 @@ int AppHost::run_command(const std::string& line) {
     if (name == "menu" && !rest.empty()) return menu(rest);
     if (name == "import" && !rest.empty()) return import_text(rest);
     if (name == "export") return export_text(rest);
-    return kUnknownCommand;
+    return handler_command(name, rest);
 }
 
 int AppHost::load_vk(const std::string& path) {
@@ -158,8 +167,13 @@ int AppHost::load_vk(const std::string& path) {
                                  base.c_str())) != 0 &&
            status_asks_block_growth(st) && kit_.grow(st)) {
     }
-    if (st == 0) instance_ = id;
-    return st;
+    if (st != 0) return st;
+    instance_ = id;
+    if (no_init_) return 0;
+    // The first paint of a window: the flags processed, then the redraw
+    // that initialises the instance.
+    if (uint32_t* flags = instance_flags(id, block)) *flags &= ~uint32_t(NEW);
+    return run_draw_handlers(&block, id);
 }
 
 int AppHost::records() {
@@ -167,6 +181,33 @@ int AppHost::records() {
     if (int st = print_instance_records(block, instance_, &out)) return st;
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
+}
+
+int AppHost::handler_command(const std::string& name, const std::string& rest) {
+    std::istringstream words(rest);
+    std::vector<std::string> args;
+    for (std::string w; words >> w;)
+        args.push_back(w);
+    if (name == "init" && args.empty()) return run_init_handlers(&block, instance_);
+    if (name == "undo" && args.empty()) return undo_step(instance_, &block);
+    if (name == "redo" && args.empty()) return redo_step(instance_, &block);
+    if (name == "print") return print_instance_variables(block, instance_, args);
+    if (name == "run" && (args.size() == 1 || args.size() == 2)) {
+        const int n = args.size() == 2 ? std::atoi(args[1].c_str()) : 1;
+        return n < 1 ? ST_VK_UNDEFINED_ELEMENT : run_record_handler(&block, instance_, args[0], n);
+    }
+    const size_t equal = rest.find('=');
+    if (name == "set" && equal != std::string::npos) {
+        std::istringstream left(rest.substr(0, equal));
+        std::string variable, extra;
+        left >> variable >> extra;
+        if (variable.empty() || !extra.empty()) return kUnknownCommand;
+        held_.held = false;
+        const std::string text = "ozmapp_hold((" + rest.substr(equal + 1) + "));";
+        if (int st = eval(text)) return st;
+        return store_held_value(&block, instance_, variable, held_);
+    }
+    return kUnknownCommand;
 }
 
 int AppHost::menus() {

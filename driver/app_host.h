@@ -13,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "runtime/app_hooks.h"
+#include "runtime/app_runner.h"
 #include "system/host_kit.h"
 
 class AppHost : public AppWrapper, private EngineGrower {
@@ -22,6 +23,7 @@ public:
         int64_t bytes = int64_t(8) << 20;
         int64_t max_bytes = INT32_MAX;
         bool always_move = false;
+        bool no_init = false; // instances are not drawn (initialised) after loading
         std::vector<std::string> folders;
     };
 
@@ -41,6 +43,9 @@ public:
     int load_vk(const std::string& path);
     // The compiled records of the current instance on standard output.
     int records();
+    // The handler commands of the current instance: init; set NAME = EXPR;
+    // run KIND [N]; undo; redo; print [NAME...].
+    int handler_command(const std::string& name, const std::string& rest);
     // The menu lists of the current instance with their states.
     int menus();
     // Runs the menu entry titled TITLE (quoted or not): "menu TITLE".
@@ -63,7 +68,9 @@ private:
 
     HostKit kit_;
     std::vector<std::string> folders_;
-    BuiltinRecord sources_[3] = {};
+    BuiltinRecord sources_[4] = {};
+    HeldValue held_;
+    bool no_init_ = false;
     int64_t engine_origins_[8] = {};
     int64_t header_origins_[8] = {};
     int status_ = 0;

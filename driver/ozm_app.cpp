@@ -18,17 +18,23 @@
 namespace {
 
 void usage() {
-    std::fputs("usage: ozm-app [-O1] [-L DIR]... [--mem N] [--max-mem N] [--always-move]\n"
-               "               [-e TEXT] [-c CMD]... [-s SCRIPT|-] [FILE.vk]...\n"
-               "each FILE.vk is compiled into an instance, in order, before the commands\n"
-               "commands (one per -c or script line):\n"
-               "  eval TEXT   run TEXT in the base workspace\n"
-               "  records     print the compiled records of the last instance loaded\n"
-               "  menus       print its menus, plot choice, imports and exports with their states\n"
-               "  menu TITLE  run its menu entry TITLE (in quotes when it has blanks)\n"
-               "  import [\"TITLE\"] TEXT|@FILE   import TEXT (\\n, \\t) or a file's bytes\n"
-               "  export [\"TITLE\"]  print the text an export entry produces\n",
-               stderr);
+    std::fputs(
+        "usage: ozm-app [-O1] [-L DIR]... [--mem N] [--max-mem N] [--always-move] [--no-init]\n"
+        "               [-e TEXT] [-c CMD]... [-s SCRIPT|-] [FILE.vk]...\n"
+        "each FILE.vk is compiled into an instance, in order, before the commands\n"
+        "commands (one per -c or script line):\n"
+        "  eval TEXT   run TEXT in the base workspace\n"
+        "  records     print the compiled records of the last instance loaded\n"
+        "  init        initialise the current instance (its init handlers)\n"
+        "  set NAME = EXPR  store EXPR's value as the instance's variable NAME\n"
+        "  run KIND [N]     call the handler of the N-th record of a kind (default 1)\n"
+        "  undo, redo  one level of the instance's variables back or forward\n"
+        "  print [NAME...]  the instance's variables (all in store order)\n"
+        "  menus       print its menus, plot choice, imports and exports with their states\n"
+        "  menu TITLE  run its menu entry TITLE (in quotes when it has blanks)\n"
+        "  import [\"TITLE\"] TEXT|@FILE   import TEXT (\\n, \\t) or a file's bytes\n"
+        "  export [\"TITLE\"]  print the text an export entry produces\n",
+        stderr);
 }
 
 bool parse_bytes(const char* text, int64_t* out) {
@@ -84,6 +90,8 @@ int main(int argc, char** argv) {
             if (!parse_bytes(argv[++i], &options.max_bytes)) return usage(), 2;
         } else if (arg == "--always-move") {
             options.always_move = true;
+        } else if (arg == "--no-init") {
+            options.no_init = true;
         } else if (arg == "-e" && has_value) {
             commands.push_back({std::string("eval ") + argv[++i], "-e"});
         } else if (arg == "-c" && has_value) {

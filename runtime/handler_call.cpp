@@ -441,13 +441,20 @@ int invalidate_make_outputs(InstanceBlockHeader* block, int32_t instance, int32_
     if (find_instance_header(block, instance, &header) != 0) return ST_VK_NO_INSTANCE;
     HandlerWords handler;
     if (!handler_words(block, header, position, &handler)) return ST_VK_NO_INSTANCE;
-    if (handler.n_out == 0) return 0;
+    return invalidate_make_dependants(block, instance, handler.outputs, handler.n_out);
+}
+
+int invalidate_make_dependants(InstanceBlockHeader* block, int32_t instance, const int32_t* codes,
+                               int32_t n) {
+    int32_t header;
+    if (find_instance_header(block, instance, &header) != 0) return ST_VK_NO_INSTANCE;
+    if (n == 0) return 0;
     uint8_t* store = store_of(block);
-    const auto invalidate = [&](const HandlerWords& h, bool keep_handler_outputs) {
+    const auto invalidate = [&](const HandlerWords& h, bool keep_written) {
         bool marked = false;
         for (int32_t k = 0; k < h.n_out; ++k) {
             const int32_t code = h.outputs[k];
-            if (keep_handler_outputs && contains(handler.outputs, handler.n_out, code)) continue;
+            if (keep_written && contains(codes, n, code)) continue;
             if (var_store_is_invalidated(store, instance, 0, code)) continue;
             marked = var_store_invalidate(store, instance, 0, code) == 0 || marked;
         }
@@ -458,7 +465,7 @@ int invalidate_make_outputs(InstanceBlockHeader* block, int32_t instance, int32_
     for (int32_t p = -1; next_make(block, instance, header, &p, &h);) {
         bool uses = false;
         for (int32_t k = 0; k < h.n_in; ++k)
-            uses = uses || contains(handler.outputs, handler.n_out, h.inputs[k]);
+            uses = uses || contains(codes, n, h.inputs[k]);
         if (uses) marked = invalidate(h, true) || marked;
     }
     while (marked) {

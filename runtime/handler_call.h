@@ -58,6 +58,9 @@ bool mark_needed_variables(int32_t instance, InstanceBlockHeader* block, int32_t
                            bool previous_level);
 // Makes undefined every make output derived from the handler's outputs.
 int invalidate_make_outputs(InstanceBlockHeader* block, int32_t instance, int32_t position);
+// Makes undefined every make output derived from the given variables.
+int invalidate_make_dependants(InstanceBlockHeader* block, int32_t instance, const int32_t* codes,
+                               int32_t n);
 // Stores the value at a stack position as variable `code` `level` levels
 // below the current one and sets VARS_CHANGED.
 int store_handler_output(InstanceBlockHeader* block, int32_t instance, int32_t level, int32_t code,

@@ -4,6 +4,7 @@
 
 #include "runtime/app_errors.h"
 #include "runtime/handler_call.h"
+#include "runtime/handler_vars.h"
 #include "runtime/import_export.h"
 #include "runtime/variable_hook.h"
 
@@ -13,6 +14,10 @@ const BuiltinRecord kRuntimeLibraryTable[] = {
     {handler_address(standard_input_hook), 0, 0, "+read", 0, 0, 0, 0},
     {handler_address(input_text_hook), 0, 0, "+read", 0, 0, 0, 0},
     {nullptr, 0, 0, "!Velkorn", 0, 0, 0, 0},
+#define HANDLER_VAR(name, function, code, min_in, max_in, min_out, max_out)                        \
+    {handler_address(function), 0, 0, name, min_in, max_in, min_out, max_out},
+#include "runtime/handler_vars.def"
+#undef HANDLER_VAR
     {handler_address(builtin_cancel), 0, 0, "cancel", 0, 1, 0, 0},
     BuiltinRecord{},
 };
