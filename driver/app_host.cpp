@@ -12,9 +12,12 @@
 #include "runtime/app_status.h"
 #include "runtime/figure_seams.h"
 #include "runtime/gui_commands.h"
+#include "runtime/import_export.h"
 #include "runtime/instance_block.h"
 #include "runtime/instance_record.h"
 #include "runtime/languages.h"
+#include "runtime/menu_print.h"
+#include "runtime/menus.h"
 #include "runtime/runners.h"
 #include "runtime/undo_steps.h"
 #include "runtime/vk_compiler.h"
@@ -37,6 +40,53 @@ BuiltinRecord source_record(const char* name, const std::vector<std::string>* fo
     r.selector = reinterpret_cast<uintptr_t>(folders);
     std::strncpy(r.name, name, sizeof r.name - 1);
     return r;
+}
+
+// A title in double quotes at the start of args, taken off them; false,
+// args unchanged, when they do not start with one.
+bool take_title(std::string* args, std::string* title) {
+    if (args->empty() || (*args)[0] != '"') return false;
+    const size_t end = args->find('"', 1);
+    if (end == std::string::npos) return false;
+    *title = args->substr(1, end - 1);
+    const size_t next = args->find_first_not_of(" \t", end + 1);
+    *args = next == std::string::npos ? std::string() : args->substr(next);
+    return true;
+}
+
+// The entry of a list titled `title` (null: the first entry), or -1.
+int32_t find_entry(InstanceBlockHeader* block, int32_t id, int32_t list, const std::string* title) {
+    const char* text;
+    int32_t n;
+    for (int32_t p = -1; enumerate_menu(block, id, list, &p, &text, &n, nullptr, nullptr) == 0;)
+        if (text != nullptr &&
+            (title == nullptr || title->compare(0, std::string::npos, text, size_t(n)) == 0))
+            return p;
+    return -1;
+}
+
+// The text of an import: a file's bytes after '@', else the argument with
+// its escapes \n, \t and \\ replaced.
+bool import_argument(const std::string& arg, std::string* text) {
+    if (!arg.empty() && arg[0] == '@') {
+        std::ifstream file(arg.substr(1), std::ios::binary);
+        if (!file) return false;
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        *text = bytes.str();
+        return true;
+    }
+    text->clear();
+    for (size_t k = 0; k < arg.size(); ++k) {
+        const char c = arg[k];
+        if (c != '\\' || k + 1 == arg.size()) {
+            *text += c;
+            continue;
+        }
+        const char e = arg[++k];
+        *text += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+    }
+    return true;
 }
 
 } // namespace
@@ -109,6 +159,10 @@ int AppHost::run_command(const std::string& line) {
     if (name == "idle") return idle(rest);
     if (name == "flags" && rest.empty()) return flags();
     if (name == "language" && !rest.empty()) return language(rest);
+    if (name == "menus" && rest.empty()) return menus();
+    if (name == "menu" && !rest.empty()) return menu(rest);
+    if (name == "import" && !rest.empty()) return import_text(rest);
+    if (name == "export") return export_text(rest);
     return handler_command(name, rest);
 }
 
@@ -327,4 +381,41 @@ int AppHost::idle(const std::string& args) {
 
 int AppHost::flags() {
     return process_instance_flags(&block);
+}
+int AppHost::menus() {
+    std::string out;
+    const int st = print_instance_menus(&block, instance_, &out);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return st;
+}
+
+int AppHost::menu(const std::string& args) {
+    std::string rest = args, title;
+    if (!take_title(&rest, &title)) title = args;
+    const int32_t p = find_entry(block, instance_, kMenuList, &title);
+    if (p < 0) return ST_VK_UNDEFINED_ELEMENT;
+    return run_menu_handler(instance_, &block, p);
+}
+
+int AppHost::import_text(const std::string& args) {
+    std::string rest = args, title, text;
+    const bool titled = take_title(&rest, &title);
+    const int32_t p = find_entry(block, instance_, kTitledImportList, titled ? &title : nullptr);
+    if (p < 0) return ST_VK_UNDEFINED_ELEMENT;
+    if (!import_argument(rest, &text)) return ST_VK_SOURCE_UNAVAILABLE;
+    return run_import_handler(text.data(), &block, instance_, p, int32_t(text.size()));
+}
+
+int AppHost::export_text(const std::string& args) {
+    std::string rest = args, title;
+    const bool titled = take_title(&rest, &title);
+    if (!rest.empty()) return kUnknownCommand;
+    const int32_t p = find_entry(block, instance_, kExportList, titled ? &title : nullptr);
+    if (p < 0) return ST_VK_UNDEFINED_ELEMENT;
+    const char* text;
+    int32_t n;
+    if (int st = run_export_handler(instance_, &block, p, &text, &n)) return st;
+    std::fwrite(text, 1, size_t(n), stdout);
+    if (n > 0 && text[n - 1] != '\n') std::fputc('\n', stdout);
+    return 0;
 }

@@ -59,6 +59,15 @@ public:
     // The handler commands of the current instance: init; set NAME = EXPR;
     // run KIND [N]; undo; redo; print [NAME...].
     int handler_command(const std::string& name, const std::string& rest);
+    // The menu lists of the current instance with their states.
+    int menus();
+    // Runs the menu entry titled TITLE (quoted or not): "menu TITLE".
+    int menu(const std::string& args);
+    // Imports a text through an import entry (the first one without a
+    // title): "import [\"TITLE\"] TEXT|@FILE", TEXT with \n, \t and \\.
+    int import_text(const std::string& args);
+    // Prints the text an export entry produces: "export [\"TITLE\"]".
+    int export_text(const std::string& args);
 
     // From now on the header's clock reads `seconds` (`clock T`).
     int set_clock(const std::string& seconds);

@@ -42,7 +42,11 @@ void usage() {
         "  idle [N]    N ticks (1) of the idle runner\n"
         "  flags       process the instances' flags\n"
         "  language NAME    select that instance's language (name or code) and run\n"
-        "                   its language init\n",
+        "                   its language init\n"
+        "  menus       print its menus, plot choice, imports and exports with their states\n"
+        "  menu TITLE  run its menu entry TITLE (in quotes when it has blanks)\n"
+        "  import [\"TITLE\"] TEXT|@FILE   import TEXT (\\n, \\t) or a file's bytes\n"
+        "  export [\"TITLE\"]  print the text an export entry produces\n",
         stderr);
 }
 

@@ -15,7 +15,8 @@
 //
 //   start   engine_start, engine_reset, funtab_reset, engine_version, rand_seed
 //   move    engine_to_offsets, engine_from_offsets, grow_size_policy
-//   run     run_command_line, engine_run and the status codes
+//   run     run_command_line, engine_run, run_by_name, define_cli_function
+//           and the status codes
 //   hooks   register_system_libraries, BuiltinRecord and LibraryEntry, the
 //           hook signatures and handler_address, the host callbacks (fields
 //           of the context), the character-set converters
@@ -317,6 +318,24 @@ int run_command_line(EngineContext* ctx, const char* text, int64_t length);
 // the instruction's failure is then an error like any other, which leaves no
 // location. (engine/core/interp.cpp)
 int engine_run(EngineContext* ctx, uint8_t sliced);
+
+// Runs the user function `name` with nargin values on the stack and leaves
+// its nargout results there. ST_BUSY, touching nothing, while a run is in
+// progress and the call is not nested; 121 when no compiled function has the
+// name (shown as an error). (engine/core/interp.cpp)
+int run_by_name(EngineContext* ctx, const char* name, int32_t call_param, int nargin, int nargout,
+                bool sandboxed);
+// The same for the function `name` of library `library` (compiled first when
+// it has none), which becomes the frame's call parameter; 121, shown by no
+// one, when the library has no such function.
+int run_in_library(EngineContext* ctx, const char* name, int32_t library, int nargin, int nargout,
+                   bool sandboxed);
+// Compiles a text that begins with a function header as the temporary
+// function "_d_" of no library, replacing an earlier one; funtab_pop_temporary
+// removes it after it ran (its entry stays declared unless it is the last).
+// (engine/compiler/funtab_compile.cpp, engine/core/funtab.cpp)
+int define_cli_function(EngineContext* ctx, const char* text, int64_t length);
+int funtab_pop_temporary(EngineContext* ctx);
 
 // ---------------------------------------------------------------------------
 // Hooks: the tables a host registers and the signatures of its hooks.

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/builtin.h"
 #include "graphics/render/scale_seams.h"
 #include "runtime/app_status.h"
 #include "runtime/handler_call.h"
@@ -204,4 +205,31 @@ void run_language_init(InstanceBlockHeader** block, int32_t id) {
         *flags &= ~uint32_t(LANGUAGE_CHANGED);
         *flags |= TEXTS_CHANGED;
     }
+}
+
+int32_t single_selected_subplot(InstanceBlockHeader* block, int32_t id) {
+    const InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr) return -1;
+    if (r->grid_rows == 1 && r->grid_columns == 1) return 0;
+    const int64_t count = int64_t(r->grid_rows) * r->grid_columns;
+    int32_t found = -1;
+    for (int32_t k = 0; k < count && k < kSubplotCount; ++k) {
+        if ((r->selection >> k & 1) == 0) continue;
+        if (found >= 0) return -1;
+        found = k;
+    }
+    return found;
+}
+
+int apply_layout_builtin(InstanceBlockHeader* block, const char* /*name*/, int nargin) {
+    EngineContext* ctx = block_engine(block);
+    int st = 0;
+    for (int k = 0; k < nargin; ++k) {
+        int ndims;
+        int32_t dims[16];
+        int64_t count = 0;
+        if (arg_get_dims(ctx, k, &ndims, dims, &count) != 0 || count != 0) st = ST_NOT_SUPPORTED;
+    }
+    stack_drop_below(ctx, 0, nargin);
+    return st;
 }

@@ -84,3 +84,12 @@ int reset_layout(InstanceBlockHeader* block, int32_t id, bool fixed);
 // active language section, a redraw when one ran, and TEXTS_CHANGED in
 // place of LANGUAGE_CHANGED.
 void run_language_init(InstanceBlockHeader** block, int32_t id);
+
+// The subplot that is the only one selected (subplot 0 of a 1 x 1 grid);
+// -1 for none, several, or an unknown instance.
+int32_t single_selected_subplot(InstanceBlockHeader* block, int32_t id);
+
+// Stands in for the layout builtins that a data block's values go to
+// (`subplots` to `vkwindowsize`) until the graphics registers them: takes
+// the nargin values on top, which must all be empty (1000 otherwise).
+int apply_layout_builtin(InstanceBlockHeader* block, const char* name, int nargin);

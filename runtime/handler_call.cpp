@@ -270,6 +270,8 @@ int attempt(const HandlerCall& call, int32_t list_length, bool* retry_ok) {
     e.event_kind = call.kind;
     e.key = call.key;
     e.descriptor = call.descriptor;
+    // An input handler reads its text from the start at every attempt.
+    if (call.descriptor == block->input_fd) block->input_position = 0;
     e.event_text = call.text_length ? nullptr : call.call_text;
     e.text_size = call.text_length ? 0 : call.text_size;
     block->cancel_requested = 0;

@@ -3,6 +3,7 @@
 
 #include "graphics/commands/heap.h"
 #include "runtime/app_status.h"
+#include "runtime/data_blocks.h"
 #include "runtime/figure_seams.h"
 #include "runtime/handler_call.h"
 #include "runtime/instance_record.h"
@@ -82,6 +83,9 @@ int run_init_handlers(InstanceBlockHeader** block, int32_t id) {
     if (has_record(*block, id, kUserInterfaceKind, &p)) r->ui_options = record_words(*block)[p + 2];
     if (st == 0) st = call_each(block, id, kInitKind, "init");
     graphics_heap_free_list(block_region(*block, 1), id);
+    int32_t data_at, data_length;
+    if (st == 0 && find_data_text(*block, id, &data_at, &data_length) == 0)
+        st = compile_input_handler(block, id, data_at, data_length);
     r = find_instance_record(id, *block);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     r->idle_state = 0;

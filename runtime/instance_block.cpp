@@ -187,6 +187,7 @@ int init_instance_block(int64_t size, void* memory, InstanceBlockHeader** block_
     block->input_fd = io_reserve_fds(ctx, 1024);
     block->input_text = -1;
     block->input_remaining = 0;
+    block->input_position = 0;
     block->sandbox_default = 0;
     block->mouse_action_mode = 1;
     block->mouse_state = 0;

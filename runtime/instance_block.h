@@ -122,8 +122,12 @@ struct InstanceBlockHeader {
     int32_t layout_word;
     HostCallbacks callbacks;
     int32_t input_fd;
-    int32_t input_text; // offset in region 2, -1 none
+    // The text an input handler reads from input_fd: its byte offset in
+    // region 2 (-1 none) and length, and the bytes read so far, which go
+    // back to 0 whenever the handler runs again.
+    int32_t input_text;
     int32_t input_remaining;
+    int32_t input_position;
     uint8_t sandbox_default;
     int32_t mouse_action_mode;
     FigureSettings figure_settings;

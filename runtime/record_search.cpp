@@ -17,7 +17,13 @@ constexpr int32_t kActiveInitKind = 53;
 constexpr int32_t kMenuKind = 24;
 constexpr int32_t kFigureKind = 29;
 
-// The length of the record at p, or 0 when it cannot be one.
+bool is_header_of(InstanceBlockHeader* block, int32_t p, int32_t id) {
+    const int32_t* w = record_words(block);
+    return w[p] == kHeaderKind && record_length(block, p) >= 3 && w[p + 2] == id;
+}
+
+} // namespace
+
 int32_t record_length(InstanceBlockHeader* block, int32_t p) {
     const int32_t* w = record_words(block);
     const int32_t fill = block->record_fill;
@@ -26,13 +32,6 @@ int32_t record_length(InstanceBlockHeader* block, int32_t p) {
     return len >= 2 && len <= fill - p ? len : 0;
 }
 
-bool is_header_of(InstanceBlockHeader* block, int32_t p, int32_t id) {
-    const int32_t* w = record_words(block);
-    return w[p] == kHeaderKind && record_length(block, p) >= 3 && w[p + 2] == id;
-}
-
-// The counting state after a language record at p: unchanged for any
-// other record.
 void follow_language(InstanceBlockHeader* block, int32_t p, int32_t header, int32_t language,
                      bool end_turns_on, bool* counting) {
     const int32_t* w = record_words(block);
@@ -54,8 +53,6 @@ void follow_language(InstanceBlockHeader* block, int32_t p, int32_t header, int3
 bool is_language_record(int32_t kind) {
     return kind >= kLanguageKind && kind <= kEndLanguageKind;
 }
-
-} // namespace
 
 int32_t* record_words(InstanceBlockHeader* block) {
     return reinterpret_cast<int32_t*>(block_region(block, 2));

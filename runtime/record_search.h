@@ -12,6 +12,15 @@
 
 // The records of region 2 as words.
 int32_t* record_words(InstanceBlockHeader* block);
+// The length of the record at p, or 0 when it cannot be one.
+int32_t record_length(InstanceBlockHeader* block, int32_t p);
+// Language records (16 a section, 17 a repeated section naming the first,
+// 18 the end) switch the counting of the records after them: on in the
+// section that is the current language (offset from the header record),
+// off in others, end_turns_on after an end. Other records change nothing.
+void follow_language(InstanceBlockHeader* block, int32_t p, int32_t header, int32_t language,
+                     bool end_turns_on, bool* counting);
+bool is_language_record(int32_t kind);
 
 int find_instance_header(InstanceBlockHeader* block, int32_t id, int32_t* position);
 int32_t first_instance_id(InstanceBlockHeader* block);

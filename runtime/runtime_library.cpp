@@ -6,6 +6,7 @@
 #include "runtime/embedded_files.h"
 #include "runtime/handler_call.h"
 #include "runtime/handler_vars.h"
+#include "runtime/import_export.h"
 #include "runtime/instance_builtins.h"
 #include "runtime/instance_strings.h"
 #include "runtime/languages.h"
@@ -14,6 +15,8 @@
 const BuiltinRecord kRuntimeLibraryTable[] = {
     {kVkErrorTable, 0, 0, "+errmsgtable", 0, 0, 0, 0},
     {handler_address(variable_hook), 0, 0, "+genericFun0", 1, 1, 1, 1},
+    {handler_address(standard_input_hook), 0, 0, "+read", 0, 0, 0, 0},
+    {handler_address(input_text_hook), 0, 0, "+read", 0, 0, 0, 0},
     {nullptr, 0, 0, "!Velkorn", 0, 0, 0, 0},
 #define HANDLER_VAR(name, function, code, min_in, max_in, min_out, max_out)                        \
     {handler_address(function), 0, 0, name, min_in, max_in, min_out, max_out},

@@ -16,7 +16,8 @@ int move_level(int32_t instance, InstanceBlockHeader** block, LevelMove move) {
     apply_layout_variables(*block, instance);
     run_draw_handlers(block, instance);
     run_watch_handlers(block, instance);
-    if (uint32_t* f = instance_flags(instance, *block)) *f |= REPAINT;
+    // The variables changed, so the menu states are computed again.
+    if (uint32_t* f = instance_flags(instance, *block)) *f |= REPAINT | VARS_CHANGED;
     return 0;
 }
 

@@ -9,9 +9,7 @@
 #include "engine/core/funtab.h"
 #include "engine/core/upcalls.h"
 
-// Compiles a text that begins with a function header as the temporary
-// function "_d_" of no library, replacing an earlier one.
-int define_cli_function(EngineContext* ctx, const char* text, int64_t length);
+// define_cli_function is declared in the host face (engine/engine.h).
 // Compiles every pending function entry. A missing source raises 207 naming
 // it and the others are still compiled; then 207 is returned. A compilation
 // error is returned at once.

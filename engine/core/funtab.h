@@ -133,11 +133,9 @@ int release_function_code(int32_t index, EngineContext* ctx);
 // The temporary function of a command-line definition.
 constexpr char kTemporaryFunction[] = "_d_";
 
-// Removes the temporary function after it ran: its code is freed as by
-// release_function_code, and its entry removed when it is the last one (else
-// it stays declared, for the next define_cli_function). Other entries, and
-// the code of functions compiled while it ran, are kept.
-int funtab_pop_temporary(EngineContext* ctx);
+// funtab_pop_temporary, declared in the host face (engine/engine.h), frees
+// the temporary function's code as release_function_code does; other
+// entries, and the code of functions compiled while it ran, are kept.
 
 // The input and output counts of the function given as argument `position`:
 // a name (at most 32 characters, else 121), an inline function or a function

@@ -17,6 +17,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/frame.h"
 #include "engine/core/frames.h"
+#include "engine/core/funtab.h"
 #include "engine/core/interp_ops.h"
 #include "engine/core/loops.h"
 #include "engine/core/names.h"
@@ -599,16 +600,20 @@ int engine_run(EngineContext* ctx, uint8_t sliced) {
     return run_loop(r);
 }
 
-int run_by_name(EngineContext* ctx, const char* name, int32_t call_param, int nargin, int nargout,
-                bool sandboxed) {
+namespace {
+
+// Runs the function of entry `index` (< 0: the first compiled one named
+// `name`), as run_by_name tells.
+int run_entry(EngineContext* ctx, const char* name, int32_t index, int32_t call_param, int nargin,
+              int nargout, bool sandboxed) {
     // Setting up a call in the middle of a run would move the location of
     // the code that runs: refused unless the caller marked the call nested.
     if (ctx->running && !ctx->location.flag) return ST_BUSY;
     const CodeLocation saved = ctx->location;
     const uint8_t was_running = ctx->running;
     const FunctionBlockHeader* block = nullptr;
-    int32_t index;
-    int st = find_compiled_function(ctx, name, &block, &index);
+    int st = index < 0 ? find_compiled_function(ctx, name, &block, &index)
+                       : user_function_block(ctx, index, &block);
     if (st == 0) st = enter_function(ctx, nullptr, block, call_param, 0, nargout, nargin);
     if (st) {
         name32_store(ctx->err_where, name, -1);
@@ -630,4 +635,20 @@ int run_by_name(EngineContext* ctx, const char* name, int32_t call_param, int na
         ctx->running = was_running;
     }
     return st;
+}
+
+} // namespace
+
+int run_by_name(EngineContext* ctx, const char* name, int32_t call_param, int nargin, int nargout,
+                bool sandboxed) {
+    return run_entry(ctx, name, -1, call_param, nargin, nargout, sandboxed);
+}
+
+int run_in_library(EngineContext* ctx, const char* name, int32_t library, int nargin, int nargout,
+                   bool sandboxed) {
+    const int n = int(std::strlen(name));
+    const int32_t index =
+        n > kName32 ? -1 : find_function(nullptr, name, n, ctx, 0, library, false, nullptr);
+    if (index < 0) return ST_UNDEFINED_FUNCTION;
+    return run_entry(ctx, name, index, library, nargin, nargout, sandboxed);
 }

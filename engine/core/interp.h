@@ -16,12 +16,7 @@
 // between two instructions.
 using DeferredFn = void (*)(EngineContext* ctx, uintptr_t argument);
 
-// Runs the user function `name` with nargin values on the stack and leaves
-// its nargout results there. ST_BUSY, touching nothing, while a run is in
-// progress and the call is not nested; 121 when no compiled function has the
-// name (shown as an error).
-int run_by_name(EngineContext* ctx, const char* name, int32_t call_param, int nargin, int nargout,
-                bool sandboxed);
+// run_by_name is declared in the host face (engine/engine.h).
 
 // The code word at the location; null for kind 0.
 const CodeWord* code_pointer(EngineContext* ctx);

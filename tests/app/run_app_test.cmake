@@ -1,8 +1,14 @@
 # Runs one application test: cmake -DOZM_APP=... -DVARIANT=O1|O4|moving
-# -DSCRIPT=file.script -P run_app_test.cmake (see CMakeLists.txt).
+# -DSCRIPT=file.script -P run_app_test.cmake (see CMakeLists.txt). With
+# -DEXPECT=DIR the expected files lie in DIR rather than beside the script,
+# and with -DWORKDIR=DIR the run starts there.
 get_filename_component(dir ${SCRIPT} DIRECTORY)
 get_filename_component(name ${SCRIPT} NAME_WE)
 get_filename_component(area ${dir} NAME)
+set(expect_dir ${dir})
+if(DEFINED EXPECT)
+    set(expect_dir ${EXPECT})
+endif()
 if(VARIANT STREQUAL "O1")
     set(args -O1)
 elseif(VARIANT STREQUAL "O4")
@@ -10,16 +16,20 @@ elseif(VARIANT STREQUAL "O4")
 else()
     set(args -O4 --mem 65536 --always-move)
 endif()
-set(work ${CMAKE_CURRENT_BINARY_DIR}/app-work/${area}.${name}.${VARIANT})
-file(REMOVE_RECURSE ${work})
-file(MAKE_DIRECTORY ${work})
+set(run_dir ${CMAKE_CURRENT_BINARY_DIR}/app-work/${area}.${name}.${VARIANT})
+file(REMOVE_RECURSE ${run_dir})
+file(MAKE_DIRECTORY ${run_dir})
+set(work ${run_dir})
+if(DEFINED WORKDIR)
+    set(work ${WORKDIR})
+endif()
 if(EXISTS ${dir}/${name}.save)
     # The application is saved by the tests' host and restored by ozm-app.
     file(STRINGS ${dir}/${name}.save first LIMIT_COUNT 1)
-    set(saved ${work}/${name}.vkd)
+    set(saved ${run_dir}/${name}.vkd)
     set(form)
     if(first STREQUAL "# embedded")
-        set(saved ${work}/${name}.bin)
+        set(saved ${run_dir}/${name}.bin)
         set(form --embedded)
     endif()
     execute_process(COMMAND ${VKD_SAVE} ${saved} ${form} -s ${dir}/${name}.save
@@ -40,4 +50,4 @@ execute_process(COMMAND ${OZM_APP} ${args} -s ${SCRIPT} WORKING_DIRECTORY ${work
 # Growth is told on standard error; it is no failure.
 string(REGEX REPLACE "VK memory expanded to [0-9.]+ [KM]B\n" "" shown "${err}")
 include(${CMAKE_CURRENT_LIST_DIR}/../check_run.cmake)
-ozm_check_run(${dir} ${name} "${status}" "${out}" "${err}" "${shown}")
+ozm_check_run(${expect_dir} ${name} "${status}" "${out}" "${err}" "${shown}")

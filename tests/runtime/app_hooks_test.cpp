@@ -139,7 +139,7 @@ TEST(AppHooks, RegistryKeepsEveryRecordInPlace) {
         "!OZM", "+write", "+iocbuffering", "+iocontrol", "@OZM", "@Velkorn", "quit",
         "vkfilepath", "hasfeature", "@OZM", "clock", "posixtime", "tic", "toc", "@VKdlg", "getfile",
         "putfile", "@unix", "setenv", "unsetenv",
-        "+errmsgtable", "+genericFun0", "!Velkorn",
+        "+errmsgtable", "+genericFun0", "+read", "+read", "!Velkorn",
         "firstrun", "_v", "_z", "_z0", "_z1", "_x", "_x0", "_x1", "_y", "_y0", "_y1", "_theta",
         "_theta0", "_theta1", "_rho", "_rho0", "_rho1", "_p0", "_p1", "_kx", "_ky", "_kz", "_dx",
         "_dy", "_dz", "_q", "_m", "_id", "_nb", "_ix", "_param", "_event", "_key", "_fd", "_width",
