@@ -157,7 +157,6 @@ void step_grid(int32_t id, InstanceBlockHeader** block_ref, int32_t rows, int32_
                         within(r->grid_columns + columns));
 }
 
-
 // The idle schedule's clock: the host's clock read from an origin of its
 // own, which no handler call resets.
 double idle_clock(InstanceBlockHeader* block) {
