@@ -125,7 +125,9 @@ TEST(Xdata, Reading) {
         const int32_t depth = ctx->desc_top;
         const int st = read_xdata(t.block, c.code, c.text, int32_t(std::strlen(c.text)));
         EXPECT_EQ(st, c.status) << c.text;
-        if (st == 0) EXPECT_EQ(t.top_text(), c.value) << c.text;
+        if (st == 0) {
+            EXPECT_EQ(t.top_text(), c.value) << c.text;
+        }
         EXPECT_EQ(ctx->desc_top, depth) << c.text;
         EXPECT_EQ(ctx->location.kind, 0u);
     }
