@@ -1,14 +1,7 @@
 // The plot-choice walk (see plot_choice.h).
 #include "runtime/plot_choice.h"
 
-#include "runtime/app_status.h"
-#include "runtime/record_search.h"
-
-namespace {
-
-constexpr int32_t kFigureKind = 29;
-
-} // namespace
+#include "runtime/menus.h"
 
 PlotStep step_plot_choice(PlotChoiceFn next, void* context, int32_t shown, bool forward,
                           int32_t* entry) {
@@ -37,11 +30,16 @@ PlotStep step_plot_choice(PlotChoiceFn next, void* context, int32_t shown, bool 
 
 int next_plot_choice(void* source, int32_t* position, bool* enabled) {
     const auto* s = static_cast<const PlotChoiceSource*>(source);
-    int32_t header = -1;
-    if (find_instance_header(s->block, s->id, &header) != 0) return ST_VK_NO_INSTANCE;
-    int32_t p = *position < 0 ? -1 : header + *position;
-    if (int st = find_record(s->block, s->id, &p, kFigureKind)) return st;
-    *position = p - header;
-    *enabled = true;
+    const char* title = nullptr;
+    int32_t length = 0;
+    int32_t p = *position;
+    // Separators have no title and are no choice.
+    do {
+        if (int st =
+                enumerate_menu(s->block, s->id, kFigureList, &p, &title, &length, nullptr, nullptr))
+            return st;
+    } while (title == nullptr);
+    *position = p;
+    *enabled = (plot_choice_state(s->block, s->id, p) & kEntryEnabled) != 0;
     return 0;
 }

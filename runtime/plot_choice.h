@@ -21,10 +21,9 @@ enum class PlotStep { Nothing, RedrawOnly, Choose };
 PlotStep step_plot_choice(PlotChoiceFn next, void* context, int32_t shown, bool forward,
                           int32_t* entry);
 
-// The instance's plot-choice list, a PlotChoiceFn over a PlotChoiceSource.
-// It stands in for the menus' list 1 until that is wired here (the entries
-// of enumerate_menu(block, id, 1, ...), enabled by bit 0 of
-// plot_choice_state): every figure record is an enabled entry.
+// The instance's plot-choice list, a PlotChoiceFn over a PlotChoiceSource:
+// the titled entries of the menus' figure list, enabled by
+// plot_choice_state.
 struct PlotChoiceSource {
     InstanceBlockHeader* block;
     int32_t id;

@@ -116,24 +116,10 @@ int reported(int st) {
     return st == ST_CANCELLED ? 0 : st;
 }
 
-// The index of the only selected subplot (0 in a 1 x 1 grid), or -1: the
-// figure layout's single_selected_subplot, when that lands.
-int32_t only_selected_subplot(const InstanceRecord* r) {
-    const int32_t n = r->grid_rows * r->grid_columns;
-    if (n == 1) return 0;
-    int32_t found = -1;
-    for (int32_t k = 0; k < n && k < kSubplotCount; ++k) {
-        if ((r->selection >> k & 1) == 0) continue;
-        if (found >= 0) return -1;
-        found = k;
-    }
-    return found;
-}
-
 void step_plot(int32_t id, InstanceBlockHeader** block_ref, bool forward) {
     const InstanceRecord* r = find_instance_record(id, *block_ref);
-    const int32_t k = r ? only_selected_subplot(r) : -1;
-    if (k < 0) return;
+    const int32_t k = single_selected_subplot(*block_ref, id);
+    if (r == nullptr || k < 0) return;
     PlotChoiceSource source{*block_ref, id};
     int32_t entry = -1;
     const PlotStep step = step_plot_choice(next_plot_choice, &source,

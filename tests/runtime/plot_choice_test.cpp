@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "runtime/app_status.h"
-#include "tests/runtime/instance_fixture.h"
 
 namespace {
 
@@ -48,22 +47,6 @@ TEST(PlotChoice, PlusAndMinus) {
             EXPECT_EQ(entry, c.entry) << c.states << " " << c.shown;
         }
     }
-}
-
-TEST(PlotChoice, FigureRecordsStandInForTheList) {
-    InstanceFixture t;
-    t.setup();
-    put_record(t.block, 41, {0});
-    const int32_t first = put_record(t.block, 29, {0});
-    const int32_t second = put_record(t.block, 29, {0});
-    PlotChoiceSource source{t.block, t.id};
-    std::vector<int32_t> seen;
-    bool enabled = false;
-    for (int32_t p = -1; next_plot_choice(&source, &p, &enabled) == 0;) {
-        seen.push_back(p);
-        EXPECT_TRUE(enabled);
-    }
-    EXPECT_EQ(seen, (std::vector<int32_t>{first - t.header, second - t.header}));
 }
 
 } // namespace
