@@ -138,6 +138,9 @@ void AppHost::on_quit(InstanceBlockHeader* block, int status) {
 }
 
 int AppHost::eval(const std::string& text) {
+    // Handler commands grow the block by themselves, which may move it: the
+    // kit follows the engine before every run.
+    kit_.attach(*this);
     block->host.host_instance = instance_;
     return kit_.run_text(text.data(), text.size());
 }
@@ -178,6 +181,7 @@ int AppHost::load_vk(const std::string& path) {
     int st;
     // A failed compilation rolls back, so it can run again in a larger block;
     // the kit grows it, so that it follows the engine.
+    kit_.attach(*this);
     while ((st = compile_vk_file(block, source.data(), int64_t(source.size()), &id,
                                  base.c_str())) != 0 &&
            status_asks_block_growth(st) && kit_.grow(st)) {
