@@ -163,10 +163,17 @@ int AppHost::run_command(const std::string& line) {
     if (name == "flags" && rest.empty()) return flags();
     if (name == "language" && !rest.empty()) return language(rest);
     if (name == "menus" && rest.empty()) return menus();
-    if (name == "menu" && !rest.empty()) return menu(rest);
-    if (name == "import" && !rest.empty()) return import_text(rest);
     if (name == "export") return export_text(rest);
-    return handler_command(name, rest);
+    int st;
+    if (name == "menu" && !rest.empty())
+        st = menu(rest);
+    else if (name == "import" && !rest.empty())
+        st = import_text(rest);
+    else
+        st = handler_command(name, rest);
+    // Handlers ran: the flags are processed, as the shell does after them.
+    if (st != 0) return st;
+    return process_instance_flags(&block);
 }
 
 int AppHost::load_vk(const std::string& path) {
