@@ -120,7 +120,10 @@ struct Handlers : BlockHost {
             char text[256];
             int32_t n = 0;
             pop_string8_copy(ctx, text, sizeof text, &n);
-            return "'" + std::string(text, size_t(n)) + "'";
+            out.push_back('\'');
+            out.append(text, size_t(n < 0 ? 0 : n));
+            out.push_back('\'');
+            return out;
         }
         int32_t rows = 0, columns = 0;
         double* re = nullptr;
@@ -130,9 +133,11 @@ struct Handlers : BlockHost {
             return "?";
         }
         if (int64_t(rows) * columns == 0) out = "[]";
-        for (int64_t k = 0; k < int64_t(rows) * columns; ++k)
-            out +=
-                (k ? " " : "") + std::to_string(re[k]).substr(0, std::to_string(re[k]).find('.'));
+        for (int64_t k = 0; k < int64_t(rows) * columns; ++k) {
+            const std::string number = std::to_string(re[k]);
+            if (k) out.push_back(' ');
+            out.append(number, 0, number.find('.'));
+        }
         pop_top(ctx);
         return out;
     }
