@@ -97,7 +97,11 @@ int run_menu_handler(int32_t id, InstanceBlockHeader** block_ref, int32_t positi
     bool ran;
     if (int st = call_in_undo_step(call, &ran); st != 0 || !ran) return st;
     int st = 0;
-    if (*instance_flags(id, *block_ref) & RESET) st = run_init_handlers(block_ref, id);
+    const uint32_t flags = *instance_flags(id, *block_ref);
+    if (flags & RESET)
+        st = run_init_handlers(block_ref, id);
+    else if (flags & LANGUAGE_CHANGED)
+        run_language_init(block_ref, id);
     const int drawn = show_changes(block_ref, id);
     return st != 0 ? st : drawn;
 }
