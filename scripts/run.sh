@@ -10,6 +10,7 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release
 if [ "$#" -eq 0 ]; then
     ./build/release/driver/ozm -L examples/lib examples/*.m
-    exec ./build/release/driver/ozm-app examples/measurements.vk -s examples/measurements.script
+    exec ./build/release/driver/ozm-app examples/measurements.vk examples/measurements-log.vk \
+        -s examples/measurements.script
 fi
 ./build/release/driver/ozm "$@"
