@@ -7,7 +7,9 @@
 
 #include "engine/builtin.h"
 #include "runtime/app_status.h"
+#include "runtime/figure_seams.h"
 #include "runtime/instance_record.h"
+#include "runtime/instance_strings.h"
 
 namespace {
 
@@ -97,6 +99,27 @@ int builtin_vkinstances(EngineContext* ctx, int, int, uintptr_t selector) {
     for (int32_t k = 0; k < n; ++k)
         row[k] = instance_record_at(block, k)->id;
     return 0;
+}
+
+int report_instance_error(EngineContext* ctx, int code) {
+    if (code == ST_VK_NO_INSTANCE)
+        return err_raise_id(ctx, "vk:badInstanceId", -1, "Bad VK instance ID", -1);
+    return err_raise_id(ctx, "vk:title", -1, "Cannot get title of VK instance", -1);
+}
+
+int builtin_vkinstancetitle(EngineContext* ctx, int, int, uintptr_t selector) {
+    InstanceBlockHeader* block = block_of(selector);
+    if (block == nullptr) return ST_BAD_CONTEXT;
+    int32_t id;
+    if (int st = arg_get_int_scalar(ctx, 0, false, &id)) return as_overload(st);
+    const char* text;
+    int32_t length;
+    if (int st = instance_string_by_code(block, id, 't', &text, &length))
+        return report_instance_error(ctx, st);
+    // The title is pushed again as it is stored: the 8-bit text would lose
+    // characters the host's encoding cannot hold.
+    if (int st = push_instance_string('t', block, id)) return st;
+    return stack_drop_below(ctx, 1, 1);
 }
 
 int builtin_vkselect(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {

@@ -19,6 +19,10 @@ int find_public_handler(InstanceBlockHeader* block, int32_t instance, const char
 
 int builtin_vkcurrentinstance(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int builtin_vkinstances(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+// vkinstancetitle(id): the title of instance id.
+int builtin_vkinstancetitle(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+// Raises "vk:badInstanceId" for 10042 and "vk:title" for any other code.
+int report_instance_error(EngineContext* ctx, int code);
 int builtin_vkselect(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 // Its data word is the host's std::string with the application's path.
 int builtin_vkfilepath(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);

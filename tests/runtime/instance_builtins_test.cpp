@@ -13,7 +13,10 @@
 #include "graphics/commands/heap.h"
 #include "runtime/app_status.h"
 #include "runtime/figure_library.h"
+#include "runtime/figure_seams.h"
+#include "runtime/instance_strings.h"
 #include "runtime/runtime_library.h"
+#include "runtime/vk_compiler.h"
 #include "tests/runtime/instance_fixture.h"
 
 namespace {
@@ -117,6 +120,42 @@ TEST(InstanceBuiltins, InstancesInRecordOrder) {
     ASSERT_EQ(empty.start(1 << 20, kRuntimeLibraryTable), 0);
     EXPECT_EQ(run(empty.block, "assert(isempty(vkinstances) && vkcurrentinstance == -1)"), 0)
         << empty.errors;
+}
+
+TEST(InstanceBuiltins, InstanceTitles) {
+    Builtins t;
+    t.begin();
+    const std::string file = "title \"Plot \xC3\xA9\"\n";
+    int32_t titled = -1;
+    ASSERT_EQ(compile_vk_file(t.block, file.data(), int64_t(file.size()), &titled, "t.vk"), 0);
+    const char* text = nullptr;
+    int32_t n = 0;
+    ASSERT_EQ(instance_string_by_code(t.block, titled, 't', &text, &n), 0);
+    EXPECT_EQ(std::string(text, size_t(n)), "Plot \xE9");
+    EXPECT_EQ(instance_string_by_code(t.block, t.other, 'v', &text, &n), ST_VK_UNDEFINED_ELEMENT);
+    EXPECT_EQ(instance_string_by_code(t.block, 99, 't', &text, &n), ST_VK_NO_INSTANCE);
+    EXPECT_EQ(instance_string_by_code(t.block, t.other, 'x', &text, &n), ST_ILLEGAL);
+
+    const std::string own = std::to_string(titled);
+    EXPECT_EQ(
+        t.eval("assert(isequal(double(vkinstancetitle(" + own + ")), [80 108 111 116 32 233]))"), 0)
+        << t.errors;
+    const struct {
+        std::string id;
+        const char* identifier;
+        const char* message;
+    } cases[] = {
+        {"99", "vk:badInstanceId", "Bad VK instance ID"},
+        {std::to_string(t.other), "vk:title", "Cannot get title of VK instance"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "try, vkinstancetitle(" + c.id +
+                                 "); e.identifier = ''; catch e, end; " +
+                                 "assert(strcmp(e.identifier, '" + c.identifier + "')); " +
+                                 "assert(strcmp(e.message, '" + c.message + "'))";
+        EXPECT_EQ(t.eval(text), 0) << c.id << t.errors;
+    }
+    EXPECT_EQ(t.eval("vkinstancetitle(1.5)"), ST_NON_INTEGER);
 }
 
 TEST(InstanceBuiltins, ProgressIsClamped) {
