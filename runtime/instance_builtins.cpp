@@ -10,6 +10,7 @@
 #include "runtime/figure_seams.h"
 #include "runtime/instance_record.h"
 #include "runtime/instance_strings.h"
+#include "runtime/languages.h"
 
 namespace {
 
@@ -167,6 +168,33 @@ int builtin_idlestate(EngineContext* ctx, int nargin, int nargout, uintptr_t sel
     }
     if (int st = push_bool(ctx, r->idle_enabled != 0)) return st;
     return stack_drop_below(ctx, 1, nargin);
+}
+
+int builtin_vkcurrentlanguage(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {
+    InstanceRecord* r = calling_record(selector);
+    if (r == nullptr) return ST_BAD_CONTEXT;
+    InstanceBlockHeader* block = block_of(selector);
+    if (nargin > 0) {
+        if (!value_is_char(ctx, 0)) return ST_WRONG_ARG_TYPE;
+        uint8_t* name;
+        int32_t n;
+        if (int st = arg_get_string_encoded(ctx, 0, false, &name, &n)) return as_overload(st);
+        if (int st = select_language_by_name(n, r->id, block, reinterpret_cast<const char*>(name)))
+            return st;
+        if (nargout < 1) return leave_no_value(ctx, 1, nargout);
+    } else if (nargout == 0) {
+        return 0;
+    }
+    const char *name, *rest;
+    int32_t name_length, rest_length;
+    if (int st = current_language_name(block, r->id, &name, &name_length, &rest, &rest_length))
+        return st;
+    // The first output goes on top.
+    const int pushed = nargout > 1 ? 2 : 1;
+    if (pushed == 2)
+        if (int st = push_string_utf8(ctx, rest_length, rest)) return st;
+    if (int st = push_string_utf8(ctx, name_length, name)) return st;
+    return stack_drop_below(ctx, pushed, nargin);
 }
 
 int builtin_currentfigure(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {

@@ -28,6 +28,9 @@ int builtin_vkselect(EngineContext* ctx, int nargin, int nargout, uintptr_t sele
 int builtin_vkfilepath(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int builtin_progress(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int builtin_idlestate(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+// vkcurrentlanguage([name]): selects a language by name or code; gives the
+// current language's name and the rest of its entry after ';'.
+int builtin_vkcurrentlanguage(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 
 // The options of dialog, which dialogset builds.
 extern const OptionDescriptor kDialogOptionTable[];

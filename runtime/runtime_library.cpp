@@ -36,6 +36,7 @@ const BuiltinRecord kRuntimeLibraryTable[] = {
     {handler_address(builtin_dialogset), 0, 0, "dialogset", 0, 65, 1, 1},
     {handler_address(builtin_dialog), 0, 0, "dialog", 1, 65, 0, 65},
     {handler_address(builtin_idlestate), 0, 0, "idlestate", 0, 1, 0, 1},
+    {handler_address(builtin_vkcurrentlanguage), 0, 0, "vkcurrentlanguage", 0, 1, 0, 2},
     // Embedded files.
     {handler_address(builtin_efopen), 0, 0, "efopen", 1, 2, 1, 1},
     {handler_address(embedded_read), 0, 0, "+read", 0, 0, 0, 0},

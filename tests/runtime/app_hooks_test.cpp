@@ -145,7 +145,7 @@ TEST(AppHooks, RegistryKeepsEveryRecordInPlace) {
         "_dy", "_dz", "_q", "_m", "_id", "_nb", "_ix", "_param", "_event", "_key", "_fd", "_width",
         "_height", "_xdata", "_xdatatype", "_cursor", "_msg", "_idletime", "_idleprop", "_auto",
         "vkcall", "vkcurrentinstance", "vkinstances", "vkinstancetitle", "vkselect", "vktitle", "vkversion", "vkhelp",
-        "cancel", "progress", "dialogset", "dialog", "idlestate", "efopen", "+read", "+write",
+        "cancel", "progress", "dialogset", "dialog", "idlestate", "vkcurrentlanguage", "efopen", "+read", "+write",
         "+fclose", "+iocontrol", "+readlib",
     };
     // clang-format on

@@ -192,6 +192,40 @@ TEST(InstanceBuiltins, IdleState) {
     EXPECT_EQ(t.eval("idlestate"), ST_BAD_CONTEXT);
 }
 
+TEST(InstanceBuiltins, CurrentLanguage) {
+    Builtins t;
+    t.begin();
+    const std::string file = "beginlanguage \"English;en\"\nendlanguage\n"
+                             "beginlanguage \"Fran\xC3\xA7\x61is;fr\"\nendlanguage\n"
+                             "beginlanguage \"Deutsch\"\nendlanguage\n";
+    int32_t id = -1;
+    ASSERT_EQ(compile_vk_file(t.block, file.data(), int64_t(file.size()), &id, "t.vk"), 0);
+    t.block->host.host_instance = id;
+    InstanceRecord* r = find_instance_record(id, t.block);
+    EXPECT_EQ(
+        t.eval("[n, c] = vkcurrentlanguage; assert(isequal(n, 'English') && isequal(c, 'en'))"), 0)
+        << t.errors;
+    r->flags = 0;
+    EXPECT_EQ(t.eval("vkcurrentlanguage('FR'); n = vkcurrentlanguage; "
+                     "assert(isequal(double(n), [70 114 97 110 231 97 105 115]))"),
+              0)
+        << t.errors;
+    EXPECT_EQ(r->flags & LANGUAGE_CHANGED, uint32_t(LANGUAGE_CHANGED));
+    EXPECT_EQ(t.eval("[n, c] = vkcurrentlanguage('deutsch'); "
+                     "assert(isequal(n, 'Deutsch') && isequal(c, 'Deutsch'))"),
+              0)
+        << t.errors;
+    // An unknown language leaves the current one.
+    EXPECT_EQ(t.eval("vkcurrentlanguage('Latin')"), ST_VK_UNDEFINED_ELEMENT);
+    EXPECT_EQ(t.eval("vkcurrentlanguage(3)"), ST_WRONG_ARG_TYPE);
+    EXPECT_EQ(t.eval("assert(isequal(vkcurrentlanguage, 'Deutsch'))"), 0) << t.errors;
+    // Without language sections the name is empty.
+    t.block->host.host_instance = t.id;
+    EXPECT_EQ(t.eval("assert(isempty(vkcurrentlanguage))"), 0) << t.errors;
+    t.block->host.host_instance = 99;
+    EXPECT_EQ(t.eval("vkcurrentlanguage"), ST_BAD_CONTEXT);
+}
+
 TEST(InstanceBuiltins, FigureWindows) {
     Builtins t;
     t.begin();
