@@ -23,6 +23,9 @@ int builtin_vkinstances(EngineContext* ctx, int nargin, int nargout, uintptr_t s
 int builtin_vkinstancetitle(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 // Raises "vk:badInstanceId" for 10042 and "vk:title" for any other code.
 int report_instance_error(EngineContext* ctx, int code);
+// vkguicmd([id,] name [, mode]): runs a GUI command, or with the mode
+// "enabled" or "checked" asks for its state.
+int builtin_vkguicmd(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int builtin_vkselect(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 // Its data word is the host's std::string with the application's path.
 int builtin_vkfilepath(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);

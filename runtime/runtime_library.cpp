@@ -27,6 +27,7 @@ const BuiltinRecord kRuntimeLibraryTable[] = {
     {handler_address(builtin_vkcurrentinstance), 0, 0, "vkcurrentinstance", 0, 0, 1, 1},
     {handler_address(builtin_vkinstances), 0, 0, "vkinstances", 0, 0, 1, 1},
     {handler_address(builtin_vkinstancetitle), 0, 0, "vkinstancetitle", 1, 1, 1, 1},
+    {handler_address(builtin_vkguicmd), 0, 0, "vkguicmd", 1, 3, 0, 2},
     {handler_address(builtin_vkselect), 0, 0, "vkselect", 0, 1, 0, 1},
     {handler_address(builtin_vktitle), 0, 0, "vktitle", 0, 1, 0, 1},
     {handler_address(builtin_vkversion), 0, 0, "vkversion", 0, 1, 0, 1},
