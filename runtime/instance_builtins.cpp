@@ -1,6 +1,7 @@
-// Instance and application builtins: the calling instance and the list of
-// instances, the selection, the application's path, progress, idle
-// processing, and the figure table's current figure, redraw and title.
+// Instance and application builtins: the calling instance, the list of
+// instances and their titles, GUI commands, the selection, the
+// application's path, progress, idle processing, the language, and the
+// figure table's current figure, redraw and title.
 #include "runtime/instance_builtins.h"
 
 #include <string>
