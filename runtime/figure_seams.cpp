@@ -8,6 +8,7 @@
 #include "runtime/app_status.h"
 #include "runtime/handler_call.h"
 #include "runtime/instance_record.h"
+#include "runtime/instance_strings.h"
 #include "runtime/record_search.h"
 
 namespace {
@@ -232,4 +233,21 @@ int apply_layout_builtin(InstanceBlockHeader* block, const char* /*name*/, int n
     }
     stack_drop_below(ctx, 0, nargin);
     return st;
+}
+
+int instance_string_by_code(InstanceBlockHeader* block, int32_t id, int letter, const char** text,
+                            int32_t* length) {
+    // An unknown instance would read as an empty text.
+    if (find_instance_record(id, block) == nullptr) return ST_VK_NO_INSTANCE;
+    EngineContext* ctx = block_engine(block);
+    if (int st = push_instance_string(letter, block, id)) return st;
+    uint8_t* bytes = nullptr;
+    int32_t n = 0;
+    const int st = arg_get_string_encoded(ctx, 0, true, &bytes, &n);
+    pop_top(ctx);
+    if (st != 0) return st;
+    if (n == 0) return ST_VK_UNDEFINED_ELEMENT;
+    *text = reinterpret_cast<const char*>(bytes);
+    *length = n;
+    return 0;
 }

@@ -93,3 +93,9 @@ int32_t single_selected_subplot(InstanceBlockHeader* block, int32_t id);
 // (`subplots` to `vkwindowsize`) until the graphics registers them: takes
 // the nargin values on top, which must all be empty (1000 otherwise).
 int apply_layout_builtin(InstanceBlockHeader* block, const char* name, int nargin);
+
+// The instance's text of a letter (as push_instance_string) encoded to 8
+// bits with a NUL: it stays readable until the next value is pushed. 10042
+// for an unknown instance, 10041 when the text is empty.
+int instance_string_by_code(InstanceBlockHeader* block, int32_t id, int letter, const char** text,
+                            int32_t* length);

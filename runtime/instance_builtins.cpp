@@ -1,13 +1,18 @@
-// Instance and application builtins: the calling instance and the list of
-// instances, the selection, the application's path, progress, idle
-// processing, and the figure table's current figure, redraw and title.
+// Instance and application builtins: the calling instance, the list of
+// instances and their titles, GUI commands, the selection, the
+// application's path, progress, idle processing, the language, and the
+// figure table's current figure, redraw and title.
 #include "runtime/instance_builtins.h"
 
 #include <string>
 
 #include "engine/builtin.h"
 #include "runtime/app_status.h"
+#include "runtime/figure_seams.h"
+#include "runtime/gui_commands.h"
 #include "runtime/instance_record.h"
+#include "runtime/instance_strings.h"
+#include "runtime/languages.h"
 
 namespace {
 
@@ -82,6 +87,35 @@ int read_selection(EngineContext* ctx, const InstanceRecord* r, int32_t* bits) {
     return 0;
 }
 
+constexpr int32_t kSandboxCommand = 41;
+constexpr int32_t kMaxCommandName = 64;
+
+// The mode of vkguicmd from the text at a position: 'e' or 'c', else 0.
+char command_mode(EngineContext* ctx, int position) {
+    uint16_t* units;
+    int32_t n = 0;
+    if (!value_is_char(ctx, position) || arg_get_string16(ctx, position, &units, &n) != 0 || n < 1)
+        return 0;
+    const uint16_t c = units[0] | 0x20;
+    return c == 'e' || c == 'c' ? char(c) : 0;
+}
+
+// The sandbox command only turns sandboxing on, whatever the menus do.
+void run_sandbox_command(char mode, InstanceBlockHeader* block, int32_t id, bool* result) {
+    const uint8_t sandboxed = instance_sandbox(id, block);
+    if (mode == 'c') {
+        *result = sandboxed != 0;
+    } else if (mode == 'e') {
+        *result = sandboxed == 0;
+    } else {
+        if (sandboxed == 0 && instance_has_header(block, id)) {
+            if (uint32_t* flags = instance_flags(id, block)) *flags |= VARS_CHANGED;
+            set_instance_sandbox(id, block, 1);
+        }
+        *result = sandboxed == 0;
+    }
+}
+
 } // namespace
 
 int builtin_vkcurrentinstance(EngineContext* ctx, int, int, uintptr_t selector) {
@@ -97,6 +131,71 @@ int builtin_vkinstances(EngineContext* ctx, int, int, uintptr_t selector) {
     for (int32_t k = 0; k < n; ++k)
         row[k] = instance_record_at(block, k)->id;
     return 0;
+}
+
+int report_instance_error(EngineContext* ctx, int code) {
+    if (code == ST_VK_NO_INSTANCE)
+        return err_raise_id(ctx, "vk:badInstanceId", -1, "Bad VK instance ID", -1);
+    return err_raise_id(ctx, "vk:title", -1, "Cannot get title of VK instance", -1);
+}
+
+int builtin_vkinstancetitle(EngineContext* ctx, int, int, uintptr_t selector) {
+    InstanceBlockHeader* block = block_of(selector);
+    if (block == nullptr) return ST_BAD_CONTEXT;
+    int32_t id;
+    if (int st = arg_get_int_scalar(ctx, 0, false, &id)) return as_overload(st);
+    const char* text;
+    int32_t length;
+    if (int st = instance_string_by_code(block, id, 't', &text, &length))
+        return report_instance_error(ctx, st);
+    // The title is pushed again as it is stored: the 8-bit text would lose
+    // characters the host's encoding cannot hold.
+    if (int st = push_instance_string('t', block, id)) return st;
+    return stack_drop_below(ctx, 1, 1);
+}
+
+int builtin_vkguicmd(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {
+    const HostRecord* host = host_of(selector);
+    if (host == nullptr || host->host_block == nullptr) return ST_BAD_CONTEXT;
+    InstanceBlockHeader* block = host->host_block;
+    for (int p = 0; p < nargin; ++p)
+        if (value_is_object(ctx, p)) return ST_WRONG_ARG_TYPE;
+    int32_t id = host->host_instance;
+    int name_at = nargin - 1;
+    if (nargin >= 2 && !value_is_char(ctx, nargin - 1)) {
+        if (int st = arg_get_int_scalar(ctx, nargin - 1, false, &id)) return as_overload(st);
+        --name_at;
+    }
+    char mode = 'x';
+    if (name_at > 0 && (mode = command_mode(ctx, 0)) == 0) return ST_UNKNOWN_OPTION;
+    if (!value_is_char(ctx, name_at)) return ST_WRONG_ARG_TYPE;
+    char name[kMaxCommandName];
+    int32_t n = 0;
+    if (arg_get_string8_copy(ctx, name_at, name, kMaxCommandName, &n) != 0)
+        return ST_UNKNOWN_OPTION;
+    const int32_t code = gui_command_code(n, name);
+    if (code == 0) return ST_UNKNOWN_OPTION;
+
+    bool first = false;
+    bool second = false;
+    if (code == kSandboxCommand) {
+        run_sandbox_command(mode, block, id, &first);
+    } else if (mode == 'c') {
+        uint8_t mixed = 0;
+        first = gui_command_checked(&mixed, block, code, id);
+        second = mixed != 0;
+    } else {
+        if (mode == 'x')
+            if (int st = run_gui_command(code, block, id)) return st;
+        first = gui_command_enabled(code, id, block);
+    }
+    if (nargout == 0 || (nargout < 0 && mode == 'x')) return leave_no_value(ctx, nargin, nargout);
+    // The first output goes on top.
+    const int results = nargout > 1 ? 2 : 1;
+    if (results == 2)
+        if (int st = push_bool(ctx, second)) return st;
+    if (int st = push_bool(ctx, first)) return st;
+    return stack_drop_below(ctx, results, nargin);
 }
 
 int builtin_vkselect(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {
@@ -144,6 +243,33 @@ int builtin_idlestate(EngineContext* ctx, int nargin, int nargout, uintptr_t sel
     }
     if (int st = push_bool(ctx, r->idle_enabled != 0)) return st;
     return stack_drop_below(ctx, 1, nargin);
+}
+
+int builtin_vkcurrentlanguage(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {
+    InstanceRecord* r = calling_record(selector);
+    if (r == nullptr) return ST_BAD_CONTEXT;
+    InstanceBlockHeader* block = block_of(selector);
+    if (nargin > 0) {
+        if (!value_is_char(ctx, 0)) return ST_WRONG_ARG_TYPE;
+        uint8_t* name;
+        int32_t n;
+        if (int st = arg_get_string_encoded(ctx, 0, false, &name, &n)) return as_overload(st);
+        if (int st = select_language_by_name(n, r->id, block, reinterpret_cast<const char*>(name)))
+            return st;
+        if (nargout < 1) return leave_no_value(ctx, 1, nargout);
+    } else if (nargout == 0) {
+        return 0;
+    }
+    const char *name, *rest;
+    int32_t name_length, rest_length;
+    if (int st = current_language_name(block, r->id, &name, &name_length, &rest, &rest_length))
+        return st;
+    // The first output goes on top.
+    const int pushed = nargout > 1 ? 2 : 1;
+    if (pushed == 2)
+        if (int st = push_string_utf8(ctx, rest_length, rest)) return st;
+    if (int st = push_string_utf8(ctx, name_length, name)) return st;
+    return stack_drop_below(ctx, pushed, nargin);
 }
 
 int builtin_currentfigure(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {

@@ -19,11 +19,21 @@ int find_public_handler(InstanceBlockHeader* block, int32_t instance, const char
 
 int builtin_vkcurrentinstance(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int builtin_vkinstances(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+// vkinstancetitle(id): the title of instance id.
+int builtin_vkinstancetitle(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+// Raises "vk:badInstanceId" for 10042 and "vk:title" for any other code.
+int report_instance_error(EngineContext* ctx, int code);
+// vkguicmd([id,] name [, mode]): runs a GUI command, or with the mode
+// "enabled" or "checked" asks for its state.
+int builtin_vkguicmd(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int builtin_vkselect(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 // Its data word is the host's std::string with the application's path.
 int builtin_vkfilepath(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int builtin_progress(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int builtin_idlestate(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+// vkcurrentlanguage([name]): selects a language by name or code; gives the
+// current language's name and the rest of its entry after ';'.
+int builtin_vkcurrentlanguage(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 
 // The options of dialog, which dialogset builds.
 extern const OptionDescriptor kDialogOptionTable[];

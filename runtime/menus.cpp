@@ -326,6 +326,16 @@ int enumerate_menu(InstanceBlockHeader* block, int32_t id, int32_t list, int32_t
     return ST_VK_UNDEFINED_ELEMENT;
 }
 
+int32_t find_menu_entry_by_name(int32_t id, InstanceBlockHeader* block, const char* name,
+                                int32_t length) {
+    const char* title;
+    int32_t n;
+    for (int32_t p = -1;
+         enumerate_menu(block, id, kFigureList, &p, &title, &n, nullptr, nullptr) == 0;)
+        if (title != nullptr && n == length && std::memcmp(title, name, size_t(n)) == 0) return p;
+    return -2;
+}
+
 int next_list_entry(InstanceBlockHeader* block, int32_t id, int32_t list, int32_t* position,
                     bool* uses_param) {
     const char* title = nullptr;

@@ -39,6 +39,11 @@ constexpr int kMenuFlagsLater = 10200;
 int enumerate_menu(InstanceBlockHeader* block, int32_t id, int32_t list, int32_t* position,
                    const char** title, int32_t* title_length, uint8_t* submenu,
                    uint8_t* menu_start);
+// The position of the first figure entry (the plot choice) titled exactly
+// name[0, length); -2 when there is none.
+int32_t find_menu_entry_by_name(int32_t id, InstanceBlockHeader* block, const char* name,
+                                int32_t length);
+
 // The next item of a list that has a title, and whether its handler lists
 // `_param` among its outputs or inputs; enumerate_menu's status.
 int next_list_entry(InstanceBlockHeader* block, int32_t id, int32_t list, int32_t* position,

@@ -26,6 +26,8 @@ const BuiltinRecord kRuntimeLibraryTable[] = {
     {handler_address(builtin_vkcall), 0, 0, "vkcall", 2, 3, 0, 1},
     {handler_address(builtin_vkcurrentinstance), 0, 0, "vkcurrentinstance", 0, 0, 1, 1},
     {handler_address(builtin_vkinstances), 0, 0, "vkinstances", 0, 0, 1, 1},
+    {handler_address(builtin_vkinstancetitle), 0, 0, "vkinstancetitle", 1, 1, 1, 1},
+    {handler_address(builtin_vkguicmd), 0, 0, "vkguicmd", 1, 3, 0, 2},
     {handler_address(builtin_vkselect), 0, 0, "vkselect", 0, 1, 0, 1},
     {handler_address(builtin_vktitle), 0, 0, "vktitle", 0, 1, 0, 1},
     {handler_address(builtin_vkversion), 0, 0, "vkversion", 0, 1, 0, 1},
@@ -35,6 +37,7 @@ const BuiltinRecord kRuntimeLibraryTable[] = {
     {handler_address(builtin_dialogset), 0, 0, "dialogset", 0, 65, 1, 1},
     {handler_address(builtin_dialog), 0, 0, "dialog", 1, 65, 0, 65},
     {handler_address(builtin_idlestate), 0, 0, "idlestate", 0, 1, 0, 1},
+    {handler_address(builtin_vkcurrentlanguage), 0, 0, "vkcurrentlanguage", 0, 1, 0, 2},
     // Embedded files.
     {handler_address(builtin_efopen), 0, 0, "efopen", 1, 2, 1, 1},
     {handler_address(embedded_read), 0, 0, "+read", 0, 0, 0, 0},

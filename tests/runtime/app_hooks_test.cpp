@@ -144,8 +144,8 @@ TEST(AppHooks, RegistryKeepsEveryRecordInPlace) {
         "_theta0", "_theta1", "_rho", "_rho0", "_rho1", "_p0", "_p1", "_kx", "_ky", "_kz", "_dx",
         "_dy", "_dz", "_q", "_m", "_id", "_nb", "_ix", "_param", "_event", "_key", "_fd", "_width",
         "_height", "_xdata", "_xdatatype", "_cursor", "_msg", "_idletime", "_idleprop", "_auto",
-        "vkcall", "vkcurrentinstance", "vkinstances", "vkselect", "vktitle", "vkversion", "vkhelp",
-        "cancel", "progress", "dialogset", "dialog", "idlestate", "efopen", "+read", "+write",
+        "vkcall", "vkcurrentinstance", "vkinstances", "vkinstancetitle", "vkguicmd", "vkselect", "vktitle", "vkversion", "vkhelp",
+        "cancel", "progress", "dialogset", "dialog", "idlestate", "vkcurrentlanguage", "efopen", "+read", "+write",
         "+fclose", "+iocontrol", "+readlib",
     };
     // clang-format on

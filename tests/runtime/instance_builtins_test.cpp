@@ -13,7 +13,12 @@
 #include "graphics/commands/heap.h"
 #include "runtime/app_status.h"
 #include "runtime/figure_library.h"
+#include "runtime/figure_seams.h"
+#include "runtime/gui_commands.h"
+#include "runtime/instance_strings.h"
+#include "runtime/menus.h"
 #include "runtime/runtime_library.h"
+#include "runtime/vk_compiler.h"
 #include "tests/runtime/instance_fixture.h"
 
 namespace {
@@ -70,6 +75,13 @@ struct Builtins : InstanceFixture {
 
     InstanceRecord* record() { return find_instance_record(id, block); }
 
+    // A further instance compiled from VK text; its id.
+    int32_t compile(const std::string& file) {
+        int32_t made = -1;
+        EXPECT_EQ(compile_vk_file(block, file.data(), int64_t(file.size()), &made, "t.vk"), 0);
+        return made;
+    }
+
     int eval(const std::string& text) { return run(block, text.c_str()); }
 };
 
@@ -119,6 +131,40 @@ TEST(InstanceBuiltins, InstancesInRecordOrder) {
         << empty.errors;
 }
 
+TEST(InstanceBuiltins, InstanceTitles) {
+    Builtins t;
+    t.begin();
+    const int32_t titled = t.compile("title \"Plot \xC3\xA9\"\n");
+    const char* text = nullptr;
+    int32_t n = 0;
+    ASSERT_EQ(instance_string_by_code(t.block, titled, 't', &text, &n), 0);
+    EXPECT_EQ(std::string(text, size_t(n)), "Plot \xE9");
+    EXPECT_EQ(instance_string_by_code(t.block, t.other, 'v', &text, &n), ST_VK_UNDEFINED_ELEMENT);
+    EXPECT_EQ(instance_string_by_code(t.block, 99, 't', &text, &n), ST_VK_NO_INSTANCE);
+    EXPECT_EQ(instance_string_by_code(t.block, t.other, 'x', &text, &n), ST_ILLEGAL);
+
+    const std::string own = std::to_string(titled);
+    EXPECT_EQ(
+        t.eval("assert(isequal(double(vkinstancetitle(" + own + ")), [80 108 111 116 32 233]))"), 0)
+        << t.errors;
+    const struct {
+        std::string id;
+        const char* identifier;
+        const char* message;
+    } cases[] = {
+        {"99", "vk:badInstanceId", "Bad VK instance ID"},
+        {std::to_string(t.other), "vk:title", "Cannot get title of VK instance"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "try, vkinstancetitle(" + c.id +
+                                 "); e.identifier = ''; catch e, end; " +
+                                 "assert(strcmp(e.identifier, '" + c.identifier + "')); " +
+                                 "assert(strcmp(e.message, '" + c.message + "'))";
+        EXPECT_EQ(t.eval(text), 0) << c.id << t.errors;
+    }
+    EXPECT_EQ(t.eval("vkinstancetitle(1.5)"), ST_NON_INTEGER);
+}
+
 TEST(InstanceBuiltins, ProgressIsClamped) {
     Builtins t;
     t.begin();
@@ -151,6 +197,96 @@ TEST(InstanceBuiltins, IdleState) {
     EXPECT_EQ(t.record()->idle_enabled, 1);
     t.block->host.host_instance = 99;
     EXPECT_EQ(t.eval("idlestate"), ST_BAD_CONTEXT);
+}
+
+TEST(InstanceBuiltins, CurrentLanguage) {
+    Builtins t;
+    t.begin();
+    const int32_t id = t.compile("beginlanguage \"English;en\"\nendlanguage\n"
+                                 "beginlanguage \"Fran\xC3\xA7\x61is;fr\"\nendlanguage\n"
+                                 "beginlanguage \"Deutsch\"\nendlanguage\n");
+    t.block->host.host_instance = id;
+    InstanceRecord* r = find_instance_record(id, t.block);
+    EXPECT_EQ(
+        t.eval("[n, c] = vkcurrentlanguage; assert(isequal(n, 'English') && isequal(c, 'en'))"), 0)
+        << t.errors;
+    r->flags = 0;
+    EXPECT_EQ(t.eval("vkcurrentlanguage('FR'); n = vkcurrentlanguage; "
+                     "assert(isequal(double(n), [70 114 97 110 231 97 105 115]))"),
+              0)
+        << t.errors;
+    EXPECT_EQ(r->flags & LANGUAGE_CHANGED, uint32_t(LANGUAGE_CHANGED));
+    EXPECT_EQ(t.eval("[n, c] = vkcurrentlanguage('deutsch'); "
+                     "assert(isequal(n, 'Deutsch') && isequal(c, 'Deutsch'))"),
+              0)
+        << t.errors;
+    // An unknown language leaves the current one.
+    EXPECT_EQ(t.eval("vkcurrentlanguage('Latin')"), ST_VK_UNDEFINED_ELEMENT);
+    EXPECT_EQ(t.eval("vkcurrentlanguage(3)"), ST_WRONG_ARG_TYPE);
+    EXPECT_EQ(t.eval("assert(isequal(vkcurrentlanguage, 'Deutsch'))"), 0) << t.errors;
+    // Without language sections the name is empty.
+    t.block->host.host_instance = t.id;
+    EXPECT_EQ(t.eval("assert(isempty(vkcurrentlanguage))"), 0) << t.errors;
+    t.block->host.host_instance = 99;
+    EXPECT_EQ(t.eval("vkcurrentlanguage"), ST_BAD_CONTEXT);
+}
+
+TEST(InstanceBuiltins, GuiCommands) {
+    Builtins t;
+    t.begin();
+    t.block->mouse_action_mode = kMouseManipulate;
+    const std::string other = std::to_string(t.other);
+    struct Case {
+        std::string text;
+        int st;
+    };
+    const Case cases[] = {
+        {"vkguicmd('action/zoom')", 0},
+        {"assert(vkguicmd('action/zoom', 'Checked'))", 0},
+        {"[c, mixed] = vkguicmd('action/zoom', 'c'); assert(c && ~mixed)", 0},
+        {"assert(~vkguicmd('action/manipulate', 'checked'))", 0},
+        {"assert(vkguicmd('action/manipulate', 'E') && islogical(vkguicmd('action/drag', 'e')))",
+         0},
+        {"on = vkguicmd('action/drag'); assert(on)", 0},
+        {"vkguicmd(" + other + ", 'action/select')", 0},
+        {"vkguicmd('action/zoom', '')", ST_UNKNOWN_OPTION},
+        {"vkguicmd('action/zoom', 'x')", ST_UNKNOWN_OPTION},
+        {"vkguicmd('action/zoom', 3)", ST_UNKNOWN_OPTION},
+        {"vkguicmd('no/such')", ST_UNKNOWN_OPTION},
+        {"vkguicmd(1.5, 'action/zoom')", ST_NON_INTEGER},
+        {"vkguicmd({1})", ST_WRONG_ARG_TYPE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(t.eval(c.text), c.st) << c.text << t.errors;
+    EXPECT_EQ(t.block->mouse_action_mode, kMouseSelect);
+
+    // The sandbox command turns sandboxing on and never off.
+    InstanceRecord* r = t.record();
+    r->flags = 0;
+    EXPECT_EQ(t.eval("assert(vkguicmd('vk/sandbox') && ~vkguicmd('vk/sandbox'))"), 0) << t.errors;
+    EXPECT_EQ(r->sandboxed, 1);
+    EXPECT_EQ(r->flags & VARS_CHANGED, uint32_t(VARS_CHANGED));
+    EXPECT_EQ(t.eval("assert(vkguicmd('vk/sandbox', 'c') && ~vkguicmd('vk/sandbox', 'e'))"), 0)
+        << t.errors;
+    EXPECT_EQ(r->sandboxed, 1);
+    // Without a compiled header there is nothing to protect.
+    EXPECT_EQ(t.eval("assert(vkguicmd(" + other + ", 'vk/sandbox'))"), 0) << t.errors;
+    EXPECT_EQ(find_instance_record(t.other, t.block)->sandboxed, 0);
+}
+
+TEST(InstanceBuiltins, FigureEntryByName) {
+    Builtins t;
+    t.begin();
+    const int32_t id = t.compile("figure \"One\"\nfigure \"Two\"\n");
+    int32_t p = -1;
+    const char* title;
+    int32_t n;
+    ASSERT_EQ(enumerate_menu(t.block, id, kFigureList, &p, &title, &n, nullptr, nullptr), 0);
+    ASSERT_EQ(enumerate_menu(t.block, id, kFigureList, &p, &title, &n, nullptr, nullptr), 0);
+    EXPECT_EQ(find_menu_entry_by_name(id, t.block, "Two", 3), p);
+    EXPECT_EQ(find_menu_entry_by_name(id, t.block, "two", 3), -2);
+    EXPECT_EQ(find_menu_entry_by_name(id, t.block, "Tw", 2), -2);
+    EXPECT_EQ(find_menu_entry_by_name(99, t.block, "One", 3), -2);
 }
 
 TEST(InstanceBuiltins, FigureWindows) {
