@@ -19,6 +19,7 @@
 #include "engine/corefun/corefun.h"
 #include "engine/corefun/rearrange.h"
 #include "engine/corefun/sort_keys.h"
+#include "engine/kernels/sort_radix.h"
 
 namespace {
 
@@ -41,14 +42,22 @@ int set_order(EngineContext* ctx, int position, DataScratch& scratch, int lists,
               SetOrder* o) {
     if (int st = set_keys(ctx, position, scratch, &o->keys)) return st;
     const int64_t n = o->keys.count;
+    // At most: the runs, the lists, the permutation and the doubles' sort.
+    if (int st = scratch_room(ctx, 2 * n + (lists + 3) * (n / 2 + 1) + 8)) return st;
     if (int st = scratch.take(n + 1, &o->start)) return st;
     for (int k = 0; k < lists; ++k)
         if (int st = scratch.take(n, &l[k])) return st;
-    if (int st = set_keys_order(o->keys, scratch, &o->perm)) return st;
+    const double* sorted;
+    if (int st = set_keys_order(o->keys, scratch, &o->perm, &sorted)) return st;
     o->runs = 0;
-    for (int64_t k = 0; k < n; ++k) {
-        if (k == 0 || !set_keys_equal(o->keys, o->perm[k - 1], o->perm[k]))
-            o->start[o->runs++] = int32_t(k);
+    if (sorted) {
+        // NaN equals nothing, and -0 equals 0, as the comparator has it.
+        for (int64_t k = 0; k < n; ++k)
+            if (k == 0 || !(sorted[k - 1] == sorted[k])) o->start[o->runs++] = int32_t(k);
+    } else {
+        for (int64_t k = 0; k < n; ++k)
+            if (k == 0 || !set_keys_equal(o->keys, o->perm[k - 1], o->perm[k]))
+                o->start[o->runs++] = int32_t(k);
     }
     o->start[o->runs] = int32_t(n);
     return 0;
@@ -285,6 +294,72 @@ int core_setxor(EngineContext* ctx, int nargout) {
     });
 }
 
+namespace {
+
+// ismember of two real double arrays: S sorted once and cut to its distinct
+// values (each with its first position), A sorted and merged with them.
+// Equal values compare equal (-0 and 0 too), NaN never.
+int ismember_doubles(EngineContext* ctx, int nout, int nd, const int32_t* dims) {
+    ArrayView a, s;
+    array_view(ctx, 1, &a);
+    array_view(ctx, 0, &s);
+    const int64_t na = a.count, ns = s.count;
+    // The sorts, then the outputs with their headers.
+    const int64_t units = 3 * (na + ns) + 8 + (nout == 2 ? na : 0) + na / 8 + 2 * kMaxDims + 16;
+    if (int st = scratch_room(ctx, units)) return st;
+    DataScratch scratch(ctx);
+    double *av, *sv, *work;
+    int32_t *ap, *sp, *work_perm;
+    const int64_t most = std::max(na, ns);
+    if (int st = scratch.take(na, &av)) return st;
+    if (int st = scratch.take(ns, &sv)) return st;
+    if (int st = scratch.take(most, &work)) return st;
+    if (int st = scratch.take(na, &ap)) return st;
+    if (int st = scratch.take(ns, &sp)) return st;
+    if (int st = scratch.take(most, &work_perm)) return st;
+    std::memcpy(av, a.data, size_t(na) * 8);
+    std::memcpy(sv, s.data, size_t(ns) * 8);
+    for (int64_t k = 0; k < na; ++k)
+        ap[k] = int32_t(k);
+    for (int64_t k = 0; k < ns; ++k)
+        sp[k] = int32_t(k);
+    kern::sort_values_stable(na, av, ap, false, work, work_perm);
+    kern::sort_values_stable(ns, sv, sp, false, work, work_perm);
+    // The stable sort puts a value's first position first among its equals.
+    int64_t m = 0;
+    for (int64_t k = 0; k < ns; ++k) {
+        if (k > 0 && sv[k - 1] == sv[k]) continue;
+        sv[m] = sv[k];
+        sp[m++] = sp[k];
+    }
+    double* x = nullptr;
+    if (nout == 2) {
+        if (int st = push_ndarray(ctx, nd, dims, &x, nullptr)) return st;
+    }
+    uint8_t* tf;
+    if (int st = push_logical_array(ctx, nd, dims, &tf)) {
+        if (x) pop_top(ctx);
+        return st;
+    }
+    int64_t j = 0;
+    for (int64_t k = 0; k < na; ++k) {
+        const double v = av[k];
+        while (j < m && sv[j] < v)
+            ++j;
+        const bool hit = j < m && sv[j] == v;
+        tf[ap[k]] = hit;
+        if (x) x[ap[k]] = hit ? sp[j] + 1.0 : 0.0;
+    }
+    return stack_drop_below(ctx, nout, 2);
+}
+
+bool real_doubles(EngineContext* ctx, int position) {
+    ArrayView v;
+    return array_view(ctx, position, &v) && v.code == ELEM_DOUBLE && v.count <= INT32_MAX;
+}
+
+} // namespace
+
 int core_ismember(EngineContext* ctx, int nargout) {
     if (int st = args_check(ctx, 2, nullptr)) return st;
     const int nout = std::clamp(nargout, 1, 2);
@@ -293,6 +368,7 @@ int core_ismember(EngineContext* ctx, int nargout) {
     int64_t na;
     if (int st = as_overload(arg_get_dims(ctx, 1, &nd, dims, &na))) return st;
     nd = std::max(nd, 2); // a list is 1-by-n
+    if (real_doubles(ctx, 1) && real_doubles(ctx, 0)) return ismember_doubles(ctx, nout, nd, dims);
     DataScratch scratch(ctx);
     JoinedSet j;
     if (int st = join_set(ctx, scratch, 1, &j)) return st;

@@ -2,7 +2,7 @@
 // along a dimension sorted in place, so the result keeps A's class and
 // shape; lists and cells of strings give a list of the strings in order.
 //
-// Real doubles go through the value sorts of the kernels and complex
+// Real doubles go through the stable radix sort of the kernels and complex
 // doubles through the complex sort; every other class through its
 // comparator, whose permutation is applied through a copy in scratch space.
 // Everything that can fail (pushes, scratch) comes before the first element
@@ -16,6 +16,7 @@
 #include "engine/corefun/sets.h"
 #include "engine/corefun/sort_keys.h"
 #include "engine/kernels/sort.h"
+#include "engine/kernels/sort_radix.h"
 
 namespace {
 
@@ -88,7 +89,21 @@ int sort_array(EngineContext* ctx, const ArrayView& v, const DimWalk& w, bool de
     int32_t* perm = nullptr;
     uint8_t* copy = nullptr;
     const int size = elem_bytes(v.code);
-    if (!real_double && !complex_double) {
+    double *line = nullptr, *work = nullptr;
+    int32_t* work_perm = nullptr;
+    if (real_double) {
+        // A vector along rows lies in one run and sorts where it is.
+        const bool gather = w.stride != 1;
+        if (int st = scratch_room(ctx, (gather ? 2 * n : n) + (index ? n + 2 : 0) + 4)) return st;
+        if (gather) {
+            if (int st = scratch.take(n, &line)) return st;
+        }
+        if (int st = scratch.take(n, &work)) return st;
+        if (index) {
+            if (int st = scratch.take(n, &perm)) return st;
+            if (int st = scratch.take(n, &work_perm)) return st;
+        }
+    } else if (!complex_double) {
         if (int st = scratch.take(n, &perm)) return st;
         if (int st = scratch.take(n * size, &copy)) return st;
     }
@@ -97,17 +112,31 @@ int sort_array(EngineContext* ctx, const ArrayView& v, const DimWalk& w, bool de
         for (int64_t s = 0; s < w.stride; ++s) {
             const int64_t start = o * w.length * w.stride + s;
             double* idx = index ? index + start : nullptr;
+            if (real_double) {
+                double* x = reinterpret_cast<double*>(v.data) + start;
+                double* values = line ? line : x;
+                if (line) {
+                    for (int64_t k = 0; k < n; ++k)
+                        line[k] = x[k * w.stride];
+                }
+                if (perm) {
+                    for (int64_t k = 0; k < n; ++k)
+                        perm[k] = int32_t(k);
+                }
+                kern::sort_values_stable(n, values, perm, descending, work, work_perm);
+                if (line) {
+                    for (int64_t k = 0; k < n; ++k)
+                        x[k * w.stride] = line[k];
+                }
+                if (idx) {
+                    for (int64_t k = 0; k < n; ++k)
+                        idx[k * w.stride] = perm[k] + 1.0;
+                }
+                continue;
+            }
             if (idx) {
                 for (int64_t k = 0; k < n; ++k)
                     idx[k * w.stride] = double(k + 1);
-            }
-            if (real_double) {
-                double* x = reinterpret_cast<double*>(v.data) + start;
-                if (idx)
-                    kern::sort_values_with_index(n, x, idx, w.stride, descending);
-                else
-                    kern::sort_values(n, x, w.stride, descending);
-                continue;
             }
             if (complex_double) {
                 double* re = reinterpret_cast<double*>(v.data) + start;

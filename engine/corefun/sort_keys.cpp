@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/containers.h"
+#include "engine/kernels/sort_radix.h"
 
 namespace {
 
@@ -128,8 +129,10 @@ int set_keys(EngineContext* ctx, int position, DataScratch& scratch, SetKeys* ke
     return 0;
 }
 
-int set_keys_order(const SetKeys& keys, DataScratch& scratch, int32_t** perm) {
+int set_keys_order(const SetKeys& keys, DataScratch& scratch, int32_t** perm,
+                   const double** sorted) {
     const int64_t n = keys.count;
+    if (sorted) *sorted = nullptr;
     if (int st = scratch.take(n, perm)) return st;
     if (keys.strings) {
         kern::sort_index_by_callback(n, compare_strings, *perm, keys.table, false);
@@ -140,16 +143,17 @@ int set_keys_order(const SetKeys& keys, DataScratch& scratch, int32_t** perm) {
         kern::sort_index_by_callback(n, element_comparator(keys.view.code), *perm, &r, false);
         return 0;
     }
-    // Real doubles through the value sort, the index travelling along.
-    double *values, *index;
+    // Real doubles through the stable radix sort, the index travelling along.
+    double *values, *work;
+    int32_t* work_index;
     if (int st = scratch.take(n, &values)) return st;
-    if (int st = scratch.take(n, &index)) return st;
+    if (int st = scratch.take(n, &work)) return st;
+    if (int st = scratch.take(n, &work_index)) return st;
     std::memcpy(values, keys.view.data, size_t(n) * 8);
     for (int64_t k = 0; k < n; ++k)
-        index[k] = double(k);
-    kern::sort_values_with_index(n, values, index, 1, false);
-    for (int64_t k = 0; k < n; ++k)
-        (*perm)[k] = int32_t(index[k]);
+        (*perm)[k] = int32_t(k);
+    kern::sort_values_stable(n, values, *perm, false, work, work_index);
+    if (sorted) *sorted = values;
     return 0;
 }
 

@@ -51,8 +51,19 @@ struct SetKeys {
 // 47 for values that are neither arrays nor lists or cells.
 int set_keys(EngineContext* ctx, int position, DataScratch& scratch, SetKeys* keys);
 
-// The stable ascending permutation of the keys (count entries, from scratch).
-int set_keys_order(const SetKeys& keys, DataScratch& scratch, int32_t** perm);
+// 0 when the free data stack holds `units` more, else 3 with the shortage
+// noted, so that the host grows the block once for all the scratch a call
+// takes.
+inline int scratch_room(EngineContext* ctx, int64_t units) {
+    if (units + 1 <= int64_t(ctx->data_cap) - ctx->data_top) return 0;
+    return data_short_of(ctx, units);
+}
+
+// The stable ascending permutation of the keys (count entries, from scratch);
+// for real doubles `sorted` (when given) receives the values in that order,
+// else null.
+int set_keys_order(const SetKeys& keys, DataScratch& scratch, int32_t** perm,
+                   const double** sorted = nullptr);
 
 // Whether two keys are the same value (NaN never is).
 bool set_keys_equal(const SetKeys& keys, int32_t a, int32_t b);
