@@ -250,7 +250,7 @@ struct EngineContext {
 
     // The last walks into variables' records, valid while var_layout stays
     // (engine/core/var_walk.h).
-    int32_t var_walk[40];
+    int32_t var_walk[63];
 
     // Names this engine among those of the process; set by engine_init and
     // kept when the block moves. Process-wide tables (open XML documents and

@@ -25,6 +25,20 @@ struct ElementMemo {
     int32_t offset;    // of that record
 };
 
+// The offsets of every element of a container, so that reaching element k
+// of a long one needs no walk (engine/core/var_index.h). They lie in a
+// block of the variable area that no variable owns, released when they go.
+constexpr int kIndexSlots = 4;
+
+struct VarIndex {
+    int32_t block;     // 0: none
+    uint32_t layout;   // valid while this equals var_layout
+    int32_t cell;      // the variable's block
+    int32_t container; // offset of the container record
+    int32_t count;     // its elements
+    int32_t size;      // its record's size when the offsets were taken
+};
+
 struct VarWalk {
     uint32_t path_layout;
     int32_t path_cell;
@@ -32,8 +46,10 @@ struct VarWalk {
     int32_t path_depth;  // its enclosing records, outermost first
     int32_t path[kWalkDepth];
     ElementMemo at[kElementMemos];
-    int32_t next_memo; // the memo to reuse next
-    int32_t unused[3];
+    int32_t next_memo;  // the memo to reuse next
+    int32_t next_index; // the offsets to replace next
+    int32_t walked;     // records walked by long walks since offsets were last taken
+    VarIndex index[kIndexSlots];
 };
 static_assert(sizeof(VarWalk) == sizeof(EngineContext::var_walk), "the memos fill their words");
 
@@ -45,10 +61,16 @@ inline bool var_walk_valid(const EngineContext* ctx, uint32_t layout) {
     return ctx->var_layout != 0 && layout == ctx->var_layout;
 }
 
+// Releases the block of the element offsets in a slot, if any.
+void var_index_drop(EngineContext* ctx, int slot);
+
 // The whole variable area changed: every memo goes. 0 never validates one,
-// so the count skips it when it wraps.
+// so the count skips it when it wraps. The area no longer holds the blocks
+// of element offsets either (swept or replaced).
 inline void var_layout_changed(EngineContext* ctx) {
     if (++ctx->var_layout == 0) ctx->var_layout = 1;
+    for (VarIndex& x : var_walk(ctx)->index)
+        x = VarIndex{};
 }
 
 // The block at cell was allocated, released or rewritten: its memos go.
@@ -57,6 +79,8 @@ inline void var_walk_forget(EngineContext* ctx, int32_t cell) {
     if (w->path_cell == cell) w->path_layout = 0;
     for (ElementMemo& m : w->at)
         if (m.cell == cell) m.layout = 0;
+    for (int i = 0; i < kIndexSlots; ++i)
+        if (w->index[i].block != 0 && w->index[i].cell == cell) var_index_drop(ctx, i);
 }
 
 // The enclosing records of the record at offset in the block at cell, when
@@ -109,11 +133,15 @@ inline void var_walk_remember_at(EngineContext* ctx, int32_t cell, int64_t conta
 // and the element memos of containers enclosing it whose records lie no
 // further: taken before the step (which may move the variable to another
 // block), handed on after it, when every other memo of the block goes.
+// Element offsets stay when the step lies after the container's records,
+// or inside an element and leaves the container's size as it was (no
+// element moves then); they go with the block when it moves.
 struct WalkKeep {
     int32_t depth; // -1: no path known
     int32_t path[kWalkDepth];
     int kept;
     ElementMemo at[kElementMemos];
+    int32_t index_block[kIndexSlots]; // the offsets that may stay, 0 not
 };
 
 inline void walk_keep_begin(EngineContext* ctx, int32_t cell, int64_t offset, WalkKeep* k) {
@@ -124,10 +152,31 @@ inline void walk_keep_begin(EngineContext* ctx, int32_t cell, int64_t offset, Wa
         for (int i = 0; i < k->depth; ++i)
             if (k->path[i] == m.container) k->at[k->kept++] = m;
     }
+    for (int j = 0; j < kIndexSlots; ++j) {
+        const VarIndex& x = var_walk(ctx)->index[j];
+        k->index_block[j] = 0;
+        if (x.block == 0 || !var_walk_valid(ctx, x.layout) || x.cell != cell) continue;
+        bool inside = false;
+        for (int i = 0; i < k->depth; ++i)
+            inside = inside || k->path[i] == x.container;
+        if (inside || offset >= int64_t(x.container) + 2 + x.size) k->index_block[j] = x.block;
+    }
 }
 
 inline void walk_keep_end(EngineContext* ctx, const WalkKeep& k, int32_t cell, int64_t offset) {
+    VarWalk* w = var_walk(ctx);
+    bool stays[kIndexSlots];
+    for (int j = 0; j < kIndexSlots; ++j) {
+        const VarIndex& x = w->index[j];
+        const auto* container =
+            reinterpret_cast<const int32_t*>(ctx->var_base + cell + x.container);
+        stays[j] = k.index_block[j] != 0 && x.block == k.index_block[j] && x.cell == cell &&
+                   var_walk_valid(ctx, x.layout) && container[1] == x.size;
+        if (stays[j]) w->index[j].cell = -cell; // not dropped by the forget below
+    }
     var_walk_forget(ctx, cell);
+    for (int j = 0; j < kIndexSlots; ++j)
+        if (stays[j]) w->index[j].cell = cell;
     if (k.depth >= 0) var_walk_remember_path(ctx, cell, offset, k.depth, k.path);
     for (int i = 0; i < k.kept; ++i)
         var_walk_remember_at(ctx, cell, k.at[i].container, k.at[i].count, k.at[i].record,

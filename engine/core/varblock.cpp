@@ -4,6 +4,8 @@
 // survive it.
 #include "engine/core/varblock.h"
 
+#include "engine/core/var_index.h"
+
 namespace {
 
 // Calls fn(header) for every block header; stops at a size that would leave
@@ -74,6 +76,8 @@ int alloc_variable(EngineContext* ctx, int32_t n, int32_t* cell) {
         var_walk_forget(ctx, *cell);
         return 0;
     }
+    // The element offsets are a cache: their room goes before growth.
+    if (var_index_drop_all(ctx)) return alloc_variable(ctx, n, cell);
     // A free block at the end joins the new room: ask for the whole block.
     ctx->grow_bytes = 8 * (int64_t(n) + 2);
     return ST_VARIABLE_OVERFLOW;
@@ -84,5 +88,5 @@ int32_t variable_cells_used(EngineContext* ctx) {
     for_each_block(ctx, [&](uint32_t* header) {
         if (header[0] & kVarInUse) used += int64_t(header[0] & kVarSizeMask) + 1;
     });
-    return int32_t(used);
+    return int32_t(used - var_index_cells(ctx));
 }

@@ -15,6 +15,7 @@
 #include "engine/core/fields.h"
 #include "engine/core/frame.h"
 #include "engine/core/frames.h"
+#include "engine/core/var_index.h"
 #include "engine/core/varblock.h"
 #include "engine/core/variables.h"
 
@@ -305,6 +306,15 @@ int64_t quick_record(EngineContext* ctx, const VariableReference& r, const Quick
         k = m->record;
         at = m->offset;
     }
+    if (j - k > kIndexReach && j % q.per == 0) {
+        const int64_t size = as_record(base + r.offset)->size;
+        const int64_t e = var_index_find(ctx, r.cell, r.offset, size, q.count, j / q.per);
+        if (e >= q.first && e < q.end) {
+            k = j;
+            at = e;
+        }
+    }
+    const int64_t from = k;
     for (;; ++k) {
         if (at + 2 > q.end) return -1;
         const int64_t len = record_length(base + at);
@@ -312,6 +322,7 @@ int64_t quick_record(EngineContext* ctx, const VariableReference& r, const Quick
         if (k == j) break;
         at += len;
     }
+    var_index_walked(ctx, r.cell, r.offset, q.count, q.per, q.first, q.end, j - from);
     var_walk_remember_at(ctx, r.cell, r.offset, q.count, j, at);
     return at;
 }
