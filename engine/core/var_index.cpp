@@ -9,8 +9,10 @@
 void var_index_drop(EngineContext* ctx, int slot) {
     VarIndex& x = var_walk(ctx)->index[slot];
     const int32_t block = x.block;
+    const bool ours = var_walk_valid(ctx, x.layout);
     x = VarIndex{};
-    if (block > 0 && block < ctx->var_cells) varblock_release(ctx, block);
+    // A block of an earlier layout went with the area's sweep.
+    if (ours && block > 0 && block < ctx->var_cells) varblock_release(ctx, block);
 }
 
 bool var_index_drop_all(EngineContext* ctx) {
@@ -55,7 +57,7 @@ int slot_for(EngineContext* ctx, int32_t cell, int64_t container) {
 void var_index_walked(EngineContext* ctx, int32_t cell, int64_t container, int64_t count,
                       int64_t per, int64_t first, int64_t end, int64_t records) {
     VarWalk* w = var_walk(ctx);
-    if (records <= kIndexReach || count < kIndexMin || per < 1) return;
+    if (records <= kIndexReach || count < kIndexMin || per < 1 || ctx->var_layout == 0) return;
     w->walked = int32_t(std::min<int64_t>(int64_t(w->walked) + records, INT32_MAX));
     if (w->walked < count || count > INT32_MAX || end > INT32_MAX) return;
     w->walked = 0;
