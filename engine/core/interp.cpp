@@ -180,42 +180,50 @@ int backward_jump(Interp& r) {
 struct Regs {
     int32_t* desc;
     uint64_t* data;
-    uint64_t* vars;
     int32_t dt; // stack tops
     int32_t vt;
     int32_t dcap;
     int32_t vcap;
+    int32_t* frame; // the running frame's words, null outside any
+    // The slot words of the running frame, looked up at the first local a
+    // run of fast instructions reads or sets, with the variable area: none
+    // of them calls, returns, or adds or clears a local, so the frame and
+    // its slots stay where they were found.
+    int32_t* slots;
+    int32_t slot_count;
+    bool slots_found;
+    uint64_t* vars;
     uint32_t var_limit; // var_cells - 1, 0 when there are none
-    int32_t* frame;     // the running frame's words, null outside any
-    // The slot words of the running frame, looked up once per run of fast
-    // instructions: none of them calls, returns, or adds or clears a local,
-    // so the frame and its slots stay where they were found.
-    int32_t* slots = nullptr;
-    int32_t slot_count = 0;
-    bool slots_found = false;
-    // The bounds of the range state last found to be whole numbers below
-    // 2^31: only a general instruction can make another state in that
-    // place, and the run of fast instructions ends at it, or a pop.
-    const uint64_t* range_checked = nullptr;
     // The blocks of the first locals, once found held in their own slots
     // with room for exactly a scalar: such a block stays so until a general
     // instruction runs.
     static constexpr int kCached = 8;
     uint64_t* scalar_blocks[kCached];
+    // The bounds of the range state last found to be whole numbers below
+    // 2^31: only a general instruction can make another state in that
+    // place, and the run of fast instructions ends at it, or a pop.
+    const uint64_t* range_checked;
 
     explicit Regs(EngineContext* ctx) { load(ctx); }
+    // Entry into the loop, and after a general instruction the loop runs.
     void load(EngineContext* ctx) {
         desc = ctx->desc_base;
         data = ctx->data_base;
-        vars = ctx->var_base;
         dt = ctx->desc_top;
         vt = ctx->data_top;
         dcap = ctx->desc_cap;
         vcap = ctx->data_cap;
-        var_limit = ctx->var_cells > 0 ? uint32_t(ctx->var_cells) - 1 : 0;
         frame = ctx->frame >= 0 ? ctx->desc_base + ctx->frame : nullptr;
+        slot_count = 0;
+        slots_found = false;
         std::fill(scalar_blocks, scalar_blocks + kCached, nullptr);
         range_checked = nullptr;
+    }
+    void find_slots(EngineContext* ctx) {
+        slots = local_slots(ctx, &slot_count);
+        slots_found = true;
+        vars = ctx->var_base;
+        var_limit = ctx->var_cells > 0 ? uint32_t(ctx->var_cells) - 1 : 0;
     }
     void store(EngineContext* ctx) const {
         ctx->desc_top = dt;
@@ -306,11 +314,8 @@ constexpr FastKinds kFastKinds;
                                                         int32_t* cell) {
     if (uint32_t(i) >= uint32_t(g.slot_count)) {
         if (g.slots_found) return nullptr;
-        int32_t count;
-        g.slots = local_slots(ctx, &count);
-        g.slot_count = count;
-        g.slots_found = true;
-        if (uint32_t(i) >= uint32_t(count)) return nullptr;
+        g.find_slots(ctx);
+        if (uint32_t(i) >= uint32_t(g.slot_count)) return nullptr;
     }
     const int32_t c = g.slots[i];
     if (uint32_t(c) - 1 >= g.var_limit) return nullptr; // not 1 <= c < var_cells
@@ -572,6 +577,30 @@ constexpr int kRunRegisters = 4;
     r.data_at = g.vt;
 }
 
+// Runs the instruction at r.at (r.ip after its opcode) by the general code.
+int run_general(Interp& r) {
+    const int op = r.opcode;
+    if (op >= kBuiltinOpcodeBase) return run_builtin_op(r);
+    if (op < 0) return ST_NOT_SUPPORTED;
+    return op >= OP_JUMP ? run_control_op(r) : run_data_op(r);
+}
+
+// An instruction at ip that run_instructions would hand to the general code
+// at once: the loop runs it without setting up the fast paths.
+int run_general_at(Interp& r) {
+    EngineContext* ctx = r.ctx;
+    r.at = r.ip;
+    r.opcode = *r.ip;
+    r.ip += 1;
+    r.desc_at = ctx->desc_top;
+    r.data_at = ctx->data_top;
+    return run_general(r);
+}
+
+bool goes_to_general(int kind) {
+    return kind == FAST_NONE || kind == FAST_COMPARE || kind == FAST_UMINUS;
+}
+
 // Runs instructions from ip, the simplest without leaving this loop, up to
 // the first that takes the loop head: 0 when it succeeded, else its status.
 //
@@ -714,9 +743,7 @@ single:
 
 general_op:
     general(r, g, ip);
-    if (op >= kBuiltinOpcodeBase) return run_builtin_op(r);
-    if (op < 0) return ST_NOT_SUPPORTED;
-    return op >= OP_JUMP ? run_control_op(r) : run_data_op(r);
+    return run_general(r);
 
     // ---- the scalar run
 run_next:
@@ -842,7 +869,8 @@ int run_loop(Interp& r) {
         r.passed_head = true;
         r.opcode = -1;
         int st = count_break_pass(ctx);
-        if (st == 0) st = run_instructions(r);
+        if (st == 0)
+            st = goes_to_general(fast_kind(*r.ip)) ? run_general_at(r) : run_instructions(r);
         if (st == 0) {
             if (ctx->task_list != 0 && r.ip != nullptr && task_turn_over(ctx))
                 if (save_code_location(ctx, &r.ip)) return leave_run(r, 0);
