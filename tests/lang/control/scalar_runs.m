@@ -140,6 +140,15 @@ function bump_global()
 endfunction
 bump_global();
 assert(gx == 7)
+function r = read_global()
+  global gx
+  r = gx;
+endfunction
+for gx = 1:3
+  gx = gx * 10;
+  assert(read_global() == gx)
+end
+assert(gx == 30)
 function r = count_calls()
   persistent calls
   if isempty(calls)
@@ -150,6 +159,18 @@ function r = count_calls()
 endfunction
 count_calls();
 assert(count_calls() == 2)
+function r = persistent_loop()
+  persistent pk
+  if isempty(pk)
+    pk = 0;
+  end
+  base = pk;
+  for pk = 1:4
+    pk = pk + 0.5 + base;
+  end
+  r = pk;
+endfunction
+assert(persistent_loop() == 4.5 && persistent_loop() == 9)
 eval('ev = 5;');
 ev = ev * 2 + 1;
 assert(ev == 11)
