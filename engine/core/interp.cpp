@@ -9,6 +9,7 @@
 // survives moves of the block between two calls of engine_run.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/core/builtins.h"
 #include "engine/core/calls.h"
@@ -171,150 +172,214 @@ int backward_jump(Interp& r) {
 // Fast paths for real double scalars. Each one does exactly what the general
 // instruction does for the cases it takes, and declines (false, nothing
 // touched) for every other case, which the general instruction then runs.
+// They work on the stacks through Regs, copies of the context's bases and
+// tops held in registers: within a run of fast instructions nothing calls
+// out, grows or fails, so the copies stay right, and they are written back
+// before anything else runs.
 
-// A descriptor of a real double 1-by-1 value.
-bool is_real_scalar(const ValueDescriptor* d) {
-    return d->flags == 0 && d->size == 1 && d->kind == 1;
-}
+struct Regs {
+    int32_t* desc;
+    uint64_t* data;
+    int32_t dt; // stack tops
+    int32_t vt;
+    int32_t dcap;
+    int32_t vcap;
+    int32_t* frame; // the running frame's words, null outside any
+    // The slot words of the running frame, looked up at the first local a
+    // run of fast instructions reads or sets, with the variable area: none
+    // of them calls, returns, or adds or clears a local, so the frame and
+    // its slots stay where they were found.
+    int32_t* slots;
+    int32_t slot_count;
+    bool slots_found;
+    uint64_t* vars;
+    uint32_t var_limit; // var_cells - 1, 0 when there are none
+    // The blocks of the first locals, once found held in their own slots
+    // with room for exactly a scalar: such a block stays so until a general
+    // instruction runs.
+    static constexpr int kCached = 8;
+    uint64_t* scalar_blocks[kCached];
+    // The bounds of the range state last found to be whole numbers below
+    // 2^31: only a general instruction can make another state in that
+    // place, and the run of fast instructions ends at it, or a pop.
+    const uint64_t* range_checked;
 
-// The slot words of the running frame, looked up once per run of fast
-// instructions: none of them calls, returns, or adds or clears a local, so
-// the frame and its slots stay where they were found.
-struct LocalSlots {
-    int32_t* base = nullptr;
-    int32_t count = -1; // not looked up yet
+    explicit Regs(EngineContext* ctx) { load(ctx); }
+    // Entry into the loop, and after a general instruction the loop runs.
+    void load(EngineContext* ctx) {
+        desc = ctx->desc_base;
+        data = ctx->data_base;
+        dt = ctx->desc_top;
+        vt = ctx->data_top;
+        dcap = ctx->desc_cap;
+        vcap = ctx->data_cap;
+        frame = ctx->frame >= 0 ? ctx->desc_base + ctx->frame : nullptr;
+        slot_count = 0;
+        slots_found = false;
+        std::fill(scalar_blocks, scalar_blocks + kCached, nullptr);
+        range_checked = nullptr;
+    }
+    void find_slots(EngineContext* ctx) {
+        slots = local_slots(ctx, &slot_count);
+        slots_found = true;
+        vars = ctx->var_base;
+        var_limit = ctx->var_cells > 0 ? uint32_t(ctx->var_cells) - 1 : 0;
+    }
+    void store(EngineContext* ctx) const {
+        ctx->desc_top = dt;
+        ctx->data_top = vt;
+    }
+    // stmtinfo at ip: the function and line of the statement that begins.
+    void statement(const CodeWord* ip) const {
+        if (frame == nullptr) return;
+        frame[FRAME_CUR_FUNCTION] = ip[1];
+        frame[FRAME_CUR_LINE] = ip[2];
+    }
+    bool has_room() const { return int64_t(dt) + 3 < dcap && int64_t(vt) + 1 < vcap; }
+    const ValueDescriptor* top(int position) const {
+        return reinterpret_cast<const ValueDescriptor*>(desc + dt - 3 * (position + 1));
+    }
+    void push_unchecked(double x) {
+        int32_t* d = desc + dt;
+        d[0] = 0;
+        d[1] = 1;
+        d[2] = 1;
+        dt += 3;
+        std::memcpy(data + vt, &x, 8);
+        vt += 1;
+    }
 };
 
-const int32_t* slot_word(EngineContext* ctx, LocalSlots& s, int32_t i) {
-    if (s.count < 0) s.base = local_slots(ctx, &s.count);
-    return i >= 0 && i < s.count ? s.base + i : nullptr;
+// The kinds of opcode words that run_instructions tells apart: the few it
+// may run itself; FAST_NONE goes to the general code.
+enum FastKind : uint8_t {
+    FAST_NONE,
+    FAST_NOP,
+    FAST_PUSH01,
+    FAST_POP,
+    FAST_JUMP,
+    FAST_DONOTJUMP,
+    FAST_GETVAR,
+    FAST_SETVAR,
+    FAST_PUSHREALINT,
+    FAST_PUSHREAL,
+    FAST_ARITH,
+    FAST_GETCOUNT,
+    FAST_STMTINFO,
+    FAST_COMPARE,
+    FAST_BUILTIN, // any opcode from kBuiltinOpcodeBase
+    FAST_UMINUS,
+    FAST_KINDS
+};
+
+// Indexed by the opcode word as unsigned, so that no opcode needs a range
+// check: builtin numbers above the fixed opcodes, and negative words (never
+// an opcode), have kinds of their own.
+struct FastKinds {
+    uint8_t of[65536] = {};
+    constexpr FastKinds() {
+        for (int op = kBuiltinOpcodeBase; op < 32768; ++op)
+            of[op] = FAST_BUILTIN;
+        of[OP_NOP] = FAST_NOP;
+        of[OP_PUSH0] = of[OP_PUSH1] = FAST_PUSH01;
+        of[OP_POP] = FAST_POP;
+        of[OP_JUMP] = FAST_JUMP;
+        of[OP_DONOTJUMP] = FAST_DONOTJUMP;
+        of[OP_GETVAR] = FAST_GETVAR;
+        of[OP_SETVAR] = FAST_SETVAR;
+        of[OP_PUSHREALINT] = FAST_PUSHREALINT;
+        of[OP_PUSHREAL] = FAST_PUSHREAL;
+        of[OP_PLUS] = of[OP_MINUS] = of[OP_TIMES] = of[OP_MTIMES] = FAST_ARITH;
+        of[OP_RDIVIDE] = of[OP_MRDIVIDE] = FAST_ARITH;
+        of[OP_GETCOUNT] = FAST_GETCOUNT;
+        of[OP_STMTINFO] = FAST_STMTINFO;
+        of[OP_EQ] = of[OP_NE] = of[OP_LT] = of[OP_GT] = of[OP_LE] = of[OP_GE] = FAST_COMPARE;
+        of[OP_UMINUS] = FAST_UMINUS;
+    }
+};
+constexpr FastKinds kFastKinds;
+
+[[gnu::always_inline]] inline int fast_kind(int op) {
+    return kFastKinds.of[uint16_t(op)];
+}
+
+// A descriptor of a real double 1-by-1 value.
+[[gnu::always_inline]] inline bool is_real_scalar(const ValueDescriptor* d) {
+    return d->flags == 0 && d->size == 1 && d->kind == 1;
 }
 
 // The block of a defined local held in its own slot (not linked to a
 // global), or null.
-uint64_t* own_local_block(EngineContext* ctx, LocalSlots& s, int32_t i, int32_t* cell) {
-    const int32_t* slot = slot_word(ctx, s, i);
-    if (slot == nullptr || *slot < 1 || *slot >= ctx->var_cells) return nullptr;
-    uint64_t* block = varblock_data(ctx, *slot);
+[[gnu::always_inline]] inline uint64_t* own_local_block(EngineContext* ctx, Regs& g, int32_t i,
+                                                        int32_t* cell) {
+    if (uint32_t(i) >= uint32_t(g.slot_count)) {
+        if (g.slots_found) return nullptr;
+        g.find_slots(ctx);
+        if (uint32_t(i) >= uint32_t(g.slot_count)) return nullptr;
+    }
+    const int32_t c = g.slots[i];
+    if (uint32_t(c) - 1 >= g.var_limit) return nullptr; // not 1 <= c < var_cells
+    uint64_t* block = g.vars + c;
     if (reinterpret_cast<const ValueRecord*>(block)->flags & VALUE_VARREF) return nullptr;
-    *cell = *slot;
+    *cell = c;
     return block;
 }
 
-bool has_room(const EngineContext* ctx) {
-    return int64_t(ctx->desc_top) + 3 < ctx->desc_cap && int64_t(ctx->data_top) + 1 < ctx->data_cap;
+// Data cells of the block named by cell.
+[[gnu::always_inline]] inline int32_t block_cells(const Regs& g, int32_t cell) {
+    return int32_t(*reinterpret_cast<const uint32_t*>(g.vars + cell - 1) & kVarSizeMask);
 }
 
-void push_scalar_unchecked(EngineContext* ctx, double x) {
-    int32_t* d = ctx->desc_base + ctx->desc_top;
-    d[0] = 0;
-    d[1] = 1;
-    d[2] = 1;
-    ctx->desc_top += 3;
-    std::memcpy(ctx->data_base + ctx->data_top, &x, 8);
-    ctx->data_top += 1;
+// The block of local i when a real scalar set into it keeps its size.
+[[gnu::always_inline]] inline uint64_t* scalar_target(EngineContext* ctx, Regs& g, int32_t i) {
+    const bool cached = uint32_t(i) < uint32_t(Regs::kCached);
+    if (cached && g.scalar_blocks[i] != nullptr) return g.scalar_blocks[i];
+    int32_t cell;
+    uint64_t* block = own_local_block(ctx, g, i, &cell);
+    if (block == nullptr || block_cells(g, cell) != 3) return nullptr;
+    if (cached) g.scalar_blocks[i] = block;
+    return block;
 }
 
-bool fast_push_real(EngineContext* ctx, double x) {
-    if (!has_room(ctx)) return false;
-    push_scalar_unchecked(ctx, x);
-    return true;
+// The block of local i when it holds a real scalar, or null.
+[[gnu::always_inline]] inline const uint64_t* scalar_source(EngineContext* ctx, Regs& g,
+                                                            int32_t i) {
+    const uint64_t* block = scalar_target(ctx, g, i);
+    if (block == nullptr) {
+        // A scalar in a larger block: no cache entry.
+        int32_t cell;
+        block = own_local_block(ctx, g, i, &cell);
+        if (block == nullptr || block_cells(g, cell) < 3) return nullptr;
+    }
+    return is_real_scalar(reinterpret_cast<const ValueDescriptor*>(block)) ? block : nullptr;
+}
+
+[[gnu::always_inline]] inline void store_scalar(uint64_t* block, double x) {
+    const ValueRecord head{0, 1, 1, 0};
+    std::memcpy(block, &head, sizeof head);
+    std::memcpy(block + 2, &x, 8);
 }
 
 // getvar of a real scalar local.
-bool fast_get_local(EngineContext* ctx, LocalSlots& s, int32_t i) {
-    int32_t cell;
-    const uint64_t* block = own_local_block(ctx, s, i, &cell);
-    if (block == nullptr || varblock_cells(ctx, cell) < 3 || !has_room(ctx)) return false;
-    if (!is_real_scalar(reinterpret_cast<const ValueDescriptor*>(block))) return false;
+[[gnu::always_inline]] inline bool fast_get_local(EngineContext* ctx, Regs& g, int32_t i) {
+    const uint64_t* block = scalar_source(ctx, g, i);
+    if (block == nullptr || !g.has_room()) return false;
     double x;
     std::memcpy(&x, block + 2, 8);
-    push_scalar_unchecked(ctx, x);
+    g.push_unchecked(x);
     return true;
 }
 
 // setvar of a real scalar into a local whose block has the size it needs.
-bool fast_set_local(EngineContext* ctx, LocalSlots& s, int32_t i) {
-    if (ctx->desc_top < 3 || !is_real_scalar(value_descriptor(ctx, 0))) return false;
-    int32_t cell;
-    uint64_t* block = own_local_block(ctx, s, i, &cell);
-    if (block == nullptr || varblock_cells(ctx, cell) != 3) return false;
-    const ValueRecord head{0, 1, 1, 0};
-    std::memcpy(block, &head, sizeof head);
-    block[2] = ctx->data_base[ctx->data_top - 1];
-    ctx->desc_top -= 3;
-    ctx->data_top -= 1;
-    return true;
-}
-
-// The real scalar operands of a binary operator, the second on top.
-bool scalar_operands(EngineContext* ctx, double** a, double* b) {
-    if (ctx->desc_top < 6 || !is_real_scalar(value_descriptor(ctx, 0)) ||
-        !is_real_scalar(value_descriptor(ctx, 1)))
-        return false;
-    auto* p = reinterpret_cast<double*>(ctx->data_base + ctx->data_top - 2);
-    *a = p;
-    *b = p[1];
-    return true;
-}
-
-// + - .* * ./ / of two real scalars: the result replaces the first operand.
-bool fast_arith(EngineContext* ctx, int op) {
-    double* a;
-    double b;
-    if (!scalar_operands(ctx, &a, &b)) return false;
-    switch (op) {
-    case OP_PLUS:
-        *a += b;
-        break;
-    case OP_MINUS:
-        *a -= b;
-        break;
-    case OP_TIMES:
-    case OP_MTIMES:
-        *a *= b;
-        break;
-    case OP_RDIVIDE:
-    case OP_MRDIVIDE:
-        *a /= b;
-        break;
-    default:
-        return false;
-    }
-    ctx->desc_top -= 3;
-    ctx->data_top -= 1;
-    return true;
-}
-
-// getcount of the common loop, a real double row [first last] of whole
-// numbers below 2^31 counting up by one: the pass range_next and
-// run_loop_op make, without the calls. False, nothing touched, for every
-// other state, for a state the loop's jump came back to before any pass,
-// and when the next element needs room.
-bool fast_range_next(Interp& r) {
-    EngineContext* ctx = r.ctx;
-    if (ctx->desc_top < 3) return false;
-    ValueDescriptor* d = value_descriptor(ctx, 0);
-    const uint32_t passes = d->flags >> 7;
-    if ((d->flags & kClassBits) != 0 || d->kind != 2 || d->size != 2 || passes >= kLoopFoldPasses)
-        return false;
-    if (passes == 0 && r.back_to == r.at) return false;
-    const double* x = reinterpret_cast<const double*>(ctx->data_base + ctx->data_top) - 2;
-    const double first = x[0], last = x[1];
-    constexpr double kLimit = 2147483648.0;
-    if (!(first > -kLimit && first < kLimit && last > -kLimit && last < kLimit)) return false;
-    if (double(int64_t(first)) != first || double(int64_t(last)) != last) return false;
-    const bool go_on = first + double(passes) <= last;
-    if (go_on && !has_room(ctx)) return false;
-    r.back_to = nullptr;
-    const int offset = r.ip[0];
-    r.ip += 1;
-    if (!go_on) {
-        r.ip += offset;
-        return true;
-    }
-    push_scalar_unchecked(ctx, range_element(first, 1, passes));
-    value_descriptor(ctx, 1)->flags += kLoopPassUnit;
+[[gnu::always_inline]] inline bool fast_set_local(EngineContext* ctx, Regs& g, int32_t i) {
+    if (g.dt < 3 || !is_real_scalar(g.top(0))) return false;
+    uint64_t* block = scalar_target(ctx, g, i);
+    if (block == nullptr) return false;
+    double x;
+    std::memcpy(&x, g.data + g.vt - 1, 8);
+    store_scalar(block, x);
+    g.dt -= 3;
+    g.vt -= 1;
     return true;
 }
 
@@ -329,18 +394,211 @@ int32_t own_record_opcode(EngineContext* ctx, const char* name) {
     return -1;
 }
 
-// A builtin instruction {number, 2, 1} of the system's own mtimes or
-// mrdivide record (the records * and / compile to while the lapack group
-// is registered) on two real scalars: those records compute what the core
-// operators compute, so the operators keep the loop's fast path.
-bool fast_builtin_arith(Interp& r, int op) {
-    if (r.mtimes_op == 0) {
-        r.mtimes_op = own_record_opcode(r.ctx, "mtimes");
-        r.mrdivide_op = own_record_opcode(r.ctx, "mrdivide");
+// The operator a scalar instruction at ip computes: an OP_ code of the
+// core arithmetic, or 0. A builtin instruction {number, 2, 1} of the
+// system's own mtimes or mrdivide record (the records * and / compile to
+// while the lapack group is registered) counts as the core operator:
+// those records compute what the core operators compute.
+[[gnu::always_inline]] inline int arith_of(Interp& r, const CodeWord* ip) {
+    const int op = ip[0];
+    switch (op) {
+    case OP_PLUS:
+    case OP_MINUS:
+    case OP_TIMES:
+    case OP_MTIMES:
+    case OP_RDIVIDE:
+    case OP_MRDIVIDE:
+        return op;
+    default:
+        break;
     }
-    if (op != r.mtimes_op && op != r.mrdivide_op) return false;
-    if (r.ip[0] != 2 || r.ip[1] != 1) return false;
-    return fast_arith(r.ctx, op == r.mtimes_op ? OP_MTIMES : OP_MRDIVIDE);
+    if (op < kBuiltinOpcodeBase || ip[1] != 2 || ip[2] != 1) return 0;
+    if (op == r.mtimes_op) return OP_MTIMES;
+    if (op == r.mrdivide_op) return OP_MRDIVIDE;
+    if (r.mtimes_op != 0) return 0;
+    r.mtimes_op = own_record_opcode(r.ctx, "mtimes");
+    r.mrdivide_op = own_record_opcode(r.ctx, "mrdivide");
+    return op == r.mtimes_op ? OP_MTIMES : op == r.mrdivide_op ? OP_MRDIVIDE : 0;
+}
+
+[[gnu::always_inline]] inline double arith(int op, double a, double b) {
+    switch (op) {
+    case OP_PLUS:
+        return a + b;
+    case OP_MINUS:
+        return a - b;
+    case OP_TIMES:
+    case OP_MTIMES:
+        return a * b;
+    default:
+        return a / b;
+    }
+}
+// The length of the arithmetic instruction at ip.
+[[gnu::always_inline]] inline int arith_length(const CodeWord* ip) {
+    return ip[0] >= kBuiltinOpcodeBase ? 3 : 1;
+}
+
+// Binary operator `op` (at ip) on the two real scalars on top: the result
+// replaces them, or goes straight into the local of a setvar that follows
+// when its block takes it.
+[[gnu::always_inline]] inline bool fast_arith(Interp& r, Regs& g, int op, const CodeWord*& ip) {
+    if (g.dt < 6 || !is_real_scalar(g.top(0)) || !is_real_scalar(g.top(1))) return false;
+    auto* p = reinterpret_cast<double*>(g.data + g.vt - 2);
+    const double x = arith(op, p[0], p[1]);
+    ip += arith_length(ip);
+    if (ip[0] == OP_SETVAR) {
+        if (uint64_t* block = scalar_target(r.ctx, g, ip[1])) {
+            store_scalar(block, x);
+            g.dt -= 6;
+            g.vt -= 2;
+            ip += 2;
+            return true;
+        }
+    }
+    p[0] = x;
+    g.dt -= 3;
+    g.vt -= 1;
+    return true;
+}
+
+// getcount of the common loop at ip, a real double row [first last] of
+// whole numbers below 2^31 counting up by one: the pass range_next and
+// run_loop_op make, without the calls; the element goes straight into the
+// local of the setvar that follows when its block takes it. False, nothing
+// touched, for every other state, for a state the loop's jump came back to
+// before any pass, and when the next element needs room or, without
+// may_push, must be pushed.
+[[gnu::always_inline]] inline bool fast_range_next(Interp& r, Regs& g, const CodeWord*& ip,
+                                                   bool may_push) {
+    if (g.dt < 3) return false;
+    auto* d = reinterpret_cast<ValueDescriptor*>(g.desc + g.dt - 3);
+    const uint32_t passes = d->flags >> 7;
+    if ((d->flags & kClassBits) != 0 || d->kind != 2 || d->size != 2 || passes >= kLoopFoldPasses)
+        return false;
+    if (passes == 0 && r.back_to == ip) return false;
+    const uint64_t* bounds = g.data + g.vt - 2;
+    const double* x = reinterpret_cast<const double*>(bounds);
+    const double first = x[0], last = x[1];
+    if (bounds != g.range_checked) {
+        constexpr double kLimit = 2147483648.0;
+        if (!(first > -kLimit && first < kLimit && last > -kLimit && last < kLimit)) return false;
+        if (double(int64_t(first)) != first || double(int64_t(last)) != last) return false;
+        g.range_checked = bounds;
+    }
+    const bool go_on = first + double(passes) <= last;
+    if (!go_on) {
+        r.back_to = nullptr;
+        ip += 2 + ip[1];
+        return true;
+    }
+    const double element = range_element(first, 1, passes);
+    if (ip[2] == OP_SETVAR) {
+        if (uint64_t* block = scalar_target(r.ctx, g, ip[3])) {
+            r.back_to = nullptr;
+            d->flags += kLoopPassUnit;
+            store_scalar(block, element);
+            ip += 4;
+            return true;
+        }
+    }
+    if (!may_push || !g.has_room()) return false;
+    r.back_to = nullptr;
+    d->flags += kLoopPassUnit;
+    g.push_unchecked(element);
+    ip += 2;
+    return true;
+}
+
+// The comparison a scalar instruction computes.
+[[gnu::always_inline]] inline bool compare(int op, double a, double b) {
+    switch (op) {
+    case OP_EQ:
+        return a == b;
+    case OP_NE:
+        return a != b;
+    case OP_LT:
+        return a < b;
+    case OP_GT:
+        return a > b;
+    case OP_LE:
+        return a <= b;
+    default:
+        return a >= b;
+    }
+}
+
+// The registers of a scalar run, and how many hold values.
+constexpr int kRunRegisters = 4;
+
+// The operands of a binary operator in a scalar run: the last two
+// registers, or the only one with the real scalar on top of the stack
+// before it (which the operator pops).
+[[gnu::always_inline]] inline bool run_operands(Regs& g, const double* x, int& n, double* a,
+                                                double* b) {
+    if (n >= 2) {
+        *a = x[n - 2];
+        *b = x[n - 1];
+        n -= 2;
+        return true;
+    }
+    if (n == 0 || g.dt < 3 || !is_real_scalar(g.top(0))) return false;
+    std::memcpy(a, g.data + g.vt - 1, 8);
+    *b = x[0];
+    g.dt -= 3;
+    g.vt -= 1;
+    n = 0;
+    return true;
+}
+
+// A backward jump to `to` that needs no poll and no suspension: counted as
+// backward_jump counts it, true. False when backward_jump must run.
+[[gnu::always_inline]] inline bool quiet_backward_jump(Interp& r, const CodeWord* to) {
+    // A loop head reached this way checks the state it finds.
+    if (*to == OP_GETFOR || *to == OP_GETCOUNT) r.back_to = to;
+    if (r.sliced) return false;
+    if (r.passed_head) {
+        r.passed_head = false;
+        return true;
+    }
+    if (r.ctx->break_passes > kBreakPollPasses) return false;
+    ++r.ctx->break_passes; // as count_break_pass counts
+    return true;
+}
+
+// Hands the instruction at ip to the general code, with the state it
+// expects: the context's tops, the instruction and where it began.
+[[gnu::always_inline]] inline void general(Interp& r, const Regs& g, const CodeWord* ip) {
+    g.store(r.ctx);
+    r.at = ip;
+    r.ip = ip + 1;
+    r.opcode = *ip;
+    r.desc_at = g.dt;
+    r.data_at = g.vt;
+}
+
+// Runs the instruction at r.at (r.ip after its opcode) by the general code.
+int run_general(Interp& r) {
+    const int op = r.opcode;
+    if (op >= kBuiltinOpcodeBase) return run_builtin_op(r);
+    if (op < 0) return ST_NOT_SUPPORTED;
+    return op >= OP_JUMP ? run_control_op(r) : run_data_op(r);
+}
+
+// An instruction at ip that run_instructions would hand to the general code
+// at once: the loop runs it without setting up the fast paths.
+int run_general_at(Interp& r) {
+    EngineContext* ctx = r.ctx;
+    r.at = r.ip;
+    r.opcode = *r.ip;
+    r.ip += 1;
+    r.desc_at = ctx->desc_top;
+    r.data_at = ctx->data_top;
+    return run_general(r);
+}
+
+bool goes_to_general(int kind) {
+    return kind == FAST_NONE || kind == FAST_COMPARE || kind == FAST_UMINUS;
 }
 
 // Runs instructions from ip, the simplest without leaving this loop, up to
@@ -349,98 +607,238 @@ bool fast_builtin_arith(Interp& r, int op) {
 // With tasks every instruction beyond the simplest goes back to the loop
 // head, where the processor may turn over; without, the scalar fast paths
 // and the range loop's next pass stay here too.
+//
+// A getvar or literal starts a scalar run: the real scalars the
+// instructions push are held in registers instead of on the stack, and what
+// is left of them is pushed at the first instruction the run does not take.
+// It takes reads of real scalar locals, double literals, the arithmetic of
+// fast_arith, assignments that fast_set_local makes, statement lines, and a
+// comparison followed by a forward jumpiffalse; each does what the
+// instruction does. The stacks are checked for the room of every register
+// when the run starts, so the pushes at its end cannot fail.
+//
+// The dispatch jumps through tables of labels indexed by FastKind.
 int run_instructions(Interp& r) {
+    // By FastKind: NONE, NOP, PUSH01, POP, JUMP, DONOTJUMP, GETVAR, SETVAR,
+    // PUSHREALINT, PUSHREAL, ARITH, GETCOUNT, STMTINFO, COMPARE, BUILTIN,
+    // UMINUS.
+    static const void* const kFast[] = {&&general_op, &&nop,        &&push01,  &&pop,
+                                        &&jump,       &&donotjump,  &&getvar,  &&setvar,
+                                        &&literal,    &&literal,    &&arith,   &&getcount,
+                                        &&stmtinfo,   &&general_op, &&builtin, &&general_op};
+    static const void* const kTasks[] = {&&general_op, &&nop,        &&push01,     &&pop,
+                                         &&jump,       &&donotjump,  &&general_op, &&general_op,
+                                         &&general_op, &&general_op, &&general_op, &&general_op,
+                                         &&stmtinfo,   &&general_op, &&general_op, &&general_op};
+    static const void* const kRun[] = {&&run_stop,     &&run_nop,     &&run_push01,  &&run_stop,
+                                       &&run_jump,     &&run_stop,    &&run_getvar,  &&run_setvar,
+                                       &&run_push,     &&run_push,    &&run_arith,   &&run_getcount,
+                                       &&run_stmtinfo, &&run_compare, &&run_builtin, &&run_uminus};
+    static_assert(std::size(kFast) == FAST_KINDS && std::size(kTasks) == FAST_KINDS &&
+                  std::size(kRun) == FAST_KINDS);
+
     EngineContext* ctx = r.ctx;
-    const bool fast = ctx->task_list == 0;
-    LocalSlots slots;
-    for (;;) {
-        r.at = r.ip;
-        r.desc_at = ctx->desc_top;
-        r.data_at = ctx->data_top;
-        const int op = *r.ip++;
-        r.opcode = op;
-        switch (op) {
-        case OP_NOP:
-            continue;
-        case OP_PUSH0:
-        case OP_PUSH1:
-            if (int st = push_real(ctx, op == OP_PUSH1 ? 1 : 0)) return st;
-            continue;
-        case OP_POP:
-            stack_drop_below(ctx, 0, 1);
-            continue;
-        case OP_JUMP: {
-            const int offset = r.ip[0];
-            r.ip += 1 + offset;
-            if (offset < 0) {
-                // A loop head reached this way checks the state it finds.
-                if (*r.ip == OP_GETFOR || *r.ip == OP_GETCOUNT) r.back_to = r.ip;
-                if (int st = backward_jump(r)) return st;
-            }
-            continue;
-        }
-        case OP_DONOTJUMP:
-            r.ip += 1;
-            continue;
-        case OP_GETVAR:
-            if (fast && fast_get_local(ctx, slots, r.ip[0])) {
-                r.ip += 1;
-                continue;
-            }
-            return run_data_op(r);
-        case OP_SETVAR:
-            if (fast && fast_set_local(ctx, slots, r.ip[0])) {
-                r.ip += 1;
-                continue;
-            }
-            return run_data_op(r);
-        case OP_PUSHREALINT:
-            if (fast && fast_push_real(ctx, r.ip[0])) {
-                r.ip += 1;
-                continue;
-            }
-            return run_data_op(r);
-        case OP_PUSHREAL:
-            if (fast && fast_push_real(ctx, code_read<double>(r.ip))) {
-                r.ip += 4;
-                continue;
-            }
-            return run_data_op(r);
-        case OP_PLUS:
-        case OP_MINUS:
-        case OP_TIMES:
-        case OP_MTIMES:
-        case OP_RDIVIDE:
-        case OP_MRDIVIDE:
-            if (fast && fast_arith(ctx, op)) {
-                r.ip += instruction_length_fast(r.at) - 1;
-                continue;
-            }
-            return run_data_op(r);
-        case OP_GETCOUNT:
-            if (!fast) return run_control_op(r);
-            if (fast_range_next(r)) continue;
-            if (int st = run_loop_op(r)) return st;
-            continue;
-        case OP_STMTINFO:
-            if (ctx->frame >= 0) {
-                ctx->desc_base[ctx->frame + FRAME_CUR_FUNCTION] = r.ip[0];
-                ctx->desc_base[ctx->frame + FRAME_CUR_LINE] = r.ip[1];
-            }
-            r.ip += 2;
-            continue;
-        default:
-            if (op >= kBuiltinOpcodeBase) {
-                if (fast && fast_builtin_arith(r, op)) {
-                    r.ip += 2;
-                    continue;
-                }
-                return run_builtin_op(r);
-            }
-            if (op < 0) return ST_NOT_SUPPORTED;
-            return op >= OP_JUMP ? run_control_op(r) : run_data_op(r);
-        }
+    const void* const* const table = ctx->task_list == 0 ? kFast : kTasks;
+    Regs g(ctx);
+    const CodeWord* ip = r.ip; // the opcode word of the next instruction
+    const CodeWord* run_start = nullptr;
+    double x[kRunRegisters]; // the registers of a scalar run
+    int n = 0;               // those in use
+    int op;
+    int operation; // the core operator an arithmetic instruction computes
+    int length;
+    double a, b;
+
+next:
+    op = *ip;
+    goto* table[fast_kind(op)];
+
+nop:
+    do
+        ++ip;
+    while (*ip == OP_NOP);
+    goto next;
+
+push01:
+    if (!g.has_room()) {
+        general(r, g, ip);
+        return push_real(ctx, op == OP_PUSH1 ? 1 : 0);
     }
+    g.push_unchecked(op == OP_PUSH1 ? 1 : 0);
+    ip += 1;
+    goto next;
+
+pop:
+    general(r, g, ip);
+    stack_drop_below(ctx, 0, 1);
+    g.load(ctx);
+    ip += 1;
+    goto next;
+
+jump : {
+    const int offset = ip[1];
+    const CodeWord* to = ip + 2 + offset;
+    if (offset < 0 && !quiet_backward_jump(r, to)) {
+        general(r, g, ip);
+        r.ip = to;
+        if (int st = backward_jump(r)) return st;
+    }
+    ip = to;
+    goto next;
+}
+
+donotjump:
+    ip += 2;
+    goto next;
+
+stmtinfo:
+    g.statement(ip);
+    ip += 3;
+    goto next;
+
+setvar:
+    if (!fast_set_local(ctx, g, ip[1])) goto general_op;
+    ip += 2;
+    goto next;
+
+arith:
+    if (!fast_arith(r, g, op, ip)) goto general_op;
+    goto next;
+
+builtin:
+    if ((operation = arith_of(r, ip)) == 0 || !fast_arith(r, g, operation, ip)) goto general_op;
+    goto next;
+
+getcount:
+    if (fast_range_next(r, g, ip, true)) goto next;
+    general(r, g, ip);
+    if (int st = run_loop_op(r)) return st;
+    g.load(ctx);
+    ip = r.ip;
+    goto next;
+
+getvar:
+literal:
+    if (int64_t(g.dt) + 3 * kRunRegisters < g.dcap && int64_t(g.vt) + kRunRegisters < g.vcap) {
+        run_start = ip;
+        n = 0;
+        goto run_next;
+    }
+single:
+    // Room for one value, not for the registers of a run.
+    if (op == OP_GETVAR) {
+        if (!fast_get_local(ctx, g, ip[1])) goto general_op;
+        ip += 2;
+        goto next;
+    }
+    if (!g.has_room()) goto general_op;
+    if (op == OP_PUSHREAL) {
+        g.push_unchecked(code_read<double>(ip + 1));
+        ip += 5;
+    } else {
+        g.push_unchecked(ip[1]);
+        ip += 2;
+    }
+    goto next;
+
+general_op:
+    general(r, g, ip);
+    return run_general(r);
+
+    // ---- the scalar run
+run_next:
+    op = *ip;
+    goto* kRun[fast_kind(op)];
+
+run_nop:
+    ++ip;
+    goto run_next;
+
+run_stmtinfo:
+    g.statement(ip);
+    ip += 3;
+    goto run_next;
+
+run_getvar : {
+    const uint64_t* block;
+    if (n == kRunRegisters || (block = scalar_source(ctx, g, ip[1])) == nullptr) goto run_stop;
+    std::memcpy(&x[n++], block + 2, 8);
+    ip += 2;
+    goto run_next;
+}
+
+run_push01:
+    if (n == kRunRegisters) goto run_stop;
+    x[n++] = op == OP_PUSH1 ? 1 : 0;
+    ip += 1;
+    goto run_next;
+
+run_push:
+    if (n == kRunRegisters) goto run_stop;
+    if (op == OP_PUSHREAL) {
+        x[n++] = code_read<double>(ip + 1);
+        ip += 5;
+    } else {
+        x[n++] = ip[1];
+        ip += 2;
+    }
+    goto run_next;
+
+run_setvar : {
+    uint64_t* block;
+    if (n == 0 || (block = scalar_target(ctx, g, ip[1])) == nullptr) goto run_stop;
+    store_scalar(block, x[--n]);
+    ip += 2;
+    goto run_next;
+}
+
+run_builtin:
+    if ((operation = arith_of(r, ip)) == 0) goto run_stop;
+    length = 3;
+    goto run_binary;
+run_arith:
+    operation = op;
+    length = 1;
+run_binary:
+    if (!run_operands(g, x, n, &a, &b)) goto run_stop;
+    x[n++] = arith(operation, a, b);
+    ip += length;
+    goto run_next;
+
+run_uminus:
+    if (n == 0) goto run_stop;
+    x[n - 1] = -x[n - 1];
+    ip += 1;
+    goto run_next;
+
+run_compare:
+    // The jump back of a loop goes through the general code, which may
+    // suspend there.
+    if (ip[1] != OP_JUMPIFFALSE || ip[2] < 0 || !run_operands(g, x, n, &a, &b)) goto run_stop;
+    ip += 3;
+    if (!compare(op, a, b)) ip += ip[-1];
+    goto run_next;
+
+run_jump : {
+    const int offset = ip[1];
+    const CodeWord* to = ip + 2 + offset;
+    if (offset < 0 && (n != 0 || !quiet_backward_jump(r, to))) goto run_stop;
+    ip = to;
+    goto run_next;
+}
+
+run_getcount:
+    if (n == 0 && fast_range_next(r, g, ip, false)) goto run_next;
+    goto run_stop;
+
+run_stop:
+    if (ip == run_start && n == 0) {
+        op = *ip;
+        goto single;
+    }
+    for (int k = 0; k < n; ++k)
+        g.push_unchecked(x[k]);
+    goto next;
 }
 
 int run_loop(Interp& r) {
@@ -471,7 +869,8 @@ int run_loop(Interp& r) {
         r.passed_head = true;
         r.opcode = -1;
         int st = count_break_pass(ctx);
-        if (st == 0) st = run_instructions(r);
+        if (st == 0)
+            st = goes_to_general(fast_kind(*r.ip)) ? run_general_at(r) : run_instructions(r);
         if (st == 0) {
             if (ctx->task_list != 0 && r.ip != nullptr && task_turn_over(ctx))
                 if (save_code_location(ctx, &r.ip)) return leave_run(r, 0);

@@ -1,0 +1,60 @@
+// Runs of scalar statements, which the interpreter keeps in registers, in a
+// block that always moves when it grows: instructions that ask for room in
+// the middle of them run again with the values the run left on the stack,
+// and a loop made only of them still answers a break.
+#include <string>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace {
+
+TEST(ScalarRuns, GrowthBetweenRunsKeepsTheirValues) {
+    // A row of 1001 scalar expressions, and a recursion 3000 deep whose
+    // frames hold scalar statements: the stacks of a 64 KB block fill up
+    // part way, at whatever instruction comes next.
+    std::string row = "v = [";
+    for (int k = 1; k <= 1000; ++k)
+        row += "s + " + std::to_string(k) + " * 0.5, ";
+    row += "s];\n";
+    const std::string texts[] = {
+        "s = 0;\nfor i = 1:5\n  s = s + i;\n  " + row +
+            "  assert(numel(v) == 1001 && v(1) == s + 0.5 && v(end) == s);\n"
+            "  assert(sum(v) - 1001 * s == 0.25 * 1000 * 1001);\nend\nassert(s == 15);",
+        "function r = down(n)\n  if n <= 0\n    r = 0;\n  else\n    m = n * 2;\n"
+        "    r = -m / 4 + down(n - 1) + m - n;\n  end\nendfunction\n"
+        "assert(down(3000) == 0.5 * 3000 * 3001 / 2);"};
+    for (int level : {1, 4}) {
+        for (const std::string& text : texts) {
+            PatternBlocks memory;
+            HostKit kit(memory);
+            ASSERT_EQ(start_system_engine(kit, 1 << 16), 0);
+            kit.ctx()->optimization = level;
+            const size_t before = kit.size();
+            EXPECT_EQ(run_text(kit, text), 0) << "level " << level << ": " << text.substr(0, 40);
+            EXPECT_GT(kit.size(), before);
+        }
+    }
+}
+
+int g_polls = 0;
+int break_after_polls(uintptr_t) {
+    return ++g_polls > 3;
+}
+
+TEST(ScalarRuns, LoopOfRunsIsHalted) {
+    for (const std::string text :
+         {"s = 0; for i = 1:1e9, s = s + i * 0.5; end",
+          "function f()\n  s = 0; k = 0;\n  while k >= 0\n    k = k + 1; s = s - k / 2;\n  "
+          "end\nendfunction\nf()"}) {
+        SCOPED_TRACE(text);
+        HostKit kit;
+        ASSERT_EQ(start_system_engine(kit, 1 << 20), 0);
+        kit.ctx()->break_fn = break_after_polls;
+        g_polls = 0;
+        EXPECT_EQ(run_text(kit, text), ST_HALTED);
+        kit.ctx()->break_fn = nullptr;
+        EXPECT_EQ(run_text(kit, "z = 2; z = z * 3; assert(z == 6)"), 0);
+    }
+}
+
+} // namespace
