@@ -343,6 +343,23 @@ bool fast_builtin_arith(Interp& r, int op) {
     return fast_arith(r.ctx, op == r.mtimes_op ? OP_MTIMES : OP_MRDIVIDE);
 }
 
+// After a call or return, what the loop head would do when it has nothing
+// to run first (a finished run, an error to release, a deferred call, a
+// task) and no break to poll: false, nothing done, otherwise.
+bool head_passed_after_call(Interp& r) {
+    EngineContext* ctx = r.ctx;
+    if (r.ip == nullptr || ctx->current_error > 0 || ctx->deferred_count > 0 ||
+        ctx->task_list != 0 || ctx->break_passes > kBreakPollPasses)
+        return false;
+    ++ctx->break_passes;
+    ctx->err_where[0] = 0;
+    ctx->err_function = -1;
+    ctx->err_line = -1;
+    ctx->err_as_caller = 0;
+    r.passed_head = true;
+    return true;
+}
+
 // Runs instructions from ip, the simplest without leaving this loop, up to
 // the first that takes the loop head: 0 when it succeeded, else its status.
 //
@@ -421,6 +438,13 @@ int run_instructions(Interp& r) {
             if (!fast) return run_control_op(r);
             if (fast_range_next(r)) continue;
             if (int st = run_loop_op(r)) return st;
+            continue;
+        case OP_CALL:
+        case OP_RET:
+            if (!fast) return run_control_op(r);
+            if (int st = run_control_op(r)) return st;
+            if (!head_passed_after_call(r)) return 0;
+            slots = LocalSlots{};
             continue;
         case OP_STMTINFO:
             if (ctx->frame >= 0) {
