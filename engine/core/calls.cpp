@@ -331,6 +331,20 @@ int call_by_name(EngineContext* ctx, const char* name, int32_t library, int narg
     return st;
 }
 
+int call_user_symbol(EngineContext* ctx, int32_t sym, int32_t library, int nargin, int nargout) {
+    // Objects may take the call as methods, which are looked for by name.
+    for (int position = 0; position < nargin; ++position) {
+        const ValueDescriptor* d = value_descriptor(ctx, position);
+        if (is_language_object(d->flags, d->kind)) return kNotTaken;
+    }
+    int32_t cls = 0;
+    const int32_t user = find_function_symbol(ctx, sym, std::max(library, 0), &cls);
+    if (user < 0) return kNotTaken;
+    const int st = enter_user_function(ctx, user, cls, nargin, nargout, true);
+    if (st) ctx->location.kind = 0;
+    return st;
+}
+
 int call_named_in_place(EngineContext* ctx, const char* name, int nargin, int nargout) {
     return call_by_name(ctx, name, running_library(ctx), nargin, nargout, false, false, true);
 }

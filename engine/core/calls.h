@@ -47,6 +47,12 @@ int resolve_function(int32_t* out_class, EngineContext* ctx, const char* name, i
 int call_by_name(EngineContext* ctx, const char* name, int32_t library, int nargin, int nargout,
                  bool user_only, bool builtins_only, bool save_location);
 
+// call_by_name of a user function, save_location set, by the symbol of its
+// name: kNotTaken, nothing changed, unless no argument is an object and a
+// plain function has the name; then the status of entering it.
+constexpr int kNotTaken = -1;
+int call_user_symbol(EngineContext* ctx, int32_t sym, int32_t library, int nargin, int nargout);
+
 // True when class a (SymbolId) takes precedence over class b according to
 // the class-precedence entries of the function table, in table order.
 bool class_precedence(EngineContext* ctx, int32_t a, int32_t b);

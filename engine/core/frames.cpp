@@ -328,6 +328,85 @@ int bind_fields(EngineContext* ctx, int32_t* w, int32_t fields) {
     return 0;
 }
 
+// Arguments a plain call binds without the general walk.
+constexpr int kPlainArgsMax = 16;
+
+// A call that plain_enter takes: a valid block without varargin, named
+// arguments or a constant definition, and positional arguments only.
+bool plain_call(EngineContext* ctx, const FunctionBlockHeader* block, int nargin) {
+    if (block->flags & (FB_VARARGIN | FB_NAMEDARGIN | FB_CONSTANT)) return false;
+    if (nargin > kPlainArgsMax || !valid_block(block)) return false;
+    for (int position = 0; position < nargin; ++position)
+        if (value_descriptor(ctx, position)->flags == VALUE_NAMED_ARG) return false;
+    return true;
+}
+
+// enter_function of a plain call: each argument is copied into its own
+// block first, then the frame is written where the arguments began.
+int plain_enter(EngineContext* ctx, const CodeLocation* caller, const FunctionBlockHeader* block,
+                int32_t call_param, int32_t method_class, int nargout, int nargin, bool resume) {
+    if (nargin > block->inputs) return ST_TOO_MANY_INPUTS;
+    const int32_t outputs = block->outputs;
+    if (!(block->flags & FB_VARARGOUT) && nargout > outputs) return ST_TOO_MANY_OUTPUTS;
+    const int32_t locals = block->locals;
+    const int32_t words = kFrameHeaderWords + locals;
+    if (int64_t(ctx->desc_top) + words >= ctx->desc_cap) return ST_STACK_OVERFLOW;
+
+    const int32_t start = ctx->desc_top - 3 * nargin;
+    int32_t cells[kPlainArgsMax];
+    int32_t slots[kPlainArgsMax];
+    int64_t units = 0;
+    ArgWalk walk(ctx, nargin);
+    Arg a;
+    int st = 0;
+    int bound = 0;
+    for (int ordinal = 0; st == 0 && walk.next(&a); ++ordinal) {
+        units += a.size;
+        const int32_t slot = function_input_slots(block)[ordinal];
+        if (slot < 0) continue;
+        for (int k = 0; k < bound; ++k)
+            if (slots[k] == slot) st = ST_NAMED_ARG_REASSIGN;
+        if (st == 0) st = alloc_variable(ctx, a.size + 2, &cells[bound]);
+        if (st) break;
+        write_record(varblock_data(ctx, cells[bound]), a, 0);
+        slots[bound++] = slot;
+    }
+    if (st) {
+        for (int k = 0; k < bound; ++k)
+            release_cell(ctx, cells[k]);
+        return st;
+    }
+
+    int32_t* fw = frame_ptr(ctx, start);
+    fw[FRAME_SANDBOXED] =
+        caller && ctx->frame >= 0 ? frame_ptr(ctx, ctx->frame)[FRAME_SANDBOXED] : 0;
+    fw[FRAME_CALLER_KIND] = caller ? int32_t(caller->kind) : 0;
+    fw[FRAME_CALLER_OFFSET] = caller ? caller->offset : 0;
+    fw[FRAME_LINK] = ctx->frame >= 0 ? start - ctx->frame : 0;
+    fw[FRAME_TRY_KIND] = fw[FRAME_TRY_OFFSET] = fw[FRAME_TRY_KEEP] = 0;
+    fw[FRAME_VIA_VALUE] = 0;
+    fw[7] = fw[8] = fw[20] = 0;
+    fw[FRAME_CALL_PARAM] = call_param;
+    fw[FRAME_METHOD_CLASS] = method_class;
+    fw[FRAME_LOCAL_COUNT] = locals;
+    fw[FRAME_WANT_OUT] = nargout >= 0 ? nargout : outputs > 0 ? -1 : -2;
+    fw[FRAME_IN_COUNT] = nargin;
+    fw[FRAME_OUT_COUNT] = (block->flags & FB_VARARGOUT) ? outputs - 1 : nargout < 0 ? 1 : nargout;
+    fw[FRAME_INNER_NAMES] = 0;
+    fw[FRAME_RESUME] = resume ? 1 : 0;
+    fw[FRAME_CUR_LINE] = -1;
+    fw[FRAME_CUR_FUNCTION] = -1;
+    fw[FRAME_NAMES_AT] = names_at_of(ctx, block);
+    int32_t* frame_slots = fw + kFrameHeaderWords;
+    std::fill(frame_slots, frame_slots + locals, -1);
+    for (int k = 0; k < bound; ++k)
+        frame_slots[slots[k]] = cells[k];
+    ctx->data_top -= int32_t(units);
+    ctx->desc_top = start + words;
+    ctx->frame = start;
+    return 0;
+}
+
 } // namespace
 
 int32_t frame_words(const EngineContext* ctx, int32_t f) {
@@ -345,6 +424,9 @@ int enter_function(EngineContext* ctx, const CodeLocation* caller, const Functio
     if (int64_t(ctx->desc_top) - (ctx->frame >= 0 ? ctx->frame + frame_words(ctx, ctx->frame) : 0) <
         3 * int64_t(values))
         return ST_ILLEGAL;
+    if (block && !via_value && !variables && plain_call(ctx, block, nargin))
+        return plain_enter(ctx, caller, block, call_param, method_class, nargout, nargin,
+                           entry.resume);
 
     const ValueRecord* bound = nullptr;
     if (via_value && !inline_function_parts(ctx, nargin, &block, &bound)) return ST_ILLEGAL;
@@ -489,10 +571,53 @@ int push_returned(EngineContext* ctx, const void* record) {
 
 } // namespace
 
+namespace {
+
+// The cell of the one result of a plain return: one output asked for and
+// declared, held in the frame's own first slot as a block of its own (no
+// global link); 0 otherwise.
+int32_t plain_result(EngineContext* ctx, const int32_t* w) {
+    if (w[FRAME_WANT_OUT] != 1 || w[FRAME_OUT_COUNT] < 1 || w[FRAME_LOCAL_COUNT] < 1 ||
+        w[FRAME_INNER_NAMES] != 0)
+        return 0;
+    const int32_t cell = w[kFrameHeaderWords];
+    if (cell < 1 || cell >= ctx->var_cells) return 0;
+    return (reinterpret_cast<const ValueRecord*>(varblock_data(ctx, cell))->flags & VALUE_VARREF)
+               ? 0
+               : cell;
+}
+
+// return_from_function of a plain result: the frame goes, then the result
+// is copied where it was.
+int plain_return(EngineContext* ctx, int32_t* w, int32_t cell) {
+    const int32_t f = ctx->frame;
+    const bool resume = w[FRAME_RESUME] & 0xff;
+    const int32_t link = w[FRAME_LINK];
+    ctx->data_top -= int32_t(value_units(ctx, f + frame_words(ctx, f), ctx->desc_top));
+    w[kFrameHeaderWords] = -1;
+    for (int32_t i = 1; i < w[FRAME_LOCAL_COUNT]; ++i) {
+        release_cell(ctx, w[kFrameHeaderWords + i]);
+        w[kFrameHeaderWords + i] = -1;
+    }
+    ctx->desc_top = f;
+    ctx->frame = link > 0 ? f - link : -1;
+    if (int64_t(f) + 4 >= ctx->desc_cap) {
+        release_cell(ctx, cell);
+        return ST_STACK_OVERFLOW;
+    }
+    const int st = push_returned(ctx, varblock_data(ctx, cell));
+    release_cell(ctx, cell);
+    if (st) return st;
+    return resume_builtin(ctx, resume, 1);
+}
+
+} // namespace
+
 int return_from_function(EngineContext* ctx) {
     const int32_t f = ctx->frame;
     int32_t* w = returning_frame(ctx);
     if (w == nullptr) return 0;
+    if (const int32_t cell = plain_result(ctx, w)) return plain_return(ctx, w, cell);
     const int32_t want = w[FRAME_WANT_OUT];
     const int32_t outs = std::max(w[FRAME_OUT_COUNT], 0);
     const bool resume = w[FRAME_RESUME] & 0xff;

@@ -125,6 +125,22 @@ int64_t highest_live_position(EngineContext* ctx) {
     return highest;
 }
 
+// find_function once the names are symbols.
+int32_t find_symbol(EngineContext* ctx, int32_t sym, int32_t cls_sym, bool any_class,
+                    int32_t library, bool use_list_too, int32_t* out_cls) {
+    int32_t found = scan_library(ctx, sym, cls_sym, any_class, library, library);
+    if (found < 0 && use_list_too) {
+        int32_t slots = 0;
+        const CodeWord* list = funtab_use_list(ctx, library, &slots);
+        for (int32_t s = slots - 1; list != nullptr && s >= 0 && found < 0; --s) {
+            if (list[s] < 0) continue;
+            found = scan_library(ctx, sym, cls_sym, any_class, list[s], library);
+        }
+    }
+    if (found >= 0 && out_cls) *out_cls = funtab_entry(ctx, found)->cls;
+    return found;
+}
+
 int32_t table_end(const EngineContext* ctx) {
     return ctx->fun_count < ctx->fun_max ? ctx->fun_count : ctx->fun_max;
 }
@@ -141,17 +157,11 @@ int find_function(const char* cls, const char* name, int name_len, EngineContext
         cls_sym = sym_find(ctx, cls, cls_len);
         if (cls_sym == 0) return -1;
     }
-    int32_t found = scan_library(ctx, sym, cls_sym, any_class, library, library);
-    if (found < 0 && use_list_too) {
-        int32_t slots = 0;
-        const CodeWord* list = funtab_use_list(ctx, library, &slots);
-        for (int32_t s = slots - 1; list != nullptr && s >= 0 && found < 0; --s) {
-            if (list[s] < 0) continue;
-            found = scan_library(ctx, sym, cls_sym, any_class, list[s], library);
-        }
-    }
-    if (found >= 0 && out_cls) *out_cls = funtab_entry(ctx, found)->cls;
-    return found;
+    return find_symbol(ctx, sym, cls_sym, any_class, library, use_list_too, out_cls);
+}
+
+int32_t find_function_symbol(EngineContext* ctx, int32_t sym, int32_t library, int32_t* out_cls) {
+    return find_symbol(ctx, sym, 0, false, library, true, out_cls);
 }
 
 int declare_function(EngineContext* ctx, const char* name, int name_len, const char* cls,

@@ -66,6 +66,9 @@ inline bool funtab_is_function(const UserFunctionEntry* e) {
 int find_function(const char* cls, const char* name, int name_len, EngineContext* ctx, int cls_len,
                   int32_t library, bool use_list, int32_t* out_cls);
 
+// find_function of a plain function by its symbol, with the use list.
+int32_t find_function_symbol(EngineContext* ctx, int32_t sym, int32_t library, int32_t* out_cls);
+
 // The function "name" or "Class::name" (at most max_len bytes, or up to a
 // terminator) visible from library `library` with its use list; without "::"
 // the function has no class, and a single ':' names nothing. -1 when none.

@@ -601,6 +601,23 @@ bool goes_to_general(int kind) {
     return kind == FAST_NONE || kind == FAST_COMPARE || kind == FAST_UMINUS;
 }
 
+// After a call or return, what the loop head would do when it has nothing
+// to run first (a finished run, an error to release, a deferred call, a
+// task) and no break to poll: false, nothing done, otherwise.
+bool head_passed_after_call(Interp& r) {
+    EngineContext* ctx = r.ctx;
+    if (r.ip == nullptr || ctx->current_error > 0 || ctx->deferred_count > 0 ||
+        ctx->task_list != 0 || ctx->break_passes > kBreakPollPasses)
+        return false;
+    ++ctx->break_passes;
+    ctx->err_where[0] = 0;
+    ctx->err_function = -1;
+    ctx->err_line = -1;
+    ctx->err_as_caller = 0;
+    r.passed_head = true;
+    return true;
+}
+
 // Runs instructions from ip, the simplest without leaving this loop, up to
 // the first that takes the loop head: 0 when it succeeded, else its status.
 //
@@ -743,6 +760,14 @@ single:
 
 general_op:
     general(r, g, ip);
+    if ((r.opcode == OP_CALL || r.opcode == OP_RET) && table == kFast) {
+        // A call or return goes on here when the loop head has nothing to do.
+        if (int st = run_control_op(r)) return st;
+        if (!head_passed_after_call(r)) return 0;
+        g.load(ctx);
+        ip = r.ip;
+        goto next;
+    }
     return run_general(r);
 
     // ---- the scalar run

@@ -44,18 +44,23 @@ int call_named(Interp& r) {
     const int32_t sym = r.ip[0];
     const int nargin = r.ip[1], nargout = r.ip[2];
     r.ip += 3;
-    const char* text;
-    int len;
-    if (int st = sym_name(ctx, sym, &text, &len)) return st;
-    if (len > kName32) return ST_UNDEFINED_FUNCTION;
-    char name[kName32 + 1];
-    name32_store(name, text, len);
-    name[kName32] = 0;
     const int32_t* w = current_frame(ctx);
+    const int32_t library = w ? w[FRAME_CALL_PARAM] : 0;
     const CodeLocation running = ctx->location;
     code_offset(ctx, r.ip);
-    const int st =
-        call_by_name(ctx, name, w ? w[FRAME_CALL_PARAM] : 0, nargin, nargout, true, false, true);
+    int st = call_user_symbol(ctx, sym, library, nargin, nargout);
+    if (st == kNotTaken) {
+        ctx->location = running;
+        const char* text;
+        int len;
+        if (int found = sym_name(ctx, sym, &text, &len)) return found;
+        if (len > kName32) return ST_UNDEFINED_FUNCTION;
+        char name[kName32 + 1];
+        name32_store(name, text, len);
+        name[kName32] = 0;
+        code_offset(ctx, r.ip);
+        st = call_by_name(ctx, name, library, nargin, nargout, true, false, true);
+    }
     // A call that failed left the caller running here: its error is located
     // here, and a call refused for room runs again once the block grew.
     if (st != 0 && st != ST_SUSPENDED && ctx->location.kind == 0) ctx->location = running;

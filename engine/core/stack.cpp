@@ -242,6 +242,12 @@ int data_reserve_top(EngineContext* ctx, int32_t units, void** address) {
 
 int stack_drop_below(EngineContext* ctx, int keep, int remove) {
     if (remove < 1) return 0;
+    if (keep == 0) {
+        // Dropping the top values moves nothing.
+        ctx->data_top -= int32_t(payload_units(ctx, 0, remove));
+        ctx->desc_top -= 3 * remove;
+        return 0;
+    }
     int64_t kept = payload_units(ctx, 0, keep);
     int64_t removed = payload_units(ctx, keep, remove);
     uint64_t* top = ctx->data_base + ctx->data_top;
