@@ -134,6 +134,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The saved application's extensions register with the host's tables;
+    // a list that cannot be read stops the restore below.
+    if (!saved.empty()) AppHost::saved_extensions(saved, embedded, &options.extensions);
     install_break_handler();
     AppHost host(options);
     if (host.status() != 0) {
