@@ -119,8 +119,12 @@ TEST(VkdExtensions, ListedLibrariesLoadFromTheFolderOnly) {
         EXPECT_EQ(restore_app_dump(nullptr, &app.block, nullptr, nullptr, s.get(), &check),
                   c.status);
         EXPECT_FALSE(mapped(layout.outside()));
-        if (c.status == 0) EXPECT_EQ(run(app.block, "assert(kept == 7 && twice(kept) == 14)"), 0);
-        if (c.loaded) EXPECT_EQ(run(app.block, "assert(nadd(2, 3) == 5)"), 0);
+        if (c.status == 0) {
+            EXPECT_EQ(run(app.block, "assert(kept == 7 && twice(kept) == 14)"), 0);
+        }
+        if (c.loaded) {
+            EXPECT_EQ(run(app.block, "assert(nadd(2, 3) == 5)"), 0);
+        }
         // Refused or not, the block compiles and runs a VK file.
         EXPECT_EQ(compile(app.block, "variable q\ninit q = 1\n"), 0);
         EXPECT_EQ(run(app.block, "x = 1 + 1; assert(x == 2)"), 0);
