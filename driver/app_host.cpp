@@ -105,8 +105,22 @@ AppHost::AppHost(const Options& options) : folders_(options.folders), no_init_(o
     sources_[2].min_in = sources_[2].max_in = 1;
     const AppHostFunctions functions{console_write_hook, buffering_hook, console_iocontrol_hook, 0,
                                      on_quit};
-    const BuiltinRecord* extensions[] = {sources_};
-    status_ = install_app_hooks(this, functions, nullptr, 0, extensions, 1);
+    std::vector<const BuiltinRecord*> tables = {sources_};
+    if (!options.extensions.empty()) {
+        // A missing library is told here; the restore refuses the list.
+        const std::string folder = HostExtensions::default_folder();
+        std::vector<std::string> missing;
+        extensions_.load_listed(block_engine(block), folder, options.extensions.data(),
+                                int32_t(options.extensions.size()), &missing);
+        for (const std::string& name : missing)
+            std::fprintf(stderr,
+                         "ozm-app: extension library \"%s\" is not in %s or cannot be loaded\n",
+                         name.c_str(), folder.c_str());
+        const BuiltinRecord* const* loaded;
+        const int n = extensions_.tables(&loaded);
+        tables.insert(tables.end(), loaded, loaded + n);
+    }
+    status_ = install_app_hooks(this, functions, nullptr, 0, tables.data(), int(tables.size()));
     if (status_ != 0) return;
     EngineContext* ctx = block_engine(block);
     ctx->optimization = options.level;
@@ -260,27 +274,55 @@ bool seek_embedded(std::FILE* f) {
 
 } // namespace
 
-int AppHost::restore_vkd(const std::string& path, bool embedded) {
+namespace {
+
+// The saved application of a file at the start of its stream, its header
+// and extension list read: 0, or the status why not (the file closed).
+int open_saved(const std::string& path, bool embedded, std::FILE** file, int64_t* start,
+               VkdHeader* header, std::string* list) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) return ST_VK_SOURCE_UNAVAILABLE;
     int st = embedded && !seek_embedded(f) ? ST_END_OF_FILE : 0;
+    if (st == 0) {
+        chunk_file_position(false, start, f);
+        st = read_vkd_extension_list(f, header, list);
+    }
+    if (st != 0) {
+        std::fclose(f);
+        return st;
+    }
+    chunk_file_position(true, start, f);
+    *file = f;
+    return 0;
+}
+
+} // namespace
+
+int AppHost::saved_extensions(const std::string& path, bool embedded, std::string* list) {
+    std::FILE* f = nullptr;
+    int64_t start = 0;
+    VkdHeader header{};
+    const int st = open_saved(path, embedded, &f, &start, &header, list);
+    if (st == 0) std::fclose(f);
+    return st;
+}
+
+int AppHost::restore_vkd(const std::string& path, bool embedded) {
+    std::FILE* f = nullptr;
     int64_t start = 0;
     VkdHeader header{};
     std::string list;
-    if (st == 0) {
-        chunk_file_position(false, &start, f);
-        st = read_vkd_extension_list(f, &header, &list);
-    }
+    int st = open_saved(path, embedded, &f, &start, &header, &list);
     if (st == 0) {
         // The application's limit bounds every growth from here on, the
         // restore's own included.
         if (header.memory_limit > 0 && header.memory_limit < max_size)
             max_size = header.memory_limit;
-        chunk_file_position(true, &start, f);
         int32_t limit = 0;
-        st = restore_app_dump(&limit, &block, nullptr, nullptr, f, nullptr);
+        const VkdExtensions check{HostExtensions::check_list, &extensions_};
+        st = restore_app_dump(&limit, &block, nullptr, nullptr, f, &check);
+        std::fclose(f);
     }
-    std::fclose(f);
     // The restore grew the block by itself: the kit follows the engine.
     kit_.attach(*this);
     if (st == 0 && block->instance_count > 0)

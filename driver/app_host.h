@@ -26,6 +26,10 @@ public:
         bool always_move = false;
         bool no_init = false; // instances are not drawn (initialised) after loading
         std::vector<std::string> folders;
+        // The ';'-separated extension list of the saved application to
+        // restore: those libraries of "VKRuntimeExt" beside the executable
+        // register after the host's tables.
+        std::string extensions;
     };
 
     explicit AppHost(const Options& options);
@@ -56,6 +60,9 @@ public:
     // the stream whose offset the file's last four bytes give (306 when
     // that lies outside the file). Its memory limit caps the growth.
     int restore_vkd(const std::string& path, bool embedded);
+    // The extension list of that saved application, read before the host
+    // registers its tables: 0, or the status that stops its restore.
+    static int saved_extensions(const std::string& path, bool embedded, std::string* list);
     // The handler commands of the current instance: init; set NAME = EXPR;
     // run KIND [N]; undo; redo; print [NAME...].
     int handler_command(const std::string& name, const std::string& rest);
@@ -98,6 +105,7 @@ private:
     static double fixed_clock(void* slot, int kind, int reset, uintptr_t arg);
 
     HostKit kit_;
+    HostExtensions extensions_;
     std::vector<std::string> folders_;
     BuiltinRecord sources_[4] = {};
     HeldValue held_;

@@ -23,7 +23,8 @@ void usage() {
         "               [-e TEXT] [-c CMD]... [-s SCRIPT|-] [FILE.vkd | --embedded FILE]\n"
         "               [FILE.vk]...\n"
         "a saved application (FILE.vkd, or the stream appended to FILE) is restored\n"
-        "first; each FILE.vk is compiled into an instance, in order, before the commands;\n"
+        "first, with the extension libraries it lists from VKRuntimeExt beside ozm-app;\n"
+        "each FILE.vk is compiled into an instance, in order, before the commands;\n"
         "evals run as code of the current instance\n"
         "commands (one per -c or script line):\n"
         "  eval TEXT   run TEXT in the base workspace\n"
@@ -134,6 +135,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The saved application's extensions register with the host's tables;
+    // a list that cannot be read stops the restore below.
+    if (!saved.empty()) AppHost::saved_extensions(saved, embedded, &options.extensions);
     install_break_handler();
     AppHost host(options);
     if (host.status() != 0) {

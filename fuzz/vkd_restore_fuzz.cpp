@@ -4,7 +4,8 @@
 // and the blocks uncompressed, which the target encodes as chunks, each as
 // long as the header says or as what is left, so that mutations reach the
 // checks behind zlib's. The block never grows; a refused stream must leave
-// it compiling a VK file.
+// it compiling a VK file. The extension list goes through a runtime host's
+// reading of its names (no folder: nothing loads) and its check.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "runtime/instance_block.h"
 #include "runtime/vk_compiler.h"
 #include "runtime/vkd_restore.h"
+#include "system/host_kit.h"
 #include "tests/engine/core/image_writer.h"
 
 namespace {
@@ -79,7 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Restored handlers run: a cancel request ends one that would not stop.
     block->callbacks.cancel_test = cancel_after_a_while;
     polls = 0;
-    const int st = restore_app_dump(nullptr, &block, nullptr, nullptr, file, nullptr);
+    static HostExtensions extensions;
+    VkdHeader header;
+    std::string list;
+    std::vector<std::string> missing;
+    if (read_vkd_extension_list(file, &header, &list) == 0)
+        extensions.load_listed(block_engine(block), std::string(), list.data(),
+                               int32_t(list.size()), &missing);
+    std::rewind(file);
+    const VkdExtensions check{HostExtensions::check_list, &extensions};
+    const int st = restore_app_dump(nullptr, &block, nullptr, nullptr, file, &check);
     std::fclose(file);
     if (block != fuzz.block) std::abort();
     // A refused stream leaves a block that works; a restored one holds

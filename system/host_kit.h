@@ -12,8 +12,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/engine.h"
+
+struct ExtensionLoader;
 
 // Where the memory of a block comes from and goes to. The kit allocates a
 // new block before it releases the old one, so a grown block always lies at
@@ -136,4 +140,39 @@ private:
     size_t limit_ = 0; // 0: the engine's own limit
     EngineContext* ctx_ = nullptr;
     EngineGrower* grower_ = nullptr;
+};
+
+// The extension libraries a saved application lists, for a host that
+// registers them with its own tables (system/host_extensions.cpp). A name
+// of the list is only compared with the file names of the extension folder,
+// never joined into a path, so nothing outside that folder is opened. Loaded
+// libraries stay loaded: the object lives as long as the engine that
+// registered its tables.
+class HostExtensions {
+public:
+    HostExtensions();
+    ~HostExtensions();
+    HostExtensions(const HostExtensions&) = delete;
+    HostExtensions& operator=(const HostExtensions&) = delete;
+
+    // The folder of a host's extensions: "VKRuntimeExt" beside the running
+    // executable (empty when its folder cannot be read).
+    static std::string default_folder();
+
+    // Loads, for each ';'-separated name of `list` (a name is its text up to
+    // the first '.'; empty names are skipped), the library of that name in
+    // `folder` (an absolute path). 0 when every name was loaded; else 600,
+    // with the names that no library of the folder answers in *missing, a
+    // name holding '/' or '\\' among them.
+    int load_listed(EngineContext* ctx, const std::string& folder, const char* list, int32_t length,
+                    std::vector<std::string>* missing);
+    // The tables of the loaded libraries, to register after the host's own.
+    int tables(const BuiltinRecord* const** tables) const;
+    // The check of a saved application's list (VkdExtensions, context: a
+    // HostExtensions): 0 when its names are exactly the tables loaded here
+    // and registered, in their order; else 600.
+    static int check_list(EngineContext* ctx, const char* list, int32_t length, void* self);
+
+private:
+    ExtensionLoader* loader_;
 };

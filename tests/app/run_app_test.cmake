@@ -1,7 +1,11 @@
-# Runs one application test: cmake -DOZM_APP=... -DVARIANT=O1|O4|moving
+# Runs one application test: cmake -DOZM_APP=... -DVARIANT=O1|O4|moving|live
 # -DSCRIPT=file.script -P run_app_test.cmake (see CMakeLists.txt). With
 # -DEXPECT=DIR the expected files lie in DIR rather than beside the script,
-# and with -DWORKDIR=DIR the run starts there.
+# and with -DWORKDIR=DIR the run starts there. The live variant runs the
+# commands of <name>.save and then the script in one ozm-app, without saving.
+# A line "# extensions NAMES" in <name>.save has the saver load and list
+# those extensions: ozm-app and the saver then run as links in a folder of
+# the run whose VKRuntimeExt holds the library that -DOZM_EXTENSION names.
 get_filename_component(dir ${SCRIPT} DIRECTORY)
 get_filename_component(name ${SCRIPT} NAME_WE)
 get_filename_component(area ${dir} NAME)
@@ -13,6 +17,8 @@ if(VARIANT STREQUAL "O1")
     set(args -O1)
 elseif(VARIANT STREQUAL "O4")
     set(args -O4)
+elseif(VARIANT STREQUAL "live")
+    set(args -O4)
 else()
     set(args -O4 --mem 65536 --always-move)
 endif()
@@ -23,7 +29,31 @@ set(work ${run_dir})
 if(DEFINED WORKDIR)
     set(work ${WORKDIR})
 endif()
+set(script ${SCRIPT})
+set(extensions)
 if(EXISTS ${dir}/${name}.save)
+    file(STRINGS ${dir}/${name}.save extensions REGEX "^# extensions ")
+endif()
+if(extensions)
+    # The executables beside their extension folder, as installed.
+    set(bin ${run_dir}/bin)
+    file(MAKE_DIRECTORY ${bin}/VKRuntimeExt)
+    get_filename_component(library ${OZM_EXTENSION} NAME)
+    file(COPY_FILE ${OZM_EXTENSION} ${bin}/VKRuntimeExt/${library})
+    foreach(tool OZM_APP VKD_SAVE)
+        get_filename_component(file ${${tool}} NAME)
+        file(CREATE_LINK ${${tool}} ${bin}/${file} COPY_ON_ERROR)
+        set(${tool} ${bin}/${file})
+    endforeach()
+endif()
+if(EXISTS ${dir}/${name}.save AND VARIANT STREQUAL "live")
+    # The same commands in one run: what the restored application must equal.
+    file(READ ${dir}/${name}.save commands)
+    file(READ ${SCRIPT} checks)
+    set(script ${run_dir}/${name}.live)
+    file(WRITE ${script} "${commands}\n${checks}")
+    list(APPEND args ${dir}/${name}.vk)
+elseif(EXISTS ${dir}/${name}.save)
     # The application is saved by the tests' host and restored by ozm-app.
     file(STRINGS ${dir}/${name}.save first LIMIT_COUNT 1)
     set(saved ${run_dir}/${name}.vkd)
@@ -45,7 +75,7 @@ endif()
 file(GLOB more ${dir}/${name}-*.vk)
 list(SORT more)
 list(APPEND args ${more})
-execute_process(COMMAND ${OZM_APP} ${args} -s ${SCRIPT} WORKING_DIRECTORY ${work}
+execute_process(COMMAND ${OZM_APP} ${args} -s ${script} WORKING_DIRECTORY ${work}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 # Growth is told on standard error; it is no failure.
 string(REGEX REPLACE "VK memory expanded to [0-9.]+ [KM]B\n" "" shown "${err}")

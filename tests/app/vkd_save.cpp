@@ -1,7 +1,10 @@
 // The tests' saver of applications (the system only restores them): runs
 // VK files and commands in an ozm-app host, as ozm-app would, and writes
 // the block as a `.vkd` stream with the tests' writer. With --embedded the
-// stream follows a stand-in executable and its offset ends the file.
+// stream follows a stand-in executable and its offset ends the file. A
+// line "# extensions NAMES" of the script has the host load and register
+// those extensions (from VKRuntimeExt beside this executable), and the
+// stream lists them.
 //   vkd_save OUT [--embedded] [-s SCRIPT] [FILE.vk]...
 #include <cstdio>
 #include <cstring>
@@ -19,6 +22,7 @@ int main(int argc, char** argv) {
     }
     const std::string out = argv[1];
     bool embedded = false;
+    AppHost::Options options;
     std::vector<std::string> commands, files;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -26,19 +30,25 @@ int main(int argc, char** argv) {
             embedded = true;
         } else if (arg == "-s" && i + 1 < argc) {
             std::ifstream script(argv[++i]);
+            const std::string listed = "# extensions ";
             for (std::string line; std::getline(script, line);)
-                if (!line.empty() && line[0] != '#') commands.push_back(line);
+                if (line.compare(0, listed.size(), listed) == 0)
+                    options.extensions = line.substr(listed.size());
+                else if (!line.empty() && line[0] != '#')
+                    commands.push_back(line);
         } else {
             files.push_back(arg);
         }
     }
-    AppHost host(AppHost::Options{});
+    AppHost host(options);
     if (host.status() != 0) return 1;
     for (const std::string& f : files)
         if (host.load_vk(f) != 0) return 1;
     for (const std::string& c : commands)
         if (host.run_command(c) != 0) return 1;
-    std::string bytes = encode_vkd(vkd_of(host.block));
+    VkdParts parts = vkd_of(host.block);
+    parts.extensions = options.extensions;
+    std::string bytes = encode_vkd(parts);
     if (embedded) {
         const std::string program = "a stand-in for the executable\n";
         const uint32_t at = uint32_t(program.size());

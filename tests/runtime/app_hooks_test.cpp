@@ -12,18 +12,10 @@
 #include "runtime/app_errors.h"
 #include "system/engine_library.h"
 #include "tests/runtime/block_host.h"
+#include "tests/runtime/quiet_hooks.h"
 
 namespace {
 
-int write_nothing(EngineContext*, int fd, const char*, int, uintptr_t) {
-    return fd == 1 || fd == 2 ? 0 : ST_NOT_MY_DESCRIPTOR;
-}
-int buffer_nothing(EngineContext*, int, int, uintptr_t) {
-    return ST_NOT_MY_DESCRIPTOR;
-}
-int control_nothing(EngineContext*, int, int, int32_t*, uintptr_t) {
-    return ST_NOT_MY_DESCRIPTOR;
-}
 int g_quit_status = -100;
 void record_quit(InstanceBlockHeader*, int status) {
     g_quit_status = status;
