@@ -3,7 +3,9 @@
 # several times each, and prints the median time of each engine and their
 # ratio. Both must print the same "check" lines. A program with a Lua 5.4
 # version beside it (name.lua) runs in lua5.4 too, which must print the same
-# checks. Installs Octave and lua5.4 from their Debian packages when they are
+# checks. A program with a plain C++ version beside it (name.cpp, compiled
+# with g++ -O2) runs that too, shown on a row of its own with C++/ozm.
+# Installs Octave and lua5.4 from their Debian packages when they are
 # missing (never the build or the tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,12 +60,17 @@ for prog in bench/lang/*.m; do
     ours=()
     theirs=()
     luas=()
+    cpps=()
+    cpp_prog=bench/lang/$name.cpp
+    cpp_bin=build/release/bench-$name
+    if [ -f "$cpp_prog" ]; then g++ -O2 -o "$cpp_bin" "$cpp_prog"; fi
     for ((k = 0; k < runs; k++)); do
         out_ours=$("$ozm" "$prog" 2>&1 || true)
         checks=$(grep '^check' <<<"$out_ours" || true)
         ours+=("$(awk '/^time/ {print $2}' <<<"$out_ours")")
         theirs+=("$(timed octave octave-cli --norc --no-gui "$prog")")
         if [ -f "$lua_prog" ]; then luas+=("$(timed lua lua5.4 "$lua_prog")"); fi
+        if [ -f "$cpp_prog" ]; then cpps+=("$(timed c++ "$cpp_bin")"); fi
     done
     m_ours=$(printf '%s\n' "${ours[@]}" | median)
     m_theirs=$(printf '%s\n' "${theirs[@]}" | median)
@@ -74,6 +81,10 @@ for prog in bench/lang/*.m; do
     else
         printf '%-18s %11.6f %11.6f %11s %8sx %9s\n' "$name" "$m_ours" "$m_theirs" - \
             "$(ratio "$m_ours" "$m_theirs")" -
+    fi
+    if [ ${#cpps[@]} -gt 0 ]; then
+        m_cpp=$(printf '%s\n' "${cpps[@]}" | median)
+        printf '%-18s %11.6f %44s %8sx\n' "  plain C++ -O2" "$m_cpp" 'C++/ozm' "$(ratio "$m_ours" "$m_cpp")"
     fi
 done
 exit $status

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <malloc.h>
+#include <sys/mman.h>
+
 #include "engine/core/frames.h"
 #include "engine/core/stream.h"
 #include "engine/core/varblock.h"
@@ -17,13 +20,29 @@ size_t round16(size_t n) {
     return (n + 15) & ~size_t(15);
 }
 
+// A large block is mapped pages, which fault in one at a time when first
+// written: huge pages make the first pass over a large value several times
+// cheaper. Only a hint, given for the whole mapping (the usable size reaches
+// its end), so that the mapping stays one piece that realloc can remap.
+void* with_huge_pages(void* block, size_t bytes) {
+    constexpr size_t kHugeFrom = size_t(8) << 20, kPage = 4096;
+    if (block == nullptr || bytes < kHugeFrom) return block;
+    const auto at = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t from = at & ~(kPage - 1);
+    const uintptr_t to = (at + malloc_usable_size(block)) & ~(kPage - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    return block;
+}
+
 class HeapBlocks : public BlockAllocator {
 public:
-    void* allocate(size_t bytes) override { return std::aligned_alloc(16, round16(bytes)); }
+    void* allocate(size_t bytes) override {
+        return with_huge_pages(std::aligned_alloc(16, round16(bytes)), bytes);
+    }
     void release(void* block) override { std::free(block); }
     // Large blocks are mapped pages, which realloc remaps instead of copying.
     void* resize(void* block, size_t, size_t bytes) override {
-        void* p = std::realloc(block, round16(bytes));
+        void* p = with_huge_pages(std::realloc(block, round16(bytes)), bytes);
         if (p == nullptr || reinterpret_cast<uintptr_t>(p) % 16 == 0) return p;
         // Not aligned as promised: an aligned copy, and the old block goes.
         void* aligned = std::aligned_alloc(16, round16(bytes));

@@ -155,6 +155,12 @@ void move_code_area(EngineContext* ctx, int16_t* new_base, int64_t new_units) {
     ctx->code_base = new_base;
 }
 
+// An area that keeps its place is not copied onto itself: a large data
+// stack or variable area would cost a pass over memory for nothing.
+void move_unless_in_place(void* to, const void* from, size_t bytes) {
+    if (to != from) std::memmove(to, from, bytes);
+}
+
 void relayout(EngineContext* ctx, const Layout& l) {
     uint8_t* base = bytes_of(ctx) + kContextBytes;
     uint8_t* lib_at = base;
@@ -169,17 +175,17 @@ void relayout(EngineContext* ctx, const Layout& l) {
     // Highest area first: every area moves up or stays, never down.
     move_code_area(ctx, reinterpret_cast<int16_t*>(code_at), l.code);
 
-    std::memmove(desc_at, ctx->desc_base, size_t(ctx->desc_top) * 4);
+    move_unless_in_place(desc_at, ctx->desc_base, size_t(ctx->desc_top) * 4);
     ctx->desc_base = reinterpret_cast<int32_t*>(desc_at);
     ctx->desc_cap = int32_t(l.desc);
 
-    std::memmove(var_at, ctx->var_base, size_t(ctx->var_cells) * 8);
+    move_unless_in_place(var_at, ctx->var_base, size_t(ctx->var_cells) * 8);
     ctx->var_base = reinterpret_cast<uint64_t*>(var_at);
     if (l.vars > ctx->var_cells)
         varblock_write_free(ctx, ctx->var_cells, int32_t(l.vars - ctx->var_cells - 1));
     ctx->var_cells = int32_t(l.vars);
 
-    std::memmove(data_at, ctx->data_base, size_t(ctx->data_top) * 8);
+    move_unless_in_place(data_at, ctx->data_base, size_t(ctx->data_top) * 8);
     ctx->data_base = reinterpret_cast<uint64_t*>(data_at);
     ctx->data_cap = int32_t(l.data);
 

@@ -6,6 +6,7 @@
 // ip from the location afterwards.
 #include <cstring>
 
+#include "engine/core/borrowed.h"
 #include "engine/core/builtins.h"
 #include "engine/core/calls.h"
 #include "engine/core/errors.h"
@@ -177,6 +178,7 @@ bool builtin_allowed_in_frame(EngineContext* ctx, int32_t number) {
 }
 
 int run_builtin_op(Interp& r) {
+    if (runs_borrowed_builtin(r)) return run_borrowed_builtin(r);
     EngineContext* ctx = r.ctx;
     int32_t library;
     const BuiltinRecord* rec = locate_builtin(ctx, r.opcode - kBuiltinOpcodeBase, &library);

@@ -5,12 +5,14 @@
 #include <cstring>
 
 #include "engine/core/assign.h"
+#include "engine/core/borrowed.h"
 #include "engine/core/calls.h"
 #include "engine/core/errors.h"
 #include "engine/core/frames.h"
 #include "engine/core/funtab.h"
 #include "engine/core/indexref.h"
 #include "engine/core/interp_ops.h"
+#include "engine/core/range_store.h"
 #include "engine/core/upcalls.h"
 #include "engine/core/variables.h"
 #include "engine/core/varref.h"
@@ -138,7 +140,10 @@ int run_data_op(Interp& r) {
         if (ip[0] == 2 && ctx->desc_top >= 6 && value_is_varref(ctx, 1))
             return run_self_append(r, ip);
         return run_data_opcode(ctx, r.opcode, ip);
+    case OP_COLON:
+        return run_colon(r, ip);
     case OP_GETVAR:
+        if (push_borrowed_local(r, ip[0])) return 0;
         return get_local(ctx, ip[0]);
     case OP_SETVAR:
         return set_local(ctx, ip[0]);
@@ -187,6 +192,7 @@ int run_data_op(Interp& r) {
     case OP_GETVARINDFROMREF:
         return run_index_op(r, ip);
     default:
+        if (borrowed_on_top(ctx)) return run_borrowed_op(r, ip);
         return run_data_opcode(ctx, r.opcode, ip);
     }
 }

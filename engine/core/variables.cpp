@@ -96,6 +96,13 @@ int set_local(EngineContext* ctx, int32_t i) {
         payload += 2;
     }
 
+    uint64_t* data;
+    if (int st = local_store_record(ctx, i, head, &data)) return st;
+    std::memcpy(data + 2, payload, size_t(head.size) * 8);
+    return stack_drop_below(ctx, 0, 1);
+}
+
+int local_store_record(EngineContext* ctx, int32_t i, const ValueRecord& head, uint64_t** data) {
     int32_t *slot, *home;
     if (int st = local_find(ctx, i, &slot, &home)) return st;
     const int32_t need = head.size + 2;
@@ -107,10 +114,9 @@ int set_local(EngineContext* ctx, int32_t i) {
         *home = cell = fresh;
     }
     var_walk_forget(ctx, cell); // the block may be rewritten in place
-    uint64_t* data = varblock_data(ctx, cell);
-    std::memcpy(data, &head, sizeof head);
-    std::memcpy(data + 2, payload, size_t(head.size) * 8);
-    return stack_drop_below(ctx, 0, 1);
+    *data = varblock_data(ctx, cell);
+    std::memcpy(*data, &head, sizeof head);
+    return 0;
 }
 
 int clear_local(EngineContext* ctx, int32_t i) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "engine/builtin.h"
 #include "engine/core/frame.h"
 #include "engine/engine.h"
 
@@ -53,6 +54,10 @@ int push_local_copy(EngineContext* ctx, int32_t i);
 // it was; a sequence must hold exactly one value (else 129). When a new block
 // cannot be had (5) the local keeps its old value and the stack is unchanged.
 int set_local(EngineContext* ctx, int32_t i);
+// The block of local i made ready for a value of head.size units, its
+// record header written: *data is the record, the payload follows it. 5 when
+// a new block cannot be had, the local unchanged.
+int local_store_record(EngineContext* ctx, int32_t i, const ValueRecord& head, uint64_t** data);
 // Makes local i undefined and releases its block; through a global link the
 // global variable itself is cleared.
 int clear_local(EngineContext* ctx, int32_t i);

@@ -31,7 +31,7 @@ struct VariableReference {
     int32_t offset;  // of the target record, in cells from cell
     int32_t created; // the target was made by this chain and has no value yet
     int32_t local;   // names the variable in errors
-    int32_t unused;
+    int32_t borrow;  // 1: a read an operator takes where it lies (engine/core/borrowed.h)
 };
 static_assert(sizeof(VariableReference) == 32, "a reference is eight words");
 

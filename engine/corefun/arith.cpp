@@ -2,7 +2,8 @@
 // conjugate and the complex power.
 //
 // Two real double scalars are computed in the first operand's slot without
-// any push. Everything else is brought to one class, read through
+// any push; real double matrices in the place of the operands, in one pass
+// (engine/core/real_in_place.h). Everything else is brought to one class, read through
 // args_binary_operands (a one-element operand steps with stride 0, never
 // expanded) and computed into a pushed result, which then replaces the
 // operands. The scalar path and the general path share every element rule,
@@ -15,6 +16,7 @@
 
 #include "engine/core/intops.h"
 #include "engine/core/numeric.h"
+#include "engine/core/real_in_place.h"
 #include "engine/corefun/elements.h"
 #include "engine/kernels/complex_arith.h"
 
@@ -81,6 +83,25 @@ template <class F> bool with_real_op(int sel, F&& f) {
         return true;
     default:
         return false;
+    }
+}
+
+// Two real double operands: the result in their place, in one pass.
+int real_in_place(EngineContext* ctx, int sel, bool* done) {
+    *done = false;
+    switch (sel) {
+    case ARITH_PLUS:
+        return real_binary_in_place(ctx, kern::REAL_PLUS, done);
+    case ARITH_MINUS:
+        return real_binary_in_place(ctx, kern::REAL_MINUS, done);
+    case ARITH_TIMES:
+        return real_binary_in_place(ctx, kern::REAL_TIMES, done);
+    case ARITH_RDIVIDE:
+        return real_binary_in_place(ctx, kern::REAL_RDIVIDE, done);
+    case ARITH_LDIVIDE:
+        return real_binary_in_place(ctx, kern::REAL_LDIVIDE, done);
+    default:
+        return 0;
     }
 }
 
@@ -324,6 +345,8 @@ void negate_ints(uint8_t* data, int64_t n, int size) {
 int core_elementwise_binary(EngineContext* ctx, int sel) {
     if (!valid_selector(sel)) return ST_BAD_ARGUMENT;
     if (scalar_pair_in_place(ctx, sel)) return 0;
+    bool done = false;
+    if (int st = real_in_place(ctx, sel, &done); done || st) return st;
     if (int st = args_common_class(ctx, 2)) return as_overload(st);
     BinaryOperands o;
     if (int st = read_binary_operands(ctx, &o, true)) return as_overload(st);

@@ -32,7 +32,9 @@ TEST_F(Exhaustion, CaughtByTryWithItsMessage) {
     };
     const Case cases[] = {
         {"recursion", std::string(kRecursion) + "deeper(1);", "Stack overflow"},
-        {"a long range", "x = 1:3e8;", "Data stack overflow"},
+        {"a long range", "x = (1:3e8)';", "Data stack overflow"},
+        {"a long range stored into a variable", "x = 1:3e8;",
+         "Not enough memory for variable ''x''"},
         {"an index beyond the room", "x = []; x(2^28) = 1;", "Data stack overflow"},
     };
     for (const Case& c : cases) {
@@ -99,6 +101,29 @@ TEST(Growth, OneRoundPerRequestWithTheSizeItNeeds) {
         ASSERT_EQ(kit.run_text(text.data(), text.size()), 0);
         EXPECT_LE(memory.blocks - before, 2);
         EXPECT_LE(kit.size(), size_t(3 * 32) << 20);
+    }
+}
+
+// Element-wise operators on variables read where they lie build results
+// larger than the room left: each asks for its room once and runs again,
+// whether the block moves or is resized, and a whole statement needs one
+// round per result, not one per copy of an operand.
+TEST(Growth, BorrowedOperandsAskForTheirResultsRoom) {
+    PatternBlocks pattern;
+    for (BlockAllocator* under : {static_cast<BlockAllocator*>(&pattern), &heap_blocks()}) {
+        CountingBlocks memory(*under);
+        HostKit kit(memory);
+        ASSERT_EQ(start_system_engine(kit, 1 << 20), 0);
+        const std::string make = "x = (1:2e6) * 0.5; k = 3;";
+        ASSERT_EQ(kit.run_text(make.data(), make.size()), 0);
+        const int before = memory.blocks;
+        const std::string text = "y = x .* x + 2 * x - k; s = sum(y); z = x ./ x;";
+        ASSERT_EQ(kit.run_text(text.data(), text.size()), 0);
+        EXPECT_LE(memory.blocks - before, 3);
+        const std::string check =
+            "assert(y(1) == 0.25 + 1 - 3 && y(end) == 1e12 + 2e6 - 3 && all(z == 1));\n"
+            "assert(s == sum(x(:, :) .* x(:, :) + 2 * x(:, :) - k));";
+        ASSERT_EQ(kit.run_text(check.data(), check.size()), 0);
     }
 }
 

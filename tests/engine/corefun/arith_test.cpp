@@ -354,14 +354,22 @@ TEST(ElementwiseShapes, OperandsThatAreNoNumbersAskForAnOverload) {
               ST_WRONG_ARG_TYPE);
 }
 
+// A result pushed above its operands needs room and leaves them as they
+// were without it; real doubles build theirs in the operands' place.
 TEST(ElementwiseShapes, NoRoomForTheResult) {
     TestEngine e;
     EngineContext* ctx = e.ctx();
-    ASSERT_EQ(push_values(ctx, Cls::Double, {1, 2, 3, 4}), 0);
-    ASSERT_EQ(push_real(ctx, 1), 0);
+    ASSERT_EQ(push_values(ctx, Cls::Single, {1, 2, 3, 4}), 0);
+    ASSERT_EQ(push_values(ctx, Cls::Single, {1}), 0);
     ctx->data_cap = ctx->data_top + 3;
     EXPECT_EQ(core_elementwise_binary(ctx, '+'), ST_DATA_OVERFLOW);
     EXPECT_EQ(read_values(ctx, 1), (std::vector<long double>{1, 2, 3, 4}));
+    stack_drop_below(ctx, 0, 2);
+    ASSERT_EQ(push_values(ctx, Cls::Double, {1, 2, 3, 4}), 0);
+    ASSERT_EQ(push_real(ctx, 1), 0);
+    ctx->data_cap = ctx->data_top + 1;
+    EXPECT_EQ(core_elementwise_binary(ctx, '+'), 0);
+    EXPECT_EQ(read_values(ctx, 0), (std::vector<long double>{2, 3, 4, 5}));
 }
 
 // ---------------------------------------------------------------------------

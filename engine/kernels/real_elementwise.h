@@ -1,0 +1,56 @@
+// Element-wise arithmetic and the sum of real doubles in one pass, shared by
+// the operators' in-place and borrowed paths. An operand steps by 1, or by 0
+// when it is one element. The output may start at or before the operands'
+// elements in memory (a result built in the place of its operands): element
+// k is written only after every element at k or before it was read.
+#pragma once
+
+#include <cstdint>
+
+namespace kern {
+
+enum RealOp { REAL_PLUS, REAL_MINUS, REAL_TIMES, REAL_RDIVIDE, REAL_LDIVIDE };
+
+template <class Op>
+void real_each(const double* a, int64_t as, const double* b, int64_t bs, double* out, int64_t n,
+               Op op) {
+    if (as == 0) {
+        const double x = a[0];
+        for (int64_t k = 0; k < n; ++k)
+            out[k] = op(x, b[k]);
+    } else if (bs == 0) {
+        const double y = b[0];
+        for (int64_t k = 0; k < n; ++k)
+            out[k] = op(a[k], y);
+    } else {
+        for (int64_t k = 0; k < n; ++k)
+            out[k] = op(a[k], b[k]);
+    }
+}
+
+// out[k] = a[k] op b[k]; \ divides b by a.
+inline void real_elementwise(RealOp op, const double* a, int64_t as, const double* b, int64_t bs,
+                             double* out, int64_t n) {
+    switch (op) {
+    case REAL_PLUS:
+        return real_each(a, as, b, bs, out, n, [](double x, double y) { return x + y; });
+    case REAL_MINUS:
+        return real_each(a, as, b, bs, out, n, [](double x, double y) { return x - y; });
+    case REAL_TIMES:
+        return real_each(a, as, b, bs, out, n, [](double x, double y) { return x * y; });
+    case REAL_RDIVIDE:
+        return real_each(a, as, b, bs, out, n, [](double x, double y) { return x / y; });
+    case REAL_LDIVIDE:
+        return real_each(a, as, b, bs, out, n, [](double x, double y) { return y / x; });
+    }
+}
+
+// The sum in element order from 0, as the reductions add a line.
+inline double real_sum(const double* x, int64_t n) {
+    double s = 0;
+    for (int64_t k = 0; k < n; ++k)
+        s += x[k];
+    return s;
+}
+
+} // namespace kern
