@@ -119,11 +119,14 @@ int run_draw_handlers(InstanceBlockHeader** block, int32_t id) {
     r->edit_subplot = -1;
     int32_t p;
     if (!script && !has_record(*block, id, kFigureKind, &p)) {
+        // Nothing to draw: the instance counts as initialised, but a failed
+        // initialisation is still the caller's to report.
+        int st = 0;
         if (!r->initialised) {
-            run_init_handlers(block, id);
+            st = run_init_handlers(block, id);
             if ((r = find_instance_record(id, *block)) != nullptr) r->initialised = 1;
         }
-        return 0;
+        return st;
     }
     graphics_heap_free_list(block_region(*block, 1), id);
     if (script) {
