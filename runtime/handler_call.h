@@ -52,6 +52,11 @@ int call_handler(const HandlerCall& call);
 // after those it needs, until none is ready.
 int run_make_handlers(InstanceBlockHeader** block, int32_t instance, int32_t position,
                       bool previous_level, bool retry);
+// The make handler the pass runs next for the handler at `position`: its
+// position, or -1 when no input is missing or no make handler is ready.
+// The pass's marks are cleared either way.
+int32_t next_ready_make(InstanceBlockHeader* block, int32_t instance, int32_t position,
+                        bool previous_level);
 // Marks (-3) the missing inputs and, through the make records, what they
 // need; false when no input is missing.
 bool mark_needed_variables(int32_t instance, InstanceBlockHeader* block, int32_t position,
