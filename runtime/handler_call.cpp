@@ -365,6 +365,27 @@ int call_handler(const HandlerCall& call) {
     return st;
 }
 
+int call_record_handlers(InstanceBlockHeader** block, int32_t id, int32_t kind, const char* name,
+                         RecordFilter accept, bool* called) {
+    if (called != nullptr) *called = false;
+    int32_t header;
+    if (find_instance_header(*block, id, &header) != 0) return ST_VK_NO_INSTANCE;
+    // Positions are words of region 2, which moves as a whole.
+    for (int32_t p = -1; find_record(*block, id, &p, kind) == 0;) {
+        if (accept != nullptr && !accept(*block, header, p)) continue;
+        if (called != nullptr) *called = true;
+        HandlerCall call;
+        call.block = block;
+        call.instance = id;
+        call.handler_position = p - header + 2;
+        call.kind = kind;
+        call.name = name;
+        if (int st = call_handler(call)) return st;
+        if (find_instance_header(*block, id, &header) != 0) return ST_VK_NO_INSTANCE;
+    }
+    return 0;
+}
+
 bool mark_needed_variables(int32_t instance, InstanceBlockHeader* block, int32_t position,
                            bool previous_level) {
     const int32_t level = previous_level ? 1 : 0;
