@@ -577,6 +577,14 @@ int abandon_text_code(EngineContext* ctx);
 // no call of anything that could read a file or run code (API slot 8). The
 // location is then marked nested, for a run inside a running builtin.
 bool code_is_data_only(EngineContext* ctx);
+// Compiles a text of expressions and runs it when it gives `wanted` values
+// built from data alone: 0 with the values on the stack, the first deepest;
+// otherwise `fewer` or `more` for another number of values, 108 for code
+// that is not data only, or the compiler's or the run's error. The code
+// location is put back in every case, so that a builtin may call it.
+// (engine/compiler/cmdline_text.cpp)
+int run_data_text(EngineContext* ctx, const char* text, int64_t length, int32_t wanted, int fewer,
+                  int more);
 
 // Writes the value on top of the stack as source text and removes it:
 // buffer mode when fd < 0 (units at buffer[*position], capacity units; 3

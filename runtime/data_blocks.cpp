@@ -7,9 +7,9 @@
 #include "engine/builtin.h"
 #include "graphics/commands/heap.h"
 #include "runtime/app_status.h"
-#include "runtime/engine_runs.h"
 #include "runtime/figure_seams.h"
 #include "runtime/handler_call.h"
+#include "runtime/handler_run.h"
 #include "runtime/instance_record.h"
 #include "runtime/record_search.h"
 #include "runtime/variable_names.h"
@@ -143,6 +143,16 @@ int run_input_handler(InstanceBlockHeader** block_ref, int32_t id, int32_t p, in
     return st;
 }
 
+// A failure of the data block is told as a handler's is: the engine's
+// message, unless its run showed it already, then "in data block".
+int report_data_error(InstanceBlockHeader* block, int st, bool shown) {
+    EngineContext* ctx = block_engine(block);
+    if (!shown) err_display(ctx, st, true);
+    io_write(ctx, 2, "in data block", -1);
+    io_write_newline(ctx, 2);
+    return st;
+}
+
 } // namespace
 
 int find_data_text(InstanceBlockHeader* block, int32_t id, int32_t* offset, int32_t* length) {
@@ -203,13 +213,16 @@ int run_data_function(InstanceBlockHeader** block_ref, int32_t id) {
     int st = run_by_name(ctx, "_d_", 0, 0, outputs, r->sandboxed != 0);
     st = finish_engine_run(block_ref, st);
     funtab_pop_temporary(block_engine(*block_ref));
-    if (st == 0) {
-        for (int32_t k = 0; st == 0 && next_dumpable(*block_ref, id, &k, &code);) {
-            if (is_undef(block_engine(*block_ref)))
-                pop_top(block_engine(*block_ref));
-            else
-                st = store_top(block_ref, id, code);
-        }
+    if (st != 0) {
+        // A run shows its error; a refused one ran nothing.
+        stack_drop_to(block_engine(*block_ref), mark);
+        return report_data_error(*block_ref, st, st != ST_BUSY);
+    }
+    for (int32_t k = 0; st == 0 && next_dumpable(*block_ref, id, &k, &code);) {
+        if (is_undef(block_engine(*block_ref)))
+            pop_top(block_engine(*block_ref));
+        else
+            st = store_top(block_ref, id, code);
     }
     InstanceBlockHeader* block = *block_ref;
     if (st == 0) {
@@ -219,7 +232,7 @@ int run_data_function(InstanceBlockHeader** block_ref, int32_t id) {
         block->host.host_instance = -1;
     }
     stack_drop_to(block_engine(block), mark);
-    return st;
+    return st != 0 ? report_data_error(block, st, false) : 0;
 }
 
 int compile_input_handler(InstanceBlockHeader** block_ref, int32_t id, int32_t offset,
@@ -233,6 +246,7 @@ int compile_input_handler(InstanceBlockHeader** block_ref, int32_t id, int32_t o
     while ((st = build_data_function(
                 *block_ref, id, reinterpret_cast<const char*>(block_region(*block_ref, 2)) + offset,
                 length)) != 0)
-        if (!status_asks_block_growth(st) || !grow_instance_block(block_ref, st)) return st;
+        if (!status_asks_block_growth(st) || !grow_instance_block(block_ref, st))
+            return report_data_error(*block_ref, st, false);
     return run_data_function(block_ref, id);
 }

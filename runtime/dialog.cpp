@@ -177,20 +177,8 @@ int convert_text(EngineContext* ctx, uint8_t* scratch, int32_t c, int32_t units,
 // Evaluates the edited text as data: 0 with its n values on top (the first
 // on top); otherwise the stacks as they were.
 int evaluate_text(EngineContext* ctx, const char* text, int32_t length, int n) {
-    const CodeLocation saved = ctx->location;
     const int32_t mark = ctx->desc_top;
-    int32_t count = 0;
-    if (int st = compile_text_to_stack(ctx, text, length, &count)) {
-        ctx->location = saved;
-        return st;
-    }
-    if (count != n || !code_is_data_only(ctx)) {
-        abandon_text_code(ctx);
-        ctx->location = saved;
-        return ST_BAD_ARGUMENT;
-    }
-    const int st = engine_run(ctx, 0);
-    ctx->location = saved;
+    const int st = run_data_text(ctx, text, length, n, ST_BAD_ARGUMENT, ST_BAD_ARGUMENT);
     if (st != 0) {
         leave_frames(ctx, mark);
         stack_drop_to(ctx, mark);
@@ -198,7 +186,7 @@ int evaluate_text(EngineContext* ctx, const char* text, int32_t length, int n) {
     }
     // The frame's return took the code away and left the values, the first
     // deepest.
-    return stack_reverse(ctx, count);
+    return stack_reverse(ctx, n);
 }
 
 // Drops the arguments; a displayed statement takes the no-value result.

@@ -180,27 +180,14 @@ bool in_current_section(InstanceBlockHeader* block, int32_t header, int32_t p) {
 } // namespace
 
 void run_language_init(InstanceBlockHeader** block, int32_t id) {
-    int32_t header;
-    if (find_instance_header(*block, id, &header) == 0) {
-        bool ran = false;
-        // The search goes on past the section's end once it found a record
-        // in it: only the init records inside the current language's
-        // sections run.
-        for (int32_t p = -1; find_record(*block, id, &p, kActiveInitKind) == 0;) {
-            if (!in_current_section(*block, header, p)) continue;
-            ran = true;
-            HandlerCall call;
-            call.block = block;
-            call.instance = id;
-            call.handler_position = p - header + 2;
-            call.kind = kActiveInitKind;
-            call.name = "init";
-            if (call_handler(call) != 0 || find_instance_header(*block, id, &header) != 0) break;
-        }
-        if (ran) {
-            if (uint32_t* flags = instance_flags(id, *block)) *flags &= ~uint32_t(LANGUAGE_CHANGED);
-            run_draw_handlers(block, id);
-        }
+    // The search goes on past the section's end once it found a record in
+    // it: only the init records inside the current language's sections run.
+    // A failure ends the walk and is not reported.
+    bool ran = false;
+    call_record_handlers(block, id, kActiveInitKind, "init", in_current_section, &ran);
+    if (ran) {
+        if (uint32_t* flags = instance_flags(id, *block)) *flags &= ~uint32_t(LANGUAGE_CHANGED);
+        run_draw_handlers(block, id);
     }
     if (uint32_t* flags = instance_flags(id, *block)) {
         *flags &= ~uint32_t(LANGUAGE_CHANGED);

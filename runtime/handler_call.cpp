@@ -365,6 +365,27 @@ int call_handler(const HandlerCall& call) {
     return st;
 }
 
+int call_record_handlers(InstanceBlockHeader** block, int32_t id, int32_t kind, const char* name,
+                         RecordFilter accept, bool* called) {
+    if (called != nullptr) *called = false;
+    int32_t header;
+    if (find_instance_header(*block, id, &header) != 0) return ST_VK_NO_INSTANCE;
+    // Positions are words of region 2, which moves as a whole.
+    for (int32_t p = -1; find_record(*block, id, &p, kind) == 0;) {
+        if (accept != nullptr && !accept(*block, header, p)) continue;
+        if (called != nullptr) *called = true;
+        HandlerCall call;
+        call.block = block;
+        call.instance = id;
+        call.handler_position = p - header + 2;
+        call.kind = kind;
+        call.name = name;
+        if (int st = call_handler(call)) return st;
+        if (find_instance_header(*block, id, &header) != 0) return ST_VK_NO_INSTANCE;
+    }
+    return 0;
+}
+
 bool mark_needed_variables(int32_t instance, InstanceBlockHeader* block, int32_t position,
                            bool previous_level) {
     const int32_t level = previous_level ? 1 : 0;
@@ -401,38 +422,40 @@ bool mark_needed_variables(int32_t instance, InstanceBlockHeader* block, int32_t
     return true;
 }
 
+int32_t next_ready_make(InstanceBlockHeader* block, int32_t instance, int32_t position,
+                        bool previous_level) {
+    int32_t header;
+    if (find_instance_header(block, instance, &header) != 0) return -1;
+    const int32_t level = previous_level ? 1 : 0;
+    int32_t p = -1;
+    bool ready = false;
+    if (mark_needed_variables(instance, block, position, previous_level)) {
+        HandlerWords h;
+        while (!ready && next_make(block, instance, header, &p, &h))
+            ready = make_ready(store_of(block), instance, level, h);
+    }
+    // The marks are the pass's own: inputs without a producer stay
+    // undefined, unmarked.
+    clear_marks(block, instance, level);
+    return ready ? p - header + 2 : -1;
+}
+
 int run_make_handlers(InstanceBlockHeader** block, int32_t instance, int32_t position,
                       bool previous_level, bool retry) {
-    int32_t header;
-    if (find_instance_header(*block, instance, &header) != 0) return ST_VK_NO_INSTANCE;
-    const int32_t level = previous_level ? 1 : 0;
-    while (mark_needed_variables(instance, *block, position, previous_level)) {
-        int32_t p = -1;
-        HandlerWords h;
-        bool ready = false;
-        while (!ready && next_make(*block, instance, header, &p, &h))
-            ready = make_ready(store_of(*block), instance, level, h);
-        if (!ready) break;
-        clear_marks(*block, instance, level);
+    if (find_instance_header(*block, instance, nullptr) != 0) return ST_VK_NO_INSTANCE;
+    for (int32_t p; (p = next_ready_make(*block, instance, position, previous_level)) >= 0;) {
         HandlerCall make;
         make.block = block;
         make.instance = instance;
-        make.handler_position = p - header + 2;
+        make.handler_position = p;
         make.previous_level = previous_level;
         make.retry = retry;
         make.nested = true;
         make.kind = kMakeKind;
         make.descriptor = -1;
         make.name = "make";
-        if (int st = call_handler(make)) {
-            clear_marks(*block, instance, level);
-            return st;
-        }
-        find_instance_header(*block, instance, &header);
+        if (int st = call_handler(make)) return st;
     }
-    // The marks are the pass's own: inputs without a producer stay
-    // undefined, unmarked.
-    clear_marks(*block, instance, level);
     return 0;
 }
 

@@ -47,11 +47,27 @@ struct HandlerCall {
 // descriptor 2).
 int call_handler(const HandlerCall& call);
 
+// Which records call_record_handlers calls: those it answers true for,
+// given the instance's header record and the record (word indexes of
+// region 2).
+using RecordFilter = bool (*)(InstanceBlockHeader* block, int32_t header, int32_t record);
+// Calls the handler of every record of `kind` ([kind][length][handler]) of
+// the instance in file order, as a runner calls it, named `name` in its
+// errors; the first failure ends the walk and is returned (10042 without a
+// header record). *called, when given, tells whether a record was taken.
+int call_record_handlers(InstanceBlockHeader** block, int32_t id, int32_t kind, const char* name,
+                         RecordFilter accept = nullptr, bool* called = nullptr);
+
 // Runs the make handlers that compute the missing inputs of the handler at
 // `position` (every variable of the instance when it is negative), each
 // after those it needs, until none is ready.
 int run_make_handlers(InstanceBlockHeader** block, int32_t instance, int32_t position,
                       bool previous_level, bool retry);
+// The make handler the pass runs next for the handler at `position`: its
+// position, or -1 when no input is missing or no make handler is ready.
+// The pass's marks are cleared either way.
+int32_t next_ready_make(InstanceBlockHeader* block, int32_t instance, int32_t position,
+                        bool previous_level);
 // Marks (-3) the missing inputs and, through the make records, what they
 // need; false when no input is missing.
 bool mark_needed_variables(int32_t instance, InstanceBlockHeader* block, int32_t position,

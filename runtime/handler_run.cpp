@@ -7,19 +7,31 @@
 #include "engine/builtin.h"
 #include "runtime/instance_record.h"
 
-int run_in_slices(InstanceBlockHeader** block, bool grow, bool progress, int32_t instance) {
+namespace {
+
+// The instruction that asked for room runs again in the grown block; when
+// the block cannot grow, once more without the offer, and fails.
+bool grown_for_run(InstanceBlockHeader** block, int st) {
+    EngineContext* ctx = block_engine(*block);
+    if (!status_asks_growth(st) || ctx->location.kind == 0) return false;
+    const bool grown = grow_instance_block(block, st);
+    block_engine(*block)->grow_in_run = grown ? 1 : 2;
+    return true;
+}
+
+} // namespace
+
+int run_in_slices(InstanceBlockHeader** block, bool grow, bool progress, int32_t instance,
+                  int status) {
     EngineContext* ctx = block_engine(*block);
     const uint8_t offer = ctx->grow_in_run;
     ctx->grow_in_run = grow ? 1 : 0;
-    int st = ST_SUSPENDED;
+    int st = grow && grown_for_run(block, status) ? ST_SUSPENDED : status;
+    ctx = block_engine(*block);
     while (st == ST_SUSPENDED) {
         st = engine_run(ctx, 1);
-        // The instruction that asked for room runs again in the grown block;
-        // when the block cannot grow, once more without the offer, and fails.
-        if (grow && status_asks_growth(st) && ctx->location.kind != 0) {
-            const bool grown = grow_instance_block(block, st);
+        if (grow && grown_for_run(block, st)) {
             ctx = block_engine(*block);
-            ctx->grow_in_run = grown ? 1 : 2;
             st = ST_SUSPENDED;
             continue;
         }
@@ -41,6 +53,12 @@ int run_in_slices(InstanceBlockHeader** block, bool grow, bool progress, int32_t
         }
     }
     ctx->grow_in_run = offer;
+    return st;
+}
+
+int finish_engine_run(InstanceBlockHeader** block_ref, int status) {
+    const int st = run_in_slices(block_ref, true, false, -1, status);
+    if (st != 0) leave_frames(block_engine(*block_ref), 0);
     return st;
 }
 

@@ -25,24 +25,6 @@ bool has_record(InstanceBlockHeader* block, int32_t id, int32_t kind, int32_t* p
     return find_record(block, id, position, kind) == 0;
 }
 
-// Calls the handler of every record of a kind ([kind][length][handler]) in
-// file order; the first failure ends the walk.
-int call_each(InstanceBlockHeader** block, int32_t id, int32_t kind, const char* name) {
-    int32_t header;
-    if (find_instance_header(*block, id, &header) != 0) return ST_VK_NO_INSTANCE;
-    for (int32_t p = -1; find_record(*block, id, &p, kind) == 0;) {
-        HandlerCall call;
-        call.block = block;
-        call.instance = id;
-        call.handler_position = p - header + 2;
-        call.kind = kind;
-        call.name = name;
-        if (int st = call_handler(call)) return st;
-        if (find_instance_header(*block, id, &header) != 0) return ST_VK_NO_INSTANCE;
-    }
-    return 0;
-}
-
 void set_flags(InstanceBlockHeader* block, int32_t id, uint32_t on, uint32_t off) {
     if (uint32_t* f = instance_flags(id, block)) *f = (*f & ~off) | on;
 }
@@ -81,7 +63,7 @@ int run_init_handlers(InstanceBlockHeader** block, int32_t id) {
     if (st == 0 && has_record(*block, id, kFigureKind, &p))
         st = set_subplot_figure(*block, id, -1, -1, p - header, true);
     if (has_record(*block, id, kUserInterfaceKind, &p)) r->ui_options = record_words(*block)[p + 2];
-    if (st == 0) st = call_each(block, id, kInitKind, "init");
+    if (st == 0) st = call_record_handlers(block, id, kInitKind, "init");
     graphics_heap_free_list(block_region(*block, 1), id);
     int32_t data_at, data_length;
     if (st == 0 && find_data_text(*block, id, &data_at, &data_length) == 0)
@@ -107,7 +89,7 @@ int run_terminate_handlers(InstanceBlockHeader** block, int32_t id) {
     if (find_instance_header(*block, id, nullptr) != 0) return ST_VK_NO_INSTANCE;
     r->initialised = 0;
     r->idle_state = 0;
-    return call_each(block, id, kTerminateKind, "terminate");
+    return call_record_handlers(block, id, kTerminateKind, "terminate");
 }
 
 int run_draw_handlers(InstanceBlockHeader** block, int32_t id) {
@@ -119,11 +101,14 @@ int run_draw_handlers(InstanceBlockHeader** block, int32_t id) {
     r->edit_subplot = -1;
     int32_t p;
     if (!script && !has_record(*block, id, kFigureKind, &p)) {
+        // Nothing to draw: the instance counts as initialised, but a failed
+        // initialisation is still the caller's to report.
+        int st = 0;
         if (!r->initialised) {
-            run_init_handlers(block, id);
+            st = run_init_handlers(block, id);
             if ((r = find_instance_record(id, *block)) != nullptr) r->initialised = 1;
         }
-        return 0;
+        return st;
     }
     graphics_heap_free_list(block_region(*block, 1), id);
     if (script) {

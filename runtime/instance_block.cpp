@@ -1,6 +1,7 @@
 // Creation, reset, growth and re-layout of the instance block.
 #include "runtime/instance_block.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -281,11 +282,21 @@ bool relayout_instance_block(InstanceBlockHeader* block, int64_t new_size, int c
 
 bool grow_instance_block(InstanceBlockHeader** block_ref, int code) {
     InstanceBlockHeader* block = *block_ref;
+    EngineContext* ctx = block_engine(block);
+    // The room the engine said its area lacks is asked for at once: the
+    // size policy's rounds alone would grow and move the block many times
+    // for one large value.
+    const int64_t need = growing_region(code) == 0 ? ctx->grow_bytes : 0;
+    ctx->grow_bytes = 0;
     const GrowFn grow = block->callbacks.grow;
     if (grow == nullptr) return false;
     int64_t size = block_size_sum(block);
-    engine_to_offsets(block_engine(block));
-    const bool grown = grow(block_ref, &size, 0, block->callbacks.grow_context);
+    // That room and a quarter of it again, and never less than the policy's
+    // round, so that a value that keeps growing asks again only after
+    // geometric growth.
+    const int64_t required = need > 0 ? size + std::max(size / 2, need + need / 4) : 0;
+    engine_to_offsets(ctx);
+    const bool grown = grow(block_ref, &size, required, block->callbacks.grow_context);
     block = *block_ref;
     const bool ok = relayout_instance_block(block, grown ? size : 0, code);
     if (ok) write_growth_message(block, size);

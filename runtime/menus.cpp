@@ -6,9 +6,9 @@
 
 #include "engine/builtin.h"
 #include "runtime/app_status.h"
-#include "runtime/engine_runs.h"
 #include "runtime/figure_seams.h"
 #include "runtime/handler_call.h"
+#include "runtime/handler_run.h"
 #include "runtime/instance_record.h"
 #include "runtime/record_search.h"
 #include "runtime/variable_hook.h"

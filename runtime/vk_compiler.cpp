@@ -227,13 +227,13 @@ int figure_script(VkCompile* s, int32_t depth, const CodeLocation& location) {
     if (int st = vk_notify(s->block, 0x89, 0, nullptr, 0)) return st;
     if (run != 0 && run != ST_SUSPENDED) {
         if (status_asks_block_growth(run)) return run;
-        // The line the check reported is one of the command text, not of
-        // the file. The engine takes the frame's line for -1, and so would
-        // a commit: the check committed the error already.
+        // The check showed the error where it arose and committed it. The
+        // text is neither a VK file nor commands: its error is the answer,
+        // so that the host names the file with it. The line the check
+        // reported is one of the command text: the error keeps none.
         err_set_location(ctx, run, -1);
         ctx->err_line = -1;
-        err_display(ctx, run, false);
-        return ST_VK_NO_UNDO_SET;
+        return run;
     }
     leave_frames(ctx, depth);
     stack_drop_to(ctx, depth);

@@ -1,13 +1,17 @@
 // vkcall: a public handler of another instance, run in two halves. The
 // first stores the data as the target's _xdata, makes the target the
 // calling instance and posts the call of the handler's function; the
-// second, entered when it returns, stores the outputs in the target. The
-// call is guarded: when it fails, the builtin is called once more to make
-// the caller the calling instance again. Either way the _xdata it stored is
-// cleared, so that the target's later imports read their own text.
+// second, entered when it returns, stores the outputs in the target. As in
+// a handler call, the make handlers that compute the handler's missing
+// inputs run first, each posted in the same way, their outputs stored when
+// they return. Every call is guarded: when one fails, the builtin is called
+// once more to make the caller the calling instance again. Either way the
+// _xdata it stored is cleared, so that the target's later imports read
+// their own text.
 //
-// While the call runs, the stacks hold, above the arguments, the state row
-// [caller, target, handler position in region 2, nargin] and the function.
+// While a call runs, the stacks hold, above the arguments, the state row
+// [caller, target, handler position in region 2, nargin, position of the
+// running make handler or -1] and the function.
 #include <cstring>
 
 #include "engine/builtin.h"
@@ -29,7 +33,9 @@ struct VkcallState {
     int32_t target;
     int32_t position;
     int32_t nargin;
+    int32_t make;
 };
+constexpr int32_t kStateWords = 5;
 
 // The handler at `position` (words from the start of region 2), checked
 // against the records in use: its output count and codes, and its function.
@@ -65,7 +71,12 @@ void end_call(InstanceBlockHeader* block, const VkcallState& s) {
 
 VkcallState read_state(EngineContext* ctx, int position) {
     const auto* row = reinterpret_cast<const double*>(value_payload(ctx, position));
-    return VkcallState{int32_t(row[0]), int32_t(row[1]), int32_t(row[2]), int32_t(row[3])};
+    return VkcallState{int32_t(row[0]), int32_t(row[1]), int32_t(row[2]), int32_t(row[3]),
+                       int32_t(row[4])};
+}
+
+bool is_routed_output(int32_t code) {
+    return code == 32 || (code >= kXdataCode && code <= 43);
 }
 
 // The target's header with its engine library, else 10045.
@@ -77,6 +88,27 @@ int target_library(InstanceBlockHeader* block, int32_t id, int32_t* library) {
     if (w[header + 1] < 4 || w[header + 3] == 0) return ST_VK_INVALID_FIGURE;
     *library = w[header + 3];
     return 0;
+}
+
+// With the state row on top: posts the next make handler the public
+// handler needs, else the public handler, and notes which in the row.
+int post_next(EngineContext* ctx, InstanceBlockHeader* block, VkcallState* s) {
+    int32_t library = 0, header = 0;
+    if (int st = target_library(block, s->target, &library)) return st;
+    find_instance_header(block, s->target, &header);
+    const int32_t make = next_ready_make(block, s->target, s->position - header, false);
+    s->make = make >= 0 ? header + make : -1;
+    reinterpret_cast<double*>(value_payload(ctx, 0))[4] = s->make;
+    int32_t n_out;
+    const int32_t *outputs, *function;
+    if (!handler_at(block, s->make >= 0 ? s->make : s->position, &n_out, &outputs, &function))
+        return ST_VK_UNDEFINED_ELEMENT;
+    if (int st = push_value_record(ctx, function)) return st;
+    const int st = call_function_value_guarded(ctx, 0, 0, n_out, library);
+    // A sandboxed instance's handler runs sandboxed wherever it is called from.
+    const InstanceRecord* r = find_instance_record(s->target, block);
+    if (st == 0 && r != nullptr && r->sandboxed) frame_set_sandboxed(ctx);
+    return st;
 }
 
 int first_half(EngineContext* ctx, int nargin, InstanceBlockHeader* block) {
@@ -104,22 +136,16 @@ int first_half(EngineContext* ctx, int nargin, InstanceBlockHeader* block) {
     int st = store_xdata(block, target, 0);
     if (nargin < 3) pop_top(ctx);
     if (st) return st;
-    const VkcallState s{block->host.host_instance, target, position, nargin};
+    VkcallState s{block->host.host_instance, target, position, nargin, -1};
     double* row;
-    st = push_matrix(ctx, 1, 4, &row, nullptr);
+    st = push_matrix(ctx, 1, kStateWords, &row, nullptr);
     if (st == 0) {
         row[0] = s.caller;
         row[1] = s.target;
         row[2] = s.position;
         row[3] = s.nargin;
-        st = push_value_record(ctx, function);
-    }
-    if (st == 0) {
         block->host.host_instance = target;
-        st = call_function_value_guarded(ctx, 0, 0, n_out, library);
-        // A sandboxed instance's handler runs sandboxed wherever it is called from.
-        const InstanceRecord* r = find_instance_record(target, block);
-        if (st == 0 && r != nullptr && r->sandboxed) frame_set_sandboxed(ctx);
+        st = post_next(ctx, block, &s);
     }
     if (st != 0) {
         end_call(block, s);
@@ -128,8 +154,27 @@ int first_half(EngineContext* ctx, int nargin, InstanceBlockHeader* block) {
     return st;
 }
 
+// A make handler returned: its outputs become the target's variables, as a
+// nested handler call stores them, and the next call is posted.
+int make_returned(EngineContext* ctx, int results, InstanceBlockHeader* block, VkcallState s) {
+    int32_t n_out = 0;
+    const int32_t *outputs = nullptr, *function = nullptr;
+    if (!handler_at(block, s.make, &n_out, &outputs, &function)) return ST_VK_NO_INSTANCE;
+    if (results < n_out) return ST_TOO_FEW_ARGOUT;
+    for (int32_t j = 0; j < n_out; ++j)
+        if (!is_routed_output(outputs[j]))
+            if (int st = store_handler_output(block, s.target, 0, outputs[j], j)) return st;
+    if (int st = stack_drop_below(ctx, 0, results + 1)) return st;
+    return post_next(ctx, block, &s);
+}
+
 int second_half(EngineContext* ctx, int results, int nargout, InstanceBlockHeader* block) {
     const VkcallState s = read_state(ctx, results + 1);
+    if (s.make >= 0) {
+        const int st = make_returned(ctx, results, block, s);
+        if (st != 0) end_call(block, s);
+        return st;
+    }
     end_call(block, s);
     int32_t n_out = 0;
     const int32_t *outputs = nullptr, *function = nullptr;
@@ -144,8 +189,14 @@ int second_half(EngineContext* ctx, int results, int nargout, InstanceBlockHeade
         }
         if (int st = store_handler_output(block, s.target, 0, code, j)) return st;
     }
-    if (n_out > 0)
+    if (n_out > 0) {
         if (uint32_t* flags = instance_flags(s.target, block)) *flags |= REDRAW;
+        // What the make handlers derived from the outputs is made again
+        // when next needed.
+        int32_t header = 0;
+        find_instance_header(block, s.target, &header);
+        if (int st = invalidate_make_outputs(block, s.target, s.position - header)) return st;
+    }
     const int below = results + 2 + s.nargin;
     if (nargout == 0 || (nargout < 0 && xdata_at < 0)) {
         if (nargout < 0) {

@@ -233,21 +233,8 @@ int restore_app_dump(int32_t* memory_limit, InstanceBlockHeader** block_ref, int
 }
 
 void run_restore_handlers(InstanceBlockHeader** block_ref) {
-    for (int32_t k = 0; k < (*block_ref)->instance_count; ++k) {
-        const int32_t id = instance_record_at(*block_ref, k)->id;
-        int32_t header;
-        if (find_instance_header(*block_ref, id, &header) != 0) continue;
-        // Positions are words of region 2, which moves as a whole.
-        for (int32_t p = -1; find_record(*block_ref, id, &p, kRestoreKind) == 0;) {
-            HandlerCall call;
-            call.block = block_ref;
-            call.instance = id;
-            call.handler_position = p - header + 2;
-            call.kind = kRestoreKind;
-            call.name = "restore";
-            // A failure ends this instance's restore handlers only.
-            if (call_handler(call) != 0) break;
-            if (find_instance_header(*block_ref, id, &header) != 0) break;
-        }
-    }
+    // A failure ends that instance's restore handlers only.
+    for (int32_t k = 0; k < (*block_ref)->instance_count; ++k)
+        call_record_handlers(block_ref, instance_record_at(*block_ref, k)->id, kRestoreKind,
+                             "restore");
 }

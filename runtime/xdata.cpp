@@ -123,31 +123,6 @@ int write_type(InstanceBlockHeader* block, const XdataBuffer& out, const uint8_t
     return 0;
 }
 
-// Compiles and runs the data of a text as one value built from data alone;
-// the code location is put back as it was, since this may run inside a
-// builtin.
-int run_data(EngineContext* ctx, const char* text, int64_t length) {
-    const CodeLocation saved = ctx->location;
-    int32_t count = 0;
-    if (int st = compile_text_to_stack(ctx, text, length, &count)) {
-        ctx->location = saved;
-        return st;
-    }
-    int refusal = 0;
-    if (count != 1)
-        refusal = ST_TOO_MANY_INPUTS;
-    else if (!code_is_data_only(ctx))
-        refusal = ST_BAD_ARGUMENT;
-    if (refusal) {
-        abandon_text_code(ctx);
-        ctx->location = saved;
-        return refusal;
-    }
-    const int st = engine_run(ctx, 0);
-    ctx->location = saved;
-    return st;
-}
-
 } // namespace
 
 int xdata_write_value(InstanceBlockHeader* block, const XdataBuffer& out, bool as_source) {
@@ -185,5 +160,6 @@ int read_xdata(InstanceBlockHeader* block, int32_t code, const char* text, int32
         ++k;
     while (k < length && (text[k] == '\r' || text[k] == '\n'))
         ++k;
-    return run_data(ctx, text + k, length - k);
+    // One value built from data alone; this may run inside a builtin.
+    return run_data_text(ctx, text + k, length - k, 1, ST_TOO_MANY_INPUTS, ST_TOO_MANY_INPUTS);
 }

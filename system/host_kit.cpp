@@ -63,6 +63,13 @@ bool short_of(int64_t free_bytes, int64_t cap_bytes) {
     return free_bytes < cap_bytes / kShare || free_bytes < kMinFree;
 }
 
+// The room an area must gain to have its share free: g more bytes give
+// free + g >= (cap + g) / kShare and free + g >= kMinFree.
+int64_t shortage(int64_t free_bytes, int64_t cap_bytes) {
+    const int64_t share = (cap_bytes - kShare * free_bytes) / (kShare - 1) + 1;
+    return std::max({share, kMinFree - free_bytes, int64_t(0)});
+}
+
 } // namespace
 
 void* BlockAllocator::resize(void*, size_t, size_t) {
@@ -135,8 +142,8 @@ void HostKit::attach(EngineGrower& grower) {
 
 bool HostKit::grow(int overflow) {
     if (grower_ != nullptr) {
-        // The instance block grows by its own policy, one round at a time.
-        ctx_->grow_bytes = 0;
+        // The instance block grows by its own policy, by at least the room
+        // the engine lacks (grow_bytes, which the grower reads and clears).
         const bool grown = grower_->grow_engine(overflow);
         ctx_ = grower_->engine();
         return grown;
@@ -155,19 +162,26 @@ bool HostKit::grow(int overflow) {
 
 void HostKit::make_room() {
     ctx_->grow_bytes = 0; // a shortage some earlier instruction met and got past
+    // Each short area is grown once, by the room it lacks.
     for (int round = 0; round < 8; ++round) {
         const EngineContext* c = ctx_;
+        const struct {
+            int overflow;
+            int64_t free_bytes, cap_bytes;
+        } areas[] = {
+            {ST_DATA_OVERFLOW, 8 * (int64_t(c->data_cap) - c->data_top), 8 * int64_t(c->data_cap)},
+            {ST_STACK_OVERFLOW, 4 * (int64_t(c->desc_cap) - c->desc_top), 4 * int64_t(c->desc_cap)},
+            {ST_CODE_OVERFLOW, 2 * (int64_t(c->code_units) + c->sym_bytes / 2 - c->code_used),
+             2 * int64_t(c->code_units)},
+            {ST_VARIABLE_OVERFLOW, 8 * (int64_t(c->var_cells) - variable_cells_used(ctx_)),
+             8 * int64_t(c->var_cells)},
+        };
         int overflow = 0;
-        if (short_of(8 * (int64_t(c->data_cap) - c->data_top), 8 * int64_t(c->data_cap)))
-            overflow = ST_DATA_OVERFLOW;
-        else if (short_of(4 * (int64_t(c->desc_cap) - c->desc_top), 4 * int64_t(c->desc_cap)))
-            overflow = ST_STACK_OVERFLOW;
-        else if (short_of(2 * (int64_t(c->code_units) + c->sym_bytes / 2 - c->code_used),
-                          2 * int64_t(c->code_units)))
-            overflow = ST_CODE_OVERFLOW;
-        else if (short_of(8 * (int64_t(c->var_cells) - variable_cells_used(ctx_)),
-                          8 * int64_t(c->var_cells)))
-            overflow = ST_VARIABLE_OVERFLOW;
+        for (const auto& a : areas)
+            if (overflow == 0 && short_of(a.free_bytes, a.cap_bytes)) {
+                overflow = a.overflow;
+                ctx_->grow_bytes = shortage(a.free_bytes, a.cap_bytes);
+            }
         if (overflow == 0 || !grow(overflow)) return;
     }
 }

@@ -15,6 +15,35 @@ int abandon_text_code(EngineContext* ctx) {
     return frame_exit(ctx);
 }
 
+int run_data_text(EngineContext* ctx, const char* text, int64_t length, int32_t wanted, int fewer,
+                  int more) {
+    const CodeLocation saved = ctx->location;
+    int32_t count = 0;
+    if (int st = compile_text_to_stack(ctx, text, length, &count)) {
+        ctx->location = saved;
+        return st;
+    }
+    // Every refusal abandons the compiled text.
+    int refusal = 0;
+    if (count < wanted)
+        refusal = fewer;
+    else if (count > wanted)
+        refusal = more;
+    else if (!code_is_data_only(ctx))
+        refusal = ST_BAD_ARGUMENT;
+    if (refusal) {
+        abandon_text_code(ctx);
+        ctx->location = saved;
+        return refusal;
+    }
+    ctx->err_function = -1;
+    ctx->err_line = 0;
+    ctx->err_as_caller = 0;
+    const int st = engine_run(ctx, 0);
+    ctx->location = saved;
+    return st;
+}
+
 int take_text_argument(EngineContext* ctx, int position, bool statement, char** text,
                        int32_t* length, int32_t* units) {
     if (!value_is_char(ctx, position)) return ST_WRONG_ARG_TYPE;

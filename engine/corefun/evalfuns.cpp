@@ -130,31 +130,8 @@ int builtin_str2obj(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
     if (!value_is_char(ctx, 0)) return ST_WRONG_ARG_TYPE;
     if (int st = arg_get_string8(ctx, 0, &text, &n))
         return st == ST_WRONG_TYPE ? ST_WRONG_ARG_TYPE : st;
-    const CodeLocation saved = ctx->location;
-    int32_t count = 0;
-    if (int st = compile_text_to_stack(ctx, text, n, &count)) {
-        ctx->location = saved;
+    if (int st = run_data_text(ctx, text, n, wanted, ST_TOO_MANY_OUTPUTS, ST_TOO_FEW_ARGOUT))
         return st;
-    }
-    // Every refusal abandons the compiled text and puts the location back.
-    int refusal = 0;
-    if (count < wanted)
-        refusal = ST_TOO_MANY_OUTPUTS;
-    else if (count > wanted)
-        refusal = ST_TOO_FEW_ARGOUT;
-    else if (!code_is_data_only(ctx))
-        refusal = ST_BAD_ARGUMENT;
-    if (refusal) {
-        abandon_text_code(ctx);
-        ctx->location = saved;
-        return refusal;
-    }
-    ctx->err_function = -1;
-    ctx->err_line = 0;
-    ctx->err_as_caller = 0;
-    const int st = engine_run(ctx, 0);
-    ctx->location = saved;
-    if (st) return st;
-    stack_drop_below(ctx, count, 1);
-    return stack_reverse(ctx, count);
+    stack_drop_below(ctx, wanted, 1);
+    return stack_reverse(ctx, wanted);
 }

@@ -260,6 +260,20 @@ TEST(HandlerCall, GrowthDuringTheRunAndAfterAFullStore) {
     EXPECT_GT(cells, 60000);
 }
 
+TEST(HandlerCall, ALargeValueGrowsTheBlockOnce) {
+    Handlers t;
+    t.begin(256 << 10);
+    ASSERT_EQ(t.compile("variable n\n"
+                        "init n = numel(zeros(1, 2000000))\n"),
+              0)
+        << t.errors;
+    const int calls = t.calls;
+    ASSERT_EQ(call_handler(t.call(t.handler(8, 0))), 0) << t.errors;
+    EXPECT_EQ(t.value("n"), "2000000");
+    // 16 MB asked for at once, not in rounds of half the block each.
+    EXPECT_LE(t.calls - calls, 2) << t.errors;
+}
+
 TEST(HandlerCall, InitTerminateWatchAndUndo) {
     Handlers t;
     t.begin();

@@ -149,16 +149,17 @@ TEST(VkCompiler, Fallbacks) {
 
     const int32_t count = t.block->instance_count;
     const int32_t after = t.block->record_fill;
+    // A text that is neither VK nor commands answers the command check's
+    // error, shown once where it arose, with no line of the file.
     t.errors.clear();
-    EXPECT_EQ(t.compile("x = = 3"), ST_VK_NO_UNDO_SET);
+    const int garbage = t.compile("x = = 3");
+    EXPECT_GT(garbage, 0);
+    EXPECT_LT(garbage, 10000) << "the parse error, not a runtime code";
     EXPECT_NE(t.errors, "") << "the engine's error is shown";
-    // The command check shows the error where it arose; the compiler shows it
-    // again without the location, which is none of the file's.
     t.errors.clear();
-    EXPECT_EQ(t.compile("x = 1\n\nfunction y = f(x)\n y = (;\n"), ST_VK_NO_UNDO_SET);
+    EXPECT_EQ(t.compile("x = 1\n\nfunction y = f(x)\n y = (;\n"), garbage);
     EXPECT_EQ(block_engine(t.block)->err_line, -1);
-    EXPECT_EQ(t.errors.substr(t.errors.find('\n') + 1), "Unrecognized token ';' (_cli/f)\n")
-        << t.errors;
+    EXPECT_EQ(t.errors, "Unrecognized token ';' (_cli/f;4)\n");
     EXPECT_EQ(t.compile("  % nothing\n/* at all */\n"), ST_VK_NO_UNDO_SET);
     EXPECT_EQ(t.compile("function y = plus_one(x)\n y = x + 1;\n"), ST_VK_NO_UNDO_SET);
     EXPECT_EQ(t.block->instance_count, count);

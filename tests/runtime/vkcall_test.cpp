@@ -86,11 +86,12 @@ TEST(Vkcall, TooFewValuesBackAreRefused) {
     ASSERT_EQ(push_real(ctx, t.target), 0);
     ASSERT_EQ(push_string_bytes(ctx, -1, "two"), 0);
     double* row;
-    ASSERT_EQ(push_matrix(ctx, 1, 4, &row, nullptr), 0);
+    ASSERT_EQ(push_matrix(ctx, 1, 5, &row, nullptr), 0);
     row[0] = t.caller;
     row[1] = t.target;
     row[2] = at;
     row[3] = 2;
+    row[4] = -1;                   // no make handler running
     ASSERT_EQ(push_empty(ctx), 0); // the function
     ASSERT_EQ(push_real(ctx, 1), 0);
     t.block->host.host_instance = t.target;
