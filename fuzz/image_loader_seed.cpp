@@ -5,19 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/seed_file.h"
 #include "tests/engine/core/image_writer.h"
 #include "tests/engine/core/task_programs.h"
-
-namespace {
-
-bool write_file(const std::string& path, const std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     using namespace task_programs;
@@ -49,8 +39,8 @@ int main(int argc, char** argv) {
         const ImageParts m = image_of(e);
         const std::string raw = bytes_at(m.header.data(), kImageHeaderBytes) + m.desc + m.data +
                                 m.vars + m.table + m.code + m.symbols;
-        ok = ok && write_file(name, std::string(1, '\0') + encode_image(m)) &&
-             write_file(name + "-raw", std::string(1, '\1') + raw);
+        ok = ok && write_seed_file(name, std::string(1, '\0') + encode_image(m)) &&
+             write_seed_file(name + "-raw", std::string(1, '\1') + raw);
     }
     return ok ? 0 : 1;
 }

@@ -6,18 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/seed_file.h"
 #include "runtime/runtime_library.h"
 #include "runtime/vk_compiler.h"
 #include "tests/runtime/vkd_writer.h"
 
 namespace {
-
-bool write_file(const std::string& path, const std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
 
 // The blocks of the stream uncompressed, as the target's second form.
 std::string raw_of(const VkdParts& v) {
@@ -53,8 +47,8 @@ int main(int argc, char** argv) {
     if (compile_vk_file(block, text, int64_t(sizeof text - 1), &id, "seed.vk") != 0) return 1;
     const VkdParts v = vkd_of(block, "the application's text");
     const std::string folder = argv[1];
-    const bool ok = write_file(folder + "/app", std::string(1, '\0') + encode_vkd(v)) &&
-                    write_file(folder + "/app-raw", std::string(1, '\1') + raw_of(v));
+    const bool ok = write_seed_file(folder + "/app", std::string(1, '\0') + encode_vkd(v)) &&
+                    write_seed_file(folder + "/app-raw", std::string(1, '\1') + raw_of(v));
     std::free(memory);
     return ok ? 0 : 1;
 }
