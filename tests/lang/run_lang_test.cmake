@@ -12,8 +12,12 @@ endforeach()
 get_filename_component(dir ${PROGRAM} DIRECTORY)
 get_filename_component(name ${PROGRAM} NAME_WE)
 get_filename_component(area ${dir} NAME)
-# A fresh working folder per program and level, for the files it writes.
+# A fresh working folder per program, level and stack, for the files it
+# writes: the runs of one program may go side by side.
 set(work ${CMAKE_CURRENT_BINARY_DIR}/lang-work/${area}.${name}.O${LEVEL})
+if(STACK_KB)
+    string(APPEND work .stack${STACK_KB})
+endif()
 file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work})
 # -DSTACK_KB=n runs ozm with an n KB machine stack.
