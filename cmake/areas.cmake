@@ -11,9 +11,9 @@ set(OZM_FACE_HEADERS
     engine/engine.h
     engine/builtin.h
     system/host_kit.h
-    engine/core/status.h
-    engine/core/errors.def
-    engine/core/intops.h
+    engine/base/status.h
+    engine/base/errors.def
+    engine/base/intops.h
     numlib/random/random.h)
 
 set(OZM_FACES_DIR ${PROJECT_BINARY_DIR}/faces)

@@ -15,8 +15,8 @@
 // headers include this face and keep only what its own areas share
 // (array views, container records, frames, the tables of the core). The
 // face includes the host face (engine/engine.h) and one leaf, the integer
-// helpers (engine/core/intops.h, also the home of kMaxDims); nothing else of
-// the engine. The numbered statuses are engine/core/status.h's.
+// helpers (engine/base/intops.h, also the home of kMaxDims); nothing else of
+// the engine. The numbered statuses are engine/base/status.h's.
 //
 // A pointer a getter returns points into the stacks: it stays valid until
 // the stacks change shape or the block moves.
@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/core/intops.h"
+#include "engine/base/intops.h"
 #include "engine/engine.h"
 
 // ---------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 // face as well.
 //
 // This header includes no internal header of the engine, only two leaves:
-// the status codes (engine/core/status.h) and the state of the random
+// the status codes (engine/base/status.h) and the state of the random
 // generators that the context carries (numlib/random/random.h). Whatever a
 // host calls is declared here and nowhere else, even where the definition
 // lies in an area of the engine (run_command_line, engine_run, err_display)
@@ -33,7 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/status.h"
+#include "engine/base/status.h"
 #include "numlib/random/random.h"
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // The runtime's status codes, 10000 to 10062, named from the error table
-// (runtime/app_errors.def); the engine's codes are engine/core/status.h's.
+// (runtime/app_errors.def); the engine's codes are engine/base/status.h's.
 #pragma once
 
 enum AppStatus : int {

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "engine/core/status.h"
+#include "engine/base/status.h"
 
 using CodeWord = int16_t;
 

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
+#include "engine/base/status.h"
 #include "engine/code/code_operands.h"
-#include "engine/core/status.h"
 
 enum OperandKind : int32_t {
     OPK_NONE = 0,

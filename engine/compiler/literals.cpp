@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/intops.h"
 #include "engine/code/opcodes.h"
 #include "engine/compiler/lexer.h"
-#include "engine/core/intops.h"
 #include "engine/core/numfmt.h"
 #include "engine/engine.h"
 

@@ -5,7 +5,7 @@
 // word is exactly 32 (no loop-counter bits).
 
 #include "engine/core/args.h"
-#include "engine/core/intops.h"
+#include "engine/base/intops.h"
 #include "engine/core/numeric.h"
 
 namespace {

@@ -21,7 +21,7 @@ const ErrorTableEntry kEngineErrorTable[] = {
 #define ERR(name, code, identifier, message) {code, identifier, message},
 #define STATUS(name, code)
 #define ERR_DETAIL(code, identifier, message) {code, identifier, message},
-#include "engine/core/errors.def"
+#include "engine/base/errors.def"
 #undef ERR
 #undef STATUS
 #undef ERR_DETAIL

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/base/intops.h"
 #include "engine/builtin.h"
-#include "engine/core/intops.h"
 
 // Element codes of typed blocks and what they hold.
 inline bool elem_is_float(uint32_t code) {

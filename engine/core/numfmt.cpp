@@ -14,8 +14,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/status.h"
 #include "engine/core/bytestr.h"
-#include "engine/core/status.h"
 
 namespace {
 

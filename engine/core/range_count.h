@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/core/intops.h"
+#include "engine/base/intops.h"
 #include "engine/engine.h"
 
 // Counts at or above this are "no end in sight" (an infinite bound).

@@ -10,8 +10,8 @@
 
 #include <cstring>
 
+#include "engine/base/intops.h"
 #include "engine/core/frames.h"
-#include "engine/core/intops.h"
 #include "engine/core/names.h"
 #include "engine/core/varblock.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "engine/core/status.h"
+#include "engine/base/status.h"
 
 template <class Frame, int kInline = 32> class WalkStack {
     static_assert(std::is_trivially_copyable_v<Frame>);

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "engine/core/intops.h"
+#include "engine/base/intops.h"
 #include "engine/core/numeric.h"
 #include "engine/core/real_in_place.h"
 #include "engine/corefun/elements.h"

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/base/status.h"
 #include "engine/compiler/cmdline.h"
 #include "engine/core/args.h"
 #include "engine/core/calls.h"
@@ -14,7 +15,6 @@
 #include "engine/core/funtab.h"
 #include "engine/core/hooks.h"
 #include "engine/core/interp.h"
-#include "engine/core/status.h"
 #include "engine/core/stream.h"
 #include "engine/core/strings.h"
 #include "engine/corefun/strfuns.h"

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/core/intops.h"
+#include "engine/base/intops.h"
 #include "engine/core/numeric.h"
 #include "engine/corefun/arith.h"
 #include "engine/corefun/matops.h"

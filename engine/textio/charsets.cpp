@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/core/status.h"
+#include "engine/base/status.h"
 #include "engine/core/utf8.h"
 
 // clang-format off

@@ -4,7 +4,7 @@
 
 #include <openssl/evp.h>
 
-#include "engine/core/status.h"
+#include "engine/base/status.h"
 
 DigestState::~DigestState() {
     EVP_MD_CTX_free(md);

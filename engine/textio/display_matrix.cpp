@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/intops.h"
+#include "engine/base/intops.h"
 #include "engine/core/numeric.h"
 #include "engine/core/numfmt.h"
 #include "engine/core/strings.h"

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/intops.h"
+#include "engine/base/intops.h"
 #include "engine/core/numfmt.h"
 #include "engine/core/stream.h"
 #include "engine/core/strings.h"

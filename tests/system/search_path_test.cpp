@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/status.h"
+#include "engine/base/status.h"
 #include "system/fileio.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/test_values.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/status.h"
 #include "engine/core/hooks.h"
-#include "engine/core/status.h"
 #include "system/libraries.h"
 
 class SourceHooks {

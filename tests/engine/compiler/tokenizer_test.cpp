@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/status.h"
 #include "engine/compiler/lexer.h"
-#include "engine/core/status.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/textio/canary_buffer.h"
 

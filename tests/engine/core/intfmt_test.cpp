@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "engine/base/status.h"
 #include "engine/core/numfmt.h"
-#include "engine/core/status.h"
 #include "tests/engine/textio/canary_buffer.h"
 
 namespace {

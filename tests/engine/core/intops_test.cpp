@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/intops.h"
+#include "engine/base/intops.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
+#include "engine/base/status.h"
 #include "engine/core/numfmt.h"
-#include "engine/core/status.h"
 #include "tests/engine/textio/canary_buffer.h"
 
 namespace {

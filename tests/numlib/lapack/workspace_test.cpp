@@ -3,7 +3,7 @@
 // or a negative INFO, into 108.
 #include <gtest/gtest.h>
 
-#include "engine/core/status.h"
+#include "engine/base/status.h"
 #include "numlib/lapack/lapack_api.h"
 #include "numlib/lapack/workspace.h"
 

@@ -7,7 +7,7 @@ enum StatusCode : int {
 #define ERR(name, code, identifier, message) name = code,
 #define STATUS(name, code) name = code,
 #define ERR_DETAIL(code, identifier, message)
-#include "engine/core/errors.def"
+#include "engine/base/errors.def"
 #undef ERR
 #undef STATUS
 #undef ERR_DETAIL

@@ -14,7 +14,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "engine/core/status.h"
+#include "engine/base/status.h"
 
 namespace intops_detail {
 
