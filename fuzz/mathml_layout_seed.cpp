@@ -3,29 +3,11 @@
 // hand-written texts with the attributes the converter never writes, each
 // behind a few control bytes.
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "formats/tex/tex.h"
 #include "fuzz/seed_file.h"
-
-namespace {
-
-std::string convert(const std::string& tex) {
-    const int32_t units = 1 << 16;
-    std::unique_ptr<int32_t[]> work(new int32_t[size_t(units)]);
-    TexConverter conv{};
-    if (tex_to_mathml(&conv, work.get(), tex.data(), int32_t(tex.size()), utf8_next_codepoint,
-                      tex_emit_mathml, nullptr, kTexDisplayFlags, units) != 0)
-        return {};
-    const char* out = nullptr;
-    int32_t n = 0;
-    if (tex_output_utf8(&conv, &out, &n) != 0) return {};
-    return std::string(out, size_t(n));
-}
-
-} // namespace
+#include "tests/formats/tex/tex_harness.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -59,8 +41,8 @@ int main(int argc, char** argv) {
     };
     std::vector<std::string> bodies;
     for (const char* f : formulas) {
-        const std::string m = convert(f);
-        if (!m.empty()) bodies.push_back(m);
+        const TexRun r = tex_run(f);
+        if (r.status == 0) bodies.push_back(r.mathml);
     }
     for (const char* t : texts)
         bodies.push_back(t);

@@ -137,7 +137,9 @@ int mathml_layout(MathLayout* layout, const char* text, int32_t length, MathBox*
     layout->script_em = probe.width;
 
     int st = XML_OK;
-    if (layout->plain_text) {
+    if (!text) {
+        st = XML_NO_DATA;
+    } else if (layout->plain_text) {
         LayoutNode* root = state->nodes;
         std::memset(static_cast<void*>(root), 0, sizeof *root);
         root->first_child = root->next_sibling = root->last_child = -1;
@@ -155,7 +157,7 @@ int mathml_layout(MathLayout* layout, const char* text, int32_t length, MathBox*
         }
         mathml_release(layout, owned);
     } else {
-        st = text ? parse_text(layout, text, length, false) : XML_NO_DATA;
+        st = parse_text(layout, text, length, false);
         if (st == XML_OK && state->node_count == 0) st = XML_NO_DATA;
     }
     if (st != XML_OK) {
@@ -168,7 +170,7 @@ int mathml_layout(MathLayout* layout, const char* text, int32_t length, MathBox*
 
 int mathml_render(MathLayout* layout, const char* text, int32_t length) {
     LayoutState* state = layout->state;
-    if (!state || state->node_count == 0) {
+    if (!state || state->node_count == 0 || !text) {
         mathml_free(layout);
         return XML_NO_DATA;
     }
@@ -189,7 +191,7 @@ int mathml_render(MathLayout* layout, const char* text, int32_t length) {
         mathml_release(layout, owned);
     } else {
         state->visited = 0;
-        st = text ? parse_text(layout, text, length, true) : XML_NO_DATA;
+        st = parse_text(layout, text, length, true);
     }
     mathml_free(layout);
     return st;

@@ -112,16 +112,13 @@ void apply_variant(int32_t variant, TokenText* t) {
     }
 }
 
-// A prime written as the superscript of msup or msubsup keeps its base's size.
-bool is_raised_prime(const LayoutState* state, const LayoutNode& node, int32_t k) {
-    if (node.operator_class != 1) return false;
-    for (int32_t d = state->depth - 1; d > 0; --d) {
-        if (state->stack[d] != k) continue;
-        const LayoutNode& parent = state->nodes[state->stack[d - 1]];
-        return (parent.element == MATHML_MSUP && node.sibling_index == 1) ||
-               (parent.element == MATHML_MSUBSUP && node.sibling_index == 2);
-    }
-    return false;
+// A prime written as the superscript of msup or msubsup keeps its base's
+// size; node k is the open element, its parent the one below it.
+bool is_raised_prime(const LayoutState* state, const LayoutNode& node) {
+    if (node.operator_class != 1 || state->depth < 2) return false;
+    const LayoutNode& parent = state->nodes[state->stack[state->depth - 2]];
+    return (parent.element == MATHML_MSUP && node.sibling_index == 1) ||
+           (parent.element == MATHML_MSUBSUP && node.sibling_index == 2);
 }
 
 void set_box(LayoutNode* node, const MathBox& b) {
@@ -339,7 +336,7 @@ bool mathml_token_text(LayoutState* state, int32_t k, const uint16_t* text, int3
             static const uint16_t kMinus = 0x2212, kPrime = 0x2032;
             text = t->first == 0x2212 ? &kMinus : &kPrime;
         }
-        if (is_raised_prime(state, *node, k) && t->level > 0) --t->level;
+        if (is_raised_prime(state, *node) && t->level > 0) --t->level;
     } else {
         t->italic = node->element == MATHML_MI && t->first != 0;
         apply_variant(node->variant, t);

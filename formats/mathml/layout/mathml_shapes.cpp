@@ -48,8 +48,8 @@ bool draw(const ShapePen& pen, const Outline& o, int32_t fill) {
 }
 
 // The bulge side a, the other side b, along s0 to s1 (10 control points).
-bool paren_shape(const ShapePen& pen, bool vertical, double a, double b, double s0, double s1,
-                 double m) {
+bool render_paren_shape(const ShapePen& pen, bool vertical, double a, double b, double s0,
+                        double s1, double m) {
     const double span = s1 - s0;
     const double dir = b > a ? 1 : -1;
     m = std::min(m, std::fabs(b - a) / 2);
@@ -69,8 +69,8 @@ bool paren_shape(const ShapePen& pen, bool vertical, double a, double b, double 
 }
 
 // The beak side a, the back b, along s0 to s1 (16 control points).
-bool brace_shape(const ShapePen& pen, bool vertical, double a, double b, double s0, double s1,
-                 double m) {
+bool render_brace_shape(const ShapePen& pen, bool vertical, double a, double b, double s0,
+                        double s1, double m) {
     const double l = s1 - s0;
     const double dir = b > a ? 1 : -1;
     m = std::min(m, std::fabs(b - a) / 2);
@@ -94,7 +94,7 @@ bool brace_shape(const ShapePen& pen, bool vertical, double a, double b, double 
 }
 
 // A wave of thickness m between x0 and x1 that stays within y - k and y + k.
-bool tilde_shape(const ShapePen& pen, double x0, double x1, double y, double k, double m) {
+bool render_tilde_shape(const ShapePen& pen, double x0, double x1, double y, double k, double m) {
     m = std::min(m, k);
     // A cubic with equal ends and controls at +A and -A rises 0.2887 A at most.
     const double amplitude = std::max(0.0, (k - m / 2) / 0.2887);
@@ -284,13 +284,13 @@ bool render_vertical_fence(const ShapePen& pen, int32_t stretchy, uint32_t c, do
     const double m = render_thickness(span, e);
     switch (c) {
     case '(':
-        return paren_shape(pen, true, x, x + d, bottom, top, m);
+        return render_paren_shape(pen, true, x, x + d, bottom, top, m);
     case ')':
-        return paren_shape(pen, true, x + d, x, bottom, top, m);
+        return render_paren_shape(pen, true, x + d, x, bottom, top, m);
     case '{':
-        return brace_shape(pen, true, x, x + d, bottom, top, m);
+        return render_brace_shape(pen, true, x, x + d, bottom, top, m);
     case '}':
-        return brace_shape(pen, true, x + d, x, bottom, top, m);
+        return render_brace_shape(pen, true, x + d, x, bottom, top, m);
     case '[': {
         const double xs[] = {x + 0.9 * d, x + 0.1 * d, x + 0.1 * d, x + 0.9 * d};
         const double ys[] = {top, top, bottom, bottom};
@@ -349,7 +349,7 @@ bool render_horizontal_stretch(const ShapePen& pen, int32_t stretchy, uint32_t c
     case 0x02C7:
         return render_chevron(pen, x0, x1, y, -k, m);
     case '~':
-        return tilde_shape(pen, x0, x1, y, k, m);
+        return render_tilde_shape(pen, x0, x1, y, k, m);
     case '_':
     case 0x203E:
         return render_segment(pen, x0, y, x1, y);
@@ -363,13 +363,13 @@ bool render_horizontal_stretch(const ShapePen& pen, int32_t stretchy, uint32_t c
         return render_dots(pen, 4, x0, x1, y, e);
     case 0x02D8:
     case 0x23DD:
-        return paren_shape(pen, false, y - k, y + k, x0, x1, m);
+        return render_paren_shape(pen, false, y - k, y + k, x0, x1, m);
     case 0x23DC:
-        return paren_shape(pen, false, y + k, y - k, x0, x1, m);
+        return render_paren_shape(pen, false, y + k, y - k, x0, x1, m);
     case 0x23DE:
-        return brace_shape(pen, false, y + k, y - k, x0, x1, m);
+        return render_brace_shape(pen, false, y + k, y - k, x0, x1, m);
     case 0x23DF:
-        return brace_shape(pen, false, y - k, y + k, x0, x1, m);
+        return render_brace_shape(pen, false, y - k, y + k, x0, x1, m);
     case 0x23B4: {
         const double xs[] = {x0, x0, x1, x1};
         const double ys[] = {y - 0.8 * k, y + 0.8 * k, y + 0.8 * k, y - 0.8 * k};

@@ -338,6 +338,17 @@ TEST(MathmlLayout, TableAlignment) {
         EXPECT_DOUBLE_EQ(l.box(second_row + 2 * i).x, expected[i]) << i;
 }
 
+// merror takes its children's room in a row; ms text is measured as mtext.
+TEST(MathmlLayout, ErrorAndStringElements) {
+    Laid l("<mrow><merror><mi>x</mi><mi>y</mi></merror><ms> a b </ms></mrow>");
+    ASSERT_EQ(l.status, 0);
+    EXPECT_DOUBLE_EQ(l.box(1).width, 20.5);
+    EXPECT_DOUBLE_EQ(l.box(4).x, 21);
+    EXPECT_DOUBLE_EQ(l.box(4).width, 30);
+    EXPECT_EQ(l.host.measured.back().text, "a b");
+    EXPECT_EQ(l.host.measured.back().italic, 0);
+}
+
 TEST(MathmlLayout, EmptyRowIsAsHighAsM) {
     Laid l("<mrow></mrow>");
     ASSERT_EQ(l.status, 0);
@@ -366,6 +377,15 @@ TEST(MathmlLayout, AccentStretchesOverItsBase) {
     EXPECT_DOUBLE_EQ(l.box(2).width, 100);
     EXPECT_DOUBLE_EQ(l.box(2).y, 2 + 8 + 1.5);
     EXPECT_DOUBLE_EQ(l.root->height, 2 + 8 + 3);
+}
+
+TEST(MathmlLayout, StretchyBaseWidensToItsScript) {
+    Laid l("<munder><mo>&RightArrow;</mo><mi>abcd</mi></munder>");
+    ASSERT_EQ(l.status, 0);
+    EXPECT_DOUBLE_EQ(l.box(1).x, 0);
+    EXPECT_DOUBLE_EQ(l.box(1).width, 40);
+    EXPECT_DOUBLE_EQ(l.box(2).x, 0);
+    EXPECT_DOUBLE_EQ(l.root->width, 40);
 }
 
 TEST(MathmlLayout, PrimeKeepsItsBaseSize) {

@@ -7,11 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 
-#include "formats/tex/tex.h"
 #include "tests/formats/mathml/mathml_host.h"
+#include "tests/formats/tex/tex_harness.h"
 
 namespace {
 
@@ -140,20 +139,6 @@ TEST(MathmlMemory, FortyColumnsBeyondTheMasksAreCentred) {
     mathml_free(&layout);
 }
 
-// The TeX converter's output for a text, or empty when it refuses the text.
-std::string convert(const void* text, int32_t length, TexReadChar reader, int32_t flags,
-                    int32_t units) {
-    std::unique_ptr<int32_t[]> work(new int32_t[size_t(units)]);
-    TexConverter conv{};
-    if (tex_to_mathml(&conv, work.get(), text, length, reader, tex_emit_mathml, nullptr, flags,
-                      units) != 0)
-        return {};
-    const char* out = nullptr;
-    int32_t n = 0;
-    if (tex_output_utf8(&conv, &out, &n) != 0) return {};
-    return std::string(out, size_t(n));
-}
-
 void expect_drawn(const std::string& mathml, const std::string& what) {
     const Drawing r(mathml, -1);
     EXPECT_EQ(r.status, 0) << what << ": " << mathml;
@@ -253,10 +238,8 @@ TEST(MathmlMemory, ConverterTableLaysOutAndDraws) {
     };
     for (const char* text : texts) {
         for (int32_t flags : {kTexDisplayFlags, kTexInlineFlags}) {
-            const std::string mathml =
-                convert(text, int32_t(std::strlen(text)), utf8_next_codepoint, flags, 1 << 16);
-            if (mathml.empty()) continue;
-            expect_drawn(mathml, text);
+            const TexRun r = tex_run(text, flags);
+            if (r.status == 0) expect_drawn(r.mathml, text);
         }
     }
 }
@@ -271,19 +254,17 @@ TEST(MathmlMemory, ConverterSeedsLayOutAndDraw) {
         // The seed's first byte chooses the reader and the flags, as in its fuzz target.
         const auto control = uint8_t(bytes[0]);
         const int32_t flags = (control & 2) ? kTexInlineFlags : kTexDisplayFlags;
-        std::string mathml;
+        TexRun r;
         if (control & 1) {
             std::u16string wide;
             for (size_t k = 1; k + 1 < bytes.size(); k += 2)
                 wide.push_back(char16_t(uint8_t(bytes[k]) | (uint8_t(bytes[k + 1]) << 8)));
-            mathml =
-                convert(wide.data(), int32_t(wide.size()), utf16_next_codepoint, flags, 1 << 16);
+            r = tex_run16(wide, flags);
         } else {
-            mathml = convert(bytes.data() + 1, int32_t(bytes.size() - 1), utf8_next_codepoint,
-                             flags, 1 << 16);
+            r = tex_run(bytes.substr(1), flags);
         }
-        if (mathml.empty()) continue;
-        expect_drawn(mathml, entry.path().filename().string());
+        if (r.status != 0) continue;
+        expect_drawn(r.mathml, entry.path().filename().string());
         ++converted;
     }
     EXPECT_GT(converted, 50);
