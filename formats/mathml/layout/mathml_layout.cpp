@@ -1,0 +1,212 @@
+// The context's life: defaults, the layout parse, the drawing parse and the
+// release. The state is released on every failure and after every drawing,
+// and release clears what it released, so a second release does nothing.
+#include <cmath>
+#include <cstring>
+
+#include "formats/mathml/layout/layout_internal.h"
+
+const XmlEntity kMathmlEntities[] = {
+#define MATHML_ENTITY(reference, text) {reference, text},
+#include "formats/mathml/layout/mathml_entities.def"
+#undef MATHML_ENTITY
+    {nullptr, nullptr},
+};
+
+namespace {
+
+constexpr int32_t kTextBufferBytes = 4096;
+constexpr int32_t kInitialEntries = 16;
+
+int64_t round16(int64_t size) {
+    return (size + 15) & ~int64_t(15);
+}
+
+int32_t text_length(const char* text, int32_t length) {
+    if (length >= 0 || !text) return length < 0 ? 0 : length;
+    return int32_t(std::strlen(text));
+}
+
+// The parser over the text from its start, with the given callbacks.
+int parse_text(MathLayout* layout, const char* text, int32_t length, bool drawing) {
+    XmlParser* p = &layout->parser;
+    layout->source = {text, length, 0};
+    p->read = xml_read_utf8;
+    p->read_data = &layout->source;
+    p->buffer = layout->text_buffer;
+    p->capacity = kTextBufferBytes / 4;
+    p->attrs = layout->text_buffer + kTextBufferBytes / 4;
+    p->attr_capacity = kTextBufferBytes / 4;
+    p->entities = kMathmlEntities;
+    p->on_start_document = nullptr;
+    p->on_end_document = nullptr;
+    p->on_start_element = drawing ? render_element_start : mathml_element_start;
+    p->on_end_element = drawing ? render_element_end : mathml_element_end;
+    p->on_text = drawing ? render_element_text : mathml_element_text;
+    p->callback_data = layout->state;
+    xml_parser_restart(p, 0, 0, 0, 1);
+    layout->state->depth = 0;
+    const int st = xml_sax_parse_all(p);
+    if (layout->state->out_of_memory) return XML_ALLOCATION_ERROR;
+    return st;
+}
+
+// The plain text in the host's encoding: the bytes themselves, or their
+// units in host memory (*owned, null when memory is refused).
+const void* plain_text(MathLayout* layout, const char* text, int32_t* length, void** owned) {
+    *owned = nullptr;
+    if (layout->utf8) return text;
+    auto* units = static_cast<uint16_t*>(mathml_alloc(layout, int64_t(*length) * 2 + 2));
+    if (!units) return nullptr;
+    int32_t pos = 0;
+    int32_t n = 0;
+    while (pos < *length)
+        n += xml_utf8_decode(*length, text, &pos, units + n);
+    *length = n;
+    *owned = units;
+    return units;
+}
+
+} // namespace
+
+void* mathml_alloc(MathLayout* layout, int64_t size) {
+    if (!layout->allocate || size < 0) return nullptr;
+    return layout->allocate(round16(size), layout->allocator_data);
+}
+
+void mathml_release(MathLayout* layout, void* pointer) {
+    if (pointer && layout->release) layout->release(pointer, layout->allocator_data);
+}
+
+void mathml_measure(const MathLayout* layout, const void* text, int32_t length, int32_t level,
+                    int32_t italic, int32_t bold, MathBox* box) {
+    box->depth = box->height = box->width = 0;
+    if (layout->measure) layout->measure(text, length, level, italic, bold, box, layout->host_data);
+}
+
+void mathml_measure_ascii(const MathLayout* layout, const char* text, int32_t level, MathBox* box) {
+    const auto n = int32_t(std::strlen(text));
+    if (layout->utf8) {
+        mathml_measure(layout, text, n, level, 0, 0, box);
+        return;
+    }
+    uint16_t units[8];
+    for (int32_t i = 0; i < n && i < 8; ++i)
+        units[i] = uint16_t(static_cast<unsigned char>(text[i]));
+    mathml_measure(layout, units, n, level, 0, 0, box);
+}
+
+MathLayout* mathml_layout_init(MathLayout* layout) {
+    std::memset(static_cast<void*>(layout), 0, sizeof *layout);
+    xml_parser_init(&layout->parser);
+    layout->parser.read = xml_read_utf8;
+    layout->parser.read_data = &layout->source;
+    layout->parser.entities = kMathmlEntities;
+    layout->utf8 = 1;
+    layout->points_per_unit = 1.0;
+    layout->points_per_pixel = 0.72;
+    layout->curve = nullptr;
+    return layout;
+}
+
+int mathml_layout(MathLayout* layout, const char* text, int32_t length, MathBox** box) {
+    *box = nullptr;
+    mathml_free(layout); // what an earlier layout left
+    auto* state = static_cast<LayoutState*>(mathml_alloc(layout, sizeof(LayoutState)));
+    if (!state) return XML_ALLOCATION_ERROR;
+    std::memset(static_cast<void*>(state), 0, sizeof *state);
+    state->layout = layout;
+    layout->state = state;
+    state->stack = static_cast<int32_t*>(mathml_alloc(layout, kInitialEntries * sizeof(int32_t)));
+    state->nodes =
+        static_cast<LayoutNode*>(mathml_alloc(layout, kInitialEntries * sizeof(LayoutNode)));
+    if (state->stack) state->stack_capacity = kInitialEntries;
+    if (state->nodes) state->node_capacity = kInitialEntries;
+    if (state->stack && state->nodes)
+        layout->text_buffer = static_cast<uint16_t*>(mathml_alloc(layout, kTextBufferBytes));
+    if (!layout->text_buffer) {
+        mathml_free(layout);
+        return XML_ALLOCATION_ERROR;
+    }
+    layout->text_buffer_size = kTextBufferBytes;
+    length = text_length(text, length);
+    MathBox probe;
+    mathml_measure_ascii(layout, "M", 0, &layout->m_box);
+    mathml_measure_ascii(layout, "M", 1, &probe);
+    layout->em = layout->m_box.width;
+    layout->script_em = probe.width;
+
+    int st = XML_OK;
+    if (!text) {
+        st = XML_NO_DATA;
+    } else if (layout->plain_text) {
+        LayoutNode* root = state->nodes;
+        std::memset(static_cast<void*>(root), 0, sizeof *root);
+        root->first_child = root->next_sibling = root->last_child = -1;
+        state->node_count = 1;
+        void* owned = nullptr;
+        int32_t n = length;
+        const void* shown = plain_text(layout, text, &n, &owned);
+        if (!shown) {
+            st = XML_ALLOCATION_ERROR;
+        } else {
+            mathml_measure(layout, shown, n, 0, 0, 0, &root->box);
+            // The margin widens the box at both ends.
+            root->box.height += layout->margin * layout->em;
+            root->box.depth -= layout->margin * layout->em;
+        }
+        mathml_release(layout, owned);
+    } else {
+        st = parse_text(layout, text, length, false);
+        if (st == XML_OK && state->node_count == 0) st = XML_NO_DATA;
+    }
+    if (st != XML_OK) {
+        mathml_free(layout);
+        return st;
+    }
+    *box = &state->nodes[0].box;
+    return XML_OK;
+}
+
+int mathml_render(MathLayout* layout, const char* text, int32_t length) {
+    LayoutState* state = layout->state;
+    if (!state || state->node_count == 0 || !text) {
+        mathml_free(layout);
+        return XML_NO_DATA;
+    }
+    length = text_length(text, length);
+    int st = XML_OK;
+    const MathBox& root = state->nodes[0].box;
+    if (layout->plain_text) {
+        void* owned = nullptr;
+        int32_t n = length;
+        const void* shown = plain_text(layout, text, &n, &owned);
+        if (!shown) {
+            st = XML_ALLOCATION_ERROR;
+        } else if (layout->draw_text && std::isfinite(root.x) && std::isfinite(root.y) &&
+                   !layout->draw_text(shown, n, 0, 0, 0, nullptr, root.x, root.y,
+                                      layout->host_data)) {
+            st = XML_TEXT_REFUSED;
+        }
+        mathml_release(layout, owned);
+    } else {
+        state->visited = 0;
+        st = parse_text(layout, text, length, true);
+    }
+    mathml_free(layout);
+    return st;
+}
+
+void mathml_free(MathLayout* layout) {
+    if (LayoutState* state = layout->state) {
+        mathml_release(layout, state->nodes);
+        mathml_release(layout, state->stack);
+        mathml_release(layout, state);
+        layout->state = nullptr;
+    }
+    mathml_release(layout, layout->text_buffer);
+    layout->text_buffer = nullptr;
+    layout->text_buffer_size = 0;
+    layout->parser.buffer = nullptr;
+    layout->parser.attrs = nullptr;
+}
