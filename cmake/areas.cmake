@@ -10,6 +10,8 @@
 set(OZM_FACE_HEADERS
     engine/engine.h
     engine/builtin.h
+    engine/runtime_face.h
+    engine/parts_face.h
     system/host_kit.h
     engine/base/status.h
     engine/base/errors.def

@@ -9,21 +9,26 @@
 // of their families), argument signatures and named arguments, option
 // tables, raising errors, calls of function values with the resumable
 // protocol, builtin records and objects of native classes, the streams,
-// named blocks and the break poll.
+// named blocks and the break poll, and two helpers: a bounded text writer
+// and the room check made before pushes.
 //
-// The declarations live here and nowhere else: the engine's internal
-// headers include this face and keep only what its own areas share
-// (array views, container records, frames, the tables of the core). The
-// face includes the host face (engine/engine.h) and one leaf, the integer
-// helpers (engine/base/intops.h, also the home of kMaxDims); nothing else of
-// the engine. The numbered statuses are engine/base/status.h's.
+// What serves one area outside the engine alone lies in a face of its own
+// that includes this one: engine/runtime_face.h for the application
+// runtime (handler calls, libraries from application text, data texts,
+// saved images), engine/parts_face.h for classes kept as parts (the
+// quaternions). The declarations live in these faces and nowhere else: the
+// engine's internal headers include them and keep only what its own areas
+// share (array views, container records, frames, the tables of the core).
+// This face includes the host face (engine/engine.h) and one leaf, the
+// integer helpers (engine/base/intops.h, also the home of kMaxDims);
+// nothing else of the engine. The numbered statuses are
+// engine/base/status.h's.
 //
 // A pointer a getter returns points into the stacks: it stays valid until
 // the stacks change shape or the block moves.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 #include "engine/base/intops.h"
 #include "engine/engine.h"
@@ -155,6 +160,13 @@ int data_reserve_top(EngineContext* ctx, int32_t units, void** address);
 // 3 for a push of `units` payload units that does not fit, with the room
 // missing noted for the host, so that one growth gives enough.
 int data_short_of(EngineContext* ctx, int64_t units);
+// The room check a builtin makes before it changes the stacks, so that a
+// growth status leaves its arguments as they were and the call can run
+// again: 0 when `pushes` more values with `units` payload units in all fit
+// as the pushes keep room (one descriptor word and one data unit spare);
+// else 1, or 3 with the room missing noted as data_short_of notes it. 110
+// for negative counts; bounding the sizes is the caller's.
+int stack_check_room(EngineContext* ctx, int64_t pushes, int64_t units);
 
 int stack_drop_below(EngineContext* ctx, int keep, int remove);
 int stack_roll(EngineContext* ctx, int n, int k);
@@ -289,6 +301,29 @@ struct NumberStyle {
 // it was cut for lack of room.
 int format_number(char* dst, int precision, char conversion, NumberStyle style, int size,
                   double value, int* pos);
+
+// ---------------------------------------------------------------------------
+// Text written into a buffer of fixed size. (engine/core/bounded_text.cpp)
+
+// Writes bytes at dst[pos], never at or past dst[cap] (a negative cap is no
+// room), and terminates nothing. A write that does not fit sets `full`: in
+// CUT mode it keeps the part that fits; in WHOLE mode it writes nothing,
+// and neither does any write after it.
+struct BoundedText {
+    enum Mode : uint8_t { CUT, WHOLE };
+    char* dst;
+    int64_t cap;
+    Mode mode;
+    int64_t pos = 0;
+    bool full = false;
+
+    void put(const char* text, int64_t n);
+    void put(const char* text); // up to its 0 byte
+    void put(char c) { put(&c, 1); }
+    // The digits of x in a base from 2 to 36, zeros before them up to
+    // min_digits characters; one write.
+    void number(int64_t x, int base = 10, int min_digits = 1);
+};
 
 // ---------------------------------------------------------------------------
 // Text in character arrays. A length n below 0 means the text ends at its
@@ -496,51 +531,12 @@ void err_clear_location(EngineContext* ctx);
 // builtin that is called again with ~results once the call returns (mark:
 // the new frame carries the resume mark). 501 when the host asks for a break.
 int call_function_value(EngineContext* ctx, int position, int nargin, int nargout, bool mark);
-// Calls the function value that lies under count - 1 arguments: an inline
-// function, a function reference, a value naming a function, or a name as
-// text. name_only: only a name as text, called as a builtin record or core
-// function even when a user function has that name (`builtin`). A host
-// calls it with save_location false and then runs the engine.
-int feval_value(int count, EngineContext* ctx, bool name_only, int32_t library, int nargout,
-                bool save_location);
-// Marks the newest frame sandboxed. (engine/core/calls.cpp)
-void frame_set_sandboxed(EngineContext* ctx);
-// The function-table index of the function whose frame is running and the
-// flags of its compiled header (FunctionBlockFlags; 0x08 a constant made by
-// a definition); false outside a compiled function. (engine/core/calls.cpp)
-bool running_function(EngineContext* ctx, int32_t* index, uint32_t* flags);
-// The nargin of the call that tells a builtin that the call it posted with
-// call_function_value_guarded failed: an error unwinds the call's frame, to
-// a try or out of the run. The stacks are the callee's, so the builtin may
-// only put right what it changed outside them, and its status is not used.
-constexpr int kUnwoundCall = INT32_MIN;
-// call_function_value with the resume mark, in library `library`; the
-// builtin is also called with kUnwoundCall when the call fails.
-int call_function_value_guarded(EngineContext* ctx, int position, int nargin, int nargout,
-                                int32_t library);
 // Hands the top nargin values to the function `name`, resolved as a call by
 // name resolves it (user function, builtin record, core function), in
 // place of the builtin that asks: that builtin returns this status at once,
 // and the function's nargout results take the place of the values when it
 // returns. (engine/core/calls.cpp)
 int call_named_in_place(EngineContext* ctx, const char* name, int nargin, int nargout);
-
-// Core functions run by builtins on values of their own (a class that keeps
-// double arrays inside applies them part by part): the row of the
-// core-function table named `name`, -1 when none; the row's body run on the
-// nargin values on top, which its result replaces, and its status (its
-// arguments stay on a failure). (engine/corefun/dispatch.cpp)
-int core_function_row(const char* name);
-int run_core_function(EngineContext* ctx, int row, int nargin);
-
-// The indexed assignment of a value kept as parts: with a_1, v_1, ...,
-// a_parts, v_parts and the subs struct s on top, and `below` values under
-// them, enters a code fragment that the interpreter runs next: it assigns
-// subsasgn(a_k, s, v_k) for each part and calls builtin number `join` on the
-// parts, whose result (none for nargout 0) then replaces all these values
-// when the call that asks returns. A refusal for room (1, 3) changes
-// nothing. (engine/core/subsasgn.cpp)
-int enter_parts_assignment(EngineContext* ctx, int parts, int32_t join, int below, int nargout);
 
 // A function of the system written in the language: `text` holds its
 // definitions, compiled (when `name` has no code yet) as private functions
@@ -551,19 +547,9 @@ int enter_parts_assignment(EngineContext* ctx, int parts, int32_t join, int belo
 int call_system_function(EngineContext* ctx, const char* library, const char* text, int64_t length,
                          const char* name, int nargin, int nargout);
 
-// Compiles text[0, length) as an expression giving `outputs` values into an
-// inline-function value without source text, made from half of the free
-// data stack and pushed on the stacks (1 when no descriptor is free; 3 when
-// the data stack cannot hold it). Once the block was pushed it stays on the
-// stack whatever the outcome: a compilation error is returned with it, for
-// the caller to unwind. (engine/compiler/inline_fun.cpp)
-int compile_inline_function(EngineContext* ctx, const char* text, int64_t length, int32_t library,
-                            int outputs);
-
 // ---------------------------------------------------------------------------
-// Data texts: exchanged and pasted values compiled and checked, and values
-// and locals written as source text. (engine/compiler/cmdline.cpp,
-// engine/corefun/dump_value.cpp, engine/core/stream.cpp, strings.cpp)
+// Data texts: exchanged and pasted values compiled and checked.
+// (engine/compiler/cmdline.cpp, engine/core/strings.cpp)
 
 // Compiles a list of expressions (one value each) in a frame of its own
 // that sees the locals of the nearest frame with locals and adds none
@@ -577,69 +563,13 @@ int abandon_text_code(EngineContext* ctx);
 // no call of anything that could read a file or run code (API slot 8). The
 // location is then marked nested, for a run inside a running builtin.
 bool code_is_data_only(EngineContext* ctx);
-// Compiles a text of expressions and runs it when it gives `wanted` values
-// built from data alone: 0 with the values on the stack, the first deepest;
-// otherwise `fewer` or `more` for another number of values, 108 for code
-// that is not data only, or the compiler's or the run's error. The code
-// location is put back in every case, so that a builtin may call it.
-// (engine/compiler/cmdline_text.cpp)
-int run_data_text(EngineContext* ctx, const char* text, int64_t length, int32_t wanted, int fewer,
-                  int more);
-
-// Writes the value on top of the stack as source text and removes it:
-// buffer mode when fd < 0 (units at buffer[*position], capacity units; 3
-// when they run out), else to descriptor fd. With a name, "name = " comes
-// first and ";" and a line end last. 110 for a value nested deeper than
-// kDumpMaxLevels, before anything is written; 501 when the break poll asks
-// to stop at a separator (descriptor mode; the text so far stays written).
-// The value stays on the stack when the dump fails.
-int dump_value_text(EngineContext* ctx, int32_t capacity, int32_t* position, uint16_t* buffer,
-                    int fd, const char* name, int name_len, bool compact, int precision);
-// Writes every defined local variable of the nearest frame that has locals
-// to descriptor 2.
-int dump_frame_variables(EngineContext* ctx, int precision);
-
-// Converts n units of 16-bit text to bytes for a back-end of the given
-// newline style, a line feed becoming that style's line end; count receives
-// the bytes written, always followed by a 0 byte. dst may be the buffer of
-// src16 itself. False when not all of the text fits in size bytes.
-bool text16_to_output_bytes(int* count, char* dst, EngineContext* ctx, int newline_style,
-                            const uint16_t* src16, int n, int size);
 // The byte buffer on top becomes a character array of its first n bytes
 // decoded by the input converter.
 int top_bytes_to_string(EngineContext* ctx, int32_t n);
-// A character array of host-encoded text, decoded by the input converter.
-int push_string_charset(EngineContext* ctx, int32_t n, const char* text);
 
 // ---------------------------------------------------------------------------
-// Libraries, error locations and frames, for the runtime's compiler of
-// application files. (engine/compiler/libsource*.cpp, engine/core/errors.cpp,
-// engine/core/frames.cpp)
+// Frames. (engine/core/frames.cpp)
 
-// Finds or adds the library entry named by the leading letters, digits and
-// '_' of name (length < 0: up to a terminator). A new entry is read (0)
-// with `loaded`, else unread (-1). 211 for an empty name, 212 beyond 32
-// characters, 205 when the table is full and cannot grow.
-int declare_library(const char* name, int length, EngineContext* ctx, bool loaded, int32_t* out);
-// Declares and compiles every definition of a text given in full (length
-// < 0: none, only the pending functions are compiled) for `library`; the
-// text's statements outside definitions are allowed with lenient.
-int load_library_source(EngineContext* ctx, int32_t library, const char* text, int64_t length,
-                        int32_t line, bool sandboxed, bool lenient);
-// Applies the use statements of a text to `library`, declares its
-// definitions, and reads, transitively, every library marked unread,
-// declaring their functions. A library whose source cannot be read is
-// marked read; the last such error is returned after the others were read.
-int load_library_uses(int64_t length, EngineContext* ctx, int32_t library, const char* text,
-                      int32_t line, bool reload, bool strict);
-// Reads the source `name` through the "+readlib" (library) or "+readfn"
-// hooks into buffer, as engine/compiler/libsource.h tells.
-int read_source_text(EngineContext* ctx, const char* name, int name_len, const char* extensions,
-                     bool library, const char* folder, int include_depth, bool convert, bool quiet,
-                     char* buffer, int64_t capacity, int64_t* length, int32_t* line,
-                     uint8_t* sandboxed);
-// Fills the error location from the frames; line < 1 takes the frame's line.
-void err_set_location(EngineContext* ctx, int code, int line);
 // Pops frames down to the base frame (depth 0 or -1; 0 also ends the code
 // location) or down to the first frame below the given descriptor depth.
 int leave_frames(EngineContext* ctx, int32_t depth);
@@ -666,22 +596,6 @@ int ext_call_hook(EngineContext* ctx, const char* name, int32_t code, uintptr_t 
 // builtin being called.
 int push_object_block(EngineContext* ctx, int64_t bytes, void** data);
 int arg_get_own_object(EngineContext* ctx, int position, int64_t* bytes, void** data);
-// The object a "+dump" hook is writing (the hook's class): the dump reads
-// values in place and hands the hook the free rest of its text buffer, so
-// the object stays where it is; 46 outside such a hook or for another class.
-// (engine/corefun/dump_value.cpp)
-int dump_get_own_object(EngineContext* ctx, int64_t* bytes, void** data);
-// Appends a 1-by-n real row (0-by-0 when n is 0) as source text that reads
-// back bit for bit, at buffer[*at] below capacity units; 3 when it does not
-// fit. (engine/corefun/dump_array.cpp)
-int dump_real_row_text(EngineContext* ctx, const double* v, int64_t n, uint16_t* buffer,
-                       int32_t capacity, int32_t* at);
-
-// Decodes the base64 group that starts at or after *pos (before `end`) into
-// out[0..3), moves *pos past it and sets *count to the bytes it yields;
-// characters outside the alphabet are skipped. True when the group was
-// whole (three bytes), so that decoding goes on. (engine/textio/base64.cpp)
-bool base64_decode_quantum(int64_t* pos, const char* text, int64_t end, uint8_t* out, int* count);
 
 // ---------------------------------------------------------------------------
 // Streams: the engine knows descriptors and hands each request to the
@@ -735,28 +649,3 @@ int engine_named_block(EngineContext* ctx, const char* name, int32_t size, void*
 // hooks then. Long computations poll it.
 // (engine/core/interp.cpp)
 int poll_break(EngineContext* ctx);
-
-// ---------------------------------------------------------------------------
-// Saved state from outside: the chunks of saved images and applications.
-// (engine/core/image.cpp)
-
-// Reads one chunk of n bytes into dest: n bytes as they are when n is 8 or
-// less, else an unsigned 32-bit little-endian length z and z bytes of a zlib
-// stream that must inflate to exactly n bytes. False on a short read or a bad
-// stream. Inflates with a bounded buffer and no allocation.
-bool read_chunk(void* dest, int64_t n, std::FILE* stream);
-
-// Restores an image from the stream into the current areas. 0 when loaded;
-// 306 when the header cannot be read; 1, 3, 5 or 6 when an area is too small
-// (grow it and load again from the start); 504 during a run; 600 for an image
-// that is malformed or was written for other libraries. 306, 504, the growth
-// codes and a refused header leave the context untouched; a failure after
-// that resets the engine to an empty state. reason (optional) receives a
-// short text naming the check that refused the image.
-int load_engine_state(std::FILE* stream, EngineContext* ctx, const char** reason = nullptr);
-
-// 0 when a value record taken from outside, at most `units` units long with
-// its header, may be pushed: its size fits, its value is well formed and an
-// inline function's code calls only builtins of the registry, as a loaded
-// image's code is checked; else 600.
-int check_value_record(EngineContext* ctx, const void* record, int64_t units);

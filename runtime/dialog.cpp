@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/builtin.h"
+#include "engine/runtime_face.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/instance_builtins.h"

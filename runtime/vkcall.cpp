@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "engine/builtin.h"
+#include "engine/runtime_face.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_kinds.h"

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
+#include "engine/runtime_face.h"
 
 // The pseudo-library of the command line's definitions.
 constexpr char kCommandLineLibrary[] = "_cli";

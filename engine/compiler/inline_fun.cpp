@@ -138,36 +138,6 @@ bool definition_text(EngineContext* ctx, const char* text, int32_t len) {
     return lex_match_keyword(len, text, &pos, "define");
 }
 
-// ---------------------------------------------------------------------------
-// The generated source.
-
-struct SourceText {
-    char* at;
-    int64_t cap;
-    int64_t n = 0;
-    bool full = false;
-
-    void put(const char* s, int64_t len) {
-        if (full || len > cap - n) {
-            full = true;
-            return;
-        }
-        std::memcpy(at + n, s, size_t(len));
-        n += len;
-    }
-    void put(const char* s) { put(s, int64_t(std::strlen(s))); }
-    void put(const Name& name) { put(name.text, name.len); }
-    void number(int64_t k) {
-        char digits[24];
-        int i = int(sizeof digits);
-        do {
-            digits[--i] = char('0' + k % 10);
-            k /= 10;
-        } while (k > 0);
-        put(digits + i, int64_t(sizeof digits) - i);
-    }
-};
-
 bool is_lower(char c) {
     return c >= 'a' && c <= 'z';
 }
@@ -223,10 +193,10 @@ int64_t underscore_number(const Name& name) {
 
 bool same_name(const Name& name, int64_t k) {
     char text[kName32 + 1];
-    SourceText candidate{text, kName32};
+    BoundedText candidate{text, kName32, BoundedText::WHOLE};
     candidate.put("_");
     if (k > 0) candidate.number(k);
-    return !candidate.full && candidate.n == name.len &&
+    return !candidate.full && candidate.pos == name.len &&
            std::memcmp(text, name.text, size_t(name.len)) == 0;
 }
 
@@ -291,7 +261,7 @@ bool split_call(const char* body, int32_t len, Span* callee, Span* args) {
 // and a body giving y, or, with `call` (the callee and its arguments: the
 // body is one call whose outputs pass on), varargout through apply.
 void write_source(EngineContext* ctx, const InlineArgs& a, const char* body, int32_t len,
-                  const Span* call, SourceText* out) {
+                  const Span* call, BoundedText* out) {
     const bool pass = call != nullptr;
     const bool deal = a.captured >= 0 && a.fields > 1;
     const int64_t k = deal ? list_parameter(ctx, a) : 0;
@@ -305,7 +275,7 @@ void write_source(EngineContext* ctx, const InlineArgs& a, const char* body, int
             out->put("_");
             if (k > 0) out->number(k);
         } else if (field_name(ctx, a, 0, &name) == 0) {
-            out->put(name);
+            out->put(name.text, name.len);
         }
         out->put(",");
     }
@@ -315,14 +285,14 @@ void write_source(EngineContext* ctx, const InlineArgs& a, const char* body, int
     }
     for (int p = 0; p < a.params; ++p) {
         if (p > 0) out->put(",");
-        if (param_name(ctx, a.param_position(p), &name) == 0) out->put(name);
+        if (param_name(ctx, a.param_position(p), &name) == 0) out->put(name.text, name.len);
     }
     out->put(");");
     if (deal) {
         out->put("(");
         for (int32_t f = 0; f < a.fields; ++f) {
             if (f > 0) out->put(",");
-            if (field_name(ctx, a, f, &name) == 0) out->put(name);
+            if (field_name(ctx, a, f, &name) == 0) out->put(name.text, name.len);
         }
         out->put(")=deal(_");
         if (k > 0) out->number(k);
@@ -477,7 +447,7 @@ int core_inline(EngineContext* ctx, int32_t library, int nargin) {
         text[i] = char(units[i] & 0xff);
 
     if (blank_text(ctx, text, len)) return fail(ST_BAD_ARGUMENT);
-    SourceText out{reinterpret_cast<char*>(buffer), room};
+    BoundedText out{reinterpret_cast<char*>(buffer), room, BoundedText::WHOLE};
     Bound bound;
     bool pass = false;
     if (definition_text(ctx, text, len)) {
@@ -493,8 +463,8 @@ int core_inline(EngineContext* ctx, int32_t library, int nargin) {
         write_source(ctx, a, text, len, pass ? call : nullptr, &out);
     }
     if (out.full) return fail(ST_DATA_OVERFLOW);
-    if (out.n > INT16_MAX) return fail(ST_TOO_LARGE);
-    if (int st = top_finish_string8(ctx, int32_t(out.n))) return fail(st);
+    if (out.pos > INT16_MAX) return fail(ST_TOO_LARGE);
+    if (int st = top_finish_string8(ctx, int32_t(out.pos))) return fail(st);
     char* source;
     int32_t source_len;
     if (int st = arg_get_string8(ctx, 0, &source, &source_len)) return fail(st);

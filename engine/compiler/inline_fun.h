@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
+#include "engine/runtime_face.h"
 
 // inline(text, names..., captured, passthrough): arguments deepest first, the
 // source text, then optional parameter names, then optionally one value that

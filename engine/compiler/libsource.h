@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
+#include "engine/runtime_face.h"
 
 constexpr int kUseListHeaderWords = 3;
 constexpr int kFirstUseListSlots = 16;

@@ -14,6 +14,7 @@
 #include "engine/builtin.h"
 #include "engine/code/opcodes.h"
 #include "engine/core/frames.h"
+#include "engine/runtime_face.h"
 
 // The longest function name; longer names name no function (never a
 // function whose name is a prefix).

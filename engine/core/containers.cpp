@@ -28,25 +28,6 @@ int64_t count_records(uint64_t* p, uint64_t* end) {
     return n;
 }
 
-// Units of a dimension record of n int32 entries: record header, array
-// header, the entries padded to an even count.
-int64_t dim_record_units(int n) {
-    return 2 + 2 + (n + 1) / 2;
-}
-
-// Writes a dimension record of the entries dims[0..nd-1] and, when f >= 0,
-// a last entry f.
-void write_dim_record(uint64_t* at, int nd, const int32_t* dims, int32_t f) {
-    int n = nd + (f >= 0 ? 1 : 0);
-    *as_record(at) =
-        ValueRecord{VALUE_TYPED, int32_t(dim_record_units(n) - 2), BLOCK_NUMERIC_ARRAY, 0};
-    int32_t shape[2] = {1, n};
-    auto* entries = reinterpret_cast<int32_t*>(array_write_header(at + 2, ELEM_INT32, 2, shape));
-    std::memcpy(entries, dims, size_t(nd) * 4);
-    if (f >= 0) entries[nd] = f;
-    if (n % 2) entries[n] = 0;
-}
-
 // The entries of a dimension record and their number.
 const int32_t* dim_record_entries(uint64_t* at, int* n) {
     const auto* h = reinterpret_cast<const uint32_t*>(at + 2);
@@ -119,6 +100,21 @@ int push_fields_as_struct(EngineContext* ctx, uint64_t* group, int32_t f) {
 
 } // namespace
 
+int64_t container_dims_units(int entries) {
+    return 2 + 2 + (entries + 1) / 2;
+}
+
+void container_write_dims(uint64_t* at, int nd, const int32_t* dims, int32_t f) {
+    int n = nd + (f >= 0 ? 1 : 0);
+    *as_record(at) =
+        ValueRecord{VALUE_TYPED, int32_t(container_dims_units(n) - 2), BLOCK_NUMERIC_ARRAY, 0};
+    int32_t shape[2] = {1, n};
+    auto* entries = reinterpret_cast<int32_t*>(array_write_header(at + 2, ELEM_INT32, 2, shape));
+    std::memcpy(entries, dims, size_t(nd) * 4);
+    if (f >= 0) entries[nd] = f;
+    if (n % 2) entries[n] = 0;
+}
+
 // ---------------------------------------------------------------------------
 // Building.
 
@@ -179,11 +175,11 @@ int push_empty_cell(EngineContext* ctx, int ndims, const int32_t* dims) {
     }
     int64_t count;
     if (int st = extents_product(nd, n, INT32_MAX / 2, &count)) return st;
-    int64_t head = dim_record_units(n);
+    int64_t head = container_dims_units(n);
     uint64_t* p;
     if (int st = push_raw_value(ctx, VALUE_CONTAINER, head + 2 * count, CONTAINER_CELL, &p, true))
         return st;
-    write_dim_record(p, n, nd, -1);
+    container_write_dims(p, n, nd, -1);
     std::memset(p + head, 0, size_t(count) * 16); // {0, 0, 0, 0}: the empty matrix
     return 0;
 }
@@ -254,9 +250,9 @@ int top_reshape_container(EngineContext* ctx, int ndims, const int32_t* dims) {
         return st;
     }
     bool structs = kind == CONTAINER_STRUCT || kind == CONTAINER_STRUCT_ARRAY;
-    int64_t head = dim_record_units(n + (structs ? 1 : 0));
+    int64_t head = container_dims_units(n + (structs ? 1 : 0));
     if (int st = move_elements(ctx, old_head, head)) return st;
-    write_dim_record(value_payload(ctx, 0), n, nd, structs ? f : -1);
+    container_write_dims(value_payload(ctx, 0), n, nd, structs ? f : -1);
     value_descriptor(ctx, 0)->kind = structs ? CONTAINER_STRUCT_ARRAY : CONTAINER_CELL;
     return 0;
 }

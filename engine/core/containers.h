@@ -60,6 +60,11 @@ inline uint64_t* find_field(uint64_t* r, int64_t n, int32_t name) {
         if (as_record(r)->name == name) return r;
     return nullptr;
 }
+// Units of a dimension record with `entries` int32 entries (record header,
+// array header, the entries padded to an even count), and writing one: nd
+// dimensions, then f when f >= 0 (struct arrays).
+int64_t container_dims_units(int entries);
+void container_write_dims(uint64_t* at, int nd, const int32_t* dims, int32_t f);
 // The first record named `name` in [r, end), or null.
 inline uint64_t* find_record(uint64_t* r, const uint64_t* end, int32_t name) {
     for (; r < end; r = record_next(r))

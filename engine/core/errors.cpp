@@ -6,7 +6,6 @@
 // data stack, bounded by that room; a message that does not fit falls back to
 // the short one, which needs no room at all.
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 #include "engine/core/errors.h"
@@ -44,50 +43,24 @@ bool is_protocol_code(int code) {
     return (code >= 500 && code <= 503) || code == 505 || code == 600;
 }
 
-// A bounded text: writes stop one byte short of the cap, keeping what fits,
-// and set `cut`.
-struct Text {
-    char* dst;
-    int cap;
-    int pos = 0;
-    bool cut = false;
+// A text in a buffer of cap bytes whose last byte is kept for the
+// terminator: what does not fit is cut, and `full` tells.
+BoundedText text_in(char* dst, int64_t cap) {
+    return BoundedText{dst, cap - 1, BoundedText::CUT};
+}
 
-    void put(const char* s, int64_t n) {
-        const int64_t room = std::max<int64_t>(int64_t(cap) - 1 - pos, 0);
-        if (n > room) {
-            cut = true;
-            n = room;
-        }
-        if (n <= 0) return;
-        std::memcpy(dst + pos, s, size_t(n));
-        pos += int(n);
-    }
-    void put(char c) { put(&c, 1); }
-    void quoted(const char* s, int64_t n) {
-        put('\'');
-        put(s, n);
-        put('\'');
-    }
-    void number(int64_t x, int base, int min_digits) {
-        char digits[24];
-        const auto r = std::to_chars(digits, digits + sizeof digits, x, base);
-        const int n = int(std::min<ptrdiff_t>(r.ptr - digits, sizeof digits));
-        for (int i = n; i < min_digits; ++i)
-            put('0');
-        for (int i = 0; i < n; ++i)
-            put(digits[i]);
-    }
-    void decimal(int64_t x) { number(x, 10, 1); }
-    void hex2(int64_t x) {
-        put("0x", 2);
-        number(x, 16, 2);
-    }
-    // Terminates what fits (a cut text keeps what was written before).
-    int finish() {
-        if (cap > 0) dst[std::min(pos, cap - 1)] = 0;
-        return pos;
-    }
-};
+// Terminates what fits (a cut text keeps what was written before); its
+// length.
+int finish(BoundedText& t) {
+    if (t.cap >= 0) t.dst[t.pos] = 0;
+    return int(t.pos);
+}
+
+void put_quoted(BoundedText* t, const char* s, int64_t n) {
+    t->put('\'');
+    t->put(s, n);
+    t->put('\'');
+}
 
 bool is_name_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -137,8 +110,9 @@ int32_t skip_frames_without_function(EngineContext* ctx, int32_t f) {
 }
 
 // Expands a template's placeholders into out.
-void expand_template(EngineContext* ctx, Text* out, const char* t, int code, const char* variable,
-                     int32_t symbol, int number, const char* text, bool whole_name = false) {
+void expand_template(EngineContext* ctx, BoundedText* out, const char* t, int code,
+                     const char* variable, int32_t symbol, int number, const char* text,
+                     bool whole_name = false) {
     while (*t) {
         if (t[0] != '%' || t[1] == 0) {
             out->put(*t++);
@@ -149,41 +123,41 @@ void expand_template(EngineContext* ctx, Text* out, const char* t, int code, con
         switch (p) {
         case 'v':
             present = variable != nullptr;
-            if (present) out->quoted(variable, name32_length(variable));
+            if (present) put_quoted(out, variable, name32_length(variable));
             break;
         case 'n': {
             if (whole_name) {
                 present = text != nullptr && text[0] != 0;
-                if (present) out->quoted(text, int64_t(std::strlen(text)));
+                if (present) put_quoted(out, text, int64_t(std::strlen(text)));
                 break;
             }
             present = text != nullptr && is_name_char(text[0]);
             int n = 0;
             while (present && n < kName32 && is_name_char(text[n]))
                 ++n;
-            if (present) out->quoted(text, n);
+            if (present) put_quoted(out, text, n);
             break;
         }
         case 'f': {
             const char* name = nullptr;
             int n = 0;
             present = symbol != 0 && sym_name(ctx, symbol, &name, &n) == 0;
-            if (present) out->quoted(name, n);
+            if (present) put_quoted(out, name, n);
             break;
         }
         case 's':
             present = text != nullptr;
-            if (present) out->quoted(text, int64_t(std::strlen(text)));
+            if (present) put_quoted(out, text, int64_t(std::strlen(text)));
             break;
         case 'S':
             present = text != nullptr && number >= 1;
-            if (present) out->quoted(text, number);
+            if (present) put_quoted(out, text, number);
             break;
         case 'i':
             present = number >= 0;
             if (present) {
-                out->decimal(number);
-            } else if (t[2] == ')' && !out->cut && out->pos > 0 && out->dst[out->pos - 1] == '(') {
+                out->number(number);
+            } else if (t[2] == ')' && !out->full && out->pos > 0 && out->dst[out->pos - 1] == '(') {
                 // "(%i)" goes with its parentheses.
                 out->pos -= 1;
                 t += 1;
@@ -192,14 +166,15 @@ void expand_template(EngineContext* ctx, Text* out, const char* t, int code, con
         case 'c':
             if (number >= 32 && number <= 126) {
                 const char c = char(number);
-                out->quoted(&c, 1);
+                put_quoted(out, &c, 1);
             } else if (number >= 0) {
-                out->hex2(number);
+                out->put("0x", 2);
+                out->number(number, 16, 2);
             }
             t += 2;
             continue;
         case 'e':
-            out->decimal(code);
+            out->number(code);
             break;
         default:
             if (!is_letter(p)) {
@@ -328,16 +303,16 @@ int err_set_message(EngineContext* ctx, int code, const char* text, int len, boo
     if (int st = alloc_variable(ctx, int32_t(((m + 11) >> 3) + 2), &cell)) return st;
     const double stored = code;
     std::memcpy(varblock_data(ctx, cell), &stored, 8);
-    Text out{reinterpret_cast<char*>(varblock_data(ctx, cell) + 1), int(m + 9) + 1};
+    BoundedText out = text_in(reinterpret_cast<char*>(varblock_data(ctx, cell) + 1), m + 10);
     out.put(text, len);
     if (located) {
         out.put(" (", 2);
         out.put(name, name_len);
         out.put(';');
-        out.decimal(line);
+        out.number(line);
         out.put(')');
     }
-    out.finish();
+    finish(out);
     ctx->current_error = cell;
     return 0;
 }
@@ -373,18 +348,18 @@ int format_error(EngineContext* ctx, int code, int variable, int32_t symbol, int
 
     // The upper half of the free data stack.
     const int64_t half_units = (int64_t(ctx->data_cap) - ctx->data_top) / 2;
-    Text out{reinterpret_cast<char*>(ctx->data_base + ctx->data_cap - half_units),
-             int(std::min<int64_t>(half_units * 8, INT32_MAX))};
+    BoundedText out = text_in(reinterpret_cast<char*>(ctx->data_base + ctx->data_cap - half_units),
+                              std::min<int64_t>(half_units * 8, INT32_MAX));
     if (const ErrorTableEntry* e = errtable_lookup_code(ctx, code, detailed)) {
         expand_template(ctx, &out, e->message, code, name, symbol, number, text, whole_name);
     } else {
         out.put("Error ", 6);
-        out.decimal(code);
+        out.number(code);
     }
-    if (out.cut || out.cap == 0) {
+    if (out.full || out.cap < 0) {
         err_set_message(ctx, code, nullptr, -1, false);
     } else {
-        err_set_message(ctx, code, out.dst, out.pos, false);
+        err_set_message(ctx, code, out.dst, int(out.pos), false);
     }
     return code;
 }
@@ -422,10 +397,10 @@ int err_raise_id(EngineContext* ctx, const char* identifier, int id_len, const c
 
 int err_get_text(EngineContext* ctx, int code, char* dst, bool commit, int cap, int* len) {
     int text_code;
-    Text out{dst, cap};
+    BoundedText out = text_in(dst, cap);
     const char* text = error_text(ctx, code, commit, &text_code);
     out.put(text, std::min<int64_t>(int64_t(std::strlen(text)), int64_t(cap) - 1));
-    const int n = out.finish();
+    const int n = finish(out);
     if (len) *len = n;
     return n;
 }
@@ -434,20 +409,20 @@ int current_function_location(EngineContext* ctx, char* dst, int dst_cap, char* 
                               int where_cap) {
     if (dst_cap > 0) {
         if (ctx->err_function == -2) {
-            Text out{dst, dst_cap};
+            BoundedText out = text_in(dst, dst_cap);
             out.put("(inline)", 8);
-            out.finish();
+            finish(out);
         } else {
             function_qualified_name(ctx, ctx->err_function, dst, dst_cap);
         }
     }
     if (where != nullptr && where_cap > 0) {
-        Text out{where, where_cap};
+        BoundedText out = text_in(where, where_cap);
         if (uint8_t(ctx->err_where[0]) > ' ') {
             const int n = int(strnlen(ctx->err_where, kName32));
             out.put(ctx->err_where, std::min(n, where_cap - 1));
         }
-        out.finish();
+        finish(out);
     }
     return ctx->err_line;
 }
@@ -457,10 +432,10 @@ int err_display(EngineContext* ctx, int code, bool commit) {
     int text_code = code;
     int n;
     {
-        Text out{message, kDisplayBytes};
+        BoundedText out = text_in(message, kDisplayBytes);
         const char* text = error_text(ctx, code, commit, &text_code);
         out.put(text, std::min<int64_t>(int64_t(std::strlen(text)), kDisplayBytes - 1));
-        n = out.finish();
+        n = finish(out);
     }
     if (commit) {
         err_set_message(ctx, text_code, message, n, false);
@@ -472,7 +447,7 @@ int err_display(EngineContext* ctx, int code, bool commit) {
     char where[kName32 + 1];
     const int line = current_function_location(ctx, name, sizeof name, where, sizeof where);
     char location[kLocationBytes];
-    Text loc{location, kLocationBytes};
+    BoundedText loc = text_in(location, kLocationBytes);
     if (name[0] != 0 || line > 1) {
         const bool named = name[0] != 0 && std::strcmp(name, "(base)") != 0;
         loc.put(" (", 2);
@@ -480,7 +455,7 @@ int err_display(EngineContext* ctx, int code, bool commit) {
             loc.put(name, int64_t(std::strlen(name)));
             if (line >= 1) loc.put(';');
         }
-        if (line > 1 || (line >= 1 && named)) loc.decimal(line);
+        if (line > 1 || (line >= 1 && named)) loc.number(line);
         if (loc.pos == 2) {
             loc.pos = 0; // nothing inside the parentheses
         } else {
@@ -492,7 +467,7 @@ int err_display(EngineContext* ctx, int code, bool commit) {
         loc.put(where, int64_t(std::strlen(where)));
         loc.put('\'');
     }
-    const int loc_len = loc.finish();
+    const int loc_len = finish(loc);
 
     if (int st = io_write(ctx, 2, message, n)) return st;
     if (int st = io_write(ctx, 2, location, loc_len)) return st;

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
+#include "engine/runtime_face.h"
 
 // The engine's table from errors.def: the short entries, the detailed
 // templates, then the terminator.

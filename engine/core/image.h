@@ -17,6 +17,7 @@
 
 #include "engine/builtin.h"
 #include "engine/engine.h"
+#include "engine/runtime_face.h"
 
 // Header words.
 enum ImageHeaderWord : int {

@@ -233,6 +233,12 @@ int data_short_of(EngineContext* ctx, int64_t units) {
     return ST_DATA_OVERFLOW;
 }
 
+int stack_check_room(EngineContext* ctx, int64_t pushes, int64_t units) {
+    if (pushes < 0 || units < 0) return ST_TOO_LARGE;
+    if (int st = check_desc(ctx, 3 * pushes, KEEP_SPARE)) return st;
+    return check_data(ctx, units, KEEP_SPARE);
+}
+
 int data_reserve_top(EngineContext* ctx, int32_t units, void** address) {
     if (units < 0) return ST_DATA_OVERFLOW;
     if (int st = check_data(ctx, units, MAY_FILL)) return st;

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
+#include "engine/runtime_face.h"
 
 // Closes fd; fd -1 closes every descriptor of every back-end.
 int io_close(EngineContext* ctx, int fd);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
+#include "engine/runtime_face.h"
 
 // Encodes n units through the output converter (their low bytes without
 // one) into dest (capacity bytes), with a 0 byte when terminate; count

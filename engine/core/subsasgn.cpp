@@ -19,6 +19,7 @@
 #include "engine/core/frames.h"
 #include "engine/core/upcalls.h"
 #include "engine/core/varref.h"
+#include "engine/parts_face.h"
 
 namespace {
 

@@ -564,21 +564,6 @@ int64_t container_count(const uint64_t* payload, int64_t units) {
     return n;
 }
 
-int64_t container_dims_units(int entries) {
-    return 2 + 2 + (entries + 1) / 2;
-}
-
-void container_write_dims(uint64_t* at, int nd, const int32_t* dims, int32_t f) {
-    int n = nd + (f >= 0 ? 1 : 0);
-    *as_record(at) =
-        ValueRecord{VALUE_TYPED, int32_t(container_dims_units(n) - 2), BLOCK_NUMERIC_ARRAY, 0};
-    int32_t shape[2] = {1, n};
-    auto* entries = reinterpret_cast<int32_t*>(array_write_header(at + 2, ELEM_INT32, 2, shape));
-    std::memcpy(entries, dims, size_t(nd) * 4);
-    if (f >= 0) entries[nd] = f;
-    if (n % 2) entries[n] = 0;
-}
-
 int container_offset_table(EngineContext* ctx, int position, bool absolute) {
     int nd;
     int32_t dims[kMaxDims];

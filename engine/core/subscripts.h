@@ -157,11 +157,6 @@ double array_elem_real(const ArrayView& v, int64_t i);
 // Records in a container payload of `units` units.
 int64_t container_count(const uint64_t* payload, int64_t units);
 
-// Units of a dimension record with `entries` int32 entries, and writing one:
-// nd dimensions, then f when f >= 0 (struct arrays).
-int64_t container_dims_units(int entries);
-void container_write_dims(uint64_t* at, int nd, const int32_t* dims, int32_t f);
-
 // Pushes an int32 array of the container's shape (a list of n is 1-by-n)
 // holding each element's offset in units: from the data stack's base when
 // absolute, else from the container's first element. 46 for other values.

@@ -36,6 +36,7 @@
 #include "engine/corefun/signal.h"
 #include "engine/corefun/strfuns.h"
 #include "engine/corefun/structs.h"
+#include "engine/parts_face.h"
 #include "engine/textio/display.h"
 #include "engine/textio/files.h"
 #include "engine/textio/printf.h"

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
+#include "engine/parts_face.h"
+#include "engine/runtime_face.h"
 
 // The precision that asks for the shortest text that reads back: 15 digits
 // after the point, or 16 or 17 significant digits when 15 would change the

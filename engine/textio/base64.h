@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
+#include "engine/runtime_face.h"
 
 bool base64_encode(const uint8_t* in, int64_t n, char* out, int64_t capacity, int64_t* out_len);
 bool base32_encode(const uint8_t* in, int64_t n, char* out, int64_t capacity, int64_t* out_len);

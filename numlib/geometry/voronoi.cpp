@@ -88,7 +88,7 @@ int push_cells(EngineContext* ctx, const linalg::Mat& p, const linalg::Mat& t, c
     int64_t longest = 0;
     const int64_t head = (m + 2) / 2 + (entries + 1) / 2;
     if (head > INT32_MAX) return ST_TOO_LARGE;
-    if (int64_t(ctx->desc_cap) - ctx->desc_top <= 3 * (m + 1)) return ST_STACK_OVERFLOW;
+    if (int st = stack_check_room(ctx, m + 1, 0)) return st;
     if (int st = linalg::check_room(ctx, 0, 0, head + 1)) return st;
     void* at = nullptr;
     data_reserve_top(ctx, int32_t(head), &at);
@@ -111,8 +111,7 @@ int push_cells(EngineContext* ctx, const linalg::Mat& p, const linalg::Mat& t, c
     std::copy_backward(start, start + m, start + m + 1);
     start[0] = 0;
     const int64_t rows_units = entries + m + (angular ? 2 * longest : 0);
-    if (int64_t(ctx->data_top) + rows_units + 2 * m + 2 + head > ctx->data_cap)
-        return data_short_of(ctx, rows_units + 2 * m + 2 + head);
+    if (int st = stack_check_room(ctx, 0, rows_units + 2 * m + 2 + head)) return st;
     double* keys = static_cast<double*>(at) - 2 * longest;
     linalg::Mat v;
     linalg::get_mat(ctx, 0, &v);

@@ -10,7 +10,6 @@ namespace linalg {
 
 namespace {
 
-constexpr int64_t kDescriptorWords = 3;
 constexpr double kEps = 0x1p-52;
 // The data stack counts its units in 32 bits: more can never fit.
 constexpr int64_t kMaxUnits = INT32_MAX;
@@ -31,10 +30,7 @@ int get_mat_retry(EngineContext* ctx, int position, Mat* m) {
 
 int check_room(EngineContext* ctx, int pushes, int64_t units, int64_t scratch) {
     if (units < 0 || scratch < 0 || units + scratch > kMaxUnits) return ST_TOO_LARGE;
-    if (int64_t(ctx->desc_cap) - ctx->desc_top <= kDescriptorWords * pushes)
-        return ST_STACK_OVERFLOW;
-    if (int64_t(ctx->data_cap) - ctx->data_top <= units + scratch) return ST_DATA_OVERFLOW;
-    return 0;
+    return stack_check_room(ctx, pushes, units + scratch);
 }
 
 double* reserve(EngineContext* ctx, int64_t units) {

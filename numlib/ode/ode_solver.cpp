@@ -525,13 +525,9 @@ int check_room(EngineContext* ctx, OdeMethod m, int nargin, int32_t n, bool comp
     const int64_t units = 2 * (above + 64) + 16 * kStateValues + kFields +
                           w * (int64_t(n) * (m.s() + 6 + 2) + int64_t(kFirstRows) * (n + 1)) +
                           16 * (m.s() + 2) * (m.q() + m.s() + 4);
-    int64_t bytes;
-    void* start;
-    if (int st = data_free_space(ctx, &bytes, &start)) return st;
-    if (bytes < 8 * units) return ST_DATA_OVERFLOW;
-    if (int64_t(ctx->desc_top) + 3 * (kStateValues + 16 + 2 * int64_t(nargin)) + 64 > ctx->desc_cap)
-        return ST_STACK_OVERFLOW;
-    return 0;
+    if (int st = stack_check_room(ctx, 0, units)) return st;
+    // The state, its pushes and the arguments, and 21 values of slack.
+    return stack_check_room(ctx, kStateValues + 16 + 2 * int64_t(nargin) + 21, 0);
 }
 
 // The fourth input is the options struct (or []); named pairs alone get a

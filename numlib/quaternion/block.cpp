@@ -7,7 +7,6 @@
 namespace {
 
 constexpr int64_t kMaxPayloadBytes = 0x7fffffff;
-constexpr int64_t kDescriptorWords = 3;
 // Room for a value's header besides its payload: an N-d array's header.
 constexpr int64_t kHeaderSlack = 16;
 
@@ -19,11 +18,7 @@ struct Header {
 
 int quaternion_check_room(EngineContext* ctx, int pushes, int64_t units) {
     if (units < 0 || units > kMaxPayloadBytes / 8) return ST_TOO_LARGE;
-    if (int64_t(ctx->desc_cap) - ctx->desc_top <= kDescriptorWords * pushes)
-        return ST_STACK_OVERFLOW;
-    const int64_t need = units + kHeaderSlack * pushes;
-    if (int64_t(ctx->data_cap) - ctx->data_top <= need) return data_short_of(ctx, need + 1);
-    return 0;
+    return stack_check_room(ctx, pushes, units + kHeaderSlack * pushes);
 }
 
 int quaternion_alloc(EngineContext* ctx, int ndims, const int32_t* dims, QuaternionView* q) {

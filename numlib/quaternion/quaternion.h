@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
+#include "engine/parts_face.h"
 
 // A quaternion array on the stacks (or, for a double operand, its parts:
 // w the real part, x the imaginary part or null, y and z null).

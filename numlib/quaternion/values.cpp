@@ -1,6 +1,5 @@
 // Construction, the type test, text and display, conversion to double, the
 // size queries and the dump hook of the quaternion class.
-#include <charconv>
 #include <cstring>
 
 #include "numlib/quaternion/quaternion.h"
@@ -88,24 +87,7 @@ int construct(EngineContext* ctx, int nargin) {
 // ---------------------------------------------------------------------------
 // Text.
 
-struct Text {
-    char* dst;
-    int size;
-    int pos = 0;
-
-    void put(const char* s) {
-        for (; *s && pos < size; ++s)
-            dst[pos++] = *s;
-    }
-    void number(int64_t v) {
-        char digits[24];
-        const auto r = std::to_chars(digits, digits + sizeof digits, v);
-        *r.ptr = 0;
-        put(digits);
-    }
-};
-
-void element_text(EngineContext* ctx, Text& t, const QuaternionView& q) {
+void element_text(EngineContext* ctx, BoundedText& t, const QuaternionView& q) {
     const double c[4] = {q.w[0], q.x[0], q.y[0], q.z[0]};
     const char* suffix[4] = {"", "i", "j", "k"};
     const bool all_zero = c[0] == 0 && c[1] == 0 && c[2] == 0 && c[3] == 0;
@@ -113,7 +95,9 @@ void element_text(EngineContext* ctx, Text& t, const QuaternionView& q) {
     for (int k = 0; k < 4; ++k) {
         // A NaN counts as not 0.
         if (c[k] == 0 && !(k == 0 && all_zero)) continue;
-        io_format_number(ctx, t.dst, &t.pos, t.size, c[k], !first);
+        int pos = int(t.pos);
+        io_format_number(ctx, t.dst, &pos, int(t.cap), c[k], !first);
+        t.pos = pos;
         t.put(suffix[k]);
         first = false;
     }
@@ -121,7 +105,7 @@ void element_text(EngineContext* ctx, Text& t, const QuaternionView& q) {
 
 // The text of a quaternion array in dst (at most size bytes); its length.
 int array_text(EngineContext* ctx, const QuaternionView& q, char* dst, int size) {
-    Text t{dst, size};
+    BoundedText t{dst, size, BoundedText::CUT};
     if (q.n == 0) {
         t.put("empty quaternion array");
     } else if (q.n == 1) {
@@ -133,7 +117,7 @@ int array_text(EngineContext* ctx, const QuaternionView& q, char* dst, int size)
         }
         t.put(" quaternion array");
     }
-    return t.pos;
+    return int(t.pos);
 }
 
 // Pushes a scratch buffer as large as the free data stack allows with the
@@ -290,7 +274,7 @@ int quaternion_dump(EngineContext* ctx, void* buffer, int size, int* count, uint
     if (int st = quaternion_get_dumped(ctx, &q)) return st;
     auto* out = static_cast<char*>(buffer);
     const int limit = size > 0 ? size - 1 : 0;
-    Text t{out, limit};
+    BoundedText t{out, limit, BoundedText::CUT};
     int st = 0;
     t.put(q.n == 1 ? "quaternion(" : "reshape(quaternion(");
     const double* parts[4] = {q.w, q.x, q.y, q.z};
@@ -298,7 +282,7 @@ int quaternion_dump(EngineContext* ctx, void* buffer, int size, int* count, uint
         if (c > 0) t.put(",");
         // The row is written as units into the free part of the buffer
         // behind the text, then narrowed onto its end.
-        const int start = (t.pos + 1) & ~1;
+        const int start = int(t.pos + 1) & ~1;
         const int32_t units = (limit - start) / 2;
         int32_t at = 0;
         if (units <= 0) {
@@ -325,6 +309,6 @@ int quaternion_dump(EngineContext* ctx, void* buffer, int size, int* count, uint
         }
         if (t.pos >= limit) st = ST_DATA_OVERFLOW;
     }
-    *count = t.pos;
+    *count = int(t.pos);
     return st;
 }

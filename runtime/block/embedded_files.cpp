@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/builtin.h"
+#include "engine/runtime_face.h"
 #include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 

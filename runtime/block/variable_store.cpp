@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/builtin.h"
+#include "engine/runtime_face.h"
 
 #include "runtime/block/app_status.h"
 

@@ -30,24 +30,6 @@ const char kLayoutDefaults[] = "_plots='';_plotprops=[];_plot3d=[];_plotsync=[];
                                "_plotsize=[];_plotspring=[];_plotparam={};_title=[];_version=[];"
                                "_help=[];_winsize=[]; ";
 
-// Writes into scratch, never past its end.
-struct Writer {
-    char* at;
-    int64_t size;
-    int64_t used = 0;
-    bool full = false;
-
-    void put(const char* text, int64_t n) {
-        if (full || used + n > size) {
-            full = true;
-            return;
-        }
-        std::memcpy(at + used, text, size_t(n));
-        used += n;
-    }
-    void put(const char* text) { put(text, int64_t(std::strlen(text))); }
-};
-
 // The k-th own variable a data block may set (in store order, nondumpable
 // ones left out) from *k on: false after the last.
 bool next_dumpable(InstanceBlockHeader* block, int32_t id, int32_t* k, int32_t* code) {
@@ -178,7 +160,7 @@ int build_data_function(InstanceBlockHeader* block, int32_t id, const char* text
         scratch = reinterpret_cast<char*>(graphics_heap_slots(heap, position));
         if (bytes < int64_t(length) + kScratchSlack) return ST_VK_EXHAUSTED;
     }
-    Writer w{scratch, bytes};
+    BoundedText w{scratch, bytes, BoundedText::WHOLE};
     w.put("function (");
     char name[kNameChars + 1];
     int32_t k = 0, code;
@@ -197,7 +179,7 @@ int build_data_function(InstanceBlockHeader* block, int32_t id, const char* text
     w.put(kLayoutDefaults);
     w.put(text, length);
     if (w.full) return ST_VK_EXHAUSTED;
-    return define_cli_function(block_engine(block), scratch, w.used);
+    return define_cli_function(block_engine(block), scratch, w.pos);
 }
 
 int run_data_function(InstanceBlockHeader** block_ref, int32_t id) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/builtin.h"
+#include "engine/runtime_face.h"
 #include "runtime/block/instance_record.h"
 
 namespace {

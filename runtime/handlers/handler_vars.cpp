@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/builtin.h"
+#include "engine/runtime_face.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/variable_names.h"
 #include "runtime/block/variable_store.h"

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/builtin.h"
+#include "engine/runtime_face.h"
 #include "runtime/block/app_status.h"
 
 namespace {

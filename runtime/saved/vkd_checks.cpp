@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/builtin.h"
+#include "engine/runtime_face.h"
 #include "graphics/commands/heap.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_kinds.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/builtin.h"
+#include "engine/runtime_face.h"
 #include "graphics/commands/heap.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/record_kinds.h"
@@ -24,16 +25,16 @@ char* scratch(VkCompile* s) {
     return reinterpret_cast<char*>(graphics_heap_slots(block_region(s->block, 1), s->menu.slot));
 }
 
-// Appends to the body, bounded by the block.
+// Appends to the body, bounded by the block, which may move between the
+// appends.
 void put(VkCompile* s, const char* text, int64_t n) {
     MenuFlags& m = s->menu;
-    if (!m.building || m.overflow) return;
-    if (kHeaderBytes + m.body + n > m.bytes) {
-        m.overflow = true;
-        return;
-    }
-    std::memcpy(scratch(s) + kHeaderBytes + m.body, text, size_t(n));
-    m.body += n;
+    if (!m.building) return;
+    BoundedText body{scratch(s) + kHeaderBytes, m.bytes - kHeaderBytes, BoundedText::WHOLE, m.body,
+                     m.overflow};
+    body.put(text, n);
+    m.body = body.pos;
+    m.overflow = body.full;
 }
 
 void put(VkCompile* s, const char* text) {

@@ -81,6 +81,46 @@ TEST(StackRoom, EveryPushRule) {
     }
 }
 
+// The room check a builtin makes before its pushes asks for what the pushes
+// themselves need: with the room it accepts, as many real scalars push; one
+// descriptor word or data unit less gives 1 or 3, the latter with the one
+// missing unit noted for the host's growth.
+TEST(StackRoom, CheckBeforePushes) {
+    struct Case {
+        int32_t words, units; // free
+        int pushes;           // real scalars, a unit each
+        int expected;
+        int64_t grow_bytes;
+    };
+    const Case cases[] = {
+        {3 * 4 + 1, 4 + 1, 4, 0, 0},
+        {3 * 4, 4 + 1, 4, ST_STACK_OVERFLOW, 0},
+        {3 * 4 + 1, 4, 4, ST_DATA_OVERFLOW, 8},
+        {3 * 4 + 1, 2, 4, ST_DATA_OVERFLOW, 24},
+        {1, 1, 0, 0, 0},
+        {0, 1, 0, ST_STACK_OVERFLOW, 0},
+        {1, 0, 0, ST_DATA_OVERFLOW, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.words << " words, " << c.units << " units free");
+        TestEngine e;
+        ASSERT_EQ(e.status(), 0);
+        EngineContext* ctx = e.ctx();
+        leave_free(ctx, c.words, c.units);
+        ctx->grow_bytes = 0;
+        const Tops before = tops(ctx);
+        EXPECT_EQ(stack_check_room(ctx, c.pushes, c.pushes), c.expected);
+        EXPECT_EQ(ctx->grow_bytes, c.grow_bytes);
+        EXPECT_EQ(tops(ctx), before);
+        if (c.expected != 0) continue;
+        for (int k = 0; k < c.pushes; ++k)
+            EXPECT_EQ(push_real(ctx, k), 0);
+    }
+    TestEngine e;
+    EXPECT_EQ(stack_check_room(e.ctx(), -1, 0), ST_TOO_LARGE);
+    EXPECT_EQ(stack_check_room(e.ctx(), 0, -1), ST_TOO_LARGE);
+}
+
 TEST(StackPush, EmptyMatricesAreZeroByZero) {
     TestEngine e;
     EngineContext* ctx = e.ctx();
