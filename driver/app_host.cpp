@@ -9,20 +9,20 @@
 #include <sstream>
 
 #include "driver/host.h"
-#include "runtime/app_status.h"
-#include "runtime/figure_seams.h"
+#include "runtime/block/app_status.h"
+#include "runtime/block/instance_block.h"
+#include "runtime/block/instance_record.h"
 #include "runtime/gui_commands.h"
+#include "runtime/handlers/handler_runners.h"
+#include "runtime/handlers/undo_steps.h"
 #include "runtime/import_export.h"
-#include "runtime/instance_block.h"
-#include "runtime/instance_record.h"
 #include "runtime/languages.h"
 #include "runtime/menu_print.h"
 #include "runtime/menus.h"
 #include "runtime/runners.h"
-#include "runtime/undo_steps.h"
-#include "runtime/vk_compiler.h"
-#include "runtime/vk_record_print.h"
-#include "runtime/vkd_restore.h"
+#include "runtime/saved/vkd_restore.h"
+#include "runtime/vk/vk_compiler.h"
+#include "runtime/vk/vk_record_print.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "driver/app_host.h"
 #include "driver/host.h"
-#include "runtime/app_errors.h"
+#include "runtime/block/app_errors.h"
 
 namespace {
 

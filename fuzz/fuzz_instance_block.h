@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/instance_block.h"
+#include "runtime/block/instance_block.h"
 #include "runtime/runtime_library.h"
 
 struct FuzzBlock {

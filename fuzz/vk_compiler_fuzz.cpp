@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_instance_block.h"
-#include "runtime/instance_block.h"
-#include "runtime/variable_store.h"
-#include "runtime/vk_compiler.h"
+#include "runtime/block/instance_block.h"
+#include "runtime/block/variable_store.h"
+#include "runtime/vk/vk_compiler.h"
 
 namespace {
 

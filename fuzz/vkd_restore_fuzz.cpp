@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_instance_block.h"
-#include "runtime/instance_block.h"
-#include "runtime/vk_compiler.h"
-#include "runtime/vkd_restore.h"
+#include "runtime/block/instance_block.h"
+#include "runtime/saved/vkd_restore.h"
+#include "runtime/vk/vk_compiler.h"
 #include "system/host_kit.h"
 #include "tests/engine/core/image_writer.h"
 

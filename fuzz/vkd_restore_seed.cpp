@@ -8,7 +8,7 @@
 
 #include "fuzz/seed_file.h"
 #include "runtime/runtime_library.h"
-#include "runtime/vk_compiler.h"
+#include "runtime/vk/vk_compiler.h"
 #include "tests/runtime/vkd_writer.h"
 
 namespace {

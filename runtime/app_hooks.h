@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "runtime/instance_block.h"
+#include "runtime/block/instance_block.h"
 
 // quit's data word: the host's function, told the status (0 without an
 // argument); the host finds its wrapper in the block's grow context.

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "engine/builtin.h"
-#include "runtime/app_status.h"
-#include "runtime/figure_seams.h"
-#include "runtime/handler_call.h"
-#include "runtime/instance_record.h"
-#include "runtime/record_search.h"
-#include "runtime/variable_names.h"
-#include "runtime/variable_store.h"
+#include "runtime/block/app_status.h"
+#include "runtime/block/instance_record.h"
+#include "runtime/block/record_search.h"
+#include "runtime/block/variable_names.h"
+#include "runtime/block/variable_store.h"
+#include "runtime/handlers/handler_call.h"
+#include "runtime/handlers/handler_runners.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ struct KeywordKind {
 const KeywordKind kKeywordKinds[] = {
 #define VK_KEYWORD(word, kind, shape, figure) {word, kind},
 #define VK_UI_OPTION(word, set, clear)
-#include "runtime/vk_keywords.def"
+#include "runtime/block/vk_keywords.def"
 #undef VK_KEYWORD
 #undef VK_UI_OPTION
 };

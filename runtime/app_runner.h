@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "runtime/instance_block.h"
+#include "runtime/block/instance_block.h"
 
 // A value taken out of the engine, as a value record, to be stored later.
 struct HeldValue {

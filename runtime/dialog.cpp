@@ -11,9 +11,9 @@
 #include <string>
 
 #include "engine/builtin.h"
-#include "runtime/app_status.h"
+#include "runtime/block/app_status.h"
+#include "runtime/block/instance_record.h"
 #include "runtime/instance_builtins.h"
-#include "runtime/instance_record.h"
 
 namespace {
 

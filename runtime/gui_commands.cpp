@@ -2,10 +2,10 @@
 // checked entry points.
 #include "runtime/gui_commands.h"
 
-#include "runtime/figure_seams.h"
-#include "runtime/instance_record.h"
-#include "runtime/record_search.h"
-#include "runtime/selection_options.h"
+#include "runtime/block/instance_record.h"
+#include "runtime/block/record_search.h"
+#include "runtime/figure/figure_seams.h"
+#include "runtime/figure/selection_options.h"
 
 namespace {
 

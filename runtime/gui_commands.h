@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "runtime/instance_block.h"
+#include "runtime/block/instance_block.h"
 
 // What a mouse drag does when no handler takes it (the header's
 // mouse_action_mode); 6 to 8 only by the numeric command codes.

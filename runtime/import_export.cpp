@@ -6,13 +6,14 @@
 
 #include "engine/builtin.h"
 #include "graphics/commands/heap.h"
-#include "runtime/app_status.h"
-#include "runtime/figure_seams.h"
-#include "runtime/handler_call.h"
-#include "runtime/instance_record.h"
+#include "runtime/block/app_status.h"
+#include "runtime/block/instance_record.h"
+#include "runtime/block/record_search.h"
+#include "runtime/block/variable_store.h"
+#include "runtime/figure/figure_seams.h"
+#include "runtime/handlers/handler_call.h"
+#include "runtime/handlers/handler_runners.h"
 #include "runtime/menus.h"
-#include "runtime/record_search.h"
-#include "runtime/variable_store.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/engine.h"
-#include "runtime/instance_block.h"
+#include "runtime/block/instance_block.h"
 
 // Runs the handler of the menu entry at a position in an undo step, taken
 // back when it fails; a handler that could not run because another runs

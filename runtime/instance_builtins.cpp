@@ -7,11 +7,10 @@
 #include <string>
 
 #include "engine/builtin.h"
-#include "runtime/app_status.h"
-#include "runtime/figure_seams.h"
+#include "runtime/block/app_status.h"
+#include "runtime/block/instance_record.h"
+#include "runtime/block/instance_strings.h"
 #include "runtime/gui_commands.h"
-#include "runtime/instance_record.h"
-#include "runtime/instance_strings.h"
 #include "runtime/languages.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
-#include "runtime/instance_block.h"
+#include "runtime/block/instance_block.h"
 
 // vkcall(id, name [, data]): runs public handler `name` of instance id.
 int builtin_vkcall(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);

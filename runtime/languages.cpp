@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "engine/builtin.h"
-#include "runtime/app_status.h"
-#include "runtime/instance_record.h"
-#include "runtime/instance_strings.h"
-#include "runtime/record_search.h"
-#include "runtime/vk_compiler.h"
+#include "runtime/block/app_status.h"
+#include "runtime/block/instance_record.h"
+#include "runtime/block/instance_strings.h"
+#include "runtime/block/record_search.h"
+#include "runtime/vk/vk_compiler.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "engine/engine.h"
-#include "runtime/instance_block.h"
+#include "runtime/block/instance_block.h"
 
 // The text of the record at header + offset split at its first ';': the
 // name before it and the rest after it (the whole text when there is no

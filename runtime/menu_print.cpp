@@ -1,7 +1,7 @@
 // The menu lists of an instance as text.
 #include "runtime/menu_print.h"
 
-#include "runtime/app_status.h"
+#include "runtime/block/app_status.h"
 #include "runtime/menus.h"
 
 namespace {

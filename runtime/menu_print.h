@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/instance_block.h"
+#include "runtime/block/instance_block.h"
 
 // 0, or the status that stopped a list (10042 for an unknown instance).
 // The states may run `_menuFlags`, so the block may move.

@@ -5,15 +5,15 @@
 #include <initializer_list>
 
 #include "engine/builtin.h"
-#include "runtime/app_status.h"
-#include "runtime/figure_seams.h"
-#include "runtime/handler_call.h"
-#include "runtime/handler_run.h"
-#include "runtime/instance_record.h"
-#include "runtime/record_search.h"
-#include "runtime/variable_hook.h"
-#include "runtime/variable_store.h"
-#include "runtime/xdata.h"
+#include "runtime/block/app_status.h"
+#include "runtime/block/instance_record.h"
+#include "runtime/block/record_search.h"
+#include "runtime/block/variable_store.h"
+#include "runtime/figure/figure_seams.h"
+#include "runtime/handlers/handler_call.h"
+#include "runtime/handlers/handler_run.h"
+#include "runtime/handlers/xdata.h"
+#include "runtime/vk/variable_hook.h"
 
 namespace {
 

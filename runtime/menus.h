@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "runtime/instance_block.h"
+#include "runtime/block/instance_block.h"
 
 constexpr int32_t kMenuList = 0;
 constexpr int32_t kFigureList = 1;

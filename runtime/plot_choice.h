@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/instance_block.h"
+#include "runtime/block/instance_block.h"
 
 // The next entry after *position (-1: from the start), with its position
 // (words from the instance's header record) and whether it is enabled: 0,

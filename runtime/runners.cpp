@@ -3,15 +3,16 @@
 #include "runtime/runners.h"
 
 #include "graphics/render/scale_seams.h"
-#include "runtime/app_status.h"
-#include "runtime/figure_seams.h"
-#include "runtime/handler_call.h"
-#include "runtime/instance_record.h"
+#include "runtime/block/app_status.h"
+#include "runtime/block/instance_record.h"
+#include "runtime/block/record_search.h"
+#include "runtime/block/variable_store.h"
+#include "runtime/figure/figure_seams.h"
+#include "runtime/figure/selection_options.h"
+#include "runtime/handlers/handler_call.h"
+#include "runtime/handlers/handler_runners.h"
+#include "runtime/handlers/undo_steps.h"
 #include "runtime/plot_choice.h"
-#include "runtime/record_search.h"
-#include "runtime/selection_options.h"
-#include "runtime/undo_steps.h"
-#include "runtime/variable_store.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime/instance_block.h"
+#include "runtime/block/instance_block.h"
 
 // How the next due time of the idle handler follows a run (idle_mode):
 // 0 after 0.1 s; 1 after the period the handler set; 2 by the proportion p

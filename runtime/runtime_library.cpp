@@ -2,15 +2,15 @@
 // order of its records is part of saved applications.
 #include "runtime/runtime_library.h"
 
-#include "runtime/app_errors.h"
-#include "runtime/embedded_files.h"
-#include "runtime/handler_call.h"
-#include "runtime/handler_vars.h"
+#include "runtime/block/app_errors.h"
+#include "runtime/block/embedded_files.h"
+#include "runtime/block/instance_strings.h"
+#include "runtime/handlers/handler_call.h"
+#include "runtime/handlers/handler_vars.h"
 #include "runtime/import_export.h"
 #include "runtime/instance_builtins.h"
-#include "runtime/instance_strings.h"
 #include "runtime/languages.h"
-#include "runtime/variable_hook.h"
+#include "runtime/vk/variable_hook.h"
 
 const BuiltinRecord kRuntimeLibraryTable[] = {
     {kVkErrorTable, 0, 0, "+errmsgtable", 0, 0, 0, 0},
@@ -20,7 +20,7 @@ const BuiltinRecord kRuntimeLibraryTable[] = {
     {nullptr, 0, 0, "!Velkorn", 0, 0, 0, 0},
 #define HANDLER_VAR(name, function, code, min_in, max_in, min_out, max_out)                        \
     {handler_address(function), 0, 0, name, min_in, max_in, min_out, max_out},
-#include "runtime/handler_vars.def"
+#include "runtime/handlers/handler_vars.def"
 #undef HANDLER_VAR
     // Instances and the application.
     {handler_address(builtin_vkcall), 0, 0, "vkcall", 2, 3, 0, 1},

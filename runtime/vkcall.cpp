@@ -15,12 +15,12 @@
 #include <cstring>
 
 #include "engine/builtin.h"
-#include "runtime/app_status.h"
-#include "runtime/handler_call.h"
+#include "runtime/block/app_status.h"
+#include "runtime/block/instance_record.h"
+#include "runtime/block/record_search.h"
+#include "runtime/block/variable_store.h"
+#include "runtime/handlers/handler_call.h"
 #include "runtime/instance_builtins.h"
-#include "runtime/instance_record.h"
-#include "runtime/record_search.h"
-#include "runtime/variable_store.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/builtin.h"
-#include "runtime/app_errors.h"
+#include "runtime/block/app_errors.h"
 #include "system/engine_library.h"
 #include "tests/runtime/block_host.h"
 #include "tests/runtime/quiet_hooks.h"

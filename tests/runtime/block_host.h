@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "runtime/instance_block.h"
+#include "runtime/block/instance_block.h"
 
 // Runs a text in the block's engine to its end: 0 or the status that ended it.
 inline int run(InstanceBlockHeader* block, const char* text) {

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/app_status.h"
-#include "runtime/figure_seams.h"
-#include "runtime/selection_options.h"
+#include "runtime/block/app_status.h"
+#include "runtime/figure/figure_seams.h"
+#include "runtime/figure/selection_options.h"
 #include "tests/runtime/instance_fixture.h"
 #include "tests/runtime/scale_recorder.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/builtin.h"
-#include "runtime/app_status.h"
-#include "runtime/handler_call.h"
-#include "runtime/vk_compiler.h"
+#include "runtime/block/app_status.h"
+#include "runtime/handlers/handler_call.h"
+#include "runtime/vk/vk_compiler.h"
 #include "tests/runtime/instance_fixture.h"
 
 inline std::vector<int> g_log;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/app_status.h"
+#include "runtime/block/app_status.h"
 #include "runtime/runtime_library.h"
 #include "tests/runtime/instance_fixture.h"
 

@@ -11,14 +11,13 @@
 
 #include "engine/builtin.h"
 #include "graphics/commands/heap.h"
-#include "runtime/app_status.h"
+#include "runtime/block/app_status.h"
+#include "runtime/block/instance_strings.h"
 #include "runtime/figure_library.h"
-#include "runtime/figure_seams.h"
 #include "runtime/gui_commands.h"
-#include "runtime/instance_strings.h"
 #include "runtime/menus.h"
 #include "runtime/runtime_library.h"
-#include "runtime/vk_compiler.h"
+#include "runtime/vk/vk_compiler.h"
 #include "tests/runtime/instance_fixture.h"
 
 namespace {

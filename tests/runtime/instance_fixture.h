@@ -10,11 +10,12 @@
 #include <initializer_list>
 
 #include "engine/compiler/libsource.h"
-#include "runtime/instance_record.h"
-#include "runtime/record_search.h"
+#include "runtime/block/instance_record.h"
+#include "runtime/block/record_search.h"
+#include "runtime/block/variable_names.h"
+#include "runtime/block/variable_store.h"
+#include "runtime/figure/instance_view.h"
 #include "runtime/runtime_library.h"
-#include "runtime/variable_names.h"
-#include "runtime/variable_store.h"
 #include "tests/runtime/block_host.h"
 
 inline int32_t* words(InstanceBlockHeader* block) {
@@ -56,14 +57,17 @@ struct InstanceFixture : BlockHost {
 
     // The runtime's table is registered for its variable hook. With
     // with_other, another instance with the variable "theirs" comes first
-    // (only the newest store record takes variables).
+    // (only the newest store record takes variables). Each starts with its
+    // view reset, as a compiled instance does.
     void setup(size_t bytes = 2 << 20, bool with_other = false) {
         ASSERT_EQ(start(bytes, kRuntimeLibraryTable), 0);
         if (with_other) {
             ASSERT_EQ(create_instance_record(block, &other), 0);
+            reset_instance_view(block, other, true);
             declare("theirs", other);
         }
         ASSERT_EQ(create_instance_record(block, &id), 0);
+        reset_instance_view(block, id, true);
         ASSERT_EQ(declare_library("_VK_demo", -1, ctx(), true, &library), 0);
         header = put_header(block, id, library, "demo.vk");
     }

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/app_status.h"
+#include "runtime/block/app_status.h"
+#include "runtime/block/instance_strings.h"
 #include "runtime/figure_library.h"
-#include "runtime/figure_seams.h"
-#include "runtime/instance_strings.h"
-#include "runtime/vk_compiler.h"
+#include "runtime/handlers/handler_runners.h"
+#include "runtime/vk/vk_compiler.h"
 #include "tests/runtime/instance_fixture.h"
 
 namespace {

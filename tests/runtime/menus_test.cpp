@@ -9,12 +9,13 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/app_status.h"
-#include "runtime/figure_seams.h"
+#include "runtime/block/app_status.h"
+#include "runtime/block/instance_record.h"
+#include "runtime/figure/figure_seams.h"
+#include "runtime/handlers/handler_runners.h"
 #include "runtime/import_export.h"
-#include "runtime/instance_record.h"
 #include "runtime/runtime_library.h"
-#include "runtime/vk_compiler.h"
+#include "runtime/vk/vk_compiler.h"
 #include "tests/runtime/instance_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/app_status.h"
+#include "runtime/block/app_status.h"
 
 namespace {
 

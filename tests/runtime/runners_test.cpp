@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "engine/builtin.h"
-#include "runtime/app_status.h"
-#include "runtime/figure_seams.h"
+#include "runtime/block/app_status.h"
+#include "runtime/block/instance_record.h"
+#include "runtime/figure/figure_seams.h"
 #include "runtime/gui_commands.h"
-#include "runtime/instance_record.h"
+#include "runtime/handlers/handler_runners.h"
 #include "runtime/plot_choice.h"
-#include "runtime/vk_compiler.h"
+#include "runtime/vk/vk_compiler.h"
 #include "tests/runtime/instance_fixture.h"
 #include "tests/runtime/scale_recorder.h"
 

@@ -7,8 +7,8 @@
 
 #include "graphics/render/scale_seams.h"
 #include "graphics/render/subplot_record.h"
-#include "runtime/instance_record.h"
-#include "runtime/variable_store.h"
+#include "runtime/block/instance_record.h"
+#include "runtime/block/variable_store.h"
 
 struct ScaleRecorder {
     struct Call {

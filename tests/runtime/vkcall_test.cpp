@@ -7,11 +7,11 @@
 #include <string>
 
 #include "engine/builtin.h"
-#include "runtime/app_status.h"
+#include "runtime/block/app_status.h"
+#include "runtime/block/variable_store.h"
 #include "runtime/instance_builtins.h"
 #include "runtime/runtime_library.h"
-#include "runtime/variable_store.h"
-#include "runtime/vk_compiler.h"
+#include "runtime/vk/vk_compiler.h"
 #include "tests/runtime/instance_fixture.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "graphics/commands/heap.h"
-#include "runtime/instance_record.h"
-#include "runtime/variable_names.h"
-#include "runtime/variable_store.h"
-#include "runtime/vkd_restore.h"
+#include "runtime/block/instance_record.h"
+#include "runtime/block/variable_names.h"
+#include "runtime/block/variable_store.h"
+#include "runtime/saved/vkd_restore.h"
 #include "tests/engine/core/image_writer.h"
 
 struct VkdParts {

@@ -1,0 +1,197 @@
+// The init, terminate, draw and watch runners and the language init.
+#include "runtime/handlers/handler_runners.h"
+
+#include <cstdint>
+
+#include "graphics/commands/heap.h"
+#include "runtime/block/app_status.h"
+#include "runtime/block/instance_record.h"
+#include "runtime/block/record_search.h"
+#include "runtime/block/variable_store.h"
+#include "runtime/figure/figure_seams.h"
+#include "runtime/figure/instance_view.h"
+#include "runtime/handlers/data_blocks.h"
+#include "runtime/handlers/handler_call.h"
+
+namespace {
+
+constexpr int32_t kUserInterfaceKind = 7;
+constexpr int32_t kInitKind = 8;
+constexpr int32_t kTerminateKind = 11;
+constexpr int32_t kFigureKind = 29;
+constexpr int32_t kWatchKind = 44;
+constexpr int32_t kIdleKind = 46;
+
+bool has_record(InstanceBlockHeader* block, int32_t id, int32_t kind, int32_t* position) {
+    *position = -1;
+    return find_record(block, id, position, kind) == 0;
+}
+
+void set_flags(InstanceBlockHeader* block, int32_t id, uint32_t on, uint32_t off) {
+    if (uint32_t* f = instance_flags(id, block)) *f = (*f & ~off) | on;
+}
+
+} // namespace
+
+int run_init_handlers(InstanceBlockHeader** block, int32_t id) {
+    InstanceRecord* r = find_instance_record(id, *block);
+    if (r == nullptr) return ST_VK_NO_INSTANCE;
+    r->flags &= ~uint32_t(RESET);
+    if (r->init_failed) return ST_VK_INIT_FAILED;
+    if (is_script_figure(*block, id)) {
+        r->param_level = 0;
+        r->first_run = 1;
+        reset_instance_view(*block, id, false);
+        const int st = run_draw_handlers(block, id);
+        if (st != 0)
+            if (InstanceRecord* again = find_instance_record(id, *block)) again->init_failed = 1;
+        return st;
+    }
+    r->param_level = 1;
+    int32_t header;
+    if (int st = find_instance_header(*block, id, &header)) {
+        r->init_failed = 1;
+        return st;
+    }
+    r->idle_parameter = -1.0;
+    r->idle_next = -1.0;
+    r->idle_state = 1;
+    if (r->initialised) run_terminate_handlers(block, id);
+    r = find_instance_record(id, *block);
+    r->selection = 0;
+    int st = var_store_reset(id, block_region(*block, 4));
+    reset_instance_view(*block, id, false);
+    int32_t p;
+    if (st == 0 && has_record(*block, id, kFigureKind, &p))
+        st = set_subplot_figure(*block, id, -1, -1, p - header, true);
+    if (has_record(*block, id, kUserInterfaceKind, &p)) r->ui_options = record_words(*block)[p + 2];
+    if (st == 0) st = call_record_handlers(block, id, kInitKind, "init");
+    graphics_heap_free_list(block_region(*block, 1), id);
+    int32_t data_at, data_length;
+    if (st == 0 && find_data_text(*block, id, &data_at, &data_length) == 0)
+        st = compile_input_handler(block, id, data_at, data_length);
+    r = find_instance_record(id, *block);
+    if (r == nullptr) return ST_VK_NO_INSTANCE;
+    r->idle_state = 0;
+    r->idle_mode = 0;
+    if (st != 0) {
+        r->init_failed = 1;
+        return st;
+    }
+    r->initialised = 1;
+    if (has_record(*block, id, kIdleKind, &p)) r->idle_state = 2;
+    st = run_draw_handlers(block, id);
+    set_flags(*block, id, REPAINT, 0);
+    return st;
+}
+
+int run_terminate_handlers(InstanceBlockHeader** block, int32_t id) {
+    InstanceRecord* r = find_instance_record(id, *block);
+    if (r == nullptr || !r->initialised) return 0;
+    if (find_instance_header(*block, id, nullptr) != 0) return ST_VK_NO_INSTANCE;
+    r->initialised = 0;
+    r->idle_state = 0;
+    return call_record_handlers(block, id, kTerminateKind, "terminate");
+}
+
+int run_draw_handlers(InstanceBlockHeader** block, int32_t id) {
+    const bool script = is_script_figure(*block, id);
+    InstanceRecord* r = find_instance_record(id, *block);
+    if (r == nullptr) return ST_VK_NO_INSTANCE;
+    if (r->flags & NEW) return 0;
+    if (script && r->script_running) return ST_VK_NOT_NOW;
+    r->edit_subplot = -1;
+    int32_t p;
+    if (!script && !has_record(*block, id, kFigureKind, &p)) {
+        // Nothing to draw: the instance counts as initialised, but a failed
+        // initialisation is still the caller's to report.
+        int st = 0;
+        if (!r->initialised) {
+            st = run_init_handlers(block, id);
+            if ((r = find_instance_record(id, *block)) != nullptr) r->initialised = 1;
+        }
+        return st;
+    }
+    graphics_heap_free_list(block_region(*block, 1), id);
+    if (script) {
+        open_display_list(id, *block, true);
+        const int st = run_figure_script(block, id);
+        close_display_list(*block);
+        if (st == ST_VK_NOT_NOW) return st;
+        if ((r = find_instance_record(id, *block)) != nullptr) {
+            r->first_run = 0;
+            r->no_event = 0;
+        }
+        set_flags(*block, id, DISPLAY_CHANGED, REDRAW);
+        return st;
+    }
+    if (!r->initialised)
+        if (int st = run_init_handlers(block, id)) return st;
+    set_flags(*block, id, DISPLAY_CHANGED | VARS_CHANGED, REDRAW);
+    return 0;
+}
+
+int run_draw_handlers_quick(InstanceBlockHeader**, int32_t) {
+    return 0;
+}
+
+int run_watch_handlers(InstanceBlockHeader** block, int32_t id) {
+    int32_t header;
+    if (find_instance_header(*block, id, &header) != 0) return ST_VK_NO_INSTANCE;
+    for (int32_t p = -1; find_record(*block, id, &p, kWatchKind) == 0;) {
+        const int32_t* w = record_words(*block);
+        const int32_t n = w[p + 2];
+        if (n < 0 || n > w[p + 1] - 3) continue;
+        bool any = n == 0;
+        for (int32_t k = 0; k < n && !any; ++k)
+            any = var_store_is_defined(block_region(*block, 4), id, 0, w[p + 3 + k]);
+        if (!any) continue;
+        HandlerCall call;
+        call.block = block;
+        call.instance = id;
+        call.handler_position = p - header + 3 + n;
+        call.kind = kWatchKind;
+        call.name = "watch";
+        if (int st = call_handler(call)) return st;
+        if (find_instance_header(*block, id, &header) != 0) return ST_VK_NO_INSTANCE;
+    }
+    return 0;
+}
+
+// The language init.
+
+namespace {
+
+constexpr int32_t kActiveInitKind = 53;
+
+// The record at p lies in a section of the instance's current language:
+// the last language record before it opens one (16) or repeats one (17).
+bool in_current_section(InstanceBlockHeader* block, int32_t header, int32_t p) {
+    const InstanceRecord* r = find_instance_record(record_words(block)[header + 2], block);
+    const int32_t* w = record_words(block);
+    bool inside = false;
+    for (int32_t q = header + w[header + 1]; q < p; q += w[q + 1]) {
+        if (w[q] == 16) inside = r != nullptr && q - header == r->current_language;
+        if (w[q] == 17) inside = r != nullptr && w[q + 2] == r->current_language;
+        if (w[q] == 18) inside = false;
+    }
+    return inside;
+}
+
+} // namespace
+
+void run_language_init(InstanceBlockHeader** block, int32_t id) {
+    // The search goes on past the section's end once it found a record in
+    // it: only the init records inside the current language's sections run.
+    // A failure ends the walk and is not reported.
+    bool ran = false;
+    call_record_handlers(block, id, kActiveInitKind, "init", in_current_section, &ran);
+    if (ran) {
+        if (uint32_t* flags = instance_flags(id, *block)) *flags &= ~uint32_t(LANGUAGE_CHANGED);
+        run_draw_handlers(block, id);
+    }
+    if (uint32_t* flags = instance_flags(id, *block)) {
+        *flags &= ~uint32_t(LANGUAGE_CHANGED);
+        *flags |= TEXTS_CHANGED;
+    }
+}

@@ -1,0 +1,32 @@
+// Runners of the init, terminate, draw and watch handlers and of the
+// language init. The block may move in each; they take the address of the
+// block pointer.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/block/instance_block.h"
+
+// Initialises an instance (terminate handlers first when it was, then its
+// variables reset, the first figure shown, the init handlers, a redraw).
+// RESET is cleared first, so a reset request is served once. 10042, 10062
+// after an earlier failed initialisation, or a handler's status.
+int run_init_handlers(InstanceBlockHeader** block, int32_t id);
+// The terminate handlers of an initialised instance: 0, 10042, or the
+// first failing handler's status.
+int run_terminate_handlers(InstanceBlockHeader** block, int32_t id);
+// The full redraw: nothing for a NEW instance; a script figure runs its
+// script into a fresh display list (10201 while it runs already); an
+// instance not yet initialised is initialised. REDRAW is cleared and
+// DISPLAY_CHANGED set (and VARS_CHANGED for a handler figure). The draw
+// handlers run once the renderer is there.
+int run_draw_handlers(InstanceBlockHeader** block, int32_t id);
+int run_draw_handlers_quick(InstanceBlockHeader** block, int32_t id);
+// The watch handlers whose variables hold a value (all of a watch on
+// _all), in file order; a failing one ends the walk.
+int run_watch_handlers(InstanceBlockHeader** block, int32_t id);
+
+// The language init: after a change of language, the init handlers of the
+// active language section, a redraw when one ran, and TEXTS_CHANGED in
+// place of LANGUAGE_CHANGED.
+void run_language_init(InstanceBlockHeader** block, int32_t id);

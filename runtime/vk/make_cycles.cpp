@@ -1,0 +1,93 @@
+// The check that make handlers do not depend on each other in a circle: a
+// dependency table of the instance's variables in scratch at the top of
+// the engine's free data stack, closed transitively (Warshall), so that a
+// variable that depends on itself lies on a circle.
+#include <cstring>
+
+#include "engine/builtin.h"
+#include "runtime/block/app_status.h"
+#include "runtime/block/record_search.h"
+#include "runtime/block/variable_names.h"
+#include "runtime/block/variable_store.h"
+#include "runtime/vk/handler_decl.h"
+
+namespace {
+
+constexpr int32_t kMakeKind = 21;
+
+int32_t variable_count(const uint8_t* store, int32_t id) {
+    int32_t m = 0, code;
+    while (var_store_var_at(m, id, store, false, &code) == 0)
+        ++m;
+    return m;
+}
+
+int32_t variable_index(const uint8_t* store, int32_t id, int32_t code) {
+    int32_t found;
+    for (int32_t k = 0; var_store_var_at(k, id, store, false, &found) == 0; ++k)
+        if (found == code) return k;
+    return -1;
+}
+
+// Marks what each output of the make record at p depends on.
+void mark_record(InstanceBlockHeader* block, int32_t id, int32_t p, uint8_t* d, int32_t m) {
+    const int32_t* w = record_words(block) + p + 2;
+    const int32_t n_in = w[0], n_out = w[1];
+    const uint8_t* store = block_region(block, 4);
+    for (int32_t i = 0; i < n_in; ++i) {
+        const int32_t b = variable_index(store, id, w[2 + n_out + i]);
+        if (b < 0) continue;
+        for (int32_t o = 0; o < n_out; ++o) {
+            const int32_t a = variable_index(store, id, w[2 + o]);
+            if (a >= 0) d[int64_t(a) * m + b] = 1;
+        }
+    }
+}
+
+void close_transitively(uint8_t* d, int32_t m) {
+    for (int32_t k = 0; k < m; ++k)
+        for (int32_t a = 0; a < m; ++a) {
+            if (!d[int64_t(a) * m + k]) continue;
+            uint8_t* row = d + int64_t(a) * m;
+            const uint8_t* via = d + int64_t(k) * m;
+            for (int32_t c = 0; c < m; ++c)
+                row[c] |= via[c];
+        }
+}
+
+} // namespace
+
+int check_make_cycles(InstanceBlockHeader* block, int32_t id) {
+    EngineContext* ctx = block_engine(block);
+    const uint8_t* store = block_region(block, 4);
+    const int32_t m = variable_count(store, id);
+    if (m == 0) return 0;
+    const int64_t bytes = int64_t(m) * m;
+    void* scratch = nullptr;
+    if (bytes > INT32_MAX || data_reserve_top(ctx, int32_t((bytes + 7) / 8), &scratch) != 0)
+        return ST_DATA_OVERFLOW;
+    auto* d = static_cast<uint8_t*>(scratch);
+    std::memset(d, 0, size_t(bytes));
+    int32_t p = -1;
+    while (find_record(block, id, &p, kMakeKind) == 0)
+        if (record_words(block)[p + 1] >= 4 && record_words(block)[p + 2] > 0)
+            mark_record(block, id, p, d, m);
+    close_transitively(d, m);
+
+    bool any = false;
+    for (int32_t a = 0; a < m; ++a) {
+        if (!d[int64_t(a) * m + a]) continue;
+        if (!any) {
+            io_write(ctx, 2, "Circular make dependence for the following variable(s):", -1);
+            io_write_newline(ctx, 2);
+            any = true;
+        }
+        int32_t code = 0;
+        char name[kNameChars + 1] = "?";
+        var_store_var_at(a, id, store, false, &code);
+        if (var_name_of_code(name, block_region(block, 3), code) != 0) std::strcpy(name, "?");
+        io_write(ctx, 2, name, -1);
+        io_write_newline(ctx, 2);
+    }
+    return any ? ST_VK_CIRCULAR_MAKE : 0;
+}

@@ -1,0 +1,204 @@
+// The `_enable` and `_checkmark` clauses of menu, import and export entries
+// and the function `_menuFlags` generated from them. Its text is built in
+// the largest free block of the graphics heap: the header in the first
+// 4096 bytes (written last, padded with spaces), the body behind it. Every
+// write is bounded by that block; a body that does not fit gives 10000.
+#include <cstring>
+
+#include "engine/builtin.h"
+#include "graphics/commands/heap.h"
+#include "runtime/block/app_status.h"
+#include "runtime/block/variable_names.h"
+#include "runtime/block/variable_store.h"
+#include "runtime/vk/vk_compile.h"
+
+namespace {
+
+constexpr int64_t kHeaderBytes = 4096;
+constexpr int64_t kMinScratchBytes = 8192;
+constexpr int32_t kFirstOwnCode = 109;
+const char kListNames[3] = {'M', 'I', 'E'};
+
+char* scratch(VkCompile* s) {
+    return reinterpret_cast<char*>(graphics_heap_slots(block_region(s->block, 1), s->menu.slot));
+}
+
+// Appends to the body, bounded by the block.
+void put(VkCompile* s, const char* text, int64_t n) {
+    MenuFlags& m = s->menu;
+    if (!m.building || m.overflow) return;
+    if (kHeaderBytes + m.body + n > m.bytes) {
+        m.overflow = true;
+        return;
+    }
+    std::memcpy(scratch(s) + kHeaderBytes + m.body, text, size_t(n));
+    m.body += n;
+}
+
+void put(VkCompile* s, const char* text) {
+    put(s, text, int64_t(std::strlen(text)));
+}
+
+void take_scratch(VkCompile* s) {
+    MenuFlags& m = s->menu;
+    if (m.lists != 0) return; // taken at the first entry
+    int32_t position = 0, capacity = 0;
+    graphics_heap_walk(block_region(s->block, 1), true, &position, &capacity, nullptr);
+    m.slot = position;
+    m.bytes = capacity > 0 ? int64_t(capacity) * 8 : 0;
+    m.building = m.bytes > kMinScratchBytes;
+}
+
+// A clause word at the cursor: 1 checkmark, 2 enable, 0 none.
+int clause_at(const VkCursor& c, int64_t* n) {
+    static const char* const kWords[] = {"_checkmark", ":checkmark", "_enable", ":enable"};
+    for (int k = 0; k < 4; ++k) {
+        const int64_t len = int64_t(std::strlen(kWords[k]));
+        if (c.pos + len > c.length || std::memcmp(c.text + c.pos, kWords[k], size_t(len)) != 0)
+            continue;
+        if (vk_is_ident_char(c.peek(len))) continue;
+        *n = len;
+        return k < 2 ? 1 : 2;
+    }
+    return 0;
+}
+
+// "(" ... ")" with brackets and strings balanced: the text with its
+// parentheses, or 10013.
+int clause_text(VkCursor* c, const char** text, int64_t* n) {
+    vk_skip_space(c);
+    if (c->peek() != '(' || c->at_end()) return ST_VK_SYNTAX;
+    const int64_t start = c->pos;
+    int32_t depth = 0;
+    char prev = '(';
+    while (!c->at_end()) {
+        const char ch = c->peek();
+        if (vk_at_line_end(*c)) {
+            vk_take_line_end(c);
+            continue;
+        }
+        if (ch == '\'' && std::strchr("&*+,-/:;<=>\\^|~([{ ", prev) != nullptr) {
+            for (++c->pos; !c->at_end() && !vk_at_line_end(*c); ++c->pos)
+                if (c->peek() == '\'' && c->peek(1) != '\'')
+                    break;
+                else if (c->peek() == '\'')
+                    ++c->pos;
+            if (c->peek() != '\'') return ST_VK_SYNTAX;
+        } else if (ch == '(' || ch == '[' || ch == '{') {
+            ++depth;
+        } else if (ch == ')' || ch == ']' || ch == '}') {
+            if (--depth == 0) {
+                ++c->pos;
+                *text = c->text + start;
+                *n = c->pos - start;
+                return 0;
+            }
+        }
+        prev = ch;
+        ++c->pos;
+    }
+    return ST_VK_SYNTAX;
+}
+
+// Opens the entry's list, or goes to its next row: 10047 for a list
+// resumed after another one began.
+int open_row(VkCompile* s, int list) {
+    MenuFlags& m = s->menu;
+    const uint32_t open = 0x100u << (2 * list), closed = 0x200u << (2 * list);
+    if (m.lists & closed) return ST_VK_MULTIPLE_DECL;
+    if (m.current == list) {
+        put(s, "\n");
+        return 0;
+    }
+    if (m.current >= 0) m.lists |= 0x200u << (2 * m.current);
+    const char head[] = {'_', kListNames[list], '=', '['};
+    put(s, m.current >= 0 ? "];\n" : ";");
+    put(s, head, 4);
+    m.lists |= open;
+    m.current = list;
+    m.had_entry[list] = true;
+    return 0;
+}
+
+int write_header(VkCompile* s) {
+    char* h = scratch(s);
+    const char* start = "function (_M,_I,_E)=_menuFlags(";
+    int64_t at = int64_t(std::strlen(start));
+    std::memcpy(h, start, size_t(at));
+    const uint8_t* store = block_region(s->block, 4);
+    bool first = true;
+    int32_t code;
+    for (int32_t k = 0; var_store_var_at(k, s->id, store, false, &code) == 0; ++k) {
+        if (code < kFirstOwnCode) continue;
+        char name[kNameChars + 1];
+        if (var_name_of_code(name, block_region(s->block, 3), code) != 0)
+            return ST_VK_VAR_NOT_FOUND;
+        const int64_t n = int64_t(std::strlen(name)) + (first ? 0 : 1);
+        if (at + n > kHeaderBytes) return -1;
+        if (!first) h[at++] = ',';
+        std::memcpy(h + at, name, std::strlen(name));
+        at += int64_t(std::strlen(name));
+        first = false;
+    }
+    const char* end = first ? "_xdatatype,_param)" : ",_xdatatype,_param)";
+    const int64_t n = int64_t(std::strlen(end));
+    if (at + n > kHeaderBytes) return -1;
+    std::memcpy(h + at, end, size_t(n));
+    std::memset(h + at + n, ' ', size_t(kHeaderBytes - at - n));
+    return 0;
+}
+
+} // namespace
+
+int vk_entry_clauses(VkCompile* s, int32_t kind) {
+    const char* texts[3] = {nullptr, nullptr, nullptr}; // by clause kind
+    int64_t lengths[3] = {0, 0, 0};
+    for (;;) {
+        VkCursor probe = s->c;
+        vk_skip_blanks(&probe);
+        int64_t n = 0;
+        const int clause = clause_at(probe, &n);
+        if (clause == 0 || (clause == 1 && kind != 24)) break;
+        probe.pos += n;
+        if (int st = clause_text(&probe, &texts[clause], &lengths[clause])) return st;
+        s->c = probe;
+        s->menu.clauses = true;
+    }
+    take_scratch(s);
+    const int list = kind == 24 ? 0 : kind == 19 ? 1 : 2;
+    if (int st = open_row(s, list)) return st;
+    if (texts[2])
+        put(s, texts[2], lengths[2]);
+    else
+        put(s, "1");
+    if (kind == 24) {
+        put(s, ",");
+        if (texts[1])
+            put(s, texts[1], lengths[1]);
+        else
+            put(s, "0");
+    }
+    return 0;
+}
+
+int vk_finish_menu_flags(VkCompile* s) {
+    MenuFlags& m = s->menu;
+    if (!m.clauses || !m.building) return 0;
+    put(s, "];\n");
+    for (int list = 0; list < 3; ++list) {
+        if (m.had_entry[list]) continue;
+        const char line[] = {'_', kListNames[list], '=', '[', ']', ';', '\n'};
+        put(s, line, sizeof line);
+    }
+    if (m.overflow) return ST_VK_EXHAUSTED;
+    const int st = write_header(s);
+    if (st < 0) return 0; // a header over 4096 bytes: no function
+    if (st != 0) return st;
+    if (int st2 = vk_declare_library(s)) return st2;
+    EngineContext* ctx = block_engine(s->block);
+    const int loaded = load_library_source(ctx, s->library, scratch(s), kHeaderBytes + m.body, 1,
+                                           s->block->sandbox_default != 0, false);
+    if (loaded == 0) return 0;
+    err_display(ctx, loaded, true);
+    return loaded;
+}
