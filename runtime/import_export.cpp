@@ -8,6 +8,7 @@
 #include "graphics/commands/heap.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_store.h"
 #include "runtime/figure/figure_seams.h"
@@ -16,11 +17,6 @@
 #include "runtime/menus.h"
 
 namespace {
-
-constexpr int32_t kHeaderKind = 1;
-constexpr int32_t kImportKind = 19;
-constexpr int32_t kExportKind = 20;
-constexpr int32_t kMenuKind = 24;
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';

@@ -8,13 +8,11 @@
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/instance_strings.h"
+#include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 #include "runtime/vk/vk_compiler.h"
 
 namespace {
-
-constexpr int32_t kLanguageKind = 16;
-constexpr int32_t kSourceKind = 49;
 
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;

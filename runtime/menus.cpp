@@ -7,6 +7,7 @@
 #include "engine/builtin.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_store.h"
 #include "runtime/figure/figure_seams.h"
@@ -17,18 +18,6 @@
 
 namespace {
 
-constexpr int32_t kHeaderKind = 1;
-constexpr int32_t kLanguageKind = 16;
-constexpr int32_t kImportKind = 19;
-constexpr int32_t kExportKind = 20;
-constexpr int32_t kListEndKind = 23;
-constexpr int32_t kMenuKind = 24;
-constexpr int32_t kBeginMenu = 25;
-constexpr int32_t kEndMenu = 26;
-constexpr int32_t kBeginSubmenu = 27;
-constexpr int32_t kEndSubmenu = 28;
-constexpr int32_t kFigureKind = 29;
-constexpr int32_t kSeparator = 30;
 constexpr int32_t kParamCode = 32;
 constexpr int32_t kXdataTypeCode = 39;
 constexpr int32_t kFirstOwnCode = 109;
@@ -105,8 +94,8 @@ bool scan_submenu(Walk* w, int32_t kind) {
     bool found = false;
     for (int32_t depth = 1; depth > 0 && w->next();) {
         const int32_t k = w->kind();
-        if (k == kBeginSubmenu) ++depth;
-        if (k == kEndSubmenu) --depth;
+        if (k == kBeginSubmenuKind) ++depth;
+        if (k == kEndSubmenuKind) --depth;
         if (k == kind && w->visible) found = true;
     }
     return found;
@@ -122,11 +111,11 @@ bool entry_follows(Walk w, int32_t list, bool submenus, bool menu_starts) {
         if (!w.shows()) continue;
         if (k == kind) {
             if (list != kTitledImportList || !import_untitled(w.block, w.p)) return true;
-        } else if (menu_starts && (k == kBeginMenu || k == kEndMenu)) {
+        } else if (menu_starts && (k == kBeginMenuKind || k == kEndMenuKind)) {
             return false;
-        } else if (submenus && k == kEndSubmenu) {
+        } else if (submenus && k == kEndSubmenuKind) {
             return false;
-        } else if (submenus && k == kBeginSubmenu && scan_submenu(&w, kind)) {
+        } else if (submenus && k == kBeginSubmenuKind && scan_submenu(&w, kind)) {
             return true;
         }
     }
@@ -266,9 +255,9 @@ int enumerate_menu(InstanceBlockHeader* block, int32_t id, int32_t list, int32_t
     // another (a menu start or submenu boundary that the caller takes as a
     // separator counts as one).
     const int32_t before = first ? kHeaderKind : w.kind();
-    const bool separators = !first && *position != 0 && before != kSeparator &&
-                            before != kBeginMenu && before != kBeginSubmenu &&
-                            (submenu != nullptr || before != kEndSubmenu);
+    const bool separators = !first && *position != 0 && before != kSeparatorKind &&
+                            before != kBeginMenuKind && before != kBeginSubmenuKind &&
+                            (submenu != nullptr || before != kEndSubmenuKind);
     // Menu entries outside any menu form one menu, "Settings".
     bool settings = first && list == kMenuList && menu_start != nullptr;
     auto item = [&](int32_t at, const char* text, int32_t n) {
@@ -296,14 +285,14 @@ int enumerate_menu(InstanceBlockHeader* block, int32_t id, int32_t list, int32_t
             if (settings) return settings_menu();
             return item(w.p, text, n);
         }
-        if (k == kBeginMenu) {
+        if (k == kBeginMenuKind) {
             settings = false;
             if (menu_start) {
                 if (!text_field(block, w.p, w.p + 2, &text, &n, &after)) continue;
                 *menu_start = 1;
                 return item(w.p, text, n);
             }
-        } else if (k == kBeginSubmenu && submenu) {
+        } else if (k == kBeginSubmenuKind && submenu) {
             const int32_t start = w.p;
             Walk end = w;
             if (!scan_submenu(&end, kind)) {
@@ -314,10 +303,10 @@ int enumerate_menu(InstanceBlockHeader* block, int32_t id, int32_t list, int32_t
             if (!text_field(block, start, start + 2, &text, &n, &after)) continue;
             *submenu = 1;
             return item(start, text, n);
-        } else if (k == kEndSubmenu && submenu) {
+        } else if (k == kEndSubmenuKind && submenu) {
             *submenu = 1;
             return item(w.p, nullptr, 0);
-        } else if (k != kSeparator && k != kBeginSubmenu && k != kEndSubmenu) {
+        } else if (k != kSeparatorKind && k != kBeginSubmenuKind && k != kEndSubmenuKind) {
             continue;
         }
         if (separators && entry_follows(w, list, submenu != nullptr, menu_start != nullptr))

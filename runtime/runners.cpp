@@ -5,6 +5,7 @@
 #include "graphics/render/scale_seams.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_store.h"
 #include "runtime/figure/figure_seams.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr int32_t kKeydownKind = 45;
-constexpr int32_t kIdleKind = 46;
 constexpr int32_t kIdleOn = 2;
 constexpr double kIdleDefaultDelay = 0.1;
 constexpr uint32_t kFlagsThatRun = REDRAW | RESET | LANGUAGE_CHANGED;

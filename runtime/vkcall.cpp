@@ -17,6 +17,7 @@
 #include "engine/builtin.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_store.h"
 #include "runtime/handlers/handler_call.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int32_t kPublicHandlerKind = 22;
 constexpr int32_t kXdataCode = 38;
 constexpr int32_t kMaxNameBytes = 256;
 

@@ -9,11 +9,11 @@
 #include <cstring>
 
 #include "engine/builtin.h"
+#include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 
 namespace {
 
-constexpr int32_t kEmbeddedKind = 48;
 constexpr int kSkipPiece = 16;
 
 struct EmbeddedFile {

@@ -4,6 +4,7 @@
 #include "engine/builtin.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_store.h"
 
@@ -31,11 +32,11 @@ int32_t text_code(int letter) {
 int32_t text_kind(int letter) {
     switch (letter) {
     case 't':
-        return 2;
+        return kTitleKind;
     case 'v':
-        return 3;
+        return kVersionKind;
     case 'h':
-        return 5;
+        return kHelpKind;
     case 's':
         return 6;
     default:

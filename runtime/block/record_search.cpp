@@ -5,17 +5,9 @@
 
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/record_kinds.h"
 
 namespace {
-
-constexpr int32_t kHeaderKind = 1;
-constexpr int32_t kLanguageKind = 16;
-constexpr int32_t kRepeatedLanguageKind = 17;
-constexpr int32_t kEndLanguageKind = 18;
-constexpr int32_t kInitKind = 8;
-constexpr int32_t kActiveInitKind = 53;
-constexpr int32_t kMenuKind = 24;
-constexpr int32_t kFigureKind = 29;
 
 bool is_header_of(InstanceBlockHeader* block, int32_t p, int32_t id) {
     const int32_t* w = record_words(block);
@@ -156,5 +148,5 @@ bool is_script_figure(InstanceBlockHeader* block, int32_t id) {
     if (find_instance_header(block, id, &header) != 0) return false;
     const int32_t* w = record_words(block);
     const int32_t next = header + w[header + 1];
-    return next + 1 < block->record_fill && w[next] == 52;
+    return next + 1 < block->record_fill && w[next] == kScriptKind;
 }

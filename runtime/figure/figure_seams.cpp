@@ -7,6 +7,7 @@
 #include "graphics/render/scale_seams.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 
 namespace {
@@ -45,7 +46,6 @@ int set_subplot_figure(InstanceBlockHeader* block, int32_t id, int32_t row, int3
 
 namespace {
 
-constexpr int32_t kFigureKind = 29;
 constexpr int32_t kNoLayoutMenus = 0x2;
 constexpr uint32_t kSyncCopiesX = 0xa;
 constexpr uint32_t kSyncCopiesY = 0xc;

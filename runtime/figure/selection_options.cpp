@@ -4,6 +4,7 @@
 
 #include "graphics/render/scale_seams.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_store.h"
 #include "runtime/figure/figure_seams.h"
@@ -18,7 +19,6 @@ constexpr uint32_t kUserScaleFlags = kLogX | kLogY | kDbY;
 constexpr uint32_t kFrameOption = 0x80000;
 constexpr uint32_t kLabelOption = 0x100000;
 constexpr int32_t kFixed = 3;
-constexpr int32_t kIdleKind = 46;
 constexpr int32_t kIdleOff = 0, kIdleOn = 2;
 constexpr uint32_t kCameraAuto[3] = {0x1, 0x2, 0x4};
 

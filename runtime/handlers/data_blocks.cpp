@@ -8,6 +8,7 @@
 #include "graphics/commands/heap.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_names.h"
 #include "runtime/block/variable_store.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr int32_t kInputKind = 12;
-constexpr int32_t kDataKind = 50;
 constexpr int32_t kFirstOwnCode = 109;
 constexpr int32_t kTitleCode = 104;
 constexpr int32_t kVersionCode = 105;

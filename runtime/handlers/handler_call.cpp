@@ -12,6 +12,7 @@
 #include "engine/builtin.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_names.h"
 #include "runtime/block/variable_store.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int32_t kMakeKind = 21;
 constexpr int32_t kLastEventCode = 44;
 constexpr int32_t kParamList = 101;
 

@@ -6,6 +6,7 @@
 #include "graphics/commands/heap.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_store.h"
 #include "runtime/figure/figure_seams.h"
@@ -14,13 +15,6 @@
 #include "runtime/handlers/handler_call.h"
 
 namespace {
-
-constexpr int32_t kUserInterfaceKind = 7;
-constexpr int32_t kInitKind = 8;
-constexpr int32_t kTerminateKind = 11;
-constexpr int32_t kFigureKind = 29;
-constexpr int32_t kWatchKind = 44;
-constexpr int32_t kIdleKind = 46;
 
 bool has_record(InstanceBlockHeader* block, int32_t id, int32_t kind, int32_t* position) {
     *position = -1;
@@ -162,8 +156,6 @@ int run_watch_handlers(InstanceBlockHeader** block, int32_t id) {
 
 namespace {
 
-constexpr int32_t kActiveInitKind = 53;
-
 // The record at p lies in a section of the instance's current language:
 // the last language record before it opens one (16) or repeats one (17).
 bool in_current_section(InstanceBlockHeader* block, int32_t header, int32_t p) {
@@ -171,9 +163,9 @@ bool in_current_section(InstanceBlockHeader* block, int32_t header, int32_t p) {
     const int32_t* w = record_words(block);
     bool inside = false;
     for (int32_t q = header + w[header + 1]; q < p; q += w[q + 1]) {
-        if (w[q] == 16) inside = r != nullptr && q - header == r->current_language;
-        if (w[q] == 17) inside = r != nullptr && w[q + 2] == r->current_language;
-        if (w[q] == 18) inside = false;
+        if (w[q] == kLanguageKind) inside = r != nullptr && q - header == r->current_language;
+        if (w[q] == kRepeatedLanguageKind) inside = r != nullptr && w[q + 2] == r->current_language;
+        if (w[q] == kEndLanguageKind) inside = false;
     }
     return inside;
 }

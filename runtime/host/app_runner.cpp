@@ -23,10 +23,12 @@ struct KeywordKind {
 };
 
 const KeywordKind kKeywordKinds[] = {
-#define VK_KEYWORD(word, kind, shape, figure) {word, kind},
+#define VK_KEYWORD(name, word, kind, shape, figure) {word, kind},
+#define VK_RECORD(name, kind)
 #define VK_UI_OPTION(word, set, clear)
 #include "runtime/block/vk_keywords.def"
 #undef VK_KEYWORD
+#undef VK_RECORD
 #undef VK_UI_OPTION
 };
 

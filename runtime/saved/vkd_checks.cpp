@@ -9,16 +9,13 @@
 #include "engine/builtin.h"
 #include "graphics/commands/heap.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_names.h"
 
 namespace {
 
-constexpr int32_t kHeaderKind = 1;
 constexpr int32_t kHeaderWords = 12;
-constexpr int32_t kLanguageKind = 16;
-constexpr int32_t kFigureKind = 29;
-constexpr int32_t kSourceKind = 49;
 
 // The words of a text field [n][bytes, NUL, zeros to a word] at `at`, or
 // -1 when it does not fit before `end`.

@@ -10,15 +10,13 @@
 #include "graphics/commands/heap.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_store.h"
 #include "runtime/handlers/handler_call.h"
 #include "runtime/saved/vkd_checks.h"
 
 namespace {
-
-constexpr int32_t kRestoreKind = 9;
-constexpr int32_t kIdleKind = 46;
 
 bool read_raw(void* dest, size_t n, std::FILE* file) {
     return std::fread(dest, 1, n, file) == n;

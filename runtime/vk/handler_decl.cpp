@@ -6,6 +6,7 @@
 #include "engine/builtin.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_names.h"
 #include "runtime/block/variable_store.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr int32_t kInitKind = 8;
-constexpr int32_t kMakeKind = 21;
 constexpr int32_t kLastEventCode = 44;
 
 // Special variables a handler kind may name as outputs.

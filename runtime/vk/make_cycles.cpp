@@ -6,14 +6,13 @@
 
 #include "engine/builtin.h"
 #include "runtime/block/app_status.h"
+#include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_names.h"
 #include "runtime/block/variable_store.h"
 #include "runtime/vk/handler_decl.h"
 
 namespace {
-
-constexpr int32_t kMakeKind = 21;
 
 int32_t variable_count(const uint8_t* store, int32_t id) {
     int32_t m = 0, code;

@@ -9,6 +9,7 @@
 #include "engine/builtin.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_names.h"
 #include "runtime/block/variable_store.h"
@@ -66,7 +67,7 @@ Removed find_charset_line(const char* text, int64_t length) {
 
 int header_record(VkCompile* s) {
     int32_t at;
-    if (int st = vk_begin_record(s->block, 1, &at)) return st;
+    if (int st = vk_begin_record(s->block, kHeaderKind, &at)) return st;
     if (int st = vk_room(s->block, 10)) return st;
     int32_t* w = record_words(s->block) + s->block->record_fill;
     std::memset(w, 0, 40);
@@ -84,7 +85,7 @@ int library_source_record(VkCompile* s, const Removed& removed) {
     const int64_t fstart =
         s->functions_start - (s->functions_start > removed.at ? removed.length : 0);
     int32_t at;
-    if (int st = vk_begin_record(s->block, 49, &at)) return st;
+    if (int st = vk_begin_record(s->block, kSourceKind, &at)) return st;
     const int32_t head[] = {s->functions_seen ? int32_t(fstart) : 0,
                             s->functions_seen ? int32_t(s->functions_length) : 0,
                             s->functions_seen ? s->functions_line : 0};
@@ -111,7 +112,7 @@ int read_source_record(VkCompile* s) {
     InstanceBlockHeader* block = s->block;
     s->c = VkCursor{nullptr, 0, 0, 1};
     int32_t at;
-    if (int st = vk_begin_record(block, 49, &at)) return st;
+    if (int st = vk_begin_record(block, kSourceKind, &at)) return st;
     for (int k = 0; k < 4; ++k)
         if (int st = vk_append_word(block, 0)) return st;
     char* text = reinterpret_cast<char*>(record_words(block) + block->record_fill);
@@ -248,7 +249,7 @@ int figure_script(VkCompile* s, int32_t depth, const CodeLocation& location) {
     s->name = name;
     if (int st = vk_ensure_instance(s)) return roll_back(s, st);
     int32_t at;
-    vk_begin_record(s->block, 52, &at);
+    vk_begin_record(s->block, kScriptKind, &at);
     vk_append_text(s->block, s->c.text, s->c.length);
     vk_end_record(s->block, at);
     InstanceRecord* r = find_instance_record(s->id, s->block);

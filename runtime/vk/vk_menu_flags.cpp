@@ -8,6 +8,7 @@
 #include "engine/builtin.h"
 #include "graphics/commands/heap.h"
 #include "runtime/block/app_status.h"
+#include "runtime/block/record_kinds.h"
 #include "runtime/block/variable_names.h"
 #include "runtime/block/variable_store.h"
 #include "runtime/vk/vk_compile.h"
@@ -158,20 +159,20 @@ int vk_entry_clauses(VkCompile* s, int32_t kind) {
         vk_skip_blanks(&probe);
         int64_t n = 0;
         const int clause = clause_at(probe, &n);
-        if (clause == 0 || (clause == 1 && kind != 24)) break;
+        if (clause == 0 || (clause == 1 && kind != kMenuKind)) break;
         probe.pos += n;
         if (int st = clause_text(&probe, &texts[clause], &lengths[clause])) return st;
         s->c = probe;
         s->menu.clauses = true;
     }
     take_scratch(s);
-    const int list = kind == 24 ? 0 : kind == 19 ? 1 : 2;
+    const int list = kind == kMenuKind ? 0 : kind == kImportKind ? 1 : 2;
     if (int st = open_row(s, list)) return st;
     if (texts[2])
         put(s, texts[2], lengths[2]);
     else
         put(s, "1");
-    if (kind == 24) {
+    if (kind == kMenuKind) {
         put(s, ",");
         if (texts[1])
             put(s, texts[1], lengths[1]);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/block/app_status.h"
+#include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 
 namespace {
@@ -14,37 +15,40 @@ namespace {
 // 32-byte name.
 const char* payload_shape(int32_t kind) {
     switch (kind) {
-    case 1:
+    case kHeaderKind:
         return "wwN";
-    case 7:
-    case 17:
+    case kUserInterfaceKind:
+    case kRepeatedLanguageKind:
         return "w";
-    case 14:
-    case 15:
+    case kDocOpenKind:
+    case kDocSaveKind:
         return "tth";
-    case 18:
-    case 26:
-    case 28:
-    case 30:
+    case kEndLanguageKind:
+    case kEndMenuKind:
+    case kEndSubmenuKind:
+    case kSeparatorKind:
         return "";
-    case 19:
+    case kImportKind:
         return "wwth";
-    case 20:
-    case 22:
-    case 24:
-    case 45:
+    case kExportKind:
+    case kPublicHandlerKind:
+    case kMenuKind:
+    case kKeydownKind:
         return "th";
-    case 44:
+    case kWatchKind:
         return "nh";
-    case 47:
+    case kDefineKind:
         return "tw";
-    case 48:
+    case kEmbeddedKind:
         return "tt";
-    case 49:
+    case kSourceKind:
         return "wwwt";
     default:
-        if ((kind >= 31 && kind <= 36) || (kind >= 38 && kind <= 40)) return "wh";
-        if ((kind >= 8 && kind <= 13) || kind == 21 || kind == 37 || (kind >= 41 && kind <= 46))
+        if ((kind >= kMouseDownKind && kind <= kMouseOverKind) ||
+            (kind >= kMouseScrollKind && kind <= kDragOutKind))
+            return "wh";
+        if ((kind >= kInitKind && kind <= kOutputKind) || kind == kMakeKind ||
+            kind == kMouseOutKind || (kind >= kDrawKind && kind <= kIdleKind))
             return "h";
         return "t";
     }
@@ -123,7 +127,7 @@ int print_instance_records(InstanceBlockHeader* block, int32_t id, std::string* 
     const int32_t* w = record_words(block);
     for (int32_t index = 0; p + 2 <= block->record_fill; ++index) {
         const int32_t len = w[p + 1];
-        if (len < 2 || len > block->record_fill - p || (index > 0 && w[p] == 1)) break;
+        if (len < 2 || len > block->record_fill - p || (index > 0 && w[p] == kHeaderKind)) break;
         *out += std::to_string(index) + " " + std::to_string(w[p]) + " " + std::to_string(len);
         payload(out, w, p + 2, p + len, payload_shape(w[p]));
         *out += '\n';

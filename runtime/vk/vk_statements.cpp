@@ -6,6 +6,7 @@
 #include "engine/builtin.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 #include "runtime/vk/handler_decl.h"
 #include "runtime/vk/vk_compile.h"
@@ -14,10 +15,12 @@
 namespace {
 
 constexpr VkKeyword kKeywords[] = {
-#define VK_KEYWORD(word, kind, shape, bit) {word, kind, shape, bit},
+#define VK_KEYWORD(name, word, kind, shape, bit) {word, kind, shape, bit},
+#define VK_RECORD(name, kind)
 #define VK_UI_OPTION(word, set, clear)
 #include "runtime/block/vk_keywords.def"
 #undef VK_UI_OPTION
+#undef VK_RECORD
 #undef VK_KEYWORD
 };
 
@@ -28,10 +31,12 @@ struct UiOption {
 };
 
 constexpr UiOption kUiOptions[] = {
-#define VK_KEYWORD(word, kind, shape, bit)
+#define VK_KEYWORD(name, word, kind, shape, bit)
+#define VK_RECORD(name, kind)
 #define VK_UI_OPTION(word, set, clear) {word, set, clear},
 #include "runtime/block/vk_keywords.def"
 #undef VK_UI_OPTION
+#undef VK_RECORD
 #undef VK_KEYWORD
 };
 
@@ -287,14 +292,15 @@ int string_statement(VkCompile* s, const VkKeyword& k) {
     default:
         break;
     }
-    if (k.kind == 2 || k.kind == 29)
-        if (int st = vk_notify(s->block, k.kind == 2 ? 0x80 : 0x86, 0, text, int(n))) return st;
+    if (k.kind == kTitleKind || k.kind == kFigureKind)
+        if (int st = vk_notify(s->block, k.kind == kTitleKind ? 0x80 : 0x86, 0, text, int(n)))
+            return st;
     return text_record(s, k.kind, text, n);
 }
 
 int none_statement(VkCompile* s, const VkKeyword& k) {
-    if (k.kind == 26 && --s->menu_depth != 0) return ST_VK_MENUEND_MISMATCH;
-    if (k.kind == 28 && --s->submenu_depth < 0) return ST_VK_SUBMENUEND_MISMATCH;
+    if (k.kind == kEndMenuKind && --s->menu_depth != 0) return ST_VK_MENUEND_MISMATCH;
+    if (k.kind == kEndSubmenuKind && --s->submenu_depth < 0) return ST_VK_SUBMENUEND_MISMATCH;
     return empty_record(s, k.kind);
 }
 
@@ -326,7 +332,7 @@ int figure_check(VkCompile* s, const VkKeyword& k, int32_t filter) {
     if (k.figure_bit == FIGURE_ALL) {
         if (mask & kFigureAnyHandler) return ST_VK_MULTIPLE_DECL;
         mask |= kFigureHandlerAlone;
-    } else if (filter < 0 || k.kind == 37 || k.kind == 41) {
+    } else if (filter < 0 || k.kind == kMouseOutKind || k.kind == kDrawKind) {
         if (mask & k.figure_bit) return ST_VK_MULTIPLE_DECL;
         mask |= k.figure_bit;
     }
@@ -335,10 +341,10 @@ int figure_check(VkCompile* s, const VkKeyword& k, int32_t filter) {
 }
 
 int instance_check(VkCompile* s, int32_t kind) {
-    const uint32_t bit = kind == 12   ? kOnceInput
-                         : kind == 13 ? kOnceOutput
-                         : kind == 46 ? kOnceIdle
-                                      : 0;
+    const uint32_t bit = kind == kInputKind    ? kOnceInput
+                         : kind == kOutputKind ? kOnceOutput
+                         : kind == kIdleKind   ? kOnceIdle
+                                               : 0;
     if (bit == 0) return 0;
     if (s->instance_mask & bit) return ST_VK_MULTIPLE_DECL;
     s->instance_mask |= bit;
@@ -401,7 +407,7 @@ int handler_statement(VkCompile* s, const VkKeyword& k) {
         return st;
     }
     if (k.shape == SHAPE_ENTRY) {
-        if (k.kind == 24 && s->menu_depth == 0) {
+        if (k.kind == kMenuKind && s->menu_depth == 0) {
             if (s->beginmenu_seen) return ST_VK_MENU_OUTSIDE;
             s->loose_menu = true;
         }
@@ -415,7 +421,7 @@ int handler_statement(VkCompile* s, const VkKeyword& k) {
     if (int st = vk_begin_record(s->block, k.kind, &at)) return st;
     if (k.shape == SHAPE_FILTERED)
         if (int st = vk_append_word(s->block, filter)) return st;
-    if (k.kind == 19) {
+    if (k.kind == kImportKind) {
         if (int st = vk_append_word(s->block, 0)) return st;
         if (int st = vk_append_word(s->block, 0)) return st;
     }
@@ -586,11 +592,11 @@ int vk_statement(VkCompile* s) {
     if (k == nullptr) return ST_VK_UNKNOWN_KEYWORD;
     c.pos += n;
     if (int st = vk_ensure_instance(s)) return st;
-    const bool keeps = k->figure_bit != 0 || k->kind == 47 || k->kind == 44;
+    const bool keeps = k->figure_bit != 0 || k->kind == kDefineKind || k->kind == kWatchKind;
     if (!keeps)
         if (int st = vk_close_figure(s)) return st;
     if (int st = keyword_statement(s, *k)) return st;
-    if (k->kind == 29) {
+    if (k->kind == kFigureKind) {
         s->figure_context = true;
         s->figure_mask = 0;
     }
