@@ -67,3 +67,14 @@ function(ozm_see_area target area)
     endif()
     target_include_directories(${target} PRIVATE ${root})
 endfunction()
+
+# A host of the application runtime (ozm-app, the window shell): it sees the
+# runtime's face, runtime/runtime.h, and nothing else of runtime/.
+function(ozm_see_runtime_face target)
+    set(root ${OZM_AREAS_DIR}/runtime-face)
+    if(NOT EXISTS ${root}/runtime/runtime.h)
+        file(MAKE_DIRECTORY ${root}/runtime)
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/runtime/runtime.h ${root}/runtime/runtime.h SYMBOLIC)
+    endif()
+    target_include_directories(${target} PRIVATE ${root})
+endfunction()

@@ -13,7 +13,6 @@
 
 #include "driver/app_host.h"
 #include "driver/host.h"
-#include "runtime/block/app_errors.h"
 
 namespace {
 
@@ -26,29 +25,9 @@ void usage() {
         "first, with the extension libraries it lists from VKRuntimeExt beside ozm-app;\n"
         "each FILE.vk is compiled into an instance, in order, before the commands;\n"
         "evals run as code of the current instance\n"
-        "commands (one per -c or script line):\n"
-        "  eval TEXT   run TEXT in the base workspace\n"
-        "  records     print the compiled records of the current instance\n"
-        "  instance ID make instance ID the current one (the last loaded at first)\n"
-        "  dialog TEXT answer the next dialog with TEXT ('cancel' cancels; no answer\n"
-        "              left cancels too)\n"
-        "  init        initialise the current instance (its init handlers)\n"
-        "  set NAME = EXPR  store EXPR's value as the instance's variable NAME\n"
-        "  run KIND [N]     call the handler of the N-th record of a kind (default 1)\n"
-        "  undo, redo  one level of the instance's variables back or forward\n"
-        "  print [NAME...]  the instance's variables (all in store order)\n"
-        "  clock T     the runtime's clock reads T seconds from now on\n"
-        "  gui NAME [enabled|checked]  run a GUI command, or tell its state\n"
-        "  key K       a key (a character, up, down, left, right) to the instance\n"
-        "  idle [N]    N ticks (1) of the idle runner\n"
-        "  flags       process the instances' flags\n"
-        "  language NAME    select that instance's language (name or code) and run\n"
-        "                   its language init\n"
-        "  menus       print its menus, plot choice, imports and exports with their states\n"
-        "  menu TITLE  run its menu entry TITLE (in quotes when it has blanks)\n"
-        "  import [\"TITLE\"] TEXT|@FILE   import TEXT (\\n, \\t) or a file's bytes\n"
-        "  export [\"TITLE\"]  print the text an export entry produces\n",
+        "commands (one per -c or script line):\n",
         stderr);
+    std::fputs(AppHost::command_usage().c_str(), stderr);
 }
 
 bool parse_bytes(const char* text, int64_t* out) {
@@ -137,41 +116,41 @@ int main(int argc, char** argv) {
 
     // The saved application's extensions register with the host's tables;
     // a list that cannot be read stops the restore below.
-    if (!saved.empty()) AppHost::saved_extensions(saved, embedded, &options.extensions);
+    if (!saved.empty()) AppRuntime::saved_extensions(saved, embedded, &options.extensions);
     install_break_handler();
     AppHost host(options);
-    if (host.status() != 0) {
-        std::fprintf(stderr, "ozm-app: %s\n", format_app_error(host.block, host.status()));
+    AppRuntime& app = host.runtime();
+    if (app.status() != 0) {
+        std::fprintf(stderr, "ozm-app: %s\n", app.error_text(app.status()));
         return 1;
     }
     if (!saved.empty()) {
         // A restore replaces the regions: VK files compile into its block.
-        const int st = host.restore_vkd(saved, embedded);
+        const int st = app.restore(saved, embedded);
         if (st != 0) {
-            std::fprintf(stderr, "ozm-app: %s: %s\n", saved.c_str(),
-                         format_app_error(host.block, st));
+            std::fprintf(stderr, "ozm-app: %s: %s\n", saved.c_str(), app.error_text(st));
             return 1;
         }
     }
     for (const std::string& path : vk_files) {
-        const int st = host.load_vk(path);
+        const int st = app.load_vk(path);
         if (st == 0) continue;
         std::fflush(stdout);
-        std::fprintf(stderr, "ozm-app: %s: %s\n", path.c_str(), format_app_error(host.block, st));
+        std::fprintf(stderr, "ozm-app: %s: %s\n", path.c_str(), app.error_text(st));
         return 1;
     }
     for (const Command& c : commands) {
         const int st = host.run_command(c.text);
-        if (host.quitting()) return host.quit_status();
+        if (app.quitting()) return app.quit_status();
         if (st == 0) continue;
-        if (st == AppHost::kUnknownCommand) {
+        if (st == AppRuntime::kUnknownCommand) {
             std::fprintf(stderr, "ozm-app: %s: unknown command: %s\n", c.where.c_str(),
                          c.text.c_str());
             return 2;
         }
         std::fflush(stdout);
-        std::fprintf(stderr, "ozm-app: %s: %s\n  in: %s\n", c.where.c_str(),
-                     format_app_error(host.block, st), c.text.c_str());
+        std::fprintf(stderr, "ozm-app: %s: %s\n  in: %s\n", c.where.c_str(), app.error_text(st),
+                     c.text.c_str());
         return st == ST_HALTED ? 130 : 1;
     }
     return 0;

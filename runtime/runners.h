@@ -6,20 +6,13 @@
 #include <cstdint>
 
 #include "runtime/block/instance_block.h"
+#include "runtime/runtime.h" // the key codes
 
 // How the next due time of the idle handler follows a run (idle_mode):
 // 0 after 0.1 s; 1 after the period the handler set; 2 by the proportion p
 // it set: the first run after initialisation after 0.1 s, later ones after
 // d / p, d the run's duration and p clamped to [0.01, 1].
 enum IdleMode : int32_t { kIdleEvery = 0, kIdlePeriod = 1, kIdleProportion = 2 };
-
-// Key codes as the host delivers them besides characters.
-constexpr uint16_t kKeyBackspace = 8;
-constexpr uint16_t kKeyDelete = 127;
-constexpr uint16_t kKeyUp = 0xF700;
-constexpr uint16_t kKeyDown = 0xF701;
-constexpr uint16_t kKeyLeft = 0xF702;
-constexpr uint16_t kKeyRight = 0xF703;
 
 // 0; a handler's status (402 as 0); 10042; 10041 when no keydown record
 // takes the key and it is not a figure key.

@@ -9,7 +9,9 @@ extern const BuiltinRecord kEngineLibraryTable[];
 
 // The system's host table (system/host_library.cpp): tic, toc, clock,
 // posixtime, getfile and putfile in group "@OZM", setenv and unsetenv in
-// group "@unix", hasfeature, and the lapack group (numlib/lapack).
+// group "@unix", hasfeature, and the lapack group (numlib/lapack). The
+// host-hook table of runtime hosts (kAppHostTableTemplate, defined there
+// too) takes its builtins in the runtime's order.
 extern const BuiltinRecord kHostLibraryTable[];
 // The host table without the lapack group, for tests of the builtins it
 // shadows.

@@ -1,7 +1,11 @@
-// The system's host table: the stopwatch, the date and time and the file
-// dialogs in group "@OZM", the environment in group "@unix", the feature
-// test in group "@Velkorn", then the lapack group of linear-algebra
-// builtins. It registers right after the engine's own table.
+// The system's host table, written once: the stopwatch, the date and time and
+// the file dialogs in group "@OZM", the environment in group "@unix", the
+// feature test in group "@Velkorn", then the lapack group of linear-algebra
+// builtins. The console host registers it as it stands, right after the
+// engine's own table. Runtime hosts register the same builtins in an order
+// of their own, behind their hooks (kAppHostTableTemplate): each host's
+// saved images number the records by its order, so both orders stay, and
+// the runtime's is taken from this table by name.
 #include "system/engine_library.h"
 
 #include <array>
@@ -49,3 +53,43 @@ const BuiltinRecord* host_table_without_lapack() {
     }();
     return table.data();
 }
+
+namespace {
+
+// The host table's record of that name. The template below is initialised
+// after the table, in this file, so the table is there to be read.
+BuiltinRecord host_record(const char* name) {
+    for (const BuiltinRecord* r = kHostLibraryTable; r->name[0] != 0; ++r)
+        if (std::strcmp(r->name, name) == 0) return *r;
+    return BuiltinRecord{};
+}
+
+} // namespace
+
+// The runtime hosts' order: their hooks, quit and vkfilepath as empty slots
+// (install_app_hooks fills them in a host's copy), then the host table's
+// builtins without the lapack group, under the groups of that order.
+const BuiltinRecord kAppHostTableTemplate[] = {
+    {nullptr, 0, 0, "!OZM", 0, 0, 0, 0},
+    {nullptr, 0, 0, "+write", NEWLINE_LF, 0, 0, 0},
+    {nullptr, 0, 0, "+iocbuffering", 0, 0, 0, 0},
+    {nullptr, 0, 0, "+iocontrol", 0, 0, 0, 0},
+    {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
+    {nullptr, 0, 0, "@Velkorn", 0, 0, 0, 0},
+    {nullptr, 0, 0, "quit", 0, 1, 0, 0},
+    {nullptr, 0, 0, "vkfilepath", 0, 0, 1, 1},
+    host_record("hasfeature"),
+    {nullptr, 0, 0, "@OZM", 0, 0, 0, 0},
+    host_record("clock"),
+    host_record("posixtime"),
+    host_record("tic"),
+    host_record("toc"),
+    {nullptr, 0, 0, "@VKdlg", 0, 0, 0, 0},
+    host_record("getfile"),
+    host_record("putfile"),
+    {nullptr, 0, 0, "@unix", 0, 0, 0, 0},
+    host_record("setenv"),
+    host_record("unsetenv"),
+    BuiltinRecord{},
+};
+static_assert(std::size(kAppHostTableTemplate) <= kAppHostTableCapacity);

@@ -43,10 +43,10 @@ int main(int argc, char** argv) {
     AppHost host(options);
     if (host.status() != 0) return 1;
     for (const std::string& f : files)
-        if (host.load_vk(f) != 0) return 1;
+        if (host.runtime().load_vk(f) != 0) return 1;
     for (const std::string& c : commands)
         if (host.run_command(c) != 0) return 1;
-    VkdParts parts = vkd_of(host.block);
+    VkdParts parts = vkd_of(host.runtime().block());
     parts.extensions = options.extensions;
     std::string bytes = encode_vkd(parts);
     if (embedded) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/app_hooks.h"
+#include "runtime/host/app_hooks.h"
 #include "runtime/saved/vkd_restore.h"
 #include "runtime/vk/vk_compiler.h"
 #include "system/host_kit.h"

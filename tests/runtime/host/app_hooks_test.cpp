@@ -1,6 +1,6 @@
 // The runtime's error table and messages, the registration of a runtime
 // host, the host-hook table and the wrapper's growth.
-#include "runtime/app_hooks.h"
+#include "runtime/host/app_hooks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The headless runner's operations on an instance.
-#include "runtime/app_runner.h"
+#include "runtime/host/app_runner.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // The host-hook table, the registration of a runtime host, and the
 // wrapper's callbacks.
-#include "runtime/app_hooks.h"
+#include "runtime/host/app_hooks.h"
 
 #include <cstdlib>
 #include <cstring>

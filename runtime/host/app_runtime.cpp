@@ -1,0 +1,239 @@
+// An application runtime: its block and tables, loading and restoring
+// applications, texts and the current instance.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "runtime/block/app_errors.h"
+#include "runtime/block/app_status.h"
+#include "runtime/block/instance_record.h"
+#include "runtime/handlers/handler_runners.h"
+#include "runtime/host/runtime_body.h"
+#include "runtime/saved/vkd_restore.h"
+#include "runtime/vk/vk_compiler.h"
+
+bool RuntimeHost::dialog(const char*, int, const char*, int, char*, int, int*, bool, bool) {
+    return false;
+}
+
+void RuntimeHost::progress(int, double, double) {}
+
+namespace {
+
+bool cancel_requested(void*) {
+    return HostKit::break_requested(0) != 0;
+}
+
+} // namespace
+
+void AppRuntime::Body::on_quit(InstanceBlockHeader* block, int status) {
+    auto* body = static_cast<Body*>(static_cast<AppWrapper*>(block->callbacks.grow_context));
+    body->quitting = true;
+    body->quit_status = status;
+}
+
+AppRuntime::Body::Body(const Options& options) : host(options.host), no_init(options.no_init) {
+    max_size = options.max_bytes;
+    always_move = options.always_move;
+    status = create_block(options.bytes, false, NEWLINE_LF);
+    if (status != 0) return;
+    records = options.records;
+    BuiltinRecord hold{};
+    hold.handler = handler_address(builtin_hold_value);
+    hold.selector = reinterpret_cast<uintptr_t>(&held);
+    std::strcpy(hold.name, "ozmapp_hold");
+    hold.min_in = hold.max_in = 1;
+    records.push_back(hold);
+    records.push_back(BuiltinRecord{});
+    const AppHostFunctions functions{options.write, options.buffering, options.control,
+                                     options.hook_data, on_quit};
+    std::vector<const BuiltinRecord*> tables = {records.data()};
+    if (!options.extensions.empty()) {
+        // A missing library is told by the host; the restore refuses the list.
+        extensions.load_listed(block_engine(block), extension_folder(), options.extensions.data(),
+                               int32_t(options.extensions.size()), &missing);
+        const BuiltinRecord* const* loaded;
+        const int n = extensions.tables(&loaded);
+        tables.insert(tables.end(), loaded, loaded + n);
+    }
+    status = install_app_hooks(this, functions, nullptr, 0, tables.data(), int(tables.size()));
+    if (status != 0) return;
+    EngineContext* ctx = block_engine(block);
+    ctx->optimization = options.level;
+    ctx->grow_in_run = 1;
+    ctx->break_fn = HostKit::break_requested;
+    ctx->bom_length_fn = utf8_bom_length;
+    ctx->charset_decode_fn = utf8_decode_chars;
+    ctx->charset_encode_fn = utf8_encode_chars;
+    block->callbacks.cancel_test = cancel_requested;
+    block->callbacks.cancel_context = nullptr;
+    install_time_callbacks(block, options.engine_clock, reinterpret_cast<uint8_t*>(engine_origins),
+                           options.header_clock, reinterpret_cast<uint8_t*>(header_origins));
+    if (options.engine_clock != nullptr) options.engine_clock(engine_origins + 1, 0, 1, 0);
+    follow_engine();
+}
+
+bool AppRuntime::Body::grow_engine(int overflow) {
+    return grow_instance_block(&block, overflow);
+}
+
+EngineContext* AppRuntime::Body::engine() {
+    return block_engine(block);
+}
+
+bool AppRuntime::Body::dialog(const char* title, int title_length, const char* prompt,
+                              int prompt_length, char* text, int capacity, int* length, bool edit,
+                              bool ok_default) {
+    return host != nullptr && host->dialog(title, title_length, prompt, prompt_length, text,
+                                           capacity, length, edit, ok_default);
+}
+
+void AppRuntime::Body::progress(int flag, double seconds, double fraction) {
+    if (host != nullptr) host->progress(flag, seconds, fraction);
+}
+
+AppRuntime::AppRuntime(const Options& options) : body_(new Body(options)) {}
+
+AppRuntime::~AppRuntime() = default;
+
+int AppRuntime::status() const {
+    return body_->status;
+}
+
+const std::vector<std::string>& AppRuntime::missing_extensions() const {
+    return body_->missing;
+}
+
+std::string AppRuntime::extension_folder() {
+    return HostExtensions::default_folder();
+}
+
+const char* AppRuntime::error_text(int status) const {
+    return format_app_error(body_->block, status);
+}
+
+InstanceBlockHeader* AppRuntime::block() const {
+    return body_->block;
+}
+
+bool AppRuntime::quitting() const {
+    return body_->quitting;
+}
+
+int AppRuntime::quit_status() const {
+    return body_->quit_status;
+}
+
+int32_t AppRuntime::instance() const {
+    return body_->instance;
+}
+
+int AppRuntime::select_instance(int32_t id) {
+    if (id < 0 || find_instance_record(id, body_->block) == nullptr) return ST_VK_NO_INSTANCE;
+    body_->instance = id;
+    return 0;
+}
+
+int AppRuntime::eval(const std::string& text) {
+    Body& b = *body_;
+    b.follow_engine();
+    b.block->host.host_instance = b.instance;
+    return b.kit.run_text(text.data(), text.size());
+}
+
+int AppRuntime::load_vk(const std::string& path) {
+    Body& b = *body_;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return ST_VK_SOURCE_UNAVAILABLE;
+    std::ostringstream text;
+    text << file.rdbuf();
+    const std::string source = text.str();
+    const size_t slash = path.find_last_of('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    int32_t id = -1;
+    int st;
+    // A failed compilation rolls back, so it can run again in a larger block;
+    // the kit grows it, so that it follows the engine.
+    b.follow_engine();
+    while ((st = compile_vk_file(b.block, source.data(), int64_t(source.size()), &id,
+                                 base.c_str())) != 0 &&
+           status_asks_block_growth(st) && b.kit.grow(st)) {
+    }
+    if (st != 0) return st;
+    b.instance = id;
+    if (b.app_path.empty()) b.app_path = path;
+    if (b.no_init) return 0;
+    // The first paint of a window: the flags processed, then the redraw
+    // that initialises the instance.
+    if (uint32_t* flags = instance_flags(id, b.block)) *flags &= ~uint32_t(NEW);
+    return run_draw_handlers(&b.block, id);
+}
+
+namespace {
+
+// Seeks to the stream of an executable with an appended application: the
+// little-endian offset in its last four bytes, which must lie before them.
+bool seek_embedded(std::FILE* f) {
+    uint8_t tail[4];
+    if (std::fseek(f, -4, SEEK_END) != 0 || std::fread(tail, 1, 4, f) != 4) return false;
+    const long size = std::ftell(f);
+    const uint32_t at = uint32_t(tail[0]) | uint32_t(tail[1]) << 8 | uint32_t(tail[2]) << 16 |
+                        uint32_t(tail[3]) << 24;
+    return int64_t(at) < int64_t(size) - 4 && std::fseek(f, long(at), SEEK_SET) == 0;
+}
+
+// The saved application of a file at the start of its stream, its header
+// and extension list read: 0, or the status why not (the file closed).
+int open_saved(const std::string& path, bool embedded, std::FILE** file, int64_t* start,
+               VkdHeader* header, std::string* list) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return ST_VK_SOURCE_UNAVAILABLE;
+    int st = embedded && !seek_embedded(f) ? ST_END_OF_FILE : 0;
+    if (st == 0) {
+        chunk_file_position(false, start, f);
+        st = read_vkd_extension_list(f, header, list);
+    }
+    if (st != 0) {
+        std::fclose(f);
+        return st;
+    }
+    chunk_file_position(true, start, f);
+    *file = f;
+    return 0;
+}
+
+} // namespace
+
+int AppRuntime::saved_extensions(const std::string& path, bool embedded, std::string* list) {
+    std::FILE* f = nullptr;
+    int64_t start = 0;
+    VkdHeader header{};
+    const int st = open_saved(path, embedded, &f, &start, &header, list);
+    if (st == 0) std::fclose(f);
+    return st;
+}
+
+int AppRuntime::restore(const std::string& path, bool embedded) {
+    Body& b = *body_;
+    std::FILE* f = nullptr;
+    int64_t start = 0;
+    VkdHeader header{};
+    std::string list;
+    int st = open_saved(path, embedded, &f, &start, &header, &list);
+    if (st == 0) {
+        // The application's limit bounds every growth from here on, the
+        // restore's own included.
+        if (header.memory_limit > 0 && header.memory_limit < b.max_size)
+            b.max_size = header.memory_limit;
+        int32_t limit = 0;
+        const VkdExtensions check{HostExtensions::check_list, &b.extensions};
+        st = restore_app_dump(&limit, &b.block, nullptr, nullptr, f, &check);
+        std::fclose(f);
+    }
+    // The restore grew the block by itself: the kit follows the engine.
+    b.follow_engine();
+    if (st == 0 && b.block->instance_count > 0)
+        b.instance = instance_record_at(b.block, b.block->instance_count - 1)->id;
+    return st;
+}

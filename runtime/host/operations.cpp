@@ -1,0 +1,150 @@
+// What an application runtime does on the current instance: records and
+// variables printed, handlers, menus, imports and exports, GUI commands,
+// keys, idle ticks and flags.
+#include <cstdio>
+
+#include "runtime/block/app_status.h"
+#include "runtime/block/instance_record.h"
+#include "runtime/gui_commands.h"
+#include "runtime/handlers/handler_runners.h"
+#include "runtime/handlers/undo_steps.h"
+#include "runtime/host/runtime_body.h"
+#include "runtime/import_export.h"
+#include "runtime/languages.h"
+#include "runtime/menu_print.h"
+#include "runtime/menus.h"
+#include "runtime/runners.h"
+#include "runtime/vk/vk_record_print.h"
+
+namespace {
+
+double fixed_clock(void*, int, int, uintptr_t arg) {
+    return *reinterpret_cast<const double*>(arg);
+}
+
+} // namespace
+
+int AppRuntime::records() {
+    std::string out;
+    if (int st = print_instance_records(body_->block, body_->instance, &out)) return st;
+    if (body_->host != nullptr) body_->host->print(out.data(), out.size());
+    return 0;
+}
+
+int AppRuntime::language(const std::string& name) {
+    Body& b = *body_;
+    const int st = select_language_by_name(int32_t(name.size()), b.instance, b.block, name.data());
+    const uint32_t* flags = instance_flags(b.instance, b.block);
+    if (st == 0 && flags != nullptr && (*flags & LANGUAGE_CHANGED) != 0) {
+        run_language_init(&b.block, b.instance);
+        b.follow_engine();
+    }
+    return st;
+}
+
+int AppRuntime::init() {
+    return run_init_handlers(&body_->block, body_->instance);
+}
+
+int AppRuntime::undo() {
+    return undo_step(body_->instance, &body_->block);
+}
+
+int AppRuntime::redo() {
+    return redo_step(body_->instance, &body_->block);
+}
+
+int AppRuntime::run_handler(const std::string& keyword, int n) {
+    if (n < 1) return ST_VK_UNDEFINED_ELEMENT;
+    return run_record_handler(&body_->block, body_->instance, keyword, n);
+}
+
+int AppRuntime::set_variable(const std::string& name, const std::string& expression) {
+    body_->held.held = false;
+    if (int st = eval("ozmapp_hold((" + expression + "));")) return st;
+    return store_held_value(&body_->block, body_->instance, name, body_->held);
+}
+
+int AppRuntime::print_variables(const std::vector<std::string>& names) {
+    return print_instance_variables(body_->block, body_->instance, names);
+}
+
+int AppRuntime::menus() {
+    std::string out;
+    const int st = print_instance_menus(&body_->block, body_->instance, &out);
+    if (body_->host != nullptr) body_->host->print(out.data(), out.size());
+    return st;
+}
+
+int32_t AppRuntime::find_entry(EntryList list, const std::string* title) {
+    const int32_t lists[] = {kMenuList, kTitledImportList, kExportList};
+    const char* text;
+    int32_t n;
+    for (int32_t p = -1; enumerate_menu(body_->block, body_->instance, lists[int(list)], &p, &text,
+                                        &n, nullptr, nullptr) == 0;)
+        if (text != nullptr &&
+            (title == nullptr || title->compare(0, std::string::npos, text, size_t(n)) == 0))
+            return p;
+    return -1;
+}
+
+int AppRuntime::run_menu(int32_t entry) {
+    if (entry < 0) return ST_VK_UNDEFINED_ELEMENT;
+    return run_menu_handler(body_->instance, &body_->block, entry);
+}
+
+int AppRuntime::import_text(int32_t entry, const std::string& text) {
+    if (entry < 0) return ST_VK_UNDEFINED_ELEMENT;
+    return run_import_handler(text.data(), &body_->block, body_->instance, entry,
+                              int32_t(text.size()));
+}
+
+int AppRuntime::export_text(int32_t entry, std::string* text) {
+    if (entry < 0) return ST_VK_UNDEFINED_ELEMENT;
+    const char* bytes;
+    int32_t n;
+    if (int st = run_export_handler(body_->instance, &body_->block, entry, &bytes, &n)) return st;
+    text->assign(bytes, size_t(n));
+    return 0;
+}
+
+int AppRuntime::gui_command(const std::string& name) {
+    return run_gui_command(gui_command_code(-1, name.c_str()), body_->block, body_->instance);
+}
+
+bool AppRuntime::gui_enabled(const std::string& name) {
+    return gui_command_enabled(gui_command_code(-1, name.c_str()), body_->instance, body_->block);
+}
+
+bool AppRuntime::gui_checked(const std::string& name, bool* mixed) {
+    uint8_t m = 0;
+    const bool on =
+        gui_command_checked(&m, body_->block, gui_command_code(-1, name.c_str()), body_->instance);
+    if (mixed != nullptr) *mixed = m != 0;
+    return on;
+}
+
+int AppRuntime::key(uint16_t code, bool* taken) {
+    const int st = run_keydown_handler(&body_->block, body_->instance, code);
+    *taken = st != ST_VK_UNDEFINED_ELEMENT;
+    if (!*taken) return 0;
+    if (st != 0) return st;
+    return process_flags();
+}
+
+int AppRuntime::idle() {
+    const int st = run_idle_handler(body_->instance, &body_->block, true);
+    if (st == ST_VK_NOT_NOW) return 0;
+    if (st != 0) return st;
+    return process_flags();
+}
+
+int AppRuntime::process_flags() {
+    return process_instance_flags(&body_->block);
+}
+
+void AppRuntime::set_clock(double seconds) {
+    body_->clock_seconds = seconds;
+    body_->block->callbacks.host_clock = fixed_clock;
+    body_->block->callbacks.clock_context = reinterpret_cast<uintptr_t>(&body_->clock_seconds);
+}

@@ -1,0 +1,47 @@
+// The state of an AppRuntime (runtime/runtime.h), which the files of
+// runtime/host/ share: the wrapper of its block, the host kit attached to
+// the engine inside it, the extensions and the host's table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/host/app_hooks.h"
+#include "runtime/host/app_runner.h"
+#include "runtime/runtime.h"
+#include "system/host_kit.h"
+
+struct AppRuntime::Body : AppWrapper, private EngineGrower {
+    explicit Body(const Options& options);
+
+    // Handlers grow the block by themselves, which may move it: the kit
+    // follows the engine before every run and compilation of its own.
+    void follow_engine() { kit.attach(*this); }
+
+    bool dialog(const char* title, int title_length, const char* prompt, int prompt_length,
+                char* text, int capacity, int* length, bool edit, bool ok_default) override;
+    void progress(int flag, double seconds, double fraction) override;
+
+    RuntimeHost* host;
+    HostKit kit;
+    HostExtensions extensions;
+    std::vector<std::string> missing;
+    // The host's records, "ozmapp_hold" and the terminator.
+    std::vector<BuiltinRecord> records;
+    // The value of `set NAME = EXPR` leaves the engine through ozmapp_hold.
+    HeldValue held;
+    bool no_init;
+    int64_t engine_origins[8] = {};
+    int64_t header_origins[8] = {};
+    int status = 0;
+    int32_t instance = -1;
+    double clock_seconds = 0;
+    bool quitting = false;
+    int quit_status = 0;
+
+private:
+    static void on_quit(InstanceBlockHeader* block, int status);
+    bool grow_engine(int overflow) override;
+    EngineContext* engine() override;
+};

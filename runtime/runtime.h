@@ -1,0 +1,190 @@
+// The application runtime's face for its hosts: ozm-app and the window shell
+// include this header and nothing else of runtime/ (it includes only the
+// engine's host face). An AppRuntime owns an instance block and grows it,
+// registers the runtime's tables with the host's, loads VK files and
+// restores saved applications, and runs the operations a host offers on the
+// current instance: texts, handlers, menus, imports and exports, GUI
+// commands, keys, idle ticks and flags. Texts run through the host kit,
+// attached to the engine inside the block.
+//
+// The runtime writes nothing to the process's streams: the engine's output
+// goes through the stream hooks of the options, and the text of commands
+// (records, menus, exports, states) and dialogs go to the RuntimeHost. The
+// body lies in runtime/host/; each command of run_command is a row of the
+// table in runtime/host/commands.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+struct InstanceBlockHeader;
+
+// Key codes as the host delivers them besides characters.
+constexpr uint16_t kKeyBackspace = 8;
+constexpr uint16_t kKeyDelete = 127;
+constexpr uint16_t kKeyUp = 0xF700;
+constexpr uint16_t kKeyDown = 0xF701;
+constexpr uint16_t kKeyLeft = 0xF702;
+constexpr uint16_t kKeyRight = 0xF703;
+
+// What a host shows of the runtime.
+class RuntimeHost {
+public:
+    // Text of a command: whole lines.
+    virtual void print(const char* text, size_t length) = 0;
+    // A handler's dialog: true for OK, false for cancel (the default). With
+    // `text` (null for a message) the value to edit in place: *length bytes,
+    // at most `capacity` with the terminating NUL.
+    virtual bool dialog(const char* title, int title_length, const char* prompt, int prompt_length,
+                        char* text, int capacity, int* length, bool edit, bool ok_default);
+    // The progress display of a long handler.
+    virtual void progress(int flag, double seconds, double fraction);
+
+protected:
+    ~RuntimeHost() = default;
+};
+
+class AppRuntime {
+public:
+    struct Options {
+        RuntimeHost* host = nullptr;
+        int level = 4;                    // the engine's optimisation level
+        int64_t bytes = int64_t(8) << 20; // the block at first
+        int64_t max_bytes = INT32_MAX;    // growth stops here
+        bool always_move = false;         // every growth moves the block and poisons the old one
+        bool no_init = false;             // instances are not drawn (initialised) after loading
+        // The engine's "+write" (LF), "+iocbuffering" and "+iocontrol" hooks
+        // and their data word.
+        WriteHook write = nullptr;
+        IoBufferingHook buffering = nullptr;
+        IoControlHook control = nullptr;
+        uintptr_t hook_data = 0;
+        // The host's own records (its "+readlib" and "+readfn"), registered
+        // in one table with the runtime's "ozmapp_hold" before the
+        // extensions.
+        std::vector<BuiltinRecord> records;
+        // The engine's clock and the header's, which reads process time when
+        // asked for CPU time.
+        ClockFn engine_clock = nullptr;
+        ClockFn header_clock = nullptr;
+        // The ';'-separated extension list of the saved application to
+        // restore: those libraries of "VKRuntimeExt" beside the executable
+        // register after the host's tables.
+        std::string extensions;
+    };
+
+    explicit AppRuntime(const Options& options);
+    ~AppRuntime();
+    AppRuntime(const AppRuntime&) = delete;
+    AppRuntime& operator=(const AppRuntime&) = delete;
+
+    // 0 once the block and its tables are set up, else the status that
+    // stopped it.
+    int status() const;
+    // The listed extensions that are not in the folder or cannot be loaded
+    // (the restore refuses the list).
+    const std::vector<std::string>& missing_extensions() const;
+    // The folder they are looked for in.
+    static std::string extension_folder();
+    // The message of a status, the engine's or the runtime's (254
+    // characters at most).
+    const char* error_text(int status) const;
+    // The block, for tests that save it; it moves as it grows.
+    InstanceBlockHeader* block() const;
+
+    // The extension list of a saved application (a `.vkd` file, or with
+    // embedded the stream whose offset the file's last four bytes give),
+    // read before the runtime registers its tables: 0 or the status that
+    // stops its restore.
+    static int saved_extensions(const std::string& path, bool embedded, std::string* list);
+    // Restores that saved application (306 when the embedded offset lies
+    // outside the file). Its memory limit caps the growth; the last
+    // instance becomes the current one.
+    int restore(const std::string& path, bool embedded);
+    // Compiles a VK file into a new instance, which becomes the current
+    // one, and draws it unless no_init. The first file's path is the
+    // application's (vkfilepath).
+    int load_vk(const std::string& path);
+
+    // The current instance: the last loaded, or the one selected (10042
+    // when there is none with that id).
+    int32_t instance() const;
+    int select_instance(int32_t id);
+
+    // Runs a text in the base workspace as code of the current instance.
+    int eval(const std::string& text);
+    // The compiled records of the current instance, printed.
+    int records();
+    // Selects the current instance's language by name or code and, when
+    // that changes it, runs the language init.
+    int language(const std::string& name);
+
+    // The handlers of the current instance. The host processes the flags
+    // afterwards (process_flags), as the shell does after handlers ran.
+    int init();
+    int undo();
+    int redo();
+    // Calls the handler of the n-th record (from 1) of the kind a keyword
+    // names; 10041 when there is none.
+    int run_handler(const std::string& keyword, int n);
+    // Stores the value of an expression as the instance's variable `name`;
+    // 10010 for a name that is not its own variable.
+    int set_variable(const std::string& name, const std::string& expression);
+    // Writes "name = value;" for each own variable (all in store order when
+    // `names` is empty) to the engine's descriptor 1.
+    int print_variables(const std::vector<std::string>& names);
+
+    // The menu lists of the current instance with their states, printed.
+    int menus();
+    // The entry of the menu, import or export list titled `title` (null:
+    // the first entry with a text), or -1; the others run it: 10041 for -1.
+    enum class EntryList { menus, imports, exports };
+    int32_t find_entry(EntryList list, const std::string* title);
+    int run_menu(int32_t entry);
+    // Imports a text through an import entry.
+    int import_text(int32_t entry, const std::string& text);
+    // The text an export entry produces.
+    int export_text(int32_t entry, std::string* text);
+
+    // A GUI command by name: runs it (one not enabled does nothing), or
+    // tells whether it is enabled or checked (mixed when its targets
+    // disagree).
+    int gui_command(const std::string& name);
+    bool gui_enabled(const std::string& name);
+    bool gui_checked(const std::string& name, bool* mixed);
+    // A key (a character or a key code) to the current instance; *taken
+    // false when neither a keydown record nor a figure key takes it. The
+    // flags are processed after it.
+    int key(uint16_t code, bool* taken);
+    // One tick of the idle runner, then the flags: 0 also when idle was not
+    // due.
+    int idle();
+    // Initialises, redraws or runs the language init of each instance as
+    // its flags ask.
+    int process_flags();
+    // From now on the header's clock reads `seconds`.
+    void set_clock(double seconds);
+
+    // Runs one command of a runner's script ("eval TEXT", "menu TITLE",
+    // ...): 0, or the status that ended it (its message shown already when
+    // it came from the engine); kUnknownCommand for a line that names no
+    // command or whose arguments do not fit it. Commands that ran handlers
+    // end with a flag pass.
+    int run_command(const std::string& line);
+    static constexpr int kUnknownCommand = -1;
+    // One line per command: its form and what it does.
+    static std::string command_usage();
+
+    // Whether a handler called quit, and with which status.
+    bool quitting() const;
+    int quit_status() const;
+
+private:
+    struct Body;
+    std::unique_ptr<Body> body_;
+};
