@@ -357,7 +357,8 @@ int register_system_libraries_without_lapack(EngineContext* ctx,
 
 // The host-hook table of runtime hosts as a template, for a host to copy:
 // "+write" (LF), "+iocbuffering", "+iocontrol", quit and vkfilepath have no
-// handler yet (install_app_hooks fills them). (system/app_libraries.cpp)
+// handler yet (install_app_hooks fills them). Its records are the host
+// table's, in the runtime's order. (system/host_library.cpp)
 constexpr int kAppHostTableCapacity = 32;
 extern const BuiltinRecord kAppHostTableTemplate[];
 // Registers the tables of a runtime host in their one order, all or none:
