@@ -251,26 +251,31 @@ struct Regs {
 };
 
 // The kinds of opcode words that run_instructions tells apart: the few it
-// may run itself; FAST_NONE goes to the general code.
-enum FastKind : uint8_t {
-    FAST_NONE,
-    FAST_NOP,
-    FAST_PUSH01,
-    FAST_POP,
-    FAST_JUMP,
-    FAST_DONOTJUMP,
-    FAST_GETVAR,
-    FAST_SETVAR,
-    FAST_PUSHREALINT,
-    FAST_PUSHREAL,
-    FAST_ARITH,
-    FAST_GETCOUNT,
-    FAST_STMTINFO,
-    FAST_COMPARE,
-    FAST_BUILTIN, // any opcode from kBuiltinOpcodeBase
-    FAST_UMINUS,
-    FAST_KINDS
-};
+// may run itself; NONE goes to the general code. One row per kind: its
+// name, then the labels of run_instructions it goes to without tasks, with
+// tasks, and inside a scalar run. The enum and the three label tables come
+// from this one list, so that their orders cannot drift apart.
+#define FAST_KIND_LIST(X)                                                                          \
+    X(NONE, general_op, general_op, run_stop)                                                      \
+    X(NOP, nop, nop, run_nop)                                                                      \
+    X(PUSH01, push01, push01, run_push01)                                                          \
+    X(POP, pop, pop, run_stop)                                                                     \
+    X(JUMP, jump, jump, run_jump)                                                                  \
+    X(DONOTJUMP, donotjump, donotjump, run_stop)                                                   \
+    X(GETVAR, getvar, general_op, run_getvar)                                                      \
+    X(SETVAR, setvar, general_op, run_setvar)                                                      \
+    X(PUSHREALINT, literal, general_op, run_push)                                                  \
+    X(PUSHREAL, literal, general_op, run_push)                                                     \
+    X(ARITH, arith, general_op, run_arith)                                                         \
+    X(GETCOUNT, getcount, general_op, run_getcount)                                                \
+    X(STMTINFO, stmtinfo, stmtinfo, run_stmtinfo)                                                  \
+    X(COMPARE, general_op, general_op, run_compare)                                                \
+    X(BUILTIN, builtin, general_op, run_builtin) /* any opcode from kBuiltinOpcodeBase */          \
+    X(UMINUS, general_op, general_op, run_uminus)
+
+#define FAST_KIND_NAME(kind, fast, tasks, run) FAST_##kind,
+enum FastKind : uint8_t { FAST_KIND_LIST(FAST_KIND_NAME) FAST_KINDS };
+#undef FAST_KIND_NAME
 
 // Indexed by the opcode word as unsigned, so that no opcode needs a range
 // check: builtin numbers above the fixed opcodes, and negative words (never
@@ -634,25 +639,18 @@ bool head_passed_after_call(Interp& r) {
 // instruction does. The stacks are checked for the room of every register
 // when the run starts, so the pushes at its end cannot fail.
 //
-// The dispatch jumps through tables of labels indexed by FastKind.
+// The dispatch jumps through the tables of labels FAST_KIND_LIST gives,
+// indexed by FastKind.
 int run_instructions(Interp& r) {
-    // By FastKind: NONE, NOP, PUSH01, POP, JUMP, DONOTJUMP, GETVAR, SETVAR,
-    // PUSHREALINT, PUSHREAL, ARITH, GETCOUNT, STMTINFO, COMPARE, BUILTIN,
-    // UMINUS.
-    static const void* const kFast[] = {&&general_op, &&nop,        &&push01,  &&pop,
-                                        &&jump,       &&donotjump,  &&getvar,  &&setvar,
-                                        &&literal,    &&literal,    &&arith,   &&getcount,
-                                        &&stmtinfo,   &&general_op, &&builtin, &&general_op};
-    static const void* const kTasks[] = {&&general_op, &&nop,        &&push01,     &&pop,
-                                         &&jump,       &&donotjump,  &&general_op, &&general_op,
-                                         &&general_op, &&general_op, &&general_op, &&general_op,
-                                         &&stmtinfo,   &&general_op, &&general_op, &&general_op};
-    static const void* const kRun[] = {&&run_stop,     &&run_nop,     &&run_push01,  &&run_stop,
-                                       &&run_jump,     &&run_stop,    &&run_getvar,  &&run_setvar,
-                                       &&run_push,     &&run_push,    &&run_arith,   &&run_getcount,
-                                       &&run_stmtinfo, &&run_compare, &&run_builtin, &&run_uminus};
-    static_assert(std::size(kFast) == FAST_KINDS && std::size(kTasks) == FAST_KINDS &&
-                  std::size(kRun) == FAST_KINDS);
+#define FAST_LABEL(kind, fast, tasks, run) &&fast,
+#define TASKS_LABEL(kind, fast, tasks, run) &&tasks,
+#define RUN_LABEL(kind, fast, tasks, run) &&run,
+    static const void* const kFast[] = {FAST_KIND_LIST(FAST_LABEL)};
+    static const void* const kTasks[] = {FAST_KIND_LIST(TASKS_LABEL)};
+    static const void* const kRun[] = {FAST_KIND_LIST(RUN_LABEL)};
+#undef FAST_LABEL
+#undef TASKS_LABEL
+#undef RUN_LABEL
 
     EngineContext* ctx = r.ctx;
     const void* const* const table = ctx->task_list == 0 ? kFast : kTasks;
