@@ -322,7 +322,7 @@ int engine_run(EngineContext* ctx, uint8_t sliced);
 // Runs the user function `name` with nargin values on the stack and leaves
 // its nargout results there. ST_BUSY, touching nothing, while a run is in
 // progress and the call is not nested; 121 when no compiled function has the
-// name (shown as an error). (engine/core/interp.cpp)
+// name (shown as an error). (engine/core/run_entries.cpp)
 int run_by_name(EngineContext* ctx, const char* name, int32_t call_param, int nargin, int nargout,
                 bool sandboxed);
 // The same for the function `name` of library `library` (compiled first when

@@ -36,6 +36,8 @@ int run_self_append(Interp& r, const CodeWord* ip);
 // Counts one pass of a loop head or backward jump; every 503rd pass asks the
 // host's break callback, giving 501 when it says stop.
 int count_break_pass(EngineContext* ctx);
+// The passes counted before the next one asks the host.
+constexpr int kBreakPollPasses = 501;
 
 // Whether the running frame may call builtin number `number`: a sandboxed
 // frame runs only the records of '!' libraries.
