@@ -149,7 +149,7 @@ struct EngineContext {
     int32_t code_used;      // units from the start of the area, function table included
     int32_t sym_bytes;      // minus the bytes of the symbol store
     int32_t var_scan_start; // allocator hint: every block before this header is in use
-    uint32_t var_layout;    // counts changes of variables' records (engine/core/var_walk.h)
+    uint32_t var_layout;    // counts changes of variable records (engine/core/indexing/var_walk.h)
 
     // Builtin libraries.
     LibraryEntry* libraries;
@@ -249,7 +249,7 @@ struct EngineContext {
     int64_t grow_bytes;
 
     // The last walks into variables' records, valid while var_layout stays
-    // (engine/core/var_walk.h).
+    // (engine/core/indexing/var_walk.h).
     int32_t var_walk[63];
 
     // Names this engine among those of the process; set by engine_init and
@@ -322,7 +322,7 @@ int engine_run(EngineContext* ctx, uint8_t sliced);
 // Runs the user function `name` with nargin values on the stack and leaves
 // its nargout results there. ST_BUSY, touching nothing, while a run is in
 // progress and the call is not nested; 121 when no compiled function has the
-// name (shown as an error). (engine/core/interp.cpp)
+// name (shown as an error). (engine/core/run_entries.cpp)
 int run_by_name(EngineContext* ctx, const char* name, int32_t call_param, int nargin, int nargout,
                 bool sandboxed);
 // The same for the function `name` of library `library` (compiled first when

@@ -24,7 +24,7 @@ int run_core_function(EngineContext* ctx, int row, int nargin);
 // subsasgn(a_k, s, v_k) for each part and calls builtin number `join` on the
 // parts, whose result (none for nargout 0) then replaces all these values
 // when the call that asks returns. A refusal for room (1, 3) changes
-// nothing. (engine/core/subsasgn.cpp)
+// nothing. (engine/core/indexing/subsasgn.cpp)
 int enter_parts_assignment(EngineContext* ctx, int parts, int32_t join, int below, int nargout);
 
 // The object a "+dump" hook is writing (the hook's class): the dump reads

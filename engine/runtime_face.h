@@ -60,10 +60,18 @@ int load_library_source(EngineContext* ctx, int32_t library, const char* text, i
 // marked read; the last such error is returned after the others were read.
 int load_library_uses(int64_t length, EngineContext* ctx, int32_t library, const char* text,
                       int32_t line, bool reload, bool strict);
+// Where read_source_text looks for a source and what it makes of the text.
+struct SourceOptions {
+    const char* extensions = nullptr; // NUL-separated, ended by an empty one; null: none
+    bool library = false;             // a library's source ("+readlib"), else "+readfn"
+    const char* folder = nullptr;     // handed to the hooks
+    int include_depth = -1;           // 0 or more: a final line end, includes expanded this deep
+    bool convert = false;             // the "+convertcharset" hook converts the text
+    bool quiet = false;               // a missing source is not raised
+};
 // Reads the source `name` through the "+readlib" (library) or "+readfn"
 // hooks into buffer, as engine/compiler/libsource.h tells.
-int read_source_text(EngineContext* ctx, const char* name, int name_len, const char* extensions,
-                     bool library, const char* folder, int include_depth, bool convert, bool quiet,
+int read_source_text(EngineContext* ctx, const char* name, int name_len, SourceOptions options,
                      char* buffer, int64_t capacity, int64_t* length, int32_t* line,
                      uint8_t* sandboxed);
 // Fills the error location from the frames; line < 1 takes the frame's line.

@@ -433,9 +433,7 @@ int gen_located(BlockGen* g, int status) {
 
 int generate_blocks(EngineContext* ctx, int32_t library, const int32_t* records,
                     int64_t record_cells, int32_t* block_stack, int64_t block_room, CodeWord* code,
-                    int64_t room, int64_t* written, int mode, bool constant, int values,
-                    int32_t* expr_count, const char* names, int32_t name_count, bool ans,
-                    bool forward_refs) {
+                    int64_t room, int64_t* written, int mode, BlockOptions options) {
     BlockGen g{};
     g.ctx = ctx;
     g.library = library;
@@ -449,17 +447,19 @@ int generate_blocks(EngineContext* ctx, int32_t library, const int32_t* records,
     const bool in_code_area = at >= base && at < base + 2 * uintptr_t(ctx->code_units);
     g.unit_offset = in_code_area ? int64_t((at - base) / 2) : -1;
     g.mode = mode;
-    g.names = names;
-    g.name_count = names != nullptr ? name_count : 0;
-    g.ans = ans;
-    g.forward_refs = forward_refs;
+    g.names = options.names;
+    g.name_count = options.names != nullptr ? options.name_count : 0;
+    g.ans = options.ans;
+    g.forward_refs = options.forward_refs;
     g.line = ctx->err_line;
     if (g.pos < 0 || g.pos > g.room) return ST_CODE_OVERFLOW;
 
-    const bool expression = mode == -3 || (mode == -1 && values > 0) || constant;
-    const int st = expression ? gen_expression_unit(&g, records, record_cells,
-                                                    constant ? 1 : values, constant, expr_count)
-                              : statement_list(&g, records, record_cells);
+    const bool constant = options.constant;
+    const bool expression = mode == -3 || (mode == -1 && options.values > 0) || constant;
+    const int st =
+        expression ? gen_expression_unit(&g, records, record_cells, constant ? 1 : options.values,
+                                         constant, options.expr_count)
+                   : statement_list(&g, records, record_cells);
     *written = g.pos;
     return st;
 }

@@ -18,27 +18,33 @@
 
 struct EngineContext;
 
+// What generate_blocks makes of a unit's records.
+struct BlockOptions {
+    bool constant = false; // the unit is a constant definition (one value)
+    // For mode -1, a number above 0 compiles the text as an expression giving
+    // that many values; for mode -3, the outputs of its header.
+    int values = 0;
+    // The text is a list of expressions of one value each, whose number this
+    // receives (may be null).
+    int32_t* expr_count = nullptr;
+    const char* names = nullptr; // the local variables (32-byte slots)
+    int32_t name_count = 0;
+    bool ans = false;          // an expression statement's value goes to local 0 named "ans"
+    bool forward_refs = false; // an unknown name is a user function to be found later
+};
+
 // Compiles the records[0, record_cells) into code[*written, room) and
 // advances *written.
 //
 // block_stack, block_room: the stack of open structures (int32 words).
-// mode: as compile_unit's; -1 ends the code with retexpr. constant: the unit
-// is a constant definition (one value). values: for mode -1, a number above
-// 0 compiles the text as an expression giving that many values; for mode
-// -3, the outputs of its header. expr_count (may be null): the text is a
-// list of expressions of one value each, whose number it receives. names,
-// name_count: the local variables (32-byte slots). ans: the value of an
-// expression statement goes to local 0 when it is named "ans".
-// forward_refs: an unknown name is a user function to be found later.
+// mode: as compile_unit's; -1 ends the code with retexpr.
 //
 // Statuses: 6 the code room is full, 126, 127, 185, 190, 192, 196-203, 205,
 // 210, 219-221, 1000, and those of the expression compiler. Errors are
 // raised with their details and located at the statement's line.
 int generate_blocks(EngineContext* ctx, int32_t library, const int32_t* records,
                     int64_t record_cells, int32_t* block_stack, int64_t block_room, CodeWord* code,
-                    int64_t room, int64_t* written, int mode, bool constant, int values,
-                    int32_t* expr_count, const char* names, int32_t name_count, bool ans,
-                    bool forward_refs);
+                    int64_t room, int64_t* written, int mode, BlockOptions options);
 
 // Rewrites code[0, count) in place: jumps to jumps, nop, donotjump and
 // empty statement information go straight to their final target, and a jump

@@ -178,8 +178,13 @@ int compile_fragment(EngineContext* ctx, int32_t library, const char* text, int6
     ctx->data_top = top + half;
     auto* dest = reinterpret_cast<CodeWord*>(ctx->data_base + top);
     int32_t count = l->count;
-    int st = compile_unit(dest, ctx, library, text, length, int64_t(half) * 4, written, l->names,
-                          &count, l->may_add, COMPILE_FRAGMENT, 1, values, expr_count, options);
+    options.values = values;
+    options.expr_count = expr_count;
+    options.names = l->names;
+    options.name_count = &count;
+    options.max_added = l->may_add;
+    int st = compile_unit(dest, ctx, library, text, length, int64_t(half) * 4, written,
+                          COMPILE_FRAGMENT, options);
     ctx->data_top = top;
     // The code's room is the data stack's: the host grows that.
     if (st == ST_CODE_OVERFLOW) st = ST_DATA_OVERFLOW;

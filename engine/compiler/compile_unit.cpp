@@ -25,9 +25,9 @@ int64_t header_words(const CodeWord* dest, int mode) {
 } // namespace
 
 int compile_unit(CodeWord* dest, EngineContext* ctx, int32_t library, const char* text,
-                 int64_t length, int64_t room, int64_t* written, char* names, int32_t* name_count,
-                 int32_t max_added, int mode, int32_t first_line, int values, int32_t* expr_count,
-                 UnitOptions options) {
+                 int64_t length, int64_t room, int64_t* written, int mode, UnitOptions options) {
+    const int values = options.values;
+    const int32_t first_line = options.first_line;
     ctx->err_where[0] = 0;
     ctx->err_function = mode >= 0 || mode == COMPILE_INLINE ? mode : -1;
     *written = 0;
@@ -46,9 +46,8 @@ int compile_unit(CodeWord* dest, EngineContext* ctx, int32_t library, const char
     const int64_t record_cap = 2 * (int64_t(ctx->data_cap) - ctx->data_top);
     int64_t cells = 0;
     const bool function_text = mode >= 0 || mode == COMPILE_INLINE;
-    if (int st = compile_statements(ctx, records, record_cap, &cells, text, length, options.several,
-                                    dest, room, written, names, name_count, max_added, mode,
-                                    options.skip_definitions, first_line))
+    if (int st = compile_statements(ctx, records, record_cap, &cells, text, length, dest, room,
+                                    written, mode, options))
         return st;
 
     // The locals the code sees: a fragment's frame, or the header's names.
@@ -56,8 +55,8 @@ int compile_unit(CodeWord* dest, EngineContext* ctx, int32_t library, const char
     int32_t local_count = 0;
     bool constant = false;
     if (mode == COMPILE_FRAGMENT) {
-        locals = names;
-        local_count = name_count != nullptr ? *name_count : 0;
+        locals = options.names;
+        local_count = options.name_count != nullptr ? *options.name_count : 0;
     } else if (function_text) {
         const auto* h = reinterpret_cast<const FunctionBlockHeader*>(dest);
         locals = function_local_names(h);
@@ -68,8 +67,14 @@ int compile_unit(CodeWord* dest, EngineContext* ctx, int32_t library, const char
     int32_t* blocks = ctx->desc_base + ctx->desc_top;
     const int64_t block_room = int64_t(ctx->desc_cap) - ctx->desc_top - 1;
     if (int st = generate_blocks(ctx, library, records, cells, blocks, block_room, dest, room,
-                                 written, mode, constant, values, expr_count, locals, local_count,
-                                 options.ans, options.forward_refs))
+                                 written, mode,
+                                 {.constant = constant,
+                                  .values = values,
+                                  .expr_count = options.expr_count,
+                                  .names = locals,
+                                  .name_count = local_count,
+                                  .ans = options.ans,
+                                  .forward_refs = options.forward_refs}))
         return st;
 
     if (ctx->optimization >= 2) {

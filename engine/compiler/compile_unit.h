@@ -17,8 +17,20 @@ enum CompileMode : int {
     COMPILE_MADE_UP_HEADER = -3, // a body; compile_unit writes the header
 };
 
-// What a unit's text may hold and how its names are taken.
+// What a unit's text may hold, where it begins and how its names are taken.
 struct UnitOptions {
+    int32_t first_line = 1; // the line number of the text's first line
+    // Outputs of the made-up header (mode -3), or for a fragment a number
+    // above 0 compiles the text as an expression giving that many values;
+    // expr_count (may be null) then receives the number of expressions of a
+    // list.
+    int values = 0;
+    int32_t* expr_count = nullptr;
+    // For a fragment, the local names of its frame (32-byte slots) and their
+    // count, which grows by at most max_added names; else null.
+    char* names = nullptr;
+    int32_t* name_count = nullptr;
+    int32_t max_added = 0;
     bool several = false;          // a second header ends the unit instead of failing
     bool ans = false;              // an expression statement's value goes to local "ans"
     bool forward_refs = false;     // an unknown name is a user function to be found later
@@ -26,14 +38,7 @@ struct UnitOptions {
 };
 
 // Compiles text[0, length) to dest (room words), storing the words written,
-// header included, in *written. names/name_count: for a fragment the local
-// names of its frame (32-byte slots) and their count, which grows by at most
-// max_added names; else null. values: outputs of the made-up header (mode
-// -3), or for a fragment a number above 0 compiles the text as an expression
-// giving that many values; expr_count (may be null) then receives the number
-// of expressions of a list. Returns the first failure of its passes; what
-// was written is left for the caller to discard.
+// header included, in *written. Returns the first failure of its passes;
+// what was written is left for the caller to discard.
 int compile_unit(CodeWord* dest, EngineContext* ctx, int32_t library, const char* text,
-                 int64_t length, int64_t room, int64_t* written, char* names, int32_t* name_count,
-                 int32_t max_added, int mode, int32_t first_line, int values, int32_t* expr_count,
-                 UnitOptions options);
+                 int64_t length, int64_t room, int64_t* written, int mode, UnitOptions options);

@@ -45,8 +45,8 @@ int compile_behind_code(EngineContext* ctx, int32_t index, const char* text, int
         if (room < 0) return ST_CODE_OVERFLOW;
         ctx->code_writing = 1;
         st = compile_unit(ctx->code_base + ctx->code_used, ctx, library, text, length, room,
-                          &written, nullptr, nullptr, 0, index, line, 0, nullptr,
-                          {.several = several, .forward_refs = true});
+                          &written, index,
+                          {.first_line = line, .several = several, .forward_refs = true});
         ctx->code_writing = 0;
         // Out of entries for the functions it refers to: grow, start again.
         if (st != ST_TOO_MANY_USER_FUNCTIONS || ctx->fun_count < ctx->fun_max) break;

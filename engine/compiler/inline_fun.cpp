@@ -368,8 +368,8 @@ int compile_into_block(EngineContext* ctx, const char* text, int64_t length, int
     if (int st = push_block(ctx, 8 * units, BLOCK_INLINE_FUNCTION, &data)) return st;
     *pushed = true;
     auto* code = reinterpret_cast<CodeWord*>(static_cast<uint8_t*>(data) + 2);
-    int st = compile_unit(code, ctx, library, text, length, (8 * units - 2) / 2, words, nullptr,
-                          nullptr, 0, mode, 1, outputs, nullptr, {.forward_refs = forward});
+    int st = compile_unit(code, ctx, library, text, length, (8 * units - 2) / 2, words, mode,
+                          {.values = outputs, .forward_refs = forward});
     // The block was too small, unless the symbols ran out of room.
     if (st == ST_CODE_OVERFLOW && funtab_code_room(ctx) > kName32) st = ST_DATA_OVERFLOW;
     return st;

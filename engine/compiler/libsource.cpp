@@ -67,7 +67,7 @@ int library_exists(EngineContext* ctx, const char* name, int len, bool* exists) 
     int32_t line = 1;
     uint8_t sandboxed = 0;
     const int st =
-        read_source_text(ctx, name, len, ext.list, true, nullptr, -1, false, true,
+        read_source_text(ctx, name, len, {.extensions = ext.list, .library = true, .quiet = true},
                          reinterpret_cast<char*>(ctx->data_base + ctx->data_top),
                          8 * (int64_t(ctx->data_cap) - ctx->data_top), &n, &line, &sandboxed);
     // A text too large for the room left is there all the same.
@@ -197,9 +197,13 @@ int read_library(EngineContext* ctx, int32_t first, int32_t lib, bool* read_fail
     int64_t n = 0;
     int32_t line = 1;
     uint8_t sandboxed = 0;
-    if (int st = read_source_text(ctx, key, len, ext.list, true, nullptr, kMaxIncludeDepth, true,
-                                  false, text, 8 * (int64_t(ctx->data_cap) - ctx->data_top), &n,
-                                  &line, &sandboxed))
+    if (int st = read_source_text(ctx, key, len,
+                                  {.extensions = ext.list,
+                                   .library = true,
+                                   .include_depth = kMaxIncludeDepth,
+                                   .convert = true},
+                                  text, 8 * (int64_t(ctx->data_cap) - ctx->data_top), &n, &line,
+                                  &sandboxed))
         return st;
     *read_failed = false;
     const HeldText held(ctx, n);

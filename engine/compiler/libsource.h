@@ -58,17 +58,16 @@ int scan_include(int64_t length, const char* text, EngineContext* ctx, int64_t* 
                  int64_t* statement_length, bool* if_exists, int64_t* name_start, int* name_len);
 
 // Reads the source `name` (name_len bytes, at most 32 used) into buffer
-// through the "+readlib" (library) or "+readfn" hooks, newest library first,
-// trying each extension of the NUL-separated list ended by an empty one
-// (null: none). folder is handed to the hooks. With include_depth 0 or more
-// the text gets a final line end and its include statements are expanded
-// (depth levels at most); with convert, the "+convertcharset" hook converts
-// it. *line receives the first line number the hook reports, *sandboxed its
-// flag. 223 (library) or 222 when no hook has it, raised with the name
-// unless quiet; 3 when the buffer is too small; 224, 225 for includes; any
-// hook's own status.
-int read_source_text(EngineContext* ctx, const char* name, int name_len, const char* extensions,
-                     bool library, const char* folder, int include_depth, bool convert, bool quiet,
+// through the "+readlib" (options.library) or "+readfn" hooks, newest
+// library first, trying each of the options' extensions. The folder is
+// handed to the hooks. With an include_depth of 0 or more the text gets a
+// final line end and its include statements are expanded (depth levels at
+// most); with convert, the "+convertcharset" hook converts it. *line
+// receives the first line number the hook reports, *sandboxed its flag. 223
+// (library) or 222 when no hook has it, raised with the name unless quiet;
+// 3 when the buffer is too small; 224, 225 for includes; any hook's own
+// status.
+int read_source_text(EngineContext* ctx, const char* name, int name_len, SourceOptions options,
                      char* buffer, int64_t capacity, int64_t* length, int32_t* line,
                      uint8_t* sandboxed);
 

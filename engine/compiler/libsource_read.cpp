@@ -101,8 +101,10 @@ int splice_include(char* text, int64_t capacity, int64_t* length, int64_t at, in
     return ST_OK;
 }
 
-int expand_includes(EngineContext* ctx, const char* extensions, bool library, const char* folder,
-                    int depth, bool convert, char* text, int64_t capacity, int64_t* length) {
+// Expands the include statements of text[0, *length) at options.include_depth.
+int expand_includes(EngineContext* ctx, SourceOptions options, char* text, int64_t capacity,
+                    int64_t* length) {
+    const int depth = options.include_depth;
     int64_t pos = -1;
     int32_t line = 1;
     for (;;) {
@@ -123,9 +125,11 @@ int expand_includes(EngineContext* ctx, const char* extensions, bool library, co
         int64_t included = 0;
         int32_t first = 1;
         uint8_t sandboxed = 0;
-        int st =
-            read_source_text(ctx, text + name_at, name_len, extensions, library, folder, depth - 1,
-                             convert, if_exists, into, room, &included, &first, &sandboxed);
+        SourceOptions inner = options;
+        inner.include_depth = depth - 1;
+        inner.quiet = if_exists;
+        int st = read_source_text(ctx, text + name_at, name_len, inner, into, room, &included,
+                                  &first, &sandboxed);
         if (if_exists && (st == ST_SOURCE_NOT_FOUND || st == ST_LIBRARY_NOT_FOUND)) {
             st = ST_OK;
             included = 0;
@@ -138,10 +142,10 @@ int expand_includes(EngineContext* ctx, const char* extensions, bool library, co
 
 } // namespace
 
-int read_source_text(EngineContext* ctx, const char* name, int name_len, const char* extensions,
-                     bool library, const char* folder, int include_depth, bool convert, bool quiet,
+int read_source_text(EngineContext* ctx, const char* name, int name_len, SourceOptions options,
                      char* buffer, int64_t capacity, int64_t* length, int32_t* line,
                      uint8_t* sandboxed) {
+    const bool library = options.library;
     *length = 0;
     *line = 1;
     *sandboxed = 0;
@@ -149,11 +153,11 @@ int read_source_text(EngineContext* ctx, const char* name, int name_len, const c
     std::memcpy(key, name, size_t(std::clamp(name_len, 0, kName32)));
     if (capacity < 0) return ST_DATA_OVERFLOW;
 
-    int st =
-        ask_hooks(ctx, key, extensions, library, folder, buffer, capacity, length, line, sandboxed);
+    int st = ask_hooks(ctx, key, options.extensions, library, options.folder, buffer, capacity,
+                       length, line, sandboxed);
     if (st == ST_NOT_HERE) {
         const int code = library ? ST_LIBRARY_NOT_FOUND : ST_SOURCE_NOT_FOUND;
-        if (!quiet) {
+        if (!options.quiet) {
             err_format(ctx, code, -1, 0, int(std::strlen(key)), key);
             err_commit(ctx);
         }
@@ -161,7 +165,7 @@ int read_source_text(EngineContext* ctx, const char* name, int name_len, const c
     }
     if (st || *length == 0) return st;
 
-    if (include_depth >= 0 && !lex_is_line_end(buffer[*length - 1])) {
+    if (options.include_depth >= 0 && !lex_is_line_end(buffer[*length - 1])) {
         if (*length >= capacity) return ST_DATA_OVERFLOW;
         buffer[(*length)++] = '\n';
     }
@@ -173,7 +177,7 @@ int read_source_text(EngineContext* ctx, const char* name, int name_len, const c
             *length -= bom;
         }
     }
-    if (convert) {
+    if (options.convert) {
         for_each_hook(ctx, "+convertcharset", [&](const BuiltinRecord* rec) {
             int count = int(std::min<int64_t>(*length, INT32_MAX));
             st = call_convert_charset_hook(ctx, rec, buffer,
@@ -184,9 +188,8 @@ int read_source_text(EngineContext* ctx, const char* name, int name_len, const c
         });
         if (st) return st;
     }
-    if (include_depth < 0) return ST_OK;
-    return expand_includes(ctx, extensions, library, folder, include_depth, convert, buffer,
-                           capacity, length);
+    if (options.include_depth < 0) return ST_OK;
+    return expand_includes(ctx, options, buffer, capacity, length);
 }
 
 int load_function_source(int32_t index, EngineContext* ctx, char* buffer, int64_t capacity,
@@ -202,8 +205,9 @@ int load_function_source(int32_t index, EngineContext* ctx, char* buffer, int64_
     const int32_t library = int32_t(uint32_t(e->flags) & kFunLibraryMask);
     uint8_t sandboxed = 0;
     if (library == 0)
-        return read_source_text(ctx, name, name_len, kFunctionExtensions, false, nullptr, -1, true,
-                                true, buffer, capacity, length, line, &sandboxed);
+        return read_source_text(ctx, name, name_len,
+                                {.extensions = kFunctionExtensions, .convert = true, .quiet = true},
+                                buffer, capacity, length, line, &sandboxed);
 
     const UserFunctionEntry* lib =
         library < ctx->fun_count && library < ctx->fun_max ? funtab_entry(ctx, library) : nullptr;
@@ -214,8 +218,13 @@ int load_function_source(int32_t index, EngineContext* ctx, char* buffer, int64_
         return ST_SOURCE_NOT_FOUND;
     const LibraryExtensions ext(ctx);
     int32_t first = 1;
-    if (int st = read_source_text(ctx, lib_name, lib_len, ext.list, true, nullptr, kMaxIncludeDepth,
-                                  true, true, buffer, capacity, length, &first, &sandboxed))
+    if (int st = read_source_text(ctx, lib_name, lib_len,
+                                  {.extensions = ext.list,
+                                   .library = true,
+                                   .include_depth = kMaxIncludeDepth,
+                                   .convert = true,
+                                   .quiet = true},
+                                  buffer, capacity, length, &first, &sandboxed))
         return st == ST_LIBRARY_NOT_FOUND ? ST_SOURCE_NOT_FOUND : st;
 
     int64_t pos = -1;

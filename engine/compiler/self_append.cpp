@@ -2,7 +2,7 @@
 // reference (pushvarrefget in the place of getvar, the same two words and
 // the same error when s is undefined), and horzcat, finding the reference
 // under x and setvar s after it, appends x in the variable's own block
-// (engine/core/self_append.cpp). Every other shape is left as compiled.
+// (engine/core/indexing/self_append.cpp). Every other shape is left as compiled.
 #include <cstring>
 
 #include "engine/code/opcodes.h"

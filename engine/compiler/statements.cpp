@@ -444,10 +444,10 @@ int64_t statement_read(const int32_t* records, int64_t cells, int64_t at, Statem
 }
 
 int compile_statements(EngineContext* ctx, int32_t* records, int64_t capacity, int64_t* used,
-                       const char* text, int64_t length, bool several, CodeWord* dest, int64_t room,
-                       int64_t* written, char* names, int32_t* name_count, int32_t max_added,
-                       int mode, bool skip_definitions, int32_t first_line) {
+                       const char* text, int64_t length, CodeWord* dest, int64_t room,
+                       int64_t* written, int mode, UnitOptions options) {
     if (length < 0 || length > INT32_MAX) return ST_TOO_LARGE;
+    const int32_t first_line = options.first_line;
     StatementScan s{};
     s.ctx = ctx;
     s.text = text;
@@ -456,8 +456,8 @@ int compile_statements(EngineContext* ctx, int32_t* records, int64_t capacity, i
     s.first_line = first_line;
     s.stmt_line = first_line;
     s.mode = mode;
-    s.several = several;
-    s.skip_definitions = skip_definitions;
+    s.several = options.several;
+    s.skip_definitions = options.skip_definitions;
     s.function_text = mode >= 0 || mode == -2;
     s.header_expected = s.function_text;
     s.records = records;
@@ -469,10 +469,10 @@ int compile_statements(EngineContext* ctx, int32_t* records, int64_t capacity, i
         s.maximum = statement_max_locals(room);
         s.names = reinterpret_cast<char*>(dest + 5 + s.maximum);
         s.count = &s.own_count;
-    } else if (mode == -1 && names != nullptr && name_count != nullptr) {
-        s.names = names;
-        s.count = name_count;
-        s.maximum = max_added > 0 ? *name_count + max_added : 0;
+    } else if (mode == -1 && options.names != nullptr && options.name_count != nullptr) {
+        s.names = options.names;
+        s.count = options.name_count;
+        s.maximum = options.max_added > 0 ? *options.name_count + options.max_added : 0;
     } else {
         s.count = &s.own_count;
     }

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "engine/code/code_operands.h"
+#include "engine/compiler/compile_unit.h"
 
 struct EngineContext;
 
@@ -68,20 +69,18 @@ int64_t statement_read(const int32_t* records, int64_t cells, int64_t at, Statem
 // names are written at dest (room words), *written receives their words
 // (5 + inputs + 16 x locals), and the local table is built there (names,
 // name_count and max_added are unused). -1, a fragment run in an existing
-// frame: names is that frame's table of name_count 32-byte names, which grows
-// by at most max_added names (0: an unknown target is an error). -3, a body
-// without a header and without locals.
+// frame: the options' names is that frame's table of name_count 32-byte
+// names, which grows by at most max_added names (0: an unknown target is an
+// error). -3, a body without a header and without locals.
 //
-// several: a second header ends the unit instead of being an error.
-// skip_definitions: `function` ... `endfunction` blocks are passed over.
-// The statement's line is kept in the context's err_line; errors from
+// Of the unit's options it takes first_line, names, name_count, max_added,
+// several and skip_definitions. The statement's line is kept in the context's err_line; errors from
 // gathering or declaring names also name the line and the mode in the
 // current frame. Statuses: 150, 152-158, 160, 163, 164, 166-168, 179, 185,
 // 187, 188, 195, 204, 212, 215-218, 1000, and those of the lexer.
 int compile_statements(EngineContext* ctx, int32_t* records, int64_t capacity, int64_t* used,
-                       const char* text, int64_t length, bool several, CodeWord* dest, int64_t room,
-                       int64_t* written, char* names, int32_t* name_count, int32_t max_added,
-                       int mode, bool skip_definitions, int32_t first_line);
+                       const char* text, int64_t length, CodeWord* dest, int64_t room,
+                       int64_t* written, int mode, UnitOptions options);
 
 // The most locals a function text compiled into `room` words may declare: one
 // input slot and a 32-byte name each, after the header and a margin.

@@ -10,7 +10,7 @@
 #include "engine/core/calls.h"
 #include "engine/core/errors.h"
 #include "engine/core/frames.h"
-#include "engine/core/indexref.h"
+#include "engine/core/indexing/indexref.h"
 #include "engine/core/interp.h"
 #include "engine/core/names.h"
 #include "engine/core/utf8.h"

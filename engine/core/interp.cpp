@@ -1,32 +1,28 @@
 // The interpreter loop: the loop head, the fast continuation of the simplest
 // instructions, the statuses that suspend or repeat an instruction, and the
-// error path; also code locations, deferred calls, break polls and the entry
-// that runs a user function by name.
+// error path; also code locations and break polls. The fast paths and the
+// registers of scalar runs are in engine/core/scalar_runs.h; the entries
+// that run a function by name or a deferred call in
+// engine/core/run_entries.cpp.
 //
 // Only the loop holds a raw instruction pointer. Wherever control may leave
 // the loop (a call, a suspension, a deferred call) the pointer becomes an
 // offset in the context's location and is read back afterwards, so a run
 // survives moves of the block between two calls of engine_run.
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "engine/core/builtins.h"
-#include "engine/core/calls.h"
 #include "engine/core/callstack.h"
 #include "engine/core/context.h"
 #include "engine/core/errors.h"
-#include "engine/core/frame.h"
 #include "engine/core/frames.h"
-#include "engine/core/funtab.h"
 #include "engine/core/interp_ops.h"
 #include "engine/core/loops.h"
 #include "engine/core/names.h"
-#include "engine/core/range_count.h"
 #include "engine/core/retry.h"
+#include "engine/core/scalar_runs.h"
 #include "engine/core/tasks.h"
 #include "engine/core/varblock.h"
-#include "engine/core/variables.h"
 
 namespace {
 
@@ -34,7 +30,6 @@ const CodeWord* g_constant_origin = nullptr;
 
 // Marks the statuses after which the run goes on at ip.
 constexpr int kGoOn = INT32_MIN;
-constexpr int kBreakPollPasses = 501; // the 503rd pass asks the host
 
 const uint8_t* area_base(EngineContext* ctx, uint32_t kind) {
     switch (kind) {
@@ -168,109 +163,32 @@ int backward_jump(Interp& r) {
     return counted ? 0 : count_break_pass(r.ctx);
 }
 
-// ---------------------------------------------------------------------------
-// Fast paths for real double scalars. Each one does exactly what the general
-// instruction does for the cases it takes, and declines (false, nothing
-// touched) for every other case, which the general instruction then runs.
-// They work on the stacks through Regs, copies of the context's bases and
-// tops held in registers: within a run of fast instructions nothing calls
-// out, grows or fails, so the copies stay right, and they are written back
-// before anything else runs.
-
-struct Regs {
-    int32_t* desc;
-    uint64_t* data;
-    int32_t dt; // stack tops
-    int32_t vt;
-    int32_t dcap;
-    int32_t vcap;
-    int32_t* frame; // the running frame's words, null outside any
-    // The slot words of the running frame, looked up at the first local a
-    // run of fast instructions reads or sets, with the variable area: none
-    // of them calls, returns, or adds or clears a local, so the frame and
-    // its slots stay where they were found.
-    int32_t* slots;
-    int32_t slot_count;
-    bool slots_found;
-    uint64_t* vars;
-    uint32_t var_limit; // var_cells - 1, 0 when there are none
-    // The blocks of the first locals, once found held in their own slots
-    // with room for exactly a scalar: such a block stays so until a general
-    // instruction runs.
-    static constexpr int kCached = 8;
-    uint64_t* scalar_blocks[kCached];
-    // The bounds of the range state last found to be whole numbers below
-    // 2^31: only a general instruction can make another state in that
-    // place, and the run of fast instructions ends at it, or a pop.
-    const uint64_t* range_checked;
-
-    explicit Regs(EngineContext* ctx) { load(ctx); }
-    // Entry into the loop, and after a general instruction the loop runs.
-    void load(EngineContext* ctx) {
-        desc = ctx->desc_base;
-        data = ctx->data_base;
-        dt = ctx->desc_top;
-        vt = ctx->data_top;
-        dcap = ctx->desc_cap;
-        vcap = ctx->data_cap;
-        frame = ctx->frame >= 0 ? ctx->desc_base + ctx->frame : nullptr;
-        slot_count = 0;
-        slots_found = false;
-        std::fill(scalar_blocks, scalar_blocks + kCached, nullptr);
-        range_checked = nullptr;
-    }
-    void find_slots(EngineContext* ctx) {
-        slots = local_slots(ctx, &slot_count);
-        slots_found = true;
-        vars = ctx->var_base;
-        var_limit = ctx->var_cells > 0 ? uint32_t(ctx->var_cells) - 1 : 0;
-    }
-    void store(EngineContext* ctx) const {
-        ctx->desc_top = dt;
-        ctx->data_top = vt;
-    }
-    // stmtinfo at ip: the function and line of the statement that begins.
-    void statement(const CodeWord* ip) const {
-        if (frame == nullptr) return;
-        frame[FRAME_CUR_FUNCTION] = ip[1];
-        frame[FRAME_CUR_LINE] = ip[2];
-    }
-    bool has_room() const { return int64_t(dt) + 3 < dcap && int64_t(vt) + 1 < vcap; }
-    const ValueDescriptor* top(int position) const {
-        return reinterpret_cast<const ValueDescriptor*>(desc + dt - 3 * (position + 1));
-    }
-    void push_unchecked(double x) {
-        int32_t* d = desc + dt;
-        d[0] = 0;
-        d[1] = 1;
-        d[2] = 1;
-        dt += 3;
-        std::memcpy(data + vt, &x, 8);
-        vt += 1;
-    }
-};
-
 // The kinds of opcode words that run_instructions tells apart: the few it
-// may run itself; FAST_NONE goes to the general code.
-enum FastKind : uint8_t {
-    FAST_NONE,
-    FAST_NOP,
-    FAST_PUSH01,
-    FAST_POP,
-    FAST_JUMP,
-    FAST_DONOTJUMP,
-    FAST_GETVAR,
-    FAST_SETVAR,
-    FAST_PUSHREALINT,
-    FAST_PUSHREAL,
-    FAST_ARITH,
-    FAST_GETCOUNT,
-    FAST_STMTINFO,
-    FAST_COMPARE,
-    FAST_BUILTIN, // any opcode from kBuiltinOpcodeBase
-    FAST_UMINUS,
-    FAST_KINDS
-};
+// may run itself; NONE goes to the general code. One row per kind: its
+// name, then the labels of run_instructions it goes to without tasks, with
+// tasks, and inside a scalar run. The enum and the three label tables come
+// from this one list, so that their orders cannot drift apart.
+#define FAST_KIND_LIST(X)                                                                          \
+    X(NONE, general_op, general_op, run_stop)                                                      \
+    X(NOP, nop, nop, run_nop)                                                                      \
+    X(PUSH01, push01, push01, run_push01)                                                          \
+    X(POP, pop, pop, run_stop)                                                                     \
+    X(JUMP, jump, jump, run_jump)                                                                  \
+    X(DONOTJUMP, donotjump, donotjump, run_stop)                                                   \
+    X(GETVAR, getvar, general_op, run_getvar)                                                      \
+    X(SETVAR, setvar, general_op, run_setvar)                                                      \
+    X(PUSHREALINT, literal, general_op, run_push)                                                  \
+    X(PUSHREAL, literal, general_op, run_push)                                                     \
+    X(ARITH, arith, general_op, run_arith)                                                         \
+    X(GETCOUNT, getcount, general_op, run_getcount)                                                \
+    X(STMTINFO, stmtinfo, stmtinfo, run_stmtinfo)                                                  \
+    X(COMPARE, general_op, general_op, run_compare)                                                \
+    X(BUILTIN, builtin, general_op, run_builtin) /* any opcode from kBuiltinOpcodeBase */          \
+    X(UMINUS, general_op, general_op, run_uminus)
+
+#define FAST_KIND_NAME(kind, fast, tasks, run) FAST_##kind,
+enum FastKind : uint8_t { FAST_KIND_LIST(FAST_KIND_NAME) FAST_KINDS };
+#undef FAST_KIND_NAME
 
 // Indexed by the opcode word as unsigned, so that no opcode needs a range
 // check: builtin numbers above the fixed opcodes, and negative words (never
@@ -301,280 +219,6 @@ constexpr FastKinds kFastKinds;
 
 [[gnu::always_inline]] inline int fast_kind(int op) {
     return kFastKinds.of[uint16_t(op)];
-}
-
-// A descriptor of a real double 1-by-1 value.
-[[gnu::always_inline]] inline bool is_real_scalar(const ValueDescriptor* d) {
-    return d->flags == 0 && d->size == 1 && d->kind == 1;
-}
-
-// The block of a defined local held in its own slot (not linked to a
-// global), or null.
-[[gnu::always_inline]] inline uint64_t* own_local_block(EngineContext* ctx, Regs& g, int32_t i,
-                                                        int32_t* cell) {
-    if (uint32_t(i) >= uint32_t(g.slot_count)) {
-        if (g.slots_found) return nullptr;
-        g.find_slots(ctx);
-        if (uint32_t(i) >= uint32_t(g.slot_count)) return nullptr;
-    }
-    const int32_t c = g.slots[i];
-    if (uint32_t(c) - 1 >= g.var_limit) return nullptr; // not 1 <= c < var_cells
-    uint64_t* block = g.vars + c;
-    if (reinterpret_cast<const ValueRecord*>(block)->flags & VALUE_VARREF) return nullptr;
-    *cell = c;
-    return block;
-}
-
-// Data cells of the block named by cell.
-[[gnu::always_inline]] inline int32_t block_cells(const Regs& g, int32_t cell) {
-    return int32_t(*reinterpret_cast<const uint32_t*>(g.vars + cell - 1) & kVarSizeMask);
-}
-
-// The block of local i when a real scalar set into it keeps its size.
-[[gnu::always_inline]] inline uint64_t* scalar_target(EngineContext* ctx, Regs& g, int32_t i) {
-    const bool cached = uint32_t(i) < uint32_t(Regs::kCached);
-    if (cached && g.scalar_blocks[i] != nullptr) return g.scalar_blocks[i];
-    int32_t cell;
-    uint64_t* block = own_local_block(ctx, g, i, &cell);
-    if (block == nullptr || block_cells(g, cell) != 3) return nullptr;
-    if (cached) g.scalar_blocks[i] = block;
-    return block;
-}
-
-// The block of local i when it holds a real scalar, or null.
-[[gnu::always_inline]] inline const uint64_t* scalar_source(EngineContext* ctx, Regs& g,
-                                                            int32_t i) {
-    const uint64_t* block = scalar_target(ctx, g, i);
-    if (block == nullptr) {
-        // A scalar in a larger block: no cache entry.
-        int32_t cell;
-        block = own_local_block(ctx, g, i, &cell);
-        if (block == nullptr || block_cells(g, cell) < 3) return nullptr;
-    }
-    return is_real_scalar(reinterpret_cast<const ValueDescriptor*>(block)) ? block : nullptr;
-}
-
-[[gnu::always_inline]] inline void store_scalar(uint64_t* block, double x) {
-    const ValueRecord head{0, 1, 1, 0};
-    std::memcpy(block, &head, sizeof head);
-    std::memcpy(block + 2, &x, 8);
-}
-
-// getvar of a real scalar local.
-[[gnu::always_inline]] inline bool fast_get_local(EngineContext* ctx, Regs& g, int32_t i) {
-    const uint64_t* block = scalar_source(ctx, g, i);
-    if (block == nullptr || !g.has_room()) return false;
-    double x;
-    std::memcpy(&x, block + 2, 8);
-    g.push_unchecked(x);
-    return true;
-}
-
-// setvar of a real scalar into a local whose block has the size it needs.
-[[gnu::always_inline]] inline bool fast_set_local(EngineContext* ctx, Regs& g, int32_t i) {
-    if (g.dt < 3 || !is_real_scalar(g.top(0))) return false;
-    uint64_t* block = scalar_target(ctx, g, i);
-    if (block == nullptr) return false;
-    double x;
-    std::memcpy(&x, g.data + g.vt - 1, 8);
-    store_scalar(block, x);
-    g.dt -= 3;
-    g.vt -= 1;
-    return true;
-}
-
-// The opcode of the first record named `name` in one of the system's own
-// tables, -1 when there is none.
-int32_t own_record_opcode(EngineContext* ctx, const char* name) {
-    const BuiltinRecord* rec = nullptr;
-    int32_t k = 0, library = 0;
-    while ((rec = find_library_record(ctx, name, rec, 0, &k)) != nullptr)
-        if (rec->cls <= 0 && locate_builtin(ctx, k, &library) && ctx->libraries[library].own)
-            return kBuiltinOpcodeBase + k;
-    return -1;
-}
-
-// The operator a scalar instruction at ip computes: an OP_ code of the
-// core arithmetic, or 0. A builtin instruction {number, 2, 1} of the
-// system's own mtimes or mrdivide record (the records * and / compile to
-// while the lapack group is registered) counts as the core operator:
-// those records compute what the core operators compute.
-[[gnu::always_inline]] inline int arith_of(Interp& r, const CodeWord* ip) {
-    const int op = ip[0];
-    switch (op) {
-    case OP_PLUS:
-    case OP_MINUS:
-    case OP_TIMES:
-    case OP_MTIMES:
-    case OP_RDIVIDE:
-    case OP_MRDIVIDE:
-        return op;
-    default:
-        break;
-    }
-    if (op < kBuiltinOpcodeBase || ip[1] != 2 || ip[2] != 1) return 0;
-    if (op == r.mtimes_op) return OP_MTIMES;
-    if (op == r.mrdivide_op) return OP_MRDIVIDE;
-    if (r.mtimes_op != 0) return 0;
-    r.mtimes_op = own_record_opcode(r.ctx, "mtimes");
-    r.mrdivide_op = own_record_opcode(r.ctx, "mrdivide");
-    return op == r.mtimes_op ? OP_MTIMES : op == r.mrdivide_op ? OP_MRDIVIDE : 0;
-}
-
-[[gnu::always_inline]] inline double arith(int op, double a, double b) {
-    switch (op) {
-    case OP_PLUS:
-        return a + b;
-    case OP_MINUS:
-        return a - b;
-    case OP_TIMES:
-    case OP_MTIMES:
-        return a * b;
-    default:
-        return a / b;
-    }
-}
-// The length of the arithmetic instruction at ip.
-[[gnu::always_inline]] inline int arith_length(const CodeWord* ip) {
-    return ip[0] >= kBuiltinOpcodeBase ? 3 : 1;
-}
-
-// Binary operator `op` (at ip) on the two real scalars on top: the result
-// replaces them, or goes straight into the local of a setvar that follows
-// when its block takes it.
-[[gnu::always_inline]] inline bool fast_arith(Interp& r, Regs& g, int op, const CodeWord*& ip) {
-    if (g.dt < 6 || !is_real_scalar(g.top(0)) || !is_real_scalar(g.top(1))) return false;
-    auto* p = reinterpret_cast<double*>(g.data + g.vt - 2);
-    const double x = arith(op, p[0], p[1]);
-    ip += arith_length(ip);
-    if (ip[0] == OP_SETVAR) {
-        if (uint64_t* block = scalar_target(r.ctx, g, ip[1])) {
-            store_scalar(block, x);
-            g.dt -= 6;
-            g.vt -= 2;
-            ip += 2;
-            return true;
-        }
-    }
-    p[0] = x;
-    g.dt -= 3;
-    g.vt -= 1;
-    return true;
-}
-
-// getcount of the common loop at ip, a real double row [first last] of
-// whole numbers below 2^31 counting up by one: the pass range_next and
-// run_loop_op make, without the calls; the element goes straight into the
-// local of the setvar that follows when its block takes it. False, nothing
-// touched, for every other state, for a state the loop's jump came back to
-// before any pass, and when the next element needs room or, without
-// may_push, must be pushed.
-[[gnu::always_inline]] inline bool fast_range_next(Interp& r, Regs& g, const CodeWord*& ip,
-                                                   bool may_push) {
-    if (g.dt < 3) return false;
-    auto* d = reinterpret_cast<ValueDescriptor*>(g.desc + g.dt - 3);
-    const uint32_t passes = d->flags >> 7;
-    if ((d->flags & kClassBits) != 0 || d->kind != 2 || d->size != 2 || passes >= kLoopFoldPasses)
-        return false;
-    if (passes == 0 && r.back_to == ip) return false;
-    const uint64_t* bounds = g.data + g.vt - 2;
-    const double* x = reinterpret_cast<const double*>(bounds);
-    const double first = x[0], last = x[1];
-    if (bounds != g.range_checked) {
-        constexpr double kLimit = 2147483648.0;
-        if (!(first > -kLimit && first < kLimit && last > -kLimit && last < kLimit)) return false;
-        if (double(int64_t(first)) != first || double(int64_t(last)) != last) return false;
-        g.range_checked = bounds;
-    }
-    const bool go_on = first + double(passes) <= last;
-    if (!go_on) {
-        r.back_to = nullptr;
-        ip += 2 + ip[1];
-        return true;
-    }
-    const double element = range_element(first, 1, passes);
-    if (ip[2] == OP_SETVAR) {
-        if (uint64_t* block = scalar_target(r.ctx, g, ip[3])) {
-            r.back_to = nullptr;
-            d->flags += kLoopPassUnit;
-            store_scalar(block, element);
-            ip += 4;
-            return true;
-        }
-    }
-    if (!may_push || !g.has_room()) return false;
-    r.back_to = nullptr;
-    d->flags += kLoopPassUnit;
-    g.push_unchecked(element);
-    ip += 2;
-    return true;
-}
-
-// The comparison a scalar instruction computes.
-[[gnu::always_inline]] inline bool compare(int op, double a, double b) {
-    switch (op) {
-    case OP_EQ:
-        return a == b;
-    case OP_NE:
-        return a != b;
-    case OP_LT:
-        return a < b;
-    case OP_GT:
-        return a > b;
-    case OP_LE:
-        return a <= b;
-    default:
-        return a >= b;
-    }
-}
-
-// The registers of a scalar run, and how many hold values.
-constexpr int kRunRegisters = 4;
-
-// The operands of a binary operator in a scalar run: the last two
-// registers, or the only one with the real scalar on top of the stack
-// before it (which the operator pops).
-[[gnu::always_inline]] inline bool run_operands(Regs& g, const double* x, int& n, double* a,
-                                                double* b) {
-    if (n >= 2) {
-        *a = x[n - 2];
-        *b = x[n - 1];
-        n -= 2;
-        return true;
-    }
-    if (n == 0 || g.dt < 3 || !is_real_scalar(g.top(0))) return false;
-    std::memcpy(a, g.data + g.vt - 1, 8);
-    *b = x[0];
-    g.dt -= 3;
-    g.vt -= 1;
-    n = 0;
-    return true;
-}
-
-// A backward jump to `to` that needs no poll and no suspension: counted as
-// backward_jump counts it, true. False when backward_jump must run.
-[[gnu::always_inline]] inline bool quiet_backward_jump(Interp& r, const CodeWord* to) {
-    // A loop head reached this way checks the state it finds.
-    if (*to == OP_GETFOR || *to == OP_GETCOUNT) r.back_to = to;
-    if (r.sliced) return false;
-    if (r.passed_head) {
-        r.passed_head = false;
-        return true;
-    }
-    if (r.ctx->break_passes > kBreakPollPasses) return false;
-    ++r.ctx->break_passes; // as count_break_pass counts
-    return true;
-}
-
-// Hands the instruction at ip to the general code, with the state it
-// expects: the context's tops, the instruction and where it began.
-[[gnu::always_inline]] inline void general(Interp& r, const Regs& g, const CodeWord* ip) {
-    g.store(r.ctx);
-    r.at = ip;
-    r.ip = ip + 1;
-    r.opcode = *ip;
-    r.desc_at = g.dt;
-    r.data_at = g.vt;
 }
 
 // Runs the instruction at r.at (r.ip after its opcode) by the general code.
@@ -634,25 +278,18 @@ bool head_passed_after_call(Interp& r) {
 // instruction does. The stacks are checked for the room of every register
 // when the run starts, so the pushes at its end cannot fail.
 //
-// The dispatch jumps through tables of labels indexed by FastKind.
+// The dispatch jumps through the tables of labels FAST_KIND_LIST gives,
+// indexed by FastKind.
 int run_instructions(Interp& r) {
-    // By FastKind: NONE, NOP, PUSH01, POP, JUMP, DONOTJUMP, GETVAR, SETVAR,
-    // PUSHREALINT, PUSHREAL, ARITH, GETCOUNT, STMTINFO, COMPARE, BUILTIN,
-    // UMINUS.
-    static const void* const kFast[] = {&&general_op, &&nop,        &&push01,  &&pop,
-                                        &&jump,       &&donotjump,  &&getvar,  &&setvar,
-                                        &&literal,    &&literal,    &&arith,   &&getcount,
-                                        &&stmtinfo,   &&general_op, &&builtin, &&general_op};
-    static const void* const kTasks[] = {&&general_op, &&nop,        &&push01,     &&pop,
-                                         &&jump,       &&donotjump,  &&general_op, &&general_op,
-                                         &&general_op, &&general_op, &&general_op, &&general_op,
-                                         &&stmtinfo,   &&general_op, &&general_op, &&general_op};
-    static const void* const kRun[] = {&&run_stop,     &&run_nop,     &&run_push01,  &&run_stop,
-                                       &&run_jump,     &&run_stop,    &&run_getvar,  &&run_setvar,
-                                       &&run_push,     &&run_push,    &&run_arith,   &&run_getcount,
-                                       &&run_stmtinfo, &&run_compare, &&run_builtin, &&run_uminus};
-    static_assert(std::size(kFast) == FAST_KINDS && std::size(kTasks) == FAST_KINDS &&
-                  std::size(kRun) == FAST_KINDS);
+#define FAST_LABEL(kind, fast, tasks, run) &&fast,
+#define TASKS_LABEL(kind, fast, tasks, run) &&tasks,
+#define RUN_LABEL(kind, fast, tasks, run) &&run,
+    static const void* const kFast[] = {FAST_KIND_LIST(FAST_LABEL)};
+    static const void* const kTasks[] = {FAST_KIND_LIST(TASKS_LABEL)};
+    static const void* const kRun[] = {FAST_KIND_LIST(RUN_LABEL)};
+#undef FAST_LABEL
+#undef TASKS_LABEL
+#undef RUN_LABEL
 
     EngineContext* ctx = r.ctx;
     const void* const* const table = ctx->task_list == 0 ? kFast : kTasks;
@@ -906,32 +543,6 @@ int run_loop(Interp& r) {
     }
 }
 
-// A deferred value entry: exported records {int32 n; int32 0; n + 1 value
-// records}, the function value and its arguments, called with no results.
-// A call that cannot be set up is dropped and leaves the stacks and the
-// location as they were.
-void run_deferred_value(EngineContext* ctx, uintptr_t argument) {
-    const auto* list = reinterpret_cast<const uint8_t*>(argument);
-    int32_t count;
-    std::memcpy(&count, list, 4);
-    if (count < 0) return;
-    const CodeLocation saved = ctx->location;
-    const int32_t depth = ctx->desc_top;
-    const uint8_t* record = list + 8;
-    int st = 0;
-    for (int32_t i = 0; i <= count && st == 0; ++i) {
-        ValueRecord head;
-        std::memcpy(&head, record, sizeof head);
-        st = push_value_record(ctx, record);
-        record += sizeof head + 8 * int64_t(head.size);
-    }
-    if (st == 0) st = feval_value(count + 1, ctx, false, 0, 0, true);
-    if (st == 0) return;
-    leave_frames(ctx, depth > 0 ? depth : -1);
-    if (ctx->desc_top > depth) stack_drop_below(ctx, 0, (ctx->desc_top - depth) / 3);
-    ctx->location = saved;
-}
-
 } // namespace
 
 int count_break_pass(EngineContext* ctx) {
@@ -982,20 +593,6 @@ bool save_code_location(EngineContext* ctx, const CodeWord** ip) {
     return true;
 }
 
-void run_deferred_callback(EngineContext* ctx, const CodeWord** ip) {
-    if (ctx->deferred_count <= 0) return;
-    const DeferredCall call = ctx->deferred[0];
-    const int32_t n = std::min<int32_t>(ctx->deferred_count, 16);
-    std::memmove(ctx->deferred, ctx->deferred + 1, size_t(n - 1) * sizeof(DeferredCall));
-    ctx->deferred_count = n - 1;
-    if (ip) code_offset(ctx, *ip);
-    if (call.function != 0)
-        reinterpret_cast<DeferredFn>(call.function)(ctx, call.argument);
-    else
-        run_deferred_value(ctx, call.argument);
-    if (ip) *ip = code_pointer(ctx);
-}
-
 int poll_break(EngineContext* ctx) {
     if (ctx->break_fn == nullptr || !ctx->break_fn(ctx->break_arg)) return 0;
     run_onabort_hooks(ctx);
@@ -1022,57 +619,4 @@ int engine_run(EngineContext* ctx, uint8_t sliced) {
     if (!ctx->running) ctx->break_passes = 0;
     ctx->running = 1;
     return run_loop(r);
-}
-
-namespace {
-
-// Runs the function of entry `index` (< 0: the first compiled one named
-// `name`), as run_by_name tells.
-int run_entry(EngineContext* ctx, const char* name, int32_t index, int32_t call_param, int nargin,
-              int nargout, bool sandboxed) {
-    // Setting up a call in the middle of a run would move the location of
-    // the code that runs: refused unless the caller marked the call nested.
-    if (ctx->running && !ctx->location.flag) return ST_BUSY;
-    const CodeLocation saved = ctx->location;
-    const uint8_t was_running = ctx->running;
-    const FunctionBlockHeader* block = nullptr;
-    int st = index < 0 ? find_compiled_function(ctx, name, &block, &index)
-                       : user_function_block(ctx, index, &block);
-    if (st == 0) st = enter_function(ctx, nullptr, block, call_param, 0, nargout, nargin);
-    if (st) {
-        name32_store(ctx->err_where, name, -1);
-        ctx->err_where[kName32] = 0;
-        ctx->err_function = -1;
-        ctx->err_line = 0;
-        ctx->err_as_caller = 0;
-        err_display(ctx, st, true);
-        ctx->location.kind = 0;
-    } else {
-        if (sandboxed) ctx->desc_base[ctx->frame + FRAME_SANDBOXED] = 1;
-        code_location_of(ctx, function_first_code(block), &ctx->location);
-        ctx->location.flag = saved.flag;
-        st = engine_run(ctx, 0);
-    }
-    // A nested run leaves the run that called it as it found it.
-    if (saved.flag) {
-        ctx->location = saved;
-        ctx->running = was_running;
-    }
-    return st;
-}
-
-} // namespace
-
-int run_by_name(EngineContext* ctx, const char* name, int32_t call_param, int nargin, int nargout,
-                bool sandboxed) {
-    return run_entry(ctx, name, -1, call_param, nargin, nargout, sandboxed);
-}
-
-int run_in_library(EngineContext* ctx, const char* name, int32_t library, int nargin, int nargout,
-                   bool sandboxed) {
-    const int n = int(std::strlen(name));
-    const int32_t index =
-        n > kName32 ? -1 : find_function(nullptr, name, n, ctx, 0, library, false, nullptr);
-    if (index < 0) return ST_UNDEFINED_FUNCTION;
-    return run_entry(ctx, name, index, library, nargin, nargout, sandboxed);
 }

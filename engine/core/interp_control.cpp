@@ -6,12 +6,12 @@
 // ip from the location afterwards.
 #include <cstring>
 
-#include "engine/core/borrowed.h"
 #include "engine/core/builtins.h"
 #include "engine/core/calls.h"
 #include "engine/core/errors.h"
 #include "engine/core/frames.h"
 #include "engine/core/hooks.h"
+#include "engine/core/indexing/borrowed.h"
 #include "engine/core/interp_ops.h"
 #include "engine/core/loops.h"
 #include "engine/core/names.h"

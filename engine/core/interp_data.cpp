@@ -4,18 +4,18 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/assign.h"
-#include "engine/core/borrowed.h"
 #include "engine/core/calls.h"
 #include "engine/core/errors.h"
 #include "engine/core/frames.h"
 #include "engine/core/funtab.h"
-#include "engine/core/indexref.h"
+#include "engine/core/indexing/assign.h"
+#include "engine/core/indexing/borrowed.h"
+#include "engine/core/indexing/indexref.h"
+#include "engine/core/indexing/range_store.h"
+#include "engine/core/indexing/varref.h"
 #include "engine/core/interp_ops.h"
-#include "engine/core/range_store.h"
 #include "engine/core/upcalls.h"
 #include "engine/core/variables.h"
-#include "engine/core/varref.h"
 
 namespace {
 

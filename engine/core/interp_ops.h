@@ -30,12 +30,14 @@ int run_data_op(Interp& r);
 int run_builtin_op(Interp& r);
 // horzcat 2 over a reference to a local and a value, which s = [s, x]
 // compiles to when x does not name s: appends in place when it can, else
-// reads s and concatenates (engine/core/self_append.cpp).
+// reads s and concatenates (engine/core/indexing/self_append.cpp).
 int run_self_append(Interp& r, const CodeWord* ip);
 
 // Counts one pass of a loop head or backward jump; every 503rd pass asks the
 // host's break callback, giving 501 when it says stop.
 int count_break_pass(EngineContext* ctx);
+// The passes counted before the next one asks the host.
+constexpr int kBreakPollPasses = 501;
 
 // Whether the running frame may call builtin number `number`: a sandboxed
 // frame runs only the records of '!' libraries.

@@ -14,11 +14,11 @@
 
 #include "engine/code/opcodes.h"
 #include "engine/core/containers.h"
-#include "engine/core/indexref.h"
+#include "engine/core/indexing/indexref.h"
+#include "engine/core/indexing/subscripts.h"
 #include "engine/core/interp_ops.h"
 #include "engine/core/numeric.h"
 #include "engine/core/range_count.h"
-#include "engine/core/subscripts.h"
 #include "engine/core/upcalls.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 #include "engine/core/builtins.h"
 #include "engine/core/frames.h"
+#include "engine/core/indexing/varref.h"
 #include "engine/core/numeric.h"
-#include "engine/core/varref.h"
 
 namespace {
 

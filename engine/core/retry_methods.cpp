@@ -23,13 +23,13 @@
 #include "engine/core/frame.h"
 #include "engine/core/frames.h"
 #include "engine/core/hooks.h"
-#include "engine/core/indexref.h"
+#include "engine/core/indexing/indexref.h"
+#include "engine/core/indexing/subscripts.h"
+#include "engine/core/indexing/varref.h"
 #include "engine/core/interp_ops.h"
 #include "engine/core/names.h"
 #include "engine/core/retry.h"
-#include "engine/core/subscripts.h"
 #include "engine/core/upcalls.h"
-#include "engine/core/varref.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // survive it.
 #include "engine/core/varblock.h"
 
-#include "engine/core/var_index.h"
+#include "engine/core/indexing/var_index.h"
 
 namespace {
 

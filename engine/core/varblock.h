@@ -6,7 +6,7 @@
 // are merged by later allocations as they scan past them.
 #pragma once
 
-#include "engine/core/var_walk.h"
+#include "engine/core/indexing/var_walk.h"
 #include "engine/engine.h"
 
 constexpr uint32_t kVarSizeMask = 0x3fffffff;

@@ -3,7 +3,7 @@
 //
 // Two real double scalars are computed in the first operand's slot without
 // any push; real double matrices in the place of the operands, in one pass
-// (engine/core/real_in_place.h). Everything else is brought to one class, read through
+// (engine/core/indexing/real_in_place.h). Everything else is brought to one class, read through
 // args_binary_operands (a one-element operand steps with stride 0, never
 // expanded) and computed into a pushed result, which then replaces the
 // operands. The scalar path and the general path share every element rule,
@@ -15,8 +15,8 @@
 #include <numbers>
 
 #include "engine/base/intops.h"
+#include "engine/core/indexing/real_in_place.h"
 #include "engine/core/numeric.h"
-#include "engine/core/real_in_place.h"
 #include "engine/corefun/elements.h"
 #include "engine/kernels/complex_arith.h"
 

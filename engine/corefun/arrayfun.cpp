@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "engine/core/containers.h"
-#include "engine/core/subscripts.h"
+#include "engine/core/indexing/subscripts.h"
 #include "engine/corefun/resume.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
+#include "engine/core/indexing/subscripts.h"
 #include "engine/core/numeric.h"
-#include "engine/core/subscripts.h"
 #include "engine/corefun/reduce.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "engine/core/containers.h"
-#include "engine/core/subscripts.h"
+#include "engine/core/indexing/subscripts.h"
 #include "engine/corefun/corefun.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/subscripts.h"
+#include "engine/core/indexing/subscripts.h"
 #include "engine/corefun/corefun.h"
 
 const ClassOptionRecord kClassOptions[] = {

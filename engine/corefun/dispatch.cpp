@@ -13,7 +13,7 @@
 #include "engine/core/frame.h"
 #include "engine/core/frame_walk.h"
 #include "engine/core/frames.h"
-#include "engine/core/indexref.h"
+#include "engine/core/indexing/indexref.h"
 #include "engine/core/numeric.h"
 #include "engine/core/stream.h"
 #include "engine/core/upcalls.h"

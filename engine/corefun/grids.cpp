@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/indexing/subscripts.h"
 #include "engine/core/numeric.h"
-#include "engine/core/subscripts.h"
 #include "engine/corefun/rearrange.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <cstring>
 
 #include "engine/core/containers.h"
+#include "engine/core/indexing/subscripts.h"
 #include "engine/core/numeric.h"
-#include "engine/core/subscripts.h"
 #include "engine/corefun/corefun.h"
 #include "engine/kernels/magic.h"
 

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/indexing/subscripts.h"
 #include "engine/core/numeric.h"
-#include "engine/core/subscripts.h"
 #include "engine/corefun/rearrange.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "engine/core/subscripts.h"
+#include "engine/core/indexing/subscripts.h"
 #include "engine/engine.h"
 
 // 285 any (selector 0) and 286 all (1): n is 1 or 2.

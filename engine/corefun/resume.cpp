@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/core/subscripts.h"
+#include "engine/core/indexing/subscripts.h"
 
 void resume_take_results(EngineContext* ctx, int* k) {
     if (*k == 1 && desc_class(value_descriptor(ctx, 0)) == VALUE_NONE) {

@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/indexing/subscripts.h"
 #include "engine/core/numeric.h"
-#include "engine/core/subscripts.h"
 #include "engine/corefun/corefun.h"
 #include "engine/corefun/rearrange.h"
 #include "engine/corefun/sort_keys.h"

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/core/indexing/subscripts.h"
 #include "engine/core/numeric.h"
-#include "engine/core/subscripts.h"
 #include "engine/corefun/signal.h"
 
 namespace {

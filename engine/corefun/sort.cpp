@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/indexing/subscripts.h"
 #include "engine/core/numeric.h"
-#include "engine/core/subscripts.h"
 #include "engine/corefun/rearrange.h"
 #include "engine/corefun/sets.h"
 #include "engine/corefun/sort_keys.h"

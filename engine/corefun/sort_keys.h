@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
+#include "engine/core/indexing/subscripts.h"
 #include "engine/core/numeric.h"
-#include "engine/core/subscripts.h"
 #include "engine/kernels/sort.h"
 
 struct CompareRecord {

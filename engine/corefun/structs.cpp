@@ -14,9 +14,9 @@
 #include "engine/core/containers.h"
 #include "engine/core/fields.h"
 #include "engine/core/frame.h"
+#include "engine/core/indexing/subscripts.h"
 #include "engine/core/numeric.h"
 #include "engine/core/strings.h"
-#include "engine/core/subscripts.h"
 #include "engine/corefun/reshape.h"
 #include "engine/kernels/sort.h"
 

@@ -123,8 +123,8 @@ int read_source_record(VkCompile* s) {
     uint8_t sandboxed = 0;
     // The buffer is the record region: too small a one asks for a larger
     // region, not for a larger data stack.
-    if (int st = read_source_text(block_engine(block), "", 0, nullptr, true, nullptr, -1, true,
-                                  false, text, room, &n, &first_line, &sandboxed))
+    if (int st = read_source_text(block_engine(block), "", 0, {.library = true, .convert = true},
+                                  text, room, &n, &first_line, &sandboxed))
         return st == ST_DATA_OVERFLOW ? ST_VK_FILE_MEMORY : st;
     const Removed removed = find_charset_line(text, n);
     if (removed.length > 0) {

@@ -49,10 +49,15 @@ protected:
         int32_t count = int32_t(o.names.size());
         std::unique_ptr<CodeWord[]> dest(new CodeWord[size_t(o.room)]);
         int64_t written = 0;
-        u.status =
-            compile_unit(dest.get(), ctx_, 0, source.data(), int64_t(source.size()), o.room,
-                         &written, names.data(), &count, o.max_added, o.mode, 1, o.values,
-                         o.list ? &u.expressions : nullptr, {.ans = o.ans, .forward_refs = true});
+        u.status = compile_unit(dest.get(), ctx_, 0, source.data(), int64_t(source.size()), o.room,
+                                &written, o.mode,
+                                {.values = o.values,
+                                 .expr_count = o.list ? &u.expressions : nullptr,
+                                 .names = names.data(),
+                                 .name_count = &count,
+                                 .max_added = o.max_added,
+                                 .ans = o.ans,
+                                 .forward_refs = true});
         u.line = ctx_->err_line;
         if (u.status) {
             char text[200];

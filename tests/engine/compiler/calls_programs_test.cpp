@@ -20,8 +20,8 @@ ValuePusher inline_value(const std::string& source, ValuePusher bound = nullptr)
         std::vector<CodeWord> code(4096);
         int64_t written = 0;
         if (int st = compile_unit(code.data(), ctx, 0, source.data(), int64_t(source.size()),
-                                  int64_t(code.size()), &written, nullptr, nullptr, 0,
-                                  COMPILE_INLINE, 1, 0, nullptr, {.forward_refs = true}))
+                                  int64_t(code.size()), &written, COMPILE_INLINE,
+                                  {.forward_refs = true}))
             return st;
         const size_t text_at = 2 + 2 * size_t(written);
         const size_t head = (text_at + 2 + source.size() + 7) & ~size_t(7);

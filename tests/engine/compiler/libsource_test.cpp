@@ -68,9 +68,13 @@ protected:
         int64_t n = 0;
         int32_t line = 0;
         uint8_t sandboxed = 0;
-        const int st = read_source_text(ctx(), name.data(), int(name.size()), "lml\0", true,
-                                        nullptr, kMaxIncludeDepth, true, true, buffer.data(),
-                                        capacity, &n, &line, &sandboxed);
+        const int st = read_source_text(ctx(), name.data(), int(name.size()),
+                                        {.extensions = "lml\0",
+                                         .library = true,
+                                         .include_depth = kMaxIncludeDepth,
+                                         .convert = true,
+                                         .quiet = true},
+                                        buffer.data(), capacity, &n, &line, &sandboxed);
         EXPECT_EQ(buffer[size_t(capacity)], '#') << "written past the buffer";
         *text = st ? "" : std::string(buffer.data(), size_t(n));
         return st;
@@ -341,14 +345,14 @@ TEST_F(LibSource, ReadingTriesExtensionsAndCleansTheText) {
     int64_t n = 0;
     int32_t line = 0;
     uint8_t sandboxed = 0;
-    ASSERT_EQ(read_source_text(ctx(), "f", 1, "first\0second\0", false, nullptr, 0, false, false,
+    ASSERT_EQ(read_source_text(ctx(), "f", 1, {.extensions = "first\0second\0", .include_depth = 0},
                                buffer.data(), 64, &n, &line, &sandboxed),
               0);
     EXPECT_EQ(hooks_.reads("f.first"), 1);
     EXPECT_EQ(std::string(buffer.data(), size_t(n)), "function f\n");
     // Unknown sources: 222 for a function, with its name.
-    EXPECT_EQ(read_source_text(ctx(), "nope", 4, "m\0", false, nullptr, -1, false, false,
-                               buffer.data(), 64, &n, &line, &sandboxed),
+    EXPECT_EQ(read_source_text(ctx(), "nope", 4, {.extensions = "m\0"}, buffer.data(), 64, &n,
+                               &line, &sandboxed),
               ST_SOURCE_NOT_FOUND);
     char message[100];
     err_get_text(ctx(), ST_SOURCE_NOT_FOUND, message, false, sizeof message, nullptr);
@@ -366,8 +370,10 @@ TEST_F(LibSource, ReadingTriesExtensionsAndCleansTheText) {
     const BuiltinRecord* tables[] = {hooks_.table(), convert};
     ASSERT_EQ(register_system_libraries(other.ctx(), tables, 2), 0);
     other.ctx()->bom_length_fn = utf8_bom_length;
-    ASSERT_EQ(read_source_text(other.ctx(), "u", 1, "lml\0", true, nullptr, 0, true, false,
-                               buffer.data(), 64, &n, &line, &sandboxed),
+    ASSERT_EQ(read_source_text(
+                  other.ctx(), "u", 1,
+                  {.extensions = "lml\0", .library = true, .include_depth = 0, .convert = true},
+                  buffer.data(), 64, &n, &line, &sandboxed),
               0);
     EXPECT_EQ(std::string(buffer.data(), size_t(n)), "ABC\n");
     EXPECT_EQ(line, 7);

@@ -159,9 +159,9 @@ private:
             int64_t(ctx()->code_units) + ctx()->sym_bytes / 2 - ctx()->code_used - 1;
         CodeWord* dest = ctx()->code_base + ctx()->code_used;
         int64_t written = 0;
-        const int st = compile_unit(dest, ctx(), 0, text_.data(), int64_t(text_.size()), room,
-                                    &written, nullptr, nullptr, 0, entry, first_line, 0, nullptr,
-                                    {.several = true, .forward_refs = true});
+        const int st =
+            compile_unit(dest, ctx(), 0, text_.data(), int64_t(text_.size()), room, &written, entry,
+                         {.first_line = first_line, .several = true, .forward_refs = true});
         if (st) return st;
         funtab_entry(ctx(), entry)->code = int32_t(dest - code_origin(ctx())) + 1;
         ctx()->code_used += int32_t((written + 3) & ~int64_t(3));

@@ -49,10 +49,15 @@ protected:
         for (size_t i = 0; i < o.names.size(); ++i)
             name32_store(names.data() + i * kName32, o.names[i].c_str(), -1);
         int32_t count = int32_t(o.names.size());
-        r.status = compile_statements(ctx_, records.data(), o.capacity, &r.used, text.get(),
-                                      int64_t(source.size()), o.several, dest.data(), o.room,
-                                      &r.written, names.data(), &count, o.max_added, o.mode,
-                                      o.skip_definitions, o.first_line);
+        r.status =
+            compile_statements(ctx_, records.data(), o.capacity, &r.used, text.get(),
+                               int64_t(source.size()), dest.data(), o.room, &r.written, o.mode,
+                               {.first_line = o.first_line,
+                                .names = names.data(),
+                                .name_count = &count,
+                                .max_added = o.max_added,
+                                .several = o.several,
+                                .skip_definitions = o.skip_definitions});
         for (int64_t at = 0; at < r.used;) {
             StatementView v;
             const int64_t next = statement_read(records.data(), r.used, at, &v);

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/core/frames.h"
+#include "engine/core/indexing/varref.h"
 #include "engine/core/retry.h"
 #include "engine/core/variables.h"
-#include "engine/core/varref.h"
 #include "tests/engine/value_readers.h"
 #include "tests/engine/value_text.h"
 

@@ -3,7 +3,7 @@
 // at the edges, shapes and their errors.
 #include <gtest/gtest.h>
 
-#include "engine/core/subscripts.h"
+#include "engine/core/indexing/subscripts.h"
 #include "engine/corefun/concat.h"
 #include "engine/corefun/corefun.h"
 #include "tests/engine/value_readers.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/frame.h"
-#include "engine/core/subscripts.h"
+#include "engine/core/indexing/subscripts.h"
 #include "engine/corefun/structs.h"
 #include "tests/engine/corefun/body_cases.h"
 #include "tests/engine/value_readers.h"

@@ -1,4 +1,4 @@
-// colon with a setvar after it (engine/core/range_store.cpp).
+// colon with a setvar after it (engine/core/indexing/range_store.cpp).
 #pragma once
 
 #include "engine/core/interp_ops.h"

@@ -1,3 +1,22 @@
+// engine/core/indexing: reading and assigning parts of values. Read the
+// folder in this order:
+//   subscripts.h     checking and resolving subscripts, and gathering the
+//                    elements they select (subscripts.cpp);
+//   indexref.h       index references: a(...), a{...}, s.f and subsref read
+//                    parts of values (indexref.cpp);
+//   varref.h         variable references: the steps into a variable's
+//                    record that an assignment chain takes, and the final
+//                    store (varref.cpp); var_walk.h and var_index.h, the
+//                    memos and element offsets that keep repeated steps
+//                    short (var_index.cpp);
+//   assign.h         indexed assignment and deletion at the target of a
+//                    reference (assign.cpp); subsasgn.cpp, the core function
+//                    subsasgn on the same steps;
+//   the fast paths   borrowed.h and real_in_place.h (element-wise operators
+//                    and sum read a local where it lies), range_store.h (a
+//                    range written straight into its variable) and
+//                    self_append.cpp (s = [s, x] in place).
+//
 // Subscripts and gathering: checking and resolving the subscripts of an
 // indexing expression against the dimensions of the indexed value, copying
 // the selected elements of an array into a new array, doing the same for

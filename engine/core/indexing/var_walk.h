@@ -26,7 +26,7 @@ struct ElementMemo {
 };
 
 // The offsets of every element of a container, so that reaching element k
-// of a long one needs no walk (engine/core/var_index.h). They lie in a
+// of a long one needs no walk (engine/core/indexing/var_index.h). They lie in a
 // block of the variable area that no variable owns, released when they go.
 constexpr int kIndexSlots = 4;
 

@@ -3,7 +3,7 @@
 // large range is written once, not on the data stack and then again into
 // the variable. The elements and the count are colon's (range_count.h);
 // every other case runs colon as always.
-#include "engine/core/range_store.h"
+#include "engine/core/indexing/range_store.h"
 
 #include "engine/builtin.h"
 #include "engine/core/range_count.h"

@@ -6,7 +6,7 @@
 // exactly the shapes arrays take. Reads through a variable reference copy
 // only what they select: the referenced record is read where it lies in the
 // variable area, which no push moves.
-#include "engine/core/indexref.h"
+#include "engine/core/indexing/indexref.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,13 +17,13 @@
 #include "engine/core/errors.h"
 #include "engine/core/fields.h"
 #include "engine/core/frame.h"
+#include "engine/core/indexing/subscripts.h"
+#include "engine/core/indexing/varref.h"
 #include "engine/core/interp_ops.h"
 #include "engine/core/names.h"
 #include "engine/core/strings.h"
-#include "engine/core/subscripts.h"
 #include "engine/core/upcalls.h"
 #include "engine/core/varblock.h"
-#include "engine/core/varref.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // its operands: element k is written at the k-th unit of the lower operand's
 // payload, which lies at or before every element still to be read, so one
 // forward pass needs neither a push nor a move of the stack.
-#include "engine/core/real_in_place.h"
+#include "engine/core/indexing/real_in_place.h"
 
-#include "engine/core/borrowed.h"
+#include "engine/core/indexing/borrowed.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The element offsets of a few containers (engine/core/var_index.h).
-#include "engine/core/var_index.h"
+// The element offsets of a few containers (engine/core/indexing/var_index.h).
+#include "engine/core/indexing/var_index.h"
 
 #include <algorithm>
 

@@ -3,16 +3,16 @@
 // it to complex), elements of lists and cells, and deletion of elements of
 // both. Everything is checked and resolved before the first write, so a
 // failure leaves the variable as it was; a target the chain created for this
-// assignment is given up again (engine/core/varref.h).
-#include "engine/core/assign.h"
+// assignment is given up again (engine/core/indexing/varref.h).
+#include "engine/core/indexing/assign.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "engine/core/containers.h"
-#include "engine/core/indexref.h"
+#include "engine/core/indexing/indexref.h"
+#include "engine/core/indexing/varref.h"
 #include "engine/core/varblock.h"
-#include "engine/core/varref.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/assign.h"
+#include "engine/core/indexing/assign.h"
 #include "system/engine_library.h"
-#include "tests/engine/core/var_checks.h"
+#include "tests/engine/core/indexing/var_checks.h"
 #include "tests/engine/value_readers.h"
 
 class ChainRunner {

@@ -5,7 +5,7 @@
 // References may lie on a saved stack, so every step checks that the home
 // word still names the block and walks from the variable's record to the
 // target before it trusts the offset.
-#include "engine/core/varref.h"
+#include "engine/core/indexing/varref.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,7 +15,7 @@
 #include "engine/core/fields.h"
 #include "engine/core/frame.h"
 #include "engine/core/frames.h"
-#include "engine/core/var_index.h"
+#include "engine/core/indexing/var_index.h"
 #include "engine/core/varblock.h"
 #include "engine/core/variables.h"
 

@@ -10,15 +10,15 @@
 #include <string_view>
 
 #include "engine/code/opcodes.h"
-#include "engine/core/assign.h"
 #include "engine/core/builtins.h"
 #include "engine/core/calls.h"
 #include "engine/core/containers.h"
 #include "engine/core/fields.h"
 #include "engine/core/frame.h"
 #include "engine/core/frames.h"
+#include "engine/core/indexing/assign.h"
+#include "engine/core/indexing/varref.h"
 #include "engine/core/upcalls.h"
-#include "engine/core/varref.h"
 #include "engine/parts_face.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // scalar) that builds its result where its operands lie: at the start of the
 // lower operand's payload, in one pass, with no push and no move of the data
 // stack. An operand is a plain real value on the stack or a borrowed read of
-// a variable (engine/core/borrowed.h), whose elements are read in the
+// a variable (engine/core/indexing/borrowed.h), whose elements are read in the
 // variable's own block.
 #pragma once
 

@@ -2,7 +2,7 @@
 // it. A reference on the stack names a variable's home word and a target
 // record inside its block; navigation steps move the target into fields and
 // elements (creating them in an assignment chain), and the final store
-// replaces the target record or assigns into it (engine/core/assign.h).
+// replaces the target record or assigns into it (engine/core/indexing/assign.h).
 //
 // The block of a variable holds exactly its one ValueRecord, and the size of
 // every container record equals the summed lengths (size + 2) of the records
@@ -17,9 +17,9 @@
 #include <cstdint>
 
 #include "engine/core/containers.h"
-#include "engine/core/indexref.h"
-#include "engine/core/subscripts.h"
-#include "engine/core/var_walk.h"
+#include "engine/core/indexing/indexref.h"
+#include "engine/core/indexing/subscripts.h"
+#include "engine/core/indexing/var_walk.h"
 #include "engine/engine.h"
 
 // The payload of a value {VALUE_VARREF, 4, 0}.
@@ -31,7 +31,7 @@ struct VariableReference {
     int32_t offset;  // of the target record, in cells from cell
     int32_t created; // the target was made by this chain and has no value yet
     int32_t local;   // names the variable in errors
-    int32_t borrow;  // 1: a read an operator takes where it lies (engine/core/borrowed.h)
+    int32_t borrow;  // 1: a read an operator takes where it lies (engine/core/indexing/borrowed.h)
 };
 static_assert(sizeof(VariableReference) == 32, "a reference is eight words");
 
@@ -46,7 +46,7 @@ constexpr int32_t kVarRefSlot = 2;  // home word: a slot of a frame
 // assignment chain gives it a placeholder (an empty list) to build on.
 int push_local_ref(EngineContext* ctx, int32_t i, bool create);
 // The steps of the indexing instructions when their base is a reference
-// (engine/core/indexref.h sends them here). A field step on the reference
+// (engine/core/indexing/indexref.h sends them here). A field step on the reference
 // on top (-extractfield, extractindfield):
 int ref_extract_field(EngineContext* ctx, int32_t field, int32_t method_class);
 // An element step on the reference under the t subscripts and `above` more

@@ -5,7 +5,7 @@
 // neighbouring positions. Subscripts keep their values: checking turns them
 // into int32 arrays of the same numbers, and resolving reads them in place
 // (1-based); only deletion's sort-and-merge reorders an index list.
-#include "engine/core/subscripts.h"
+#include "engine/core/indexing/subscripts.h"
 
 #include <algorithm>
 #include <cstring>

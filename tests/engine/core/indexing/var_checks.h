@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/core/errors.h"
+#include "engine/core/indexing/varref.h"
 #include "engine/core/varblock.h"
-#include "engine/core/varref.h"
 #include "tests/engine/core/frame_builder.h"
 #include "tests/engine/value_text.h"
 

@@ -1,7 +1,7 @@
 // Subscripts and gathering: the indexing table over classes, a gather
 // against a naive reference on random shapes, resolution with growth and
 // sort-and-merge, container gathers and the walks along one dimension.
-#include "engine/core/subscripts.h"
+#include "engine/core/indexing/subscripts.h"
 
 #include <algorithm>
 #include <random>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/indexref.h"
+#include "engine/core/indexing/indexref.h"
 #include "engine/core/variables.h"
 #include "tests/engine/core/code_runner.h"
 

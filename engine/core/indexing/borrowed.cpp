@@ -1,13 +1,13 @@
 // Borrowed reads of locals by the element-wise operators and sum: the
 // reference pushed in the place of the copy, the operand it names, and the
 // operator's fallback that reads copies in the references' places.
-#include "engine/core/borrowed.h"
+#include "engine/core/indexing/borrowed.h"
 
-#include "engine/core/real_in_place.h"
+#include "engine/core/indexing/real_in_place.h"
+#include "engine/core/indexing/varref.h"
 #include "engine/core/upcalls.h"
 #include "engine/core/varblock.h"
 #include "engine/core/variables.h"
-#include "engine/core/varref.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // container has elements, every element's first record is noted in a block
 // of the variable area that no variable owns, and reaching element k reads
 // its offset. Such a block is a cache: it is released when its offsets go
-// (engine/core/var_walk.h says when), or the oldest is replaced, and all go
+// (engine/core/indexing/var_walk.h says when), or the oldest is replaced, and all go
 // before an allocation that finds no room; they count in no size the
 // language shows. Taking offsets costs no more than the walks before it,
 // so containers read in turn cost at most twice the walks.

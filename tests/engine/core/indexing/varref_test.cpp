@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/core/assign_chain.h"
+#include "tests/engine/core/indexing/assign_chain.h"
 
 namespace {
 

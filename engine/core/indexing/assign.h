@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "engine/core/subscripts.h"
+#include "engine/core/indexing/subscripts.h"
 #include "engine/engine.h"
 
 // setvarindfromref t mask: the value v, the reference and the pushed

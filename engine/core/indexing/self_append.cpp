@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/indexing/varref.h"
 #include "engine/core/interp_ops.h"
 #include "engine/core/numeric.h"
 #include "engine/core/upcalls.h"
 #include "engine/core/varblock.h"
 #include "engine/core/variables.h"
-#include "engine/core/varref.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/calls.h"
-#include "tests/engine/core/assign_chain.h"
 #include "tests/engine/core/code_asm.h"
+#include "tests/engine/core/indexing/assign_chain.h"
 
 namespace {
 

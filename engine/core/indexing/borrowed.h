@@ -6,7 +6,7 @@
 // value the copy would have held; the reference holds the variable's cell,
 // never an address, so the block may move at a growth in between. The
 // operator reads the elements in the variable's block
-// (engine/core/real_in_place.h) or, for any other shape or class, replaces
+// (engine/core/indexing/real_in_place.h) or, for any other shape or class, replaces
 // each reference by a copy first and runs as always.
 #pragma once
 
