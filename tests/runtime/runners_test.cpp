@@ -219,6 +219,8 @@ TEST_F(Runners, ScaleAndGridKeys) {
     }
 }
 
+// Checks only the request the layout stand-in records; the figure layout
+// replaces it.
 TEST_F(Runners, RowAndColumnKeysStayWithinOneToFour) {
     load(kPlots);
     struct Case {

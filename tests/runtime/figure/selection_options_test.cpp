@@ -132,6 +132,7 @@ TEST_F(Options, SelectSyncedTakesTheFirstSynchronisedTarget) {
     EXPECT_EQ(rec()->selection, 0x5);
 }
 
+// Checks only what the scale stand-in records; the renderer's scales replace it.
 TEST_F(Options, ZoomAlongXCopiesToTheSynchronisedPartner) {
     grid(1, 2, 0x2);
     for (int k = 0; k < 2; ++k) {
@@ -152,6 +153,7 @@ TEST_F(Options, ZoomAlongXCopiesToTheSynchronisedPartner) {
     EXPECT_EQ(calls.calls[1].args, (std::vector<double>{1, 0}));
 }
 
+// Checks only what the scale stand-in records; the renderer's scales replace it.
 TEST_F(Options, ZoomKindsByFactor) {
     struct Case {
         double factor, y_factor;
