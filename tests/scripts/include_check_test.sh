@@ -12,12 +12,12 @@ cases=0
 
 # make_tree NAME RULES FILE:INCLUDE...
 make_tree() {
-    local dir=$work/$1 rules=$2 spec file target
+    local dir=$work/$1 rules=$2 entry file target
     shift 2
     mkdir -p "$dir/scripts"
     printf '%s\n' "$rules" >"$dir/scripts/include-rules.txt"
-    for spec in "$@"; do
-        file=${spec%%:*} target=${spec#*:}
+    for entry in "$@"; do
+        file=${entry%%:*} target=${entry#*:}
         mkdir -p "$dir/$(dirname "$file")"
         printf '#include "%s"\n' "$target" >>"$dir/$file"
     done
