@@ -250,7 +250,12 @@ void layout_table(LayoutState* state, int32_t k) {
         ++rows;
     }
     // Without room for the column widths every column is as wide as the widest cell.
-    auto* widths = static_cast<double*>(mathml_alloc(layout, int64_t(columns) * sizeof(double)));
+    // A table without cells asks for nothing: a block of no bytes may not be
+    // one the host can tell from its neighbour when it is given back.
+    auto* widths =
+        columns == 0
+            ? nullptr
+            : static_cast<double*>(mathml_alloc(layout, int64_t(columns) * sizeof(double)));
     if (widths) {
         std::fill(widths, widths + columns, 0.0);
         for (int32_t r = table.first_child; r >= 0; r = nodes[r].next_sibling) {

@@ -54,6 +54,7 @@ bool lines(const double* xs, const double* ys, int32_t n, int32_t width_code, co
 void* allocate(int64_t size, void* data) {
     auto* host = static_cast<FakeHost*>(data);
     ++host->calls;
+    if (size == 0) ++host->empty_requests;
     if (host->calls == host->fail_at || size == host->refuse_size) return nullptr;
     void* p = std::malloc(size_t(size));
     host->live.insert(p);

@@ -44,9 +44,10 @@ struct FakeHost {
     std::vector<LinesCall> lines;
     // Allocator
     int64_t calls = 0;
-    int64_t fail_at = -1;     // refuse this call (1-based)
-    int64_t refuse_size = -1; // refuse requests of this size
-    int64_t bytes = 0;        // bytes handed out
+    int64_t fail_at = -1;       // refuse this call (1-based)
+    int64_t refuse_size = -1;   // refuse requests of this size
+    int64_t bytes = 0;          // bytes handed out
+    int64_t empty_requests = 0; // requests of no bytes
     std::set<void*> live;
     int64_t bad_releases = 0; // unknown or repeated releases
 

@@ -57,6 +57,25 @@ TEST(MathmlMemory, EveryRefusedAllocationIsReportedAndReleased) {
     EXPECT_EQ(Drawing(kMixed, 5).status, 29);
 }
 
+// A bump allocator hands out a block of no bytes at its fill mark, which it
+// cannot tell from the next block when it comes back: empty containers ask
+// for nothing.
+TEST(MathmlMemory, EmptyContainersAskForNoEmptyBlock) {
+    const char* const cases[] = {
+        "<math><mtable></mtable></math>",
+        "<math><mtable><mtr></mtr></mtable></math>",
+        "<math><mtable><mtr><mtd></mtd></mtr></mtable></math>",
+        "<math><mrow></mrow></math>",
+        "<math><mtable><mtr><mtl/></mtr></mtable></math>",
+    };
+    for (const char* text : cases) {
+        const Drawing d(text, -1);
+        EXPECT_EQ(d.host.empty_requests, 0) << text;
+        EXPECT_EQ(d.host.bad_releases, 0) << text;
+        EXPECT_TRUE(d.host.live.empty()) << text;
+    }
+}
+
 TEST(MathmlMemory, FreeTwiceIsHarmless) {
     FakeHost host;
     MathLayout layout;
