@@ -25,3 +25,30 @@ static_assert(sizeof(PlotStyle) == 28);
 static_assert(offsetof(PlotStyle, line_style) == 8);
 static_assert(offsetof(PlotStyle, line_color) == 12);
 static_assert(offsetof(PlotStyle, marker_face_color) == 24);
+
+// Flag bits of PlotStyle::flags.
+constexpr uint8_t kStyleDefaultColor = 0x01;
+constexpr uint8_t kStyleThick = 0x02;
+constexpr uint8_t kStyleFill = 0x04;
+constexpr uint8_t kStyleArrowStart = 0x08;
+constexpr uint8_t kStyleArrowEnd = 0x10;
+constexpr uint8_t kStyleStems = 0x20;
+constexpr uint8_t kStyleStairs = 0x40;
+constexpr uint8_t kStyleNoFaceColor = 0x80;
+
+// The default style: no width or size, solid line, no marker, default
+// colour, black line, fill and edge, white face.
+void init_plot_style(PlotStyle* style);
+
+// Style strings ("r-o", "h(ff000080)f"). With n < 0 counts the elements
+// into *count and leaves the style; with n >= 0 applies element n to the
+// style. 0 or 109.
+int parse_style_string(const char* text, int64_t length, int32_t n, int32_t* count,
+                       PlotStyle* style);
+// The style starts as a copy of base (the default style when null); a
+// non-empty text applies its element (index mod count). 0 or 109.
+int style_from_string_cycled(const char* text, int64_t length, int64_t index, const PlotStyle* base,
+                             PlotStyle* style);
+// A colour name (case-insensitive) or "#rgb", "#rgba", "#rrggbb",
+// "#rrggbbaa": true with the colour.
+bool color_from_text(const char* text, int64_t length, ColorWord* color);

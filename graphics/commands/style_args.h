@@ -1,0 +1,28 @@
+// Styles and colours given as builtin arguments: style strings, style
+// structures and named line options, and colour values. Positions count
+// from the top of the stack (0 is the last input).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/builtin.h"
+#include "graphics/commands/plot_style.h"
+
+// Reads and pops the top value as a colour (a name or "#" text, a 1-, 3- or
+// 4-element real array, an 8- or 16-bit unsigned array). An empty value is
+// no colour: *present false and *color unchanged. An unknown name raises
+// "vk:colorname" ("Unknown color name") and returns its status.
+int parse_color_name(EngineContext* ctx, ColorWord* color, bool* present);
+// True when the argument can be a style: a string, a structure (array)
+// whose every field is a line option, or a list or cell whose first
+// element is one of these.
+bool style_argument_kind(EngineContext* ctx, int position);
+// Gathers the named arguments that are line options into a style
+// structure among the inputs; *nin is updated.
+int parse_style_argument(EngineContext* ctx, int* nin);
+// Reads a style string or style structure at `position` into k styles,
+// each starting from base (the default style when null). The styles live
+// in a scratch value that replaces the argument on the stack; *styles
+// points into it until the stack changes.
+int read_line_options(EngineContext* ctx, int position, const PlotStyle* base, PlotStyle** styles,
+                      int32_t* count);
