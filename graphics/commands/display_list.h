@@ -23,6 +23,10 @@ constexpr int32_t kSubplotMarkerSize = 5; // [77, -1, -1, 1, k]
 constexpr int32_t kLongStyleSize = 8;     // packed style with markers
 constexpr int32_t kShortStyleSize = 4;    // packed style without
 
+// "Plot memory overflow" (VK:plotOverflow): a record does not fit; the
+// runtime grows the heap and draws again.
+constexpr int kPlotOverflow = 10001;
+
 // The list a writer appends to: the doubles at the cursor's base, their
 // number and the address of the write index (the header's word).
 struct ListView {
@@ -48,7 +52,8 @@ void pack_plot_style(const PlotStyle& style, int32_t record, double* list, bool 
 // subplot 0 (10001 when the capacity is below 5), after which `fresh` is
 // true and the caller resets the subplot's limits. `need` is the room of
 // the records the writer will append; 10001 when they do not fit with the
-// start record. Nothing is written on failure.
+// start record. Nothing is written on failure: the start record is
+// written only together with room for the records after it.
 int list_begin_write(const ListView& list, int64_t need, bool* fresh);
 
 // The header of the record at `position`, n as a whole number.
