@@ -42,7 +42,7 @@ void init_plot_style(PlotStyle* style);
 
 // Style strings ("r-o", "h(ff000080)f"). With n < 0 counts the elements
 // into *count and leaves the style; with n >= 0 applies element n to the
-// style. 0 or 109.
+// style (109 when the text has no element n). 0 or 109.
 int parse_style_string(const char* text, int64_t length, int32_t n, int32_t* count,
                        PlotStyle* style);
 // The style starts as a copy of base (the default style when null); a
@@ -52,3 +52,16 @@ int style_from_string_cycled(const char* text, int64_t length, int64_t index, co
 // A colour name (case-insensitive) or "#rgb", "#rgba", "#rrggbb",
 // "#rrggbbaa": true with the colour.
 bool color_from_text(const char* text, int64_t length, ColorWord* color);
+
+// The same readers over the 16-bit units of a character array; units
+// beyond ASCII match nothing.
+int parse_style_string(const uint16_t* text, int64_t length, int32_t n, int32_t* count,
+                       PlotStyle* style);
+int style_from_string_cycled(const uint16_t* text, int64_t length, int64_t index,
+                             const PlotStyle* base, PlotStyle* style);
+bool color_from_text(const uint16_t* text, int64_t length, ColorWord* color);
+// Every element of a text at once: styles[i] = base with element i applied,
+// for the first `count` elements (count as parse_style_string gives it).
+// One pass however many elements. 0 or 109.
+int parse_style_elements(const uint16_t* text, int64_t length, const PlotStyle* base,
+                         PlotStyle* styles, int32_t count);

@@ -8,6 +8,11 @@
 #include "engine/builtin.h"
 #include "graphics/commands/plot_style.h"
 
+// The options of style structures, in order: ArrowEnd, ArrowStart, Color,
+// Fill, FillColor, LineStyle, LineWidth, Marker, MarkerEdgeColor,
+// MarkerFaceColor, Size, Stairs, Stems; ended by an OPT_END row.
+extern const OptionDescriptor kLineOptionTable[];
+
 // Reads and pops the top value as a colour (a name or "#" text, a 1-, 3- or
 // 4-element real array, an 8- or 16-bit unsigned array). An empty value is
 // no colour: *present false and *color unchanged. An unknown name raises
@@ -18,10 +23,15 @@ int parse_color_name(EngineContext* ctx, ColorWord* color, bool* present);
 // element is one of these.
 bool style_argument_kind(EngineContext* ctx, int position);
 // Gathers the named arguments that are line options into a style
-// structure among the inputs; *nin is updated.
+// structure among the inputs: merged into the last style structure given,
+// else into a new one in their place; nothing when that structure is an
+// array of more than one element. *nin is updated.
 int parse_style_argument(EngineContext* ctx, int* nin);
-// Reads a style string or style structure at `position` into k styles,
-// each starting from base (the default style when null). The styles live
+// Reads a style string (one style per element) or style structure (one per
+// element of the structure array; a list or cell of structures first
+// becomes one) at `position` into k styles, each starting from base (the
+// default style when null). LineWidth and Size times 10^6 must be finite
+// and fit in int32 (else 104). The styles live
 // in a scratch value that replaces the argument on the stack; *styles
 // points into it until the stack changes.
 int read_line_options(EngineContext* ctx, int position, const PlotStyle* base, PlotStyle** styles,

@@ -1,5 +1,5 @@
 // The default figure settings.
-#include "runtime/block/figure_settings.h"
+#include "graphics/commands/figure_settings.h"
 
 namespace {
 
