@@ -3,18 +3,18 @@
 // between equal diagonal entries from f's series, and Parlett's recurrence
 // for the rest. funm calls its function once per eigenvalue as a resumable
 // builtin; its state lies on the stacks as ordinary values, bottom to top:
-// T, fun, U, F, the 1-based index k, and during a call T(k-1, k-1).
+// T, fun, U, F, the 1-based index k, and during a call T(k-1, k-1). funm
+// knows the series of the elementary functions it is given by name, and
+// refuses, with a message, a result the recurrence could not get right.
+// A NaN or infinite entry gives NaN.
 #include <algorithm>
 #include <cmath>
 
-#include "engine/kernels/complex_arith.h"
-#include "engine/kernels/confluent.h"
 #include "engine/kernels/schur.h"
 #include "numlib/linalg/linalg.h"
 #include "numlib/linalg/linalg_util.h"
 #include "numlib/linalg/matfun_series.h"
 
-using kern::Cx;
 using linalg::Mat;
 
 namespace {
