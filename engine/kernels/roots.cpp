@@ -374,6 +374,16 @@ bool poly_roots_iter_complex(SplitComplex c, ptrdiff_t n, SplitComplex roots) {
     return true;
 }
 
+void companion_matrix(const double* c, ptrdiff_t n, double* m) {
+    std::fill(m, m + n * n, 0.0);
+    for (ptrdiff_t j = 0; j < n; ++j) {
+        m[j] = -c[j + 1] / c[0];
+    }
+    for (ptrdiff_t i = 1; i < n; ++i) {
+        m[i * n + i - 1] = 1;
+    }
+}
+
 bool poly_roots_companion(const double* c, ptrdiff_t n, SplitComplex roots, double* scratch,
                           bool* complex_root) {
     if (complex_root != nullptr) *complex_root = false;
@@ -384,14 +394,9 @@ bool poly_roots_companion(const double* c, ptrdiff_t n, SplitComplex roots, doub
     if (n == 1) set_root(roots, 0, -c[1] / c[0], 0);
     if (n <= 1) return true;
     double* m = scratch;
-    std::fill(m, m + n * n, 0.0);
-    for (ptrdiff_t j = 0; j < n; ++j) {
-        m[j] = -c[j + 1] / c[0];
-    }
-    for (ptrdiff_t i = 1; i < n; ++i) {
-        m[i * n + i - 1] = 1;
-    }
-    hessenberg_elim(m, n, ints_in(m + n * n));
+    companion_matrix(c, n, m);
+    balance_matrix(m, n, m + n * n);
+    hessenberg_elim(m, n, ints_in(m + n * n + n));
     if (!hessenberg_qr_eig(m, n, roots.re, roots.im)) {
         // The matrix is spent; the iteration deflates a copy of c there.
         std::copy(c, c + n + 1, m);
@@ -426,6 +431,7 @@ bool poly_roots_companion_complex(ConstSplitComplex c, ptrdiff_t n, SplitComplex
     for (ptrdiff_t i = 1; i < n; ++i) {
         t.re[i * n + i - 1] = 1;
     }
+    balance_matrix_complex(t, n, scratch + 2 * nn + 2 * n);
     if (!schur_complex(t, n, {nullptr, nullptr}, scratch + 2 * nn)) {
         SplitComplex copy = {scratch, scratch + n + 1};
         std::copy(c.re, c.re + n + 1, copy.re);

@@ -60,13 +60,19 @@ bool poly_from_complex_roots(ConstSplitComplex roots, ptrdiff_t n, SplitComplex 
 
 // Doubles of scratch the companion root finders need.
 inline ptrdiff_t poly_roots_companion_scratch(ptrdiff_t n) {
-    return n * n + n;
+    return n * n + 2 * n;
 }
 inline ptrdiff_t poly_roots_companion_complex_scratch(ptrdiff_t n) {
-    return 2 * n * n + 2 * n;
+    return 2 * n * n + 3 * n;
 }
 
-// The roots of c as the eigenvalues of its companion matrix, in their
+// The companion matrix of c (degree n >= 1, c[0] != 0): row 0 holds
+// -c[j+1] / c[0], ones lie on the subdiagonal.
+void companion_matrix(const double* c, ptrdiff_t n, double* m);
+
+// The roots of c as the eigenvalues of its companion matrix, balanced so
+// that its entries, which grow like the coefficients, do not drown the
+// small eigenvalues in the iteration's rounding; in their
 // eigenvalue slots (pairs with + first). When the eigenvalue iteration does
 // not converge, poly_roots_iter takes over on a copy of c in the scratch.
 // *complex_root (when given) tells whether some root has a non-zero or NaN
@@ -76,7 +82,7 @@ inline ptrdiff_t poly_roots_companion_complex_scratch(ptrdiff_t n) {
                                         double* scratch, bool* complex_root);
 
 // The roots of the complex c as the diagonal of the complex Schur form of
-// its companion matrix, in order; poly_roots_iter_complex on a copy of c when
+// its balanced companion matrix, in order; poly_roots_iter_complex on a copy of c when
 // the Schur form does not converge. False only when that failed too.
 [[nodiscard]] bool poly_roots_companion_complex(ConstSplitComplex c, ptrdiff_t n,
                                                 SplitComplex roots, double* scratch);

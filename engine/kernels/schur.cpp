@@ -279,6 +279,14 @@ void split_complex_blocks(SplitComplex t, ptrdiff_t n, SplitComplex q) {
     }
 }
 
+// An infinite or NaN entry has no Schur form: the sweeps would run to the
+// cap, and a 2-by-2 block would take a NaN subdiagonal for a negligible one.
+bool all_finite(const double* a, const double* b, ptrdiff_t n) {
+    for (ptrdiff_t k = 0; k < n * n; ++k)
+        if (!std::isfinite(a[k]) || (b != nullptr && !std::isfinite(b[k]))) return false;
+    return true;
+}
+
 } // namespace
 
 void schur_double_shift_step(double* t, ptrdiff_t n, double* q, ptrdiff_t l, ptrdiff_t deflated,
@@ -292,6 +300,7 @@ void schur_double_shift_step_complex(SplitComplex t, ptrdiff_t n, SplitComplex q
 }
 
 bool schur_real(double* t, ptrdiff_t n, double* q, double* scratch, bool* complex_pair) {
+    if (!all_finite(t, nullptr, n)) return false;
     hessenberg_reduce(t, n, q, scratch);
     if (!converge(t, n, q, 10)) return false;
     standardise_real(t, n, q, complex_pair);
@@ -331,6 +340,7 @@ void schur_real_to_complex(SplitComplex t, ptrdiff_t n, SplitComplex q) {
 }
 
 bool schur_complex(SplitComplex t, ptrdiff_t n, SplitComplex q, double* scratch) {
+    if (!all_finite(t.re, t.im, n)) return false;
     hessenberg_reduce_complex(t, n, q, scratch);
     if (!converge(t, n, q, 20)) return false;
     split_complex_blocks(t, n, q);

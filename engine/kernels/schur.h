@@ -5,6 +5,7 @@
 // it receives the orthogonal or unitary factor. The Schur kernels return
 // false when 100 * n sweeps did not converge; T and Q then hold the last
 // sweep's state, and the caller reports "Algorithm does not converge".
+// They return false at once, T unchanged, when an entry is NaN or infinite.
 #pragma once
 
 #include <cstddef>

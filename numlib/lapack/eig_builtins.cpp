@@ -1,6 +1,9 @@
 // eig: eigenvalues and right eigenvectors of one matrix (xGEEV) or of a
 // pencil A - lambda B (xGEGV, or xGGEV where the older driver is missing),
-// in the order and normalisation LAPACK gives them. The drivers do not
+// in the order and normalisation LAPACK gives them. A real symmetric or
+// complex Hermitian matrix goes to the symmetric driver (DSYEV, ZHEEV):
+// real eigenvalues in ascending order and orthonormal vectors, which the
+// general driver loses on a large cluster. The drivers do not
 // return sensibly on NaN or Inf, so such an entry gives 9 first.
 //
 // The outputs replace the arguments: LAPACK's arrays start beyond the
@@ -81,6 +84,59 @@ int push_eigen(EngineContext* ctx, int outputs, const Eigen& e) {
         lapack::unpack_real_eigenvectors(n, e.vr, e.wi, v.re, v.im);
     else
         lapack::transpose_from_lapack(n, n, e.vr, v.re);
+    return 0;
+}
+
+// A(i, j) = conj(A(j, i)) exactly, the diagonal real.
+bool hermitian(const Mat& a) {
+    const int64_t n = a.rows;
+    for (int64_t i = 0; i < n; ++i) {
+        if (a.im && a.im[i * n + i] != 0) return false;
+        for (int64_t j = 0; j < i; ++j) {
+            if (a.re[i * n + j] != a.re[j * n + i]) return false;
+            if (a.im && a.im[i * n + j] != -a.im[j * n + i]) return false;
+        }
+    }
+    return true;
+}
+
+// e (n-by-1, real), or D (real) under V, by DSYEV or ZHEEV.
+int eig_hermitian(EngineContext* ctx, int outputs, const Mat& a) {
+    const int64_t n = a.rows;
+    const bool complex = a.im != nullptr;
+    const int64_t w = complex ? 2 : 1;
+    const int64_t gap = output_gap(outputs, n, payload_units(n, n, complex));
+    int64_t doubles = w * n * n + n + w * std::max<int64_t>(3 * n, 1);
+    if (complex) doubles += std::max<int64_t>(3 * n, 1);
+    Workspace ws;
+    if (int st = ws.open_over(ctx, outputs, gap, doubles)) return st;
+    double* copy = ws.take(w * n * n);
+    double* values = ws.take(n);
+    double* rwork = complex ? ws.take(std::max<int64_t>(3 * n, 1)) : nullptr;
+    int lwork = 0;
+    double* work = ws.rest(w, &lwork);
+    lapack::to_lapack(a, copy);
+    const char jobz = outputs == 2 ? 'V' : 'N';
+    const int ni = int(n);
+    int info = 0;
+    lapack::begin_call();
+    if (complex)
+        zheev_(&jobz, "L", &ni, copy, &ni, values, work, &lwork, rwork, &info, 1, 1);
+    else
+        dsyev_(&jobz, "L", &ni, copy, &ni, values, work, &lwork, &info, 1, 1);
+    if (int st = lapack::end_call(info)) return st;
+    if (info > 0) return ST_NO_CONVERGENCE;
+    stack_drop_below(ctx, 0, 1);
+    Mat d, v;
+    if (outputs == 1) {
+        if (int st = linalg::push_mat(ctx, n, 1, false, &d)) return st;
+        std::copy(values, values + n, d.re);
+        return 0;
+    }
+    if (int st = linalg::push_mat(ctx, n, n, false, &d)) return st;
+    lapack::diagonal_from_vector(n, n, values, d.re);
+    if (int st = linalg::push_mat(ctx, n, n, complex, &v)) return st;
+    lapack::from_lapack(copy, v);
     return 0;
 }
 
@@ -220,5 +276,6 @@ int lapack_eig(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
     if (!lapack::all_finite(a.re, a.im, a.count()) ||
         (nargin == 2 && !lapack::all_finite(b.re, b.im, b.count())))
         return ST_NO_CONVERGENCE;
-    return nargin == 1 ? eig_one(ctx, outputs, a) : eig_pencil(ctx, outputs, a, b);
+    if (nargin == 2) return eig_pencil(ctx, outputs, a, b);
+    return hermitian(a) ? eig_hermitian(ctx, outputs, a) : eig_one(ctx, outputs, a);
 }

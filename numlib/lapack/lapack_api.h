@@ -95,6 +95,11 @@ void dgeev_(const char* jobvl, const char* jobvr, const int* n, double* a, const
 void zgeev_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda,
             double* w, double* vl, const int* ldvl, double* vr, const int* ldvr, double* work,
             const int* lwork, double* rwork, int* info, size_t jobvl_len, size_t jobvr_len);
+void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
+            double* work, const int* lwork, int* info, size_t jobz_len, size_t uplo_len);
+void zheev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
+            double* work, const int* lwork, double* rwork, int* info, size_t jobz_len,
+            size_t uplo_len);
 // The pencil drivers: xGEGV, or xGGEV with the same arguments where a
 // LAPACK lacks the older ones (OZM_LAPACK_GGEV).
 void dgegv_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda,

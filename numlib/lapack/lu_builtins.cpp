@@ -1,7 +1,7 @@
 // lu, det and rcond: the LU factorisation with partial pivoting (DGETRF,
 // ZGETRF) and the 1-norm condition estimate (DLANGE, DGECON). An exactly
 // singular matrix is no error: its factors are what the factorisation
-// gives.
+// gives. lu factors rectangular matrices too.
 #include <algorithm>
 
 #include "numlib/lapack/convert.h"
@@ -41,11 +41,12 @@ int factor(const Mat& a, double* lu, int32_t* ipiv) {
     return lapack::end_call(info);
 }
 
-// The row permutation p of the interchanges: P A = L U with P(i, p[i]) = 1.
-void permutation(int64_t n, const int32_t* ipiv, int32_t* p) {
-    for (int64_t i = 0; i < n; ++i)
+// The row permutation p (m entries) of the f interchanges: P A = L U with
+// P(i, p[i]) = 1.
+void permutation(int64_t m, int64_t f, const int32_t* ipiv, int32_t* p) {
+    for (int64_t i = 0; i < m; ++i)
         p[i] = int32_t(i);
-    for (int64_t k = 0; k < n; ++k)
+    for (int64_t k = 0; k < f; ++k)
         std::swap(p[k], p[ipiv[k] - 1]);
 }
 
@@ -61,12 +62,82 @@ void unit_diagonal(int64_t n, double* lu, bool complex) {
     }
 }
 
+// The m-by-f unit lower triangle of the column-major m-by-n factor (leading
+// dimension m), row i of it placed at row p[i] (p null: at row i).
+void unit_lower(int64_t m, int64_t f, const double* lu, bool complex, const int32_t* p,
+                const Mat& l) {
+    for (int64_t i = 0; i < m; ++i) {
+        const int64_t row = p ? p[i] : i;
+        for (int64_t j = 0; j < f; ++j) {
+            const int64_t at = i + m * j;
+            const double re = j < i ? (complex ? lu[2 * at] : lu[at]) : j == i ? 1.0 : 0.0;
+            l.re[row * f + j] = re;
+            if (complex) l.im[row * f + j] = j < i ? lu[2 * at + 1] : 0.0;
+        }
+    }
+}
+
+// lu of an m-by-n A with m != n: every output is pushed (P m-by-m real, U
+// f-by-n, L m-by-f, f = min(m, n); or Y m-by-n), and A removed at the end.
+int lu_rectangular(EngineContext* ctx, int outputs, const Mat& a0) {
+    const int64_t m = a0.rows, n = a0.cols, f = std::min(m, n);
+    const bool complex = a0.im != nullptr;
+    int64_t pushed = lapack::payload_units(m, n, complex);
+    if (outputs > 1)
+        pushed = lapack::payload_units(f, n, complex) + lapack::payload_units(m, f, complex) +
+                 (outputs == 3 ? m * m : 0);
+    const int64_t scratch = lapack::scratch_bytes(lapack::payload_units(m, n, complex), f) +
+                            lapack::scratch_bytes(0, m);
+    if (int st = linalg::check_room(ctx, outputs, pushed, scratch / 8 + 1)) return st;
+    Mat p_out, u, l;
+    if (outputs == 3) linalg::push_mat(ctx, m, m, false, &p_out);
+    if (outputs > 1) linalg::push_mat(ctx, f, n, complex, &u);
+    linalg::push_mat(ctx, m, outputs > 1 ? f : n, complex, &l);
+    Mat a;
+    linalg::get_mat(ctx, outputs, &a);
+    Workspace w;
+    if (int st = w.open(ctx, scratch)) return st;
+    double* lu = w.take(lapack::payload_units(m, n, complex));
+    int32_t* ipiv = w.take_ints(f);
+    int32_t* p = w.take_ints(m);
+    lapack::to_lapack(a, lu);
+    const int mi = int(m), ni = int(n);
+    int info = 0;
+    lapack::begin_call();
+    if (f == 0)
+        ; // nothing to factor, and LAPACK wants a leading dimension of 1
+    else if (complex)
+        zgetrf_(&mi, &ni, lu, &mi, ipiv, &info);
+    else
+        dgetrf_(&mi, &ni, lu, &mi, ipiv, &info);
+    if (int st = lapack::end_call(info)) return st;
+    if (outputs == 1) {
+        lapack::from_lapack(lu, l);
+        return stack_drop_below(ctx, 1, 1);
+    }
+    permutation(m, f, ipiv, p);
+    if (complex)
+        lapack::upper_from_interleaved_ld(f, n, lu, m, u.re, u.im);
+    else
+        lapack::upper_from_lapack_ld(f, n, lu, m, u.re);
+    unit_lower(m, f, lu, complex, outputs == 2 ? p : nullptr, l);
+    if (outputs == 3) {
+        std::fill(p_out.re, p_out.re + m * m, 0.0);
+        for (int64_t i = 0; i < m; ++i)
+            p_out.re[i * m + p[i]] = 1;
+    }
+    return stack_drop_below(ctx, outputs, 1);
+}
+
 } // namespace
 
 int lapack_lu(EngineContext* ctx, int, int nargout, uintptr_t) {
     Mat a;
-    if (int st = square_argument(ctx, &a)) return st;
     const int outputs = std::min(linalg::output_count(nargout), 3);
+    if (int st = square_argument(ctx, &a)) {
+        if (st != ST_BAD_SIZE) return st;
+        return lu_rectangular(ctx, outputs, a);
+    }
     const int64_t n = a.rows;
     if (n == 0) {
         if (int st = linalg::check_room(ctx, outputs - 1, 0, 0)) return st;
@@ -95,7 +166,7 @@ int lapack_lu(EngineContext* ctx, int, int nargout, uintptr_t) {
     int32_t* ipiv = w.take_ints(n);
     int32_t* p = w.take_ints(n);
     if (int st = factor(a, lu, ipiv)) return st;
-    permutation(n, ipiv, p);
+    permutation(n, n, ipiv, p);
     // out[0] is the deepest output, out[outputs - 1] the first.
     Mat out[3];
     for (int k = 0; k < outputs; ++k)

@@ -2,6 +2,9 @@
 // Hessenberg QR iteration (other real ones) or the complex Schur form;
 // eigenvectors as null vectors of A - lambda*I from the singular value
 // decomposition, one decomposition for a cluster of nearly equal values.
+// Symmetric and Hermitian matrices keep their structure: real eigenvalues
+// in ascending order, and orthonormal vectors from the rotations or the
+// unitary Schur factor.
 #include <algorithm>
 #include <cmath>
 
@@ -25,9 +28,10 @@ bool symmetric(const Mat& a) {
     return true;
 }
 
-// Scratch of the eigenvalue kernels for the n-by-n matrix.
+// Scratch of the eigenvalue kernels for the n-by-n matrix, the balancing
+// scales first.
 int64_t values_scratch(int64_t n, bool complex) {
-    return complex ? kern::schur_complex_scratch(n) : kern::doubles_for_ints(n);
+    return n + (complex ? kern::schur_complex_scratch(n) : kern::doubles_for_ints(n));
 }
 
 // Scratch of the eigenvector step: the values, A - lambda*I and its
@@ -37,9 +41,17 @@ int64_t vectors_scratch(int64_t n) {
 }
 
 // The eigenvalues of c (destroyed) into re and im; false when the
-// iteration did not converge.
+// iteration did not converge. c is balanced first: a diagonal similarity
+// keeps the eigenvalues, and rows and columns of like size keep the
+// iteration's rounding relative to the eigenvalues, not to the largest
+// entry.
 bool eigenvalues(const Mat& c, double* re, double* im, double* work) {
     const int64_t n = c.rows;
+    if (c.im)
+        kern::balance_matrix_complex({c.re, c.im}, n, work);
+    else
+        kern::balance_matrix(c.re, n, work);
+    work += n;
     if (c.im) {
         if (!kern::schur_complex({c.re, c.im}, n, {nullptr, nullptr}, work)) return false;
         for (int64_t k = 0; k < n; ++k) {
@@ -95,6 +107,69 @@ int64_t cluster_vectors(const Mat& a, const double* lre, const double* lim, int6
     return c;
 }
 
+// A(i, j) = conj(A(j, i)) exactly, the diagonal real.
+bool hermitian(const Mat& a) {
+    const int64_t n = a.rows;
+    for (int64_t i = 0; i < n; ++i) {
+        if (a.im[i * n + i] != 0) return false;
+        for (int64_t j = 0; j < i; ++j)
+            if (!(a.re[i * n + j] == a.re[j * n + i]) || !(a.im[i * n + j] == -a.im[j * n + i]))
+                return false;
+    }
+    return true;
+}
+
+// Sorts the n values ascending (NaN last) and the columns of V (n-by-n,
+// null when absent) with them; scratch holds 2n doubles.
+void sort_ascending(double* d, const Mat& v, int64_t n, double* scratch) {
+    int32_t* order = kern::ints_in(scratch);
+    double* row = scratch + n;
+    for (int64_t k = 0; k < n; ++k)
+        order[k] = int32_t(k);
+    std::stable_sort(order, order + n, [d](int32_t x, int32_t y) {
+        return d[x] < d[y] || (!std::isnan(d[x]) && std::isnan(d[y]));
+    });
+    auto permute = [&](double* p) {
+        for (int64_t k = 0; k < n; ++k)
+            row[k] = p[order[k]];
+        std::copy(row, row + n, p);
+    };
+    permute(d);
+    for (int64_t i = 0; v.re && i < n; ++i) {
+        permute(v.re + i * n);
+        if (v.im) permute(v.im + i * n);
+    }
+}
+
+// D (n-by-n) from the values in its first n elements, expanded in place
+// from the last row up.
+void expand_diagonal(double* d, int64_t n) {
+    for (int64_t i = n - 1; i >= 0; --i) {
+        const double x = d[i];
+        std::fill(d + i * n, d + i * n + n, 0.0);
+        d[i * n + i] = x;
+    }
+}
+
+// Hermitian A: the complex Schur form is diagonal up to rounding, its
+// diagonal real, and the unitary factor holds the vectors.
+int eig_hermitian(EngineContext* ctx, int64_t n, bool two) {
+    const int64_t scratch = std::max<int64_t>(kern::schur_complex_scratch(n), 2 * n);
+    const int64_t units = two ? 3 * n * n : n;
+    if (int st = linalg::check_room(ctx, two ? 2 : 1, units, scratch)) return st;
+    Mat d, v, a;
+    linalg::push_mat(ctx, n, two ? n : 1, false, &d);
+    if (two) linalg::push_mat(ctx, n, n, true, &v);
+    linalg::get_mat(ctx, two ? 2 : 1, &a);
+    double* work = linalg::reserve(ctx, scratch);
+    if (!kern::schur_complex({a.re, a.im}, n, {v.re, v.im}, work)) return ST_NO_CONVERGENCE;
+    for (int64_t k = 0; k < n; ++k)
+        d.re[k] = a.re[k * n + k];
+    sort_ascending(d.re, v, n, work);
+    if (two) expand_diagonal(d.re, n);
+    return stack_drop_below(ctx, two ? 2 : 1, 1);
+}
+
 int eig_symmetric(EngineContext* ctx, int64_t n, bool two) {
     const int64_t scratch = kern::sym_eig_jacobi_scratch(n);
     const int64_t units = two ? 2 * n * n : n;
@@ -103,15 +178,10 @@ int eig_symmetric(EngineContext* ctx, int64_t n, bool two) {
     linalg::push_mat(ctx, n, two ? n : 1, false, &d);
     if (two) linalg::push_mat(ctx, n, n, false, &v);
     linalg::get_mat(ctx, two ? 2 : 1, &a);
-    kern::sym_eig_jacobi(a.re, n, d.re, two ? v.re : nullptr, linalg::reserve(ctx, scratch));
-    if (two) {
-        // Expanded in place from the last row up: row 0 holds the values.
-        for (int64_t i = n - 1; i >= 0; --i) {
-            const double x = d.re[i];
-            std::fill(d.re + i * n, d.re + i * n + n, 0.0);
-            d.re[i * n + i] = x;
-        }
-    }
+    double* work = linalg::reserve(ctx, scratch);
+    kern::sym_eig_jacobi(a.re, n, d.re, two ? v.re : nullptr, work);
+    sort_ascending(d.re, v, n, work);
+    if (two) expand_diagonal(d.re, n);
     return stack_drop_below(ctx, two ? 2 : 1, 1);
 }
 
@@ -187,5 +257,6 @@ int builtin_eig(EngineContext* ctx, int, int nargout, uintptr_t) {
     if (int st = linalg::get_mat_retry(ctx, 0, &a)) return st;
     if (!a.square()) return ST_NON_SQUARE;
     if (symmetric(a)) return eig_symmetric(ctx, a.rows, two);
+    if (a.im && hermitian(a)) return eig_hermitian(ctx, a.rows, two);
     return two ? eig_vectors(ctx, a) : eig_values(ctx, a);
 }

@@ -61,6 +61,17 @@ void set_identity(const Mat& m) {
     set_diagonal(m, nullptr, nullptr);
 }
 
+bool all_finite(const Mat& m) {
+    for (int64_t k = 0; k < m.count(); ++k)
+        if (!std::isfinite(m.re[k]) || (m.im && !std::isfinite(m.im[k]))) return false;
+    return true;
+}
+
+void fill_nan(const Mat& m) {
+    std::fill(m.re, m.re + m.count(), NAN);
+    if (m.im) std::fill(m.im, m.im + m.count(), NAN);
+}
+
 void complete_basis(const Mat& q, const double* w, int64_t nw) {
     const int64_t n = q.rows, c = q.cols;
     const double tol = nw > 0 ? double(std::max(n, c)) * kEps * w[0] : 0.0;

@@ -58,6 +58,10 @@ void set_diagonal(const Mat& m, const double* d_re, const double* d_im);
 // Sets the matrix to the identity (rectangular: ones on the diagonal).
 void set_identity(const Mat& m);
 
+// Whether every element (both parts) is finite; every element set to NaN.
+bool all_finite(const Mat& m);
+void fill_nan(const Mat& m);
+
 // Columns of the rows-by-cols matrix q (stride cols) whose singular value
 // in w is negligible are replaced by unit vectors orthogonal to the other
 // columns, so that q is orthonormal (unitary) even for a rank-deficient

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <cstring>
 
 #include "engine/kernels/complex_arith.h"
 #include "engine/kernels/confluent.h"
@@ -58,9 +60,67 @@ bool log_coefficient(Cx lambda, ptrdiff_t j, const void*, Cx* out) {
     return true;
 }
 
+// A function known only by its values.
+bool no_coefficient(Cx, ptrdiff_t, const void*, Cx*) {
+    return false;
+}
+
+// Of exp: e^lambda / j!.
+bool exp_coefficient(Cx lambda, ptrdiff_t j, const void*, Cx* out) {
+    std::complex<double> v = std::exp(std::complex<double>(lambda.re, lambda.im));
+    for (ptrdiff_t i = 2; i <= j; ++i)
+        v /= double(i);
+    *out = {v.real(), v.imag()};
+    return true;
+}
+
+// The derivatives of sin, cos, sinh and cosh repeat with period 4 (2 for
+// the hyperbolic ones): f^(j) = sign * g with g one of the pair.
+template <bool hyperbolic, bool cosine>
+bool trig_coefficient(Cx lambda, ptrdiff_t j, const void*, Cx* out) {
+    const std::complex<double> z(lambda.re, lambda.im);
+    const bool odd = j % 2 == 1;
+    std::complex<double> v;
+    if (hyperbolic) {
+        v = odd != cosine ? std::cosh(z) : std::sinh(z);
+    } else {
+        v = odd != cosine ? std::cos(z) : std::sin(z);
+        // sin: sin, cos, -sin, -cos; cos: cos, -sin, -cos, sin.
+        const ptrdiff_t phase = (j + (cosine ? 1 : 0)) % 4;
+        if (phase >= 2) v = -v;
+    }
+    for (ptrdiff_t i = 2; i <= j; ++i)
+        v /= double(i);
+    *out = {v.real(), v.imag()};
+    return true;
+}
+
 } // namespace
 
 namespace linalg {
+
+bool funm_confluent(const char* name, int32_t length, const double* t_re, const double* t_im,
+                    int64_t n, double* f_re, double* f_im) {
+    struct Named {
+        const char* name;
+        kern::TaylorCoefficient coefficient;
+    };
+    static const Named kNamed[] = {
+        {"exp", exp_coefficient},
+        {"sin", trig_coefficient<false, false>},
+        {"cos", trig_coefficient<false, true>},
+        {"sinh", trig_coefficient<true, false>},
+        {"cosh", trig_coefficient<true, true>},
+        {"log", log_coefficient},
+        {"sqrt", sqrt_coefficient},
+    };
+    kern::TaylorCoefficient coefficient = no_coefficient;
+    for (const Named& f : kNamed)
+        if (name && int32_t(std::strlen(f.name)) == length &&
+            std::memcmp(f.name, name, length) == 0)
+            coefficient = f.coefficient;
+    return kern::confluent_entries({t_re, t_im}, {f_re, f_im}, n, coefficient, nullptr);
+}
 
 void sqrt_log_diagonal(uintptr_t selector, const double* t_re, const double* t_im, int64_t n,
                        double* f_re, double* f_im) {

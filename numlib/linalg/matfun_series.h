@@ -26,4 +26,11 @@ void sqrt_log_diagonal(uintptr_t selector, const double* t_re, const double* t_i
 [[nodiscard]] bool sqrt_log_confluent(uintptr_t selector, const double* t_re, const double* t_im,
                                       int64_t n, double* f_re, double* f_im);
 
+// The same for funm: from the series of the elementary function `name`
+// names (exp, sin, cos, sinh, cosh, log, sqrt); with another name, or
+// none (null), f's series is not known and coupled equal entries give
+// false.
+[[nodiscard]] bool funm_confluent(const char* name, int32_t length, const double* t_re,
+                                  const double* t_im, int64_t n, double* f_re, double* f_im);
+
 } // namespace linalg

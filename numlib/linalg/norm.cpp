@@ -101,6 +101,35 @@ double largest_sum(const Mat& a, bool by_rows) {
     return best;
 }
 
+// The largest singular value. The matrix (the argument's payload, removed
+// afterwards) is first scaled by a power of two that brings its largest
+// modulus near 1, so that the squares the decomposition forms neither
+// overflow nor vanish; a NaN gives NaN and an infinite entry Inf.
+int two_norm(const Mat& a, double* w, double* scratch, double* result) {
+    double big = 0;
+    for (int64_t k = 0; k < a.count(); ++k) {
+        const double x = modulus(a, k);
+        if (std::isnan(x)) {
+            *result = x;
+            return 0;
+        }
+        big = std::max(big, x);
+    }
+    if (big == 0 || std::isinf(big)) {
+        *result = big;
+        return 0;
+    }
+    int e = 0;
+    std::frexp(big, &e);
+    for (int64_t k = 0; k < a.count(); ++k) {
+        a.re[k] = std::ldexp(a.re[k], -e);
+        if (a.im) a.im[k] = std::ldexp(a.im[k], -e);
+    }
+    if (!linalg::singular_values(a, w, scratch)) return ST_NO_CONVERGENCE;
+    *result = std::ldexp(w[0], e);
+    return 0;
+}
+
 } // namespace
 
 int builtin_norm(EngineContext* ctx, int nargin, int, uintptr_t) {
@@ -128,8 +157,7 @@ int builtin_norm(EngineContext* ctx, int nargin, int, uintptr_t) {
         const int64_t scratch = f + linalg::values_scratch(a.rows, a.cols, a.im != nullptr);
         if (int st = linalg::check_room(ctx, 1, 1, scratch)) return st;
         double* w = linalg::reserve(ctx, scratch);
-        if (!linalg::singular_values(a, w, w + f)) return ST_NO_CONVERGENCE;
-        result = w[0];
+        if (int st = two_norm(a, w, w + f, &result)) return st;
     } else {
         return ST_UNKNOWN_OPTION;
     }

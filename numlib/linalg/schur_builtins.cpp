@@ -87,6 +87,13 @@ int builtin_schur(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
     if (two) linalg::push_mat(ctx, n, n, cx, &u);
     if (n == 0) return 0;
     linalg::get_mat(ctx, two, &a);
+    if (!linalg::all_finite(a)) {
+        // NaN in, NaN out: the form of the finite entries would pass for
+        // the form of A.
+        linalg::fill_nan(a);
+        if (two) linalg::fill_nan(u);
+        return 0;
+    }
     double* work = linalg::reserve(ctx, scratch);
     if (cx) return kern::schur_complex({a.re, a.im}, n, {u.re, u.im}, work) ? 0 : ST_NO_CONVERGENCE;
     bool pair = false;

@@ -1,5 +1,6 @@
 // roots: the roots of one polynomial or of each column (row) of a matrix,
-// as the eigenvalues of companion matrices.
+// as the eigenvalues of balanced companion matrices: the lapack group's eig
+// for real polynomials when the group is registered, else the kernels.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -53,6 +54,67 @@ bool roots_of(const Mat& p, const Layout& l, int64_t j, const Mat& r, double* wo
     return true;
 }
 
+// The lapack group's eig, when the group is registered.
+BuiltinHandler lapack_eig(EngineContext* ctx) {
+    const BuiltinRecord* group = find_library_record(ctx, "=lapack", nullptr, 0, nullptr);
+    const BuiltinRecord* eig = group ? find_library_record(ctx, "eig", group, 0, nullptr) : nullptr;
+    return eig && eig->handler ? reinterpret_cast<BuiltinHandler>(const_cast<void*>(eig->handler))
+                               : nullptr;
+}
+
+// The roots of the real polynomial at column j as in roots_of, the
+// eigenvalues by `eig` on its companion matrix, pushed over the arguments
+// and r (p at position `below`, its coefficients from `offset` on).
+// *fallback when eig did not converge (NaN or infinite coefficients): the
+// kernels are to take the column. Another failure comes back as it is,
+// the companion matrix perhaps still pushed.
+int roots_by_eig(EngineContext* ctx, BuiltinHandler eig, int below, int64_t offset, const Layout& l,
+                 int64_t j, bool* fallback) {
+    Mat p, r;
+    linalg::get_mat(ctx, below, &p);
+    p.re += offset;
+    linalg::get_mat(ctx, 0, &r);
+    const int64_t n = l.n;
+    auto coef = [&](int64_t i) { return p.re[i * l.step + j * l.next]; };
+    int64_t lead = 0, trail = 0;
+    while (lead <= n && coef(lead) == 0)
+        ++lead;
+    while (lead <= n && trail < n - lead && coef(n - trail) == 0)
+        ++trail;
+    const int64_t k = n - lead - trail;
+    const double fill = lead > n ? std::numeric_limits<double>::quiet_NaN()
+                                 : std::numeric_limits<double>::infinity();
+    for (int64_t i = 0; i < n; ++i) {
+        r.re[i * l.k + j] = i < k + trail ? 0.0 : fill;
+        r.im[i * l.k + j] = 0;
+    }
+    if (k == 1) r.re[j] = -coef(lead + 1) / coef(lead);
+    if (k <= 1) return 0;
+    // The driver balances the matrix itself.
+    if (int st = linalg::check_room(ctx, 1, k * k, k + 1)) return st;
+    Mat m;
+    linalg::push_mat(ctx, k, k, false, &m);
+    double* c = linalg::reserve(ctx, k + 1);
+    for (int64_t i = 0; i <= k; ++i)
+        c[i] = coef(lead + i);
+    kern::companion_matrix(c, k, m.re);
+    if (int st = call_builtin_by_handler(ctx, eig, 1, 1)) {
+        if (st != ST_NO_CONVERGENCE) return st;
+        pop_top(ctx);
+        *fallback = true;
+        return 0;
+    }
+    Mat e;
+    linalg::get_mat(ctx, 0, &e);
+    linalg::get_mat(ctx, 1, &r);
+    for (int64_t i = 0; i < k; ++i) {
+        r.re[i * l.k + j] = e.re[i];
+        r.im[i * l.k + j] = e.im ? e.im[i] : 0.0;
+    }
+    pop_top(ctx);
+    return 0;
+}
+
 } // namespace
 
 int builtin_roots(EngineContext* ctx, int nargin, int, uintptr_t) {
@@ -84,14 +146,30 @@ int builtin_roots(EngineContext* ctx, int nargin, int, uintptr_t) {
     const int64_t scratch = 4 * n + 2 + kern::poly_roots_companion_complex_scratch(n);
     if (int st = linalg::check_room(ctx, 1, linalg::mat_units(n, l.k, true), scratch)) return st;
     Mat r;
+    const int32_t mark = ctx->desc_top;
     linalg::push_mat(ctx, n, l.k, true, &r);
     linalg::get_mat(ctx, nargin, &p);
     p.re += lead;
     if (p.im) p.im += lead;
-    double* work = linalg::reserve(ctx, scratch);
     bool real = true;
-    for (int64_t j = 0; j < l.k; ++j)
-        if (!roots_of(p, l, j, r, work)) return ST_NO_CONVERGENCE;
+    const BuiltinHandler eig = p.im ? nullptr : lapack_eig(ctx);
+    for (int64_t j = 0; j < l.k; ++j) {
+        bool fallback = eig == nullptr;
+        if (eig) {
+            if (int st = roots_by_eig(ctx, eig, nargin, lead, l, j, &fallback)) {
+                // The arguments stay as they were: a growth runs the call again.
+                stack_drop_to(ctx, mark);
+                return st;
+            }
+        }
+        if (!fallback) continue;
+        linalg::get_mat(ctx, nargin, &p);
+        p.re += lead;
+        if (p.im) p.im += lead;
+        linalg::get_mat(ctx, 0, &r);
+        if (!roots_of(p, l, j, r, linalg::reserve(ctx, scratch))) return ST_NO_CONVERGENCE;
+    }
+    linalg::get_mat(ctx, 0, &r);
     for (int64_t i = 0; i < n * l.k && real; ++i)
         real = r.im[i] == 0;
     if (real && !p.im) top_make_real(ctx);

@@ -6,8 +6,6 @@ assert(norm(pinv([20 0; 0 4], 0.5) - [0.05 0; 0 0], 1) < 1e-15)
 assert(norm(pinv([20 0; 0 4], tol = 0.5) - [0.05 0; 0 0.25], 1) < 1e-15)
 % - det of a non-square matrix is 21 here, 20 in the core;
 assert(strcmp(error_of(@() det(ones(2, 3))), 'OZM:badSize'))
-% - lu takes square matrices only here; the base lu factors any shape.
-assert(strcmp(error_of(@() lu(ones(3, 2))), 'OZM:badSize'))
 % - eig keeps LAPACK's order here, the base eig sorts its values;
 [V, D] = eig([2 1; 0 1]);
 assert(isequal(D, [2 0; 0 1]))

@@ -15,8 +15,9 @@ end
 assert(~realvalued(V) && ~realvalued(D))
 assert(isequal(V(:, 2), conj(V(:, 1))) && D(2, 2) == conj(D(1, 1)) && D(3, 3) == 3)
 assert(near(eig([0 1; -1 0]), [1i; -1i]))
-% Real eigenvalues come back real, in LAPACK's order.
-assert(isequal(eig([2 0; 0 1]), [2; 1]))
+% Real eigenvalues come back real, in LAPACK's order (a symmetric matrix's
+% ascending: tests/lang/lapack/eig_symmetric.m).
+assert(isequal(eig([2 1; 0 1]), [2; 1]))
 [V, D] = eig(magic(4));
 assert(realvalued(V) && realvalued(D))
 % The pencil: A*V = B*V*D for real, complex and mixed pairs.
@@ -60,6 +61,6 @@ A = [1 NaN; 2 3];
 assert(strcmp(error_of(@() eig(A)), 'OZM:noConvergence') && isequal(A(1), 1) && isnan(A(1, 2)))
 assert(strcmp(error_of(@() eig(eye(2), [1 Inf; 0 1])), 'OZM:noConvergence'))
 assert(strcmp(error_of(@() eig({1})), 'OZM:wrongType'))
-assert(isequal(eig(int8([2 0; 0 1])), [2; 1]))
+assert(isequal(eig(int8([2 0; 0 1])), [1; 2]))
 [V, D] = eig(int8([2 1; 1 2]));
 assert(near(V * D, [2 1; 1 2] * V))

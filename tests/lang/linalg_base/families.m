@@ -3,7 +3,7 @@
 % tests/lang/lapack/differences.m says.
 linalg_tables();
 % Where the lapack group differs: det of a non-square matrix is 20 in the
-% core, lu factors non-square matrices.
+% core. lu factors non-square matrices (as the group's lu does).
 assert(strcmp(error_of(@() det(ones(2, 3))), 'OZM:incompSize'))
 [L, U] = lu(ones(3, 2));
 assert(isequal(size(L), [3 2]) && isequal(size(U), [2 2]))
