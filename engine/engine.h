@@ -197,6 +197,7 @@ struct EngineContext {
     RandState rand;
     CodeLocation location;
     uint8_t running;
+    uint8_t running_text; // a data text runs inside a builtin (str2obj), which reports its error
 
     // Error location and records.
     int32_t err_code;

@@ -39,7 +39,14 @@ int run_data_text(EngineContext* ctx, const char* text, int64_t length, int32_t 
     ctx->err_function = -1;
     ctx->err_line = 0;
     ctx->err_as_caller = 0;
+    const int32_t frame = ctx->frame;
+    const uint8_t was_text = ctx->running_text;
+    ctx->running_text = 1;
     const int st = engine_run(ctx, 0);
+    ctx->running_text = was_text;
+    // A failed run stops at the text's frame, which no return took away:
+    // without it the caller's frames see the error (and their try).
+    if (st != 0 && ctx->frame == frame) abandon_text_code(ctx);
     ctx->location = saved;
     return st;
 }

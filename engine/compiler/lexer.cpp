@@ -116,6 +116,7 @@ struct Gatherer {
     bool ended = false; // the statement ended before the end of the text
     int depth = 0;
     uint32_t square = 0; // bit d set when the bracket opened at depth d + 1 is '['
+    uint32_t brace = 0;  // the same for '{'
 
     int put(char c) {
         if (w >= capacity) return ST_EXPR_TOO_LARGE;
@@ -131,6 +132,7 @@ struct Gatherer {
     }
     char last() const { return w > start ? out[w - 1] : 0; }
     bool directly_in_square() const { return depth > 0 && ((square >> (depth - 1)) & 1) != 0; }
+    bool directly_in_brace() const { return depth > 0 && ((brace >> (depth - 1)) & 1) != 0; }
     bool counting_targets() const { return targets != nullptr && !split; }
 
     int run();
@@ -194,6 +196,7 @@ int Gatherer::quote() {
 int Gatherer::open_bracket(char c) {
     if (depth >= kLexMaxDepth) return ST_TOO_MANY_NESTED;
     if (c == '[') square |= 1u << depth;
+    if (c == '{') brace |= 1u << depth;
     ++depth;
     return copy();
 }
@@ -203,9 +206,11 @@ int Gatherer::close_bracket(char c) {
                      : c == ']' ? ST_UNEXPECTED_RIGHT_BRACKET
                                 : ST_UNEXPECTED_RIGHT_BRACE;
     if (depth == 0 || (c == ']') != directly_in_square()) return code;
+    const bool rows = directly_in_square() || directly_in_brace();
     --depth;
     square &= ~(1u << depth);
-    if (c == ']' && (last() == ',' || last() == ';')) --w;
+    brace &= ~(1u << depth);
+    if (rows && (last() == ',' || last() == ';')) --w;
     return copy();
 }
 
@@ -215,7 +220,7 @@ int Gatherer::separator() {
         return ST_OK;
     }
     if (counting_targets() && depth == 1 && w > 0 && (out[0] == '(' || out[0] == '[')) ++*targets;
-    if (square != 0) {
+    if (square != 0 || directly_in_brace()) {
         if (last() == ';') {
             ++p;
             return ST_OK;
@@ -289,9 +294,10 @@ int Gatherer::verbatim() {
 int Gatherer::separation() {
     const int r = lex_skip_blanks(&p, ctx, text, length, true, false, lines);
     if (r == LEX_LINE_END) {
-        if (directly_in_square()) {
+        // A line end inside [] or {} ends a row.
+        if (directly_in_square() || directly_in_brace()) {
             const char l = last();
-            if (l != ';' && l != ',' && l != '[') return put(';');
+            if (l != ';' && l != ',' && l != '[' && l != '{') return put(';');
         } else if (depth == 0) {
             ended = true;
         }

@@ -239,7 +239,38 @@ bool is_command(const StatementScan* s, int n) {
 
 // "function" in skip-definitions mode: lines are passed over up to one whose
 // first word is "endfunction", and the text goes on after that word.
+// The header line may hold the whole definition, "endfunction" after a ','
+// or ';' outside brackets and strings: the text goes on after that word.
+bool ends_on_header_line(StatementScan* s) {
+    int depth = 0;
+    for (int p = s->pos; p < s->length && !lex_is_line_end(s->text[p]); ++p) {
+        const char c = s->text[p];
+        if (c == '%' || (c == '/' && at(s, p + 1) == '/')) return false;
+        if (c == '(' || c == '[' || c == '{') ++depth;
+        if ((c == ')' || c == ']' || c == '}') && depth > 0) --depth;
+        const char before = p > 0 ? s->text[p - 1] : 0;
+        if (c == '"' || (c == '\'' && !lex_is_ident(before) && before != ')' && before != ']' &&
+                         before != '}' && before != '.' && before != '\'')) {
+            for (++p; p < s->length && s->text[p] != c && !lex_is_line_end(s->text[p]); ++p)
+                if (s->text[p] == '\\') ++p;
+            if (p >= s->length || lex_is_line_end(s->text[p])) return false;
+            continue;
+        }
+        if ((c == ',' || c == ';') && depth == 0) {
+            int q = p + 1;
+            while (lex_is_blank(at(s, q)))
+                ++q;
+            if (lex_match_keyword(s->length, s->text, &q, "endfunction")) {
+                s->pos = q;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void skip_definition(StatementScan* s) {
+    if (ends_on_header_line(s)) return;
     for (;;) {
         s->pos = skip_to_line_end(s, s->pos);
         if (s->pos >= s->length) return;

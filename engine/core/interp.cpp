@@ -114,7 +114,7 @@ int error_path(Interp& r, int s) {
         }
     }
     ctx->location.kind = 0;
-    if (s != ST_CANCELLED) print_call_stack(ctx, s);
+    if (s != ST_CANCELLED && !ctx->running_text) print_call_stack(ctx, s);
     return leave_run(r, s);
 }
 

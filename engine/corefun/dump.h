@@ -17,6 +17,8 @@ constexpr int kDumpRoundTrip = 0;
 
 // Deepest level of a dump: the value itself is level 1.
 constexpr int kDumpMaxLevels = 30;
+// Brackets one inside another that the compiler reads back in a statement.
+constexpr int kDumpMaxBrackets = 30;
 
 // The same for the value at a position, which stays where it is; at is
 // the position in the buffer.

@@ -302,6 +302,28 @@ int write_rows(DumpWriter& w, Kind kind, const Elements& e, int64_t rows, int64_
 
 } // namespace
 
+int dump_array_brackets(const ArrayView& v, bool complex_flag) {
+    const bool complex = complex_flag || elem_is_complex(v.code);
+    const bool nd = v.ndims > 2;
+    const int64_t rows = nd ? (v.count > 0 ? 1 : 0) : v.dims[0];
+    const int64_t cols = nd ? v.count : v.dims[1];
+    const int outer = nd ? 1 : 0; // reshape(
+    if (v.kind == BLOCK_CHAR_ARRAY) return outer + (rows > 1 ? 1 : 0);
+    // The class around the rows, as dump_array_text chooses it.
+    const bool empty = v.count == 0;
+    const bool scalar = rows == 1 && cols == 1;
+    const bool single = v.code == ELEM_SINGLE || v.code == ELEM_SINGLE_COMPLEX;
+    const bool integer = v.kind != BLOCK_LOGICAL_ARRAY && elem_is_int(v.code);
+    const bool int64 = integer && elem_bytes(v.code) == 8;
+    const bool wrapper = (v.kind == BLOCK_LOGICAL_ARRAY && empty) ||
+                         (single && (empty || !scalar || complex)) ||
+                         (integer && (empty || (!scalar && !int64)));
+    // Inside the rows' brackets an element is at most zeros(...) or
+    // complex(...).
+    const int inner = scalar ? (complex ? 1 : 0) : 2;
+    return outer + (wrapper ? 1 : 0) + inner;
+}
+
 int dump_array_text(DumpWriter& w, const ArrayView& v, bool complex_flag) {
     const bool complex = complex_flag || elem_is_complex(v.code);
     const bool is_char = v.kind == BLOCK_CHAR_ARRAY;

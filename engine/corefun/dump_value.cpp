@@ -115,6 +115,24 @@ int native_object(DumpWriter& w, const ValueDescriptor* d, uint64_t* payload) {
     return 0;
 }
 
+// The most brackets a leaf's text opens one inside another.
+int leaf_brackets(const ValueDescriptor* d, uint64_t* payload) {
+    if (desc_class(d) == VALUE_TYPED) {
+        switch (d->kind) {
+        case BLOCK_NUMERIC_ARRAY:
+        case BLOCK_CHAR_ARRAY:
+        case BLOCK_LOGICAL_ARRAY:
+            break;
+        default:
+            // A class's own text is not known before it is written.
+            return d->kind >= BLOCK_FIRST_NATIVE_CLASS ? kDumpMaxBrackets : 1;
+        }
+    }
+    ArrayView v;
+    if (!array_view_of(d, payload, &v)) return 0;
+    return dump_array_brackets(v, (d->flags & VALUE_COMPLEX) != 0);
+}
+
 // A value that is no container.
 int leaf(DumpWriter& w, const ValueDescriptor* d, uint64_t* payload) {
     if (desc_class(d) == VALUE_TYPED) {
@@ -145,10 +163,32 @@ int leaf(DumpWriter& w, const ValueDescriptor* d, uint64_t* payload) {
     return dump_array_text(w, v, (d->flags & VALUE_COMPLEX) != 0);
 }
 
+// Brackets the text of a container opens before its elements.
+int opening_brackets(Open kind) {
+    switch (kind) {
+    case Open::Cell:
+    case Open::Object:
+        return 2; // reshape({, class(struct(
+    case Open::StructArray:
+        return 3; // cell2struct(reshape({
+    default:
+        return 1;
+    }
+}
+
 struct Walker {
     DumpWriter& w;
     Level levels[kDumpMaxLevels];
-    int depth = 0; // open containers
+    int depth = 0;    // open containers
+    int brackets = 0; // brackets their texts left open
+
+    // The compiler reads no more brackets one inside another than
+    // kDumpMaxBrackets: a text that would need more is refused.
+    int enter(int n) {
+        if (brackets + n > kDumpMaxBrackets) return ST_TOO_LARGE;
+        brackets += n;
+        return 0;
+    }
 
     // Enters a container: its opening text and a level for its elements.
     int dims_text(int nd, const int32_t* dims) {
@@ -180,6 +220,7 @@ struct Walker {
             if (count * (cell ? 1 : fields) == 0) {
                 // Nothing to list: an empty cell of those dimensions (a
                 // struct array without values keeps only its dimensions).
+                if (brackets + (cell ? 1 : 2) > kDumpMaxBrackets) return ST_TOO_LARGE;
                 if (int st = w.ascii(cell ? "cell(" : "cell2struct(cell(0,")) return st;
                 if (int st = dims_text(nd, dims)) return st;
                 return w.ascii(cell ? ")" : "),{})");
@@ -213,6 +254,7 @@ struct Walker {
             }
         }
         L.next = L.first;
+        if (int st = enter(opening_brackets(L.kind))) return st;
         levels[depth++] = L;
         return w.ascii(text);
     }
@@ -303,6 +345,7 @@ struct Walker {
             // that closes with ")".
             if (int st = w.put(',')) return st;
             if (depth + 1 >= kDumpMaxLevels) return ST_TOO_LARGE;
+            if (int st = enter(1)) return st; // inline(
             Level L{};
             L.kind = Open::Struct;
             L.d = d;
@@ -313,6 +356,7 @@ struct Walker {
             *entered = true;
             return 0;
         }
+        if (brackets + leaf_brackets(d, payload) > kDumpMaxBrackets) return ST_TOO_LARGE;
         return leaf(w, d, payload);
     }
 
@@ -333,6 +377,7 @@ struct Walker {
             if (L.left == 0) {
                 const Level done = L;
                 --depth;
+                brackets -= opening_brackets(done.kind);
                 if (int st = close(done)) return st;
                 if (int st = after_element()) return st;
                 continue;

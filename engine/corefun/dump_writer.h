@@ -39,3 +39,5 @@ struct DumpWriter {
 
 // The array of the view as source text.
 int dump_array_text(DumpWriter& w, const ArrayView& v, bool complex);
+// The most brackets that text opens one inside another (not fewer).
+int dump_array_brackets(const ArrayView& v, bool complex);

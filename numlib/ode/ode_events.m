@@ -44,6 +44,10 @@ function varargout = ode_events(s, q, ex, refine0, c, b, e, A, BI, fun, tspan, y
     OutputFcn = ode_option(opts, 'OutputFcn', OutputFcn, false);
     pre = ode_option(opts, 'PreArg', pre, false);
   end
+  % A step that is not positive never reaches the end of the span.
+  if ~(MinStep > 0 && MaxStep > 0 && h0 > 0)
+    error('OZM:outOfRangeArg', 'Argument out of range');
+  end
   events_given = ~ode_none(Events) || ~ode_none(EventTime);
   y = y0;
   N = numel(y0);

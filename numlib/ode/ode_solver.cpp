@@ -576,6 +576,8 @@ int read_options(EngineContext* ctx, OdeMethod m, int options, Settings* o) {
                              {"Refine", &refine},
                              {"Stats", &stats}})
         if (int st = get_option_double(ctx, options, name, kOdeOptions, *out, out)) return st;
+    // A step that is not positive never reaches the end of the span.
+    if (!(o->min_step > 0) || !(o->max_step > 0) || !(o->h > 0)) return ST_OUT_OF_RANGE;
     o->norm = norm != 0;
     o->stats = stats != 0;
     o->rel = std::max(o->rel, kEps);

@@ -1,6 +1,7 @@
 // The exchange-text writer and reader.
 #include "runtime/handlers/xdata.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -71,6 +72,18 @@ int write_string(InstanceBlockHeader* block, const XdataBuffer& out) {
     return st;
 }
 
+// The precision that gives 'g' 15 significant digits: in its fixed range
+// it counts the digits after the point, in exponent form those after the
+// first digit.
+int significant_15(double v) {
+    const double a = std::fabs(v);
+    if (!(a >= 0.1 && a < 2e9)) return 14;
+    int whole = 0;
+    for (double p = 1; a >= p; p *= 10)
+        ++whole;
+    return 15 - whole;
+}
+
 int write_matrix(InstanceBlockHeader* block, const XdataBuffer& out) {
     EngineContext* ctx = block_engine(block);
     int32_t rows = 0, columns = 0;
@@ -85,8 +98,8 @@ int write_matrix(InstanceBlockHeader* block, const XdataBuffer& out) {
         for (int32_t j = 0; j < columns; ++j) {
             if (out.capacity - pos < kNumberRoom) return ST_VK_EXHAUSTED;
             if (j > 0) out.text[pos++] = '\t';
-            format_number(out.text, 15, 'g', NumberStyle{}, out.capacity,
-                          re[int64_t(i) * columns + j], &pos);
+            const double v = re[int64_t(i) * columns + j];
+            format_number(out.text, significant_15(v), 'g', NumberStyle{}, out.capacity, v, &pos);
         }
         if (out.capacity - pos < end_bytes) return ST_VK_EXHAUSTED;
         std::memcpy(out.text + pos, end, size_t(end_bytes));

@@ -2,8 +2,6 @@
 // applications, texts and the current instance.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "runtime/block/app_errors.h"
 #include "runtime/block/app_status.h"
@@ -142,13 +140,30 @@ int AppRuntime::eval(const std::string& text) {
     return b.kit.run_text(text.data(), text.size());
 }
 
+int read_host_file(const std::string& path, std::string* text) {
+    text->clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return ST_VK_SOURCE_UNAVAILABLE;
+    char chunk[65536];
+    size_t n;
+    int st = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        if (n > kMaxHostFileBytes - text->size()) {
+            st = ST_TOO_LARGE;
+            break;
+        }
+        text->append(chunk, n);
+    }
+    if (st == 0 && std::ferror(f) != 0) st = ST_VK_SOURCE_UNAVAILABLE;
+    std::fclose(f);
+    if (st != 0) text->clear();
+    return st;
+}
+
 int AppRuntime::load_vk(const std::string& path) {
     Body& b = *body_;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return ST_VK_SOURCE_UNAVAILABLE;
-    std::ostringstream text;
-    text << file.rdbuf();
-    const std::string source = text.str();
+    std::string source;
+    if (int st = read_host_file(path, &source)) return st;
     const size_t slash = path.find_last_of('/');
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     int32_t id = -1;

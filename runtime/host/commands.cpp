@@ -4,7 +4,6 @@
 // after them). A command parses its own arguments and answers
 // kUnknownCommand when they do not fit it.
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "runtime/block/app_status.h"
@@ -49,15 +48,8 @@ bool take_title(std::string* args, std::string* title) {
 
 // The text of an import: a file's bytes after '@', else the argument with
 // its escapes \n, \t and \\ replaced.
-bool import_argument(const std::string& arg, std::string* text) {
-    if (!arg.empty() && arg[0] == '@') {
-        std::ifstream file(arg.substr(1), std::ios::binary);
-        if (!file) return false;
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        *text = bytes.str();
-        return true;
-    }
+int import_argument(const std::string& arg, std::string* text) {
+    if (!arg.empty() && arg[0] == '@') return read_host_file(arg.substr(1), text);
     text->clear();
     for (size_t k = 0; k < arg.size(); ++k) {
         const char c = arg[k];
@@ -68,7 +60,7 @@ bool import_argument(const std::string& arg, std::string* text) {
         const char e = arg[++k];
         *text += e == 'n' ? '\n' : e == 't' ? '\t' : e;
     }
-    return true;
+    return 0;
 }
 
 int eval(AppRuntime& app, RuntimeHost*, const std::string& rest) {
@@ -192,7 +184,7 @@ int import(AppRuntime& app, RuntimeHost*, const std::string& rest) {
     const bool titled = take_title(&args, &title);
     const int32_t p = app.find_entry(AppRuntime::EntryList::imports, titled ? &title : nullptr);
     if (p < 0) return ST_VK_UNDEFINED_ELEMENT;
-    if (!import_argument(args, &text)) return ST_VK_SOURCE_UNAVAILABLE;
+    if (int st = import_argument(args, &text)) return st;
     return app.import_text(p, text);
 }
 

@@ -12,6 +12,12 @@
 #include "runtime/runtime.h"
 #include "system/host_kit.h"
 
+// Reads a file whole for the runner (an import, a VK file): 0;
+// ST_VK_SOURCE_UNAVAILABLE when it cannot be read; ST_TOO_LARGE past
+// kMaxHostFileBytes, which it does not read beyond (a device may never end).
+constexpr size_t kMaxHostFileBytes = size_t(1) << 29;
+int read_host_file(const std::string& path, std::string* text);
+
 struct AppRuntime::Body : AppWrapper, private EngineGrower {
     explicit Body(const Options& options);
 
