@@ -257,6 +257,10 @@ struct EngineContext {
     // kept when the block moves. Process-wide tables (open XML documents and
     // parsers) note whose entries they hold.
     uint32_t engine_id;
+
+    // Hints of the variable area's allocator by size class, beside
+    // var_scan_start, the hint of class 0 (engine/core/varblock.h).
+    int32_t var_fit_start[32];
 };
 
 // The context's share of the block, and the smallest block an engine accepts:

@@ -593,7 +593,7 @@ int read_areas(EngineContext* ctx, const int32_t* h, std::FILE* stream, const ch
         return refuse(reason, ST_INIT_FAILED, "descriptor stack unreadable");
     if (!read_chunk(ctx->data_base, 8 * int64_t(h[IMG_DATA_UNITS]), stream))
         return refuse(reason, ST_INIT_FAILED, "data stack unreadable");
-    ctx->var_scan_start = 0;
+    varblock_reset_hints(ctx);
     var_layout_changed(ctx);
     if (!read_chunk(ctx->var_base, 8 * v, stream))
         return refuse(reason, ST_INIT_FAILED, "variable area unreadable");

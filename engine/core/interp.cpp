@@ -351,7 +351,7 @@ stmtinfo:
     goto next;
 
 setvar:
-    if (!fast_set_local(ctx, g, ip[1])) goto general_op;
+    if (!fast_set_local(ctx, g, ip[1]) && !fast_define_local(ctx, g, ip[1])) goto general_op;
     ip += 2;
     goto next;
 

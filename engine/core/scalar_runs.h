@@ -181,6 +181,29 @@ struct Regs {
     return true;
 }
 
+// setvar of a real scalar into a local that has no block yet (its first
+// assignment, as of a function's result): a block of exactly a scalar is
+// taken as set_local takes it. False, nothing touched, when the local is
+// defined or linked, or the variable area has no room (the general
+// instruction then reports it).
+[[gnu::always_inline]] inline bool fast_define_local(EngineContext* ctx, Regs& g, int32_t i) {
+    if (g.dt < 3 || !is_real_scalar(g.top(0))) return false;
+    if (uint32_t(i) >= uint32_t(g.slot_count)) {
+        if (g.slots_found) return false;
+        g.find_slots(ctx);
+        if (uint32_t(i) >= uint32_t(g.slot_count)) return false;
+    }
+    int32_t cell;
+    if (g.slots[i] != -1 || alloc_variable(ctx, 3, &cell) != 0) return false;
+    double x;
+    std::memcpy(&x, g.data + g.vt - 1, 8);
+    store_scalar(g.vars + cell, x);
+    g.slots[i] = cell;
+    g.dt -= 3;
+    g.vt -= 1;
+    return true;
+}
+
 // The opcode of the first record named `name` in one of the system's own
 // tables, -1 when there is none.
 int32_t own_record_opcode(EngineContext* ctx, const char* name) {

@@ -24,7 +24,7 @@ template <class Fn> void for_each_block(EngineContext* ctx, Fn fn) {
 } // namespace
 
 void varblock_sweep_keep_globals(EngineContext* ctx) {
-    ctx->var_scan_start = 0;
+    varblock_reset_hints(ctx);
     var_layout_changed(ctx);
     for_each_block(ctx, [](uint32_t* header) { header[0] &= ~kVarKeep; });
     for (int32_t e = 1; e < ctx->fun_count && e < ctx->fun_max; ++e) {
@@ -38,32 +38,43 @@ void varblock_sweep_keep_globals(EngineContext* ctx) {
     });
 }
 
-// The scan starts at the hint: the blocks before it are all in use, so the
-// first fit is the same as from the start, and no merge starts before it.
-// Every release, free block written and sweep moves the hint back.
+// The scan starts at the hint of the request's class: the first fit is the
+// same as from the start, and a merge of free blocks before the hint gives
+// none the class could use. Every release, free block written and merge
+// moves the hints back; a sweep starts them over.
 int alloc_variable(EngineContext* ctx, int32_t n, int32_t* cell) {
     if (n < 0 || uint32_t(n) > kVarSizeMask) return ST_TOO_LARGE;
+    const int k = varblock_fit_class(uint32_t(n));
+    const int64_t least = k < 4 ? k : int64_t(1) << (k - 2); // the class's least size
     const int64_t end = ctx->var_cells;
-    int64_t at = ctx->var_scan_start;
+    int32_t& hint = varblock_fit_hint(ctx, k);
+    int64_t at = hint;
     if (at < 0 || at >= end) at = 0;
-    bool all_in_use = true; // every block from the hint up to at
+    bool none_fits = true; // no free block of the least size from the hint up to at
     while (at < end) {
         uint32_t* header = varblock_header(ctx, int32_t(at));
         int64_t size = header[0] & kVarSizeMask;
         int64_t next = at + size + 1;
         if (next > end) break; // a damaged header: never step outside the area
         bool in_use = header[0] & kVarInUse;
-        if (!in_use && next < end) {
+        // A free block of exactly the size is taken as it is.
+        if (!in_use && size != n && next < end) {
             uint32_t following = *varblock_header(ctx, int32_t(next));
             int64_t merged = size + (following & kVarSizeMask) + 1;
             if (!(following & kVarInUse) && at + merged + 1 <= end) {
                 header[0] = uint32_t(merged);
+                // A hint at the header just merged away comes back to this one.
+                for (int j = 0; j < kVarFitClasses; ++j) {
+                    int32_t& h = varblock_fit_hint(ctx, j);
+                    if (h > at && h <= at + merged) h = int32_t(at);
+                }
+                varblock_note_free(ctx, int32_t(at), header[0]);
                 continue;
             }
         }
-        if (!in_use && all_in_use) {
-            ctx->var_scan_start = int32_t(at);
-            all_in_use = false;
+        if (!in_use && size >= least && none_fits) {
+            hint = int32_t(at);
+            none_fits = false;
         }
         if (in_use || size < n) {
             at = next;

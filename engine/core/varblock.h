@@ -17,12 +17,43 @@ inline uint32_t* varblock_header(EngineContext* ctx, int32_t header_index) {
     return reinterpret_cast<uint32_t*>(ctx->var_base + header_index);
 }
 
+// The allocator's size classes: sizes 0 to 3 each their own, then one class
+// per power of two. A request starts its scan at the hint of its class: no
+// free block before it holds the least size of the class, so a small hole
+// never makes larger requests rescan the blocks after it. Class 0's hint is
+// var_scan_start: every block before it is in use.
+constexpr int kVarFitClasses = 32;
+static_assert(sizeof(EngineContext::var_fit_start) / 4 == kVarFitClasses);
+
+inline int varblock_fit_class(uint32_t n) {
+    return n < 4 ? int(n) : 33 - __builtin_clz(n);
+}
+
+inline int32_t& varblock_fit_hint(EngineContext* ctx, int k) {
+    return k == 0 ? ctx->var_scan_start : ctx->var_fit_start[k];
+}
+
+// A free block of n data cells at header_index: the hints of the classes it
+// can serve go back to it.
+inline void varblock_note_free(EngineContext* ctx, int32_t header_index, uint32_t n) {
+    for (int k = varblock_fit_class(n); k >= 0; --k) {
+        int32_t& hint = varblock_fit_hint(ctx, k);
+        if (header_index < hint) hint = header_index;
+    }
+}
+
+// After headers were written by other means: every scan starts over.
+inline void varblock_reset_hints(EngineContext* ctx) {
+    for (int k = 0; k < kVarFitClasses; ++k)
+        varblock_fit_hint(ctx, k) = 0;
+}
+
 // Writes a free block of n data cells whose header is at header_index.
 inline void varblock_write_free(EngineContext* ctx, int32_t header_index, int32_t n) {
     uint32_t* h = varblock_header(ctx, header_index);
     h[0] = uint32_t(n) & kVarSizeMask;
     h[1] = 0;
-    if (header_index < ctx->var_scan_start) ctx->var_scan_start = header_index;
+    varblock_note_free(ctx, header_index, h[0]);
 }
 
 // Releases every block except those that global-variable entries of the
@@ -49,6 +80,7 @@ inline int32_t varblock_cells(EngineContext* ctx, int32_t cell) {
 inline void varblock_release(EngineContext* ctx, int32_t cell) {
     if (cell <= 0) return;
     var_walk_forget(ctx, cell);
-    *varblock_header(ctx, cell - 1) &= ~kVarInUse;
-    if (cell - 1 < ctx->var_scan_start) ctx->var_scan_start = cell - 1;
+    uint32_t* h = varblock_header(ctx, cell - 1);
+    *h &= ~kVarInUse;
+    varblock_note_free(ctx, cell - 1, *h & kVarSizeMask);
 }

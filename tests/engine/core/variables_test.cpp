@@ -28,7 +28,7 @@ void lay_out(EngineContext* ctx, const std::vector<Block>& blocks, bool rest_in_
         at += int32_t(b.cells) + 1;
     }
     *varblock_header(ctx, at) = uint32_t(ctx->var_cells - at - 1) | (rest_in_use ? U : 0);
-    ctx->var_scan_start = 0; // headers written by hand: the allocator's hint starts over
+    varblock_reset_hints(ctx); // headers written by hand: the allocator's hints start over
 }
 
 // The blocks of the area without the last one.
@@ -124,6 +124,33 @@ TEST(AllocVariable, ReleasedEarlierBlocksAreFoundFirst) {
     ASSERT_EQ(alloc_variable(ctx, 6, &cell), 0); // the two merge again
     EXPECT_EQ(cell, cells[0]);
     EXPECT_EQ(text(blocks_of(ctx)), "U6 f0 U3 U3 ");
+}
+
+// A hole too small for a request does not hold the scans of larger ones
+// back, yet stays the first fit of a request it can take; a block released
+// before the point a class's scan starts at is found again.
+TEST(AllocVariable, HolesServeTheRequestsTheyFit) {
+    TestEngine e;
+    EngineContext* ctx = e.ctx();
+    lay_out(ctx, {{1, 0}, {2, U}}, false);
+    int32_t cells[3];
+    for (int32_t& c : cells)
+        ASSERT_EQ(alloc_variable(ctx, 3, &c), 0);
+    EXPECT_EQ(cells[0], 6);
+    EXPECT_EQ(cells[2], 14);
+    int32_t cell = 0;
+    ASSERT_EQ(alloc_variable(ctx, 1, &cell), 0);
+    EXPECT_EQ(cell, 1);
+    varblock_release(ctx, cells[1]);
+    ASSERT_EQ(alloc_variable(ctx, 20, &cell), 0);
+    EXPECT_EQ(cell, 18);
+    ASSERT_EQ(alloc_variable(ctx, 3, &cell), 0);
+    EXPECT_EQ(cell, cells[1]);
+    varblock_release(ctx, cells[0]);
+    varblock_release(ctx, cells[1]);
+    ASSERT_EQ(alloc_variable(ctx, 7, &cell), 0); // the two merge
+    EXPECT_EQ(cell, cells[0]);
+    EXPECT_EQ(text(blocks_of(ctx)), "U1 U2 U7 U3 U20 ");
 }
 
 TEST(AllocVariable, CellsUsedCountHeaders) {
