@@ -1,17 +1,9 @@
-// Subplot options and the stand-ins of the scale operations.
+// The stand-ins of the zoom, synchronisation and camera operations.
 #include "graphics/render/scale_seams.h"
 
 #include "engine/engine.h"
 
 namespace {
-
-constexpr uint32_t kLayoutOptions = 0x1080000; // frame, margins
-constexpr uint32_t kMarginOption = 0x1000000;
-constexpr uint32_t kTitleOption = 0x100000;
-constexpr uint32_t kContentOptions = 0xe70000;
-constexpr int32_t kFixed = 3;
-constexpr int32_t kExplicit = 2;
-constexpr uint32_t kLimitsUnlocked = 0x8;
 
 ScaleObserverFn g_observer = nullptr;
 void* g_observer_context = nullptr;
@@ -26,33 +18,6 @@ void tell(ScaleCall call, SubplotRecord* s, SubplotRecord* other = nullptr,
 void set_scale_observer(ScaleObserverFn fn, void* context) {
     g_observer = fn;
     g_observer_context = context;
-}
-
-void subplot_set_options(SubplotRecord* s, uint32_t value, uint32_t mask) {
-    const double args[2] = {double(value), double(mask)};
-    tell(ScaleCall::SetOptions, s, nullptr, args, 2);
-    const uint32_t before = s->options;
-    s->options = (before & ~mask) | (value & mask);
-    // The renderer lays the plot rectangle out again while relayout is set.
-    if (((before ^ s->options) & kLayoutOptions) != 0) s->relayout = 1;
-}
-
-uint32_t scale_options_summary(const SubplotRecord* s) {
-    uint32_t mask = kMarginOption;
-    if (s->scale_valid) mask |= s->is_3d ? 0x81084 : 0x80084;
-    if (s->title[0] != 0 && (s->options & kMarginOption) != 0) mask |= kTitleOption;
-    return mask | (s->applicable_options & kContentOptions);
-}
-
-void scale_lock_all(SubplotRecord* s) {
-    for (int32_t& state : s->limit_state)
-        if (state == kFixed) state = kExplicit;
-    s->camera_flags |= kLimitsUnlocked;
-}
-
-void scale_toggle_zoom_backup(SubplotRecord* s, bool flag) {
-    const double arg = flag ? 1.0 : 0.0;
-    tell(ScaleCall::ToggleZoomBackup, s, nullptr, &arg, 1);
 }
 
 void zoom_to_rect(SubplotRecord* s, double x0, double x1, double y0, double y1) {

@@ -1,8 +1,7 @@
-// The scale, zoom and option operations of subplots that the runtime's
-// presentation commands call. The option and lock operations are complete;
-// the ones that need the renderer's transforms change nothing until the
-// renderer comes, and every one of those tells an observer which subplot
-// it was asked about, so that tests can see the calls in order.
+// The zoom, synchronisation and camera operations of subplots that the
+// runtime's presentation commands call, until the renderer's zoom and
+// camera come: they change nothing and tell an observer which subplot they
+// were asked about, so that tests can see the calls in order.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +11,10 @@
 struct InstanceBlockHeader;
 
 enum class ScaleCall {
-    SetOptions,       // args: value, mask
-    ToggleZoomBackup, // args: flag
-    ZoomToRect,       // args: x0, x1, y0, y1
-    ZoomXToInterval,  // args: x0, x1
-    ZoomOut,          // args: x, y
-    ZoomXOut,         // args: x
+    ZoomToRect,      // args: x0, x1, y0, y1
+    ZoomXToInterval, // args: x0, x1
+    ZoomOut,         // args: x, y
+    ZoomXOut,        // args: x
     ComputeScale,
     SyncCopy, // other = the target; args: copy x, copy y
 };
@@ -28,15 +25,6 @@ using ScaleObserverFn = void (*)(void* context, ScaleCall call, SubplotRecord* s
 // One observer at a time; null removes it.
 void set_scale_observer(ScaleObserverFn fn, void* context);
 
-// options = (options & ~mask) | (value & mask); a change of the frame or
-// margin bits (0x1080000) asks for the plot rectangle to be laid out again.
-void subplot_set_options(SubplotRecord* s, uint32_t value, uint32_t mask);
-// The option bits that can be offered for the subplot.
-uint32_t scale_options_summary(const SubplotRecord* s);
-// Every fixed axis (state 3) becomes explicit (2), and camera flag 8 is set.
-void scale_lock_all(SubplotRecord* s);
-
-void scale_toggle_zoom_backup(SubplotRecord* s, bool flag);
 void zoom_to_rect(SubplotRecord* s, double x0, double x1, double y0, double y1);
 void zoom_x_to_interval(SubplotRecord* s, double x0, double x1);
 void zoom_out(SubplotRecord* s, double x, double y);

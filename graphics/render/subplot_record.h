@@ -157,11 +157,65 @@ static_assert(offsetof(SubplotRecord, handler_pos) == 1108);
 
 constexpr uint32_t kSubplotDefaultOptions = 0x1382d6b;
 
-// The initial state of every field of the "after reset" column; the
-// handler positions, the entry, the sync words, the hit-control and zoom
-// spans and the alternate scale are left as found. The camera computation
-// that derives the mapping and view rows comes with the renderer.
+// The initial state of every field of the "after reset" column, ending
+// with the camera computation; the handler positions, the entry, the sync
+// words, the hit-control and zoom spans and the alternate scale are left as
+// found.
 void subplot_reset(SubplotRecord* s);
 // The same, but the rectangles, margins, text metrics and relayout byte
 // stay as they are.
 void subplot_init(SubplotRecord* s);
+
+// --- Texts ----------------------------------------------------------------
+// Texts are given as bytes and a length; a negative length reads up to the
+// NUL. The fields may lack terminators in a restored record, so every
+// reader is bounded by the field's 128 bytes.
+
+// At most 128 bytes of the title, the rest zeros.
+void subplot_set_title(SubplotRecord* s, const char* text, int64_t length);
+// x, y and z as consecutive NUL-terminated strings: x keeps at most 125
+// bytes, y what fits below position 126, z below 127; a label ends at an
+// embedded NUL. A null text is empty.
+void subplot_set_labels(SubplotRecord* s, const char* x, int64_t nx, const char* y, int64_t ny,
+                        const char* z, int64_t nz);
+
+struct SubplotLabels {
+    const char* text[3]; // x, y, z; not NUL-terminated when the field is full
+    int32_t length[3];
+    int32_t used; // bytes of the field in use, NULs included
+};
+SubplotLabels subplot_get_labels(const SubplotRecord* s);
+
+// --- Layout ---------------------------------------------------------------
+
+// The five text metrics; the heights point down the plot rectangle (their
+// sign follows plot_rect y1 - y0), the widths are stored as given.
+void subplot_set_text_metrics(SubplotRecord* s, double tick_w, double tick_h, double label_w,
+                              double label_h, double title_h);
+// The six margins (the last two the centred-label sizes); lays the plot
+// rectangle out again from the outer one and clears relayout.
+void subplot_set_margins(SubplotRecord* s, double left, double right, double top, double bottom,
+                         double label_w, double label_h);
+// On: centred labels take the left and bottom margins as their sizes when
+// both are 0; off: both become 0. A change lays the rectangle out again.
+void subplot_set_centered_labels(SubplotRecord* s, bool on);
+// The data aspect (three values), or automatic when null; then the camera.
+void subplot_set_daspect(SubplotRecord* s, const double* aspect);
+
+// --- Options, overview and locks ------------------------------------------
+
+// options = (options & ~mask) | (value & mask); a change of the frame or
+// margin bits (0x1080000) lays the plot rectangle out again.
+void subplot_set_options(SubplotRecord* s, uint32_t value, uint32_t mask);
+// The option bits that can be offered for the subplot.
+uint32_t scale_options_summary(const SubplotRecord* s);
+// A non-empty rectangle turns the overview on and, unless the user moved
+// it (state 3) and force is clear, stores it; an empty one turns it off.
+void scale_set_overview(SubplotRecord* s, double x0, double x1, double y0, double y1, bool force);
+// The overview rectangle (zeros when off) into the outputs given; whether
+// it is on.
+bool scale_get_overview(const SubplotRecord* s, double* x0, double* x1, double* y0, double* y1);
+// Both x and y are fixed.
+bool scale_both_fixed(const SubplotRecord* s);
+// Every fixed axis (state 3) becomes explicit (2), and camera flag 8 is set.
+void scale_lock_all(SubplotRecord* s);

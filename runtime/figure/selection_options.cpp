@@ -3,6 +3,7 @@
 #include "runtime/figure/selection_options.h"
 
 #include "graphics/render/scale_seams.h"
+#include "graphics/render/subplot_record.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
@@ -145,7 +146,7 @@ void set_centered_labels(InstanceBlockHeader* block, int32_t id, bool flag) {
     if (r == nullptr) return;
     r->has_margins = flag ? 1 : 0;
     for (int32_t k = 0; k < grid_count(r); ++k)
-        scale_toggle_zoom_backup(&r->subplots[k], flag);
+        subplot_set_centered_labels(&r->subplots[k], flag);
     r->flags |= DISPLAY_CHANGED | VARS_CHANGED;
 }
 

@@ -170,8 +170,7 @@ TEST_F(Options, ZoomKindsByFactor) {
     }
 }
 
-// The undo step comes after the change, but before it for the options,
-// which write the layout variables of the new level themselves.
+// The undo step comes after the change.
 TEST_F(Options, UndoStepPlacement) {
     grid(1, 1, 0);
     sub(0).is_3d = 1;
@@ -179,24 +178,34 @@ TEST_F(Options, UndoStepPlacement) {
         const char* what;
         void (*change)(InstanceBlockHeader*, int32_t);
         ScaleCall call;
-        int32_t level_at_call;
     } cases[] = {
-        {"options",
-         [](InstanceBlockHeader* b, int32_t i) { set_selected_subplot_options(b, i, 0x4, 0); },
-         ScaleCall::SetOptions, 1},
         {"zoom", [](InstanceBlockHeader* b, int32_t i) { zoom_selected(b, i, 2, 2); },
-         ScaleCall::ZoomToRect, 0},
+         ScaleCall::ZoomToRect},
         {"perspective", [](InstanceBlockHeader* b, int32_t i) { set_3d_perspective(b, i, true); },
-         ScaleCall::ComputeScale, 0},
+         ScaleCall::ComputeScale},
     };
     for (const Case& c : cases) {
         const int32_t before = level();
         ScaleRecorder calls(&block, id);
         c.change(block, id);
         ASSERT_FALSE(calls.of(c.call).empty()) << c.what;
-        EXPECT_EQ(calls.of(c.call)[0].level - before, c.level_at_call) << c.what;
+        EXPECT_EQ(calls.of(c.call)[0].level, before) << c.what;
         EXPECT_EQ(level(), before + 1) << c.what;
     }
+}
+
+// The options open their step first and write the layout variables of the
+// new level themselves; turning the margins off lays the plot rectangle
+// out over the whole subplot.
+TEST_F(Options, OptionsOpenOneStepAndLayOutAgain) {
+    grid(1, 1, 0);
+    subplot_set_margins(&sub(0), 5, 0, 0, 0, 0, 0);
+    ASSERT_EQ(sub(0).plot_rect[0], 60);
+    const int32_t before = level();
+    set_selected_subplot_options(block, id, 0x1000000, 0);
+    EXPECT_EQ(sub(0).options & 0x1000000, 0u);
+    EXPECT_EQ(sub(0).plot_rect[0], 0);
+    EXPECT_EQ(level(), before + 1);
 }
 
 TEST_F(Options, OptionsCommonApplicableAndMixed) {
@@ -257,13 +266,23 @@ TEST_F(Options, IdleProcessingTurnsOnOnlyFromOff) {
 
 TEST_F(Options, CenteredLabelsApplyToEveryGridSubplot) {
     grid(1, 3, 0);
-    ScaleRecorder calls(&block, id);
+    subplot_reset(&sub(3)); // outside the grid
+    for (int k = 0; k < 4; ++k) {
+        sub(k).margin_left = 3;
+        sub(k).margin_bottom = 2;
+    }
     set_centered_labels(block, id, true);
     EXPECT_TRUE(centered_labels(block, id));
-    const auto toggles = calls.of(ScaleCall::ToggleZoomBackup);
-    ASSERT_EQ(toggles.size(), 3u);
-    EXPECT_EQ(toggles[2].subplot, 2);
-    EXPECT_EQ(toggles[2].args[0], 1.0);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(sub(k).centered_label_width, 3) << k;
+        EXPECT_EQ(sub(k).centered_label_height, 2) << k;
+        // 3 label widths and 3 tick widths of 12.
+        EXPECT_EQ(sub(k).plot_rect[0], 72) << k;
+    }
+    EXPECT_EQ(sub(3).centered_label_width, 0);
+    set_centered_labels(block, id, false);
+    EXPECT_EQ(sub(2).centered_label_height, 0);
+    EXPECT_EQ(sub(2).plot_rect[0], 36);
 }
 
 TEST_F(Options, SyncGroupsAndCopies) {
