@@ -46,12 +46,15 @@ using GrowFn = bool (*)(InstanceBlockHeader** block, int64_t* size, int64_t requ
                         void* context);
 using AfterHandlerFn = void (*)(InstanceBlockHeader** block, int32_t id, void* context);
 
-// What every builtin of the runtime finds through the engine's host word.
-struct HostRecord {
-    InstanceBlockHeader* host_block; // rewritten after every move
-    int32_t host_instance;           // -1 none
-    uint8_t host_in_script;
-    int32_t host_reserved; // 0
+// What every builtin of the runtime finds through the engine's host word
+// (the data word of the runtime's records).
+struct BuiltinEnvironment {
+    InstanceBlockHeader* block; // rewritten after every move
+    int32_t instance_id;        // whose code runs; -1 none
+    // 1 while the running code may lay a figure out (after figure, and while
+    // a figure script runs).
+    uint8_t figure_flag;
+    int32_t reserved; // 0
 };
 
 // Every slot may be empty and is tested before each call.
@@ -116,9 +119,9 @@ struct InstanceBlockHeader {
     int32_t list_instance;
     int32_t list_base;
     int32_t list_capacity;
-    int32_t list_length;
-    int32_t list_subplot;
-    HostRecord host;
+    int32_t write_index;
+    int32_t current_subplot;
+    BuiltinEnvironment environment;
     int32_t layout_word;
     HostCallbacks callbacks;
     int32_t input_fd;

@@ -250,7 +250,7 @@ void refuse_debugging(EngineContext* ctx) {
 
 // One attempt: steps 3 to 12 of a call, the block already busy. *retry_ok
 // tells whether a capacity status may grow the block and run again.
-int attempt(const HandlerCall& call, int32_t list_length, bool* retry_ok) {
+int attempt(const HandlerCall& call, int32_t write_index, bool* retry_ok) {
     *retry_ok = true;
     InstanceBlockHeader* block = *call.block;
     int32_t header = 0;
@@ -264,9 +264,9 @@ int attempt(const HandlerCall& call, int32_t list_length, bool* retry_ok) {
         return ST_VK_NO_INSTANCE;
     }
     const int32_t library = call.instance == -1 ? 0 : record_words(block)[header + 3];
-    block->list_length = list_length;
-    block->host = {block, call.instance, 0, 0};
-    block->list_subplot = call.call_subplot;
+    block->write_index = write_index;
+    block->environment = {block, call.instance, 0, 0};
+    block->current_subplot = call.call_subplot;
     CurrentEvent& e = block->event;
     e.event_kind = call.kind;
     e.key = call.key;
@@ -345,19 +345,19 @@ int call_handler(const HandlerCall& call) {
             return st;
         }
     }
-    const int32_t list_length = (*call.block)->list_length;
+    const int32_t write_index = (*call.block)->write_index;
     int st;
     for (;;) {
         bool retry_ok = true;
-        st = attempt(call, list_length, &retry_ok);
+        st = attempt(call, write_index, &retry_ok);
         if (st != 0 && retry_ok && call.retry && status_asks_block_growth(st) &&
             grow_instance_block(call.block, st))
             continue;
         break;
     }
     InstanceBlockHeader* block = *call.block;
-    block->host = {block, -1, 0, 0};
-    block->list_subplot = -1;
+    block->environment = {block, -1, 0, 0};
+    block->current_subplot = -1;
     block->event.event_kind = 0;
     if (!call.nested) {
         block->handler_running = 0;
@@ -589,8 +589,8 @@ int run_figure_script(InstanceBlockHeader** block_ref, int32_t instance) {
         r->script_running = 1;
         EngineContext* ctx = block_engine(block);
         leave_frames(ctx, 0);
-        block->host = {block, instance, 1, 0};
-        block->list_subplot = r->grid_rows * r->grid_columns - 1;
+        block->environment = {block, instance, 1, 0};
+        block->current_subplot = r->grid_rows * r->grid_columns - 1;
         int st = run_command_line(ctx, reinterpret_cast<const char*>(w + script + 3), length);
         if (st == ST_SUSPENDED) {
             r->flags = 0;
@@ -603,8 +603,8 @@ int run_figure_script(InstanceBlockHeader** block_ref, int32_t instance) {
             if (r) r->script_running = 0;
             continue;
         }
-        block->host = {block, instance, 0, 0};
-        block->list_subplot = -1;
+        block->environment = {block, instance, 0, 0};
+        block->current_subplot = -1;
         if (st != 0 && st != ST_DEBUGGING) leave_frames(block_engine(block), 0);
         if (r) r->script_running = 0;
         return st;

@@ -138,7 +138,7 @@ int AppRuntime::select_instance(int32_t id) {
 int AppRuntime::eval(const std::string& text) {
     Body& b = *body_;
     b.follow_engine();
-    b.block->host.host_instance = b.instance;
+    b.block->environment.instance_id = b.instance;
     return b.kit.run_text(text.data(), text.size());
 }
 

@@ -224,7 +224,7 @@ TEST(AppHooks, GrowBlock) {
                 EXPECT_EQ(app.allocated, 1 << 20) << c.what;
             }
             // The block was not laid out anew: the engine stays where it was.
-            app.block->host.host_block = app.block;
+            app.block->environment.block = app.block;
         }
     }
 }
