@@ -213,10 +213,12 @@ int register_special_vars(InstanceBlockHeader* block) {
     graphics_heap_init(block_region(block, 1), block->graphics_size / 8);
     block->next_instance_id = 0;
     block->current_figure = -1;
+    block->selected_subplot = 0;
     block->instance_count = 0;
     block->record_fill = 0;
     block->list_instance = -1;
     block->current_subplot = -1;
+    block->list_grows = block->list_overflowed = 0;
     if (int st = funtab_reset(block_engine(block))) return st;
     block->handler_running = 0;
     block->active_subplot = -1;

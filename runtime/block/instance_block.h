@@ -112,15 +112,28 @@ struct InstanceBlockHeader {
     uint8_t handler_running;
     int32_t host_parameter;
     int32_t line_end_mode; // 0 CR, 1 LF, 2 CR LF
+    // Set by a host that shows one instance at a time (the shell, ozm-app):
+    // operations that default to the current figure take the only instance,
+    // and graphics builtins may create figures without create_window.
     uint8_t single_instance;
     int32_t instance_count;
     int32_t next_instance_id;
     int32_t current_figure;
+    // The subplot that opening a figure makes current.
+    int32_t selected_subplot;
+    // The one display list open for writing: its instance (-1 none), its
+    // first slot in the graphics heap, its room and the doubles written, and
+    // the subplot builtins write to (-1 none).
     int32_t list_instance;
     int32_t list_base;
     int32_t list_capacity;
     int32_t write_index;
     int32_t current_subplot;
+    // Set while a handler runs whose call grows the block and runs it again
+    // when the list overflows: a builtin whose record does not fit then ends
+    // the run silently (402) and sets list_overflowed.
+    uint8_t list_grows;
+    uint8_t list_overflowed;
     BuiltinEnvironment environment;
     int32_t layout_word;
     HostCallbacks callbacks;

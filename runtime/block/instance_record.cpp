@@ -142,6 +142,9 @@ uint8_t instance_sandbox(int32_t id, InstanceBlockHeader* block) {
 }
 
 int open_display_list(int32_t instance, InstanceBlockHeader* block, bool fresh) {
+    // One list is open at a time: the next opening closes the last, which
+    // lies in a block the heap counts as free until then.
+    close_display_list(block);
     uint8_t* heap = block_region(block, 1);
     int32_t position = 0;
     if (fresh) {

@@ -7,6 +7,7 @@
 
 #include "engine/builtin.h"
 #include "runtime/figure_library.h"
+#include "runtime/graphics_library.h"
 #include "runtime/instance_builtins.h"
 #include "runtime/runtime_library.h"
 
@@ -96,7 +97,7 @@ int install_app_hooks(AppWrapper* wrapper, const AppHostFunctions& host, const c
         (*ref)->callbacks.create_window == nullptr ? kFigureLibraryTable : nullptr;
     int st;
     while ((st = register_app_libraries(block_engine(*ref), kRuntimeLibraryTable, table, figure,
-                                        extensions, n)) == ST_DATA_OVERFLOW)
+                                        kGraphicsLibraryTable, extensions, n)) == ST_DATA_OVERFLOW)
         if (!grow_instance_block(ref, st)) break;
     HostCallbacks& slots = (*ref)->callbacks;
     slots.create_window = nullptr;
