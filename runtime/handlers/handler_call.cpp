@@ -322,6 +322,18 @@ int attempt(const HandlerCall& call, int32_t write_index, bool* retry_ok) {
     return st;
 }
 
+// Reopens the open list of the call's instance after the block grew, with
+// the doubles it held when the call began.
+int reopen_list(const HandlerCall& call, int32_t write_index) {
+    InstanceBlockHeader* block = *call.block;
+    if (block->list_instance != call.instance) return 0;
+    block->write_index = write_index;
+    const int32_t subplot = block->current_subplot;
+    if (int st = open_display_list(call.instance, block, false)) return st;
+    block->current_subplot = subplot;
+    return 0;
+}
+
 // Clears the -3 marks of a level.
 void clear_marks(InstanceBlockHeader* block, int32_t id, int32_t level) {
     var_store_clear_invalid(id, store_of(block), level);
@@ -346,13 +358,22 @@ int call_handler(const HandlerCall& call) {
         }
     }
     const int32_t write_index = (*call.block)->write_index;
+    const bool list_open = call.instance >= 0 && (*call.block)->list_instance == call.instance;
     int st;
     for (;;) {
         bool retry_ok = true;
+        (*call.block)->list_grows = call.retry && list_open ? 1 : 0;
         st = attempt(call, write_index, &retry_ok);
+        InstanceBlockHeader* block = *call.block;
+        if (st == ST_CANCELLED && block->list_overflowed) st = ST_VK_PLOT_OVERFLOW;
+        block->list_grows = block->list_overflowed = 0;
         if (st != 0 && retry_ok && call.retry && status_asks_block_growth(st) &&
-            grow_instance_block(call.block, st))
-            continue;
+            grow_instance_block(call.block, st)) {
+            // The open list takes the new room: reopened without the records
+            // of the failed run, it grows in place or moves.
+            if (st != ST_VK_PLOT_OVERFLOW || !list_open) continue;
+            if ((st = reopen_list(call, write_index)) == 0) continue;
+        }
         break;
     }
     InstanceBlockHeader* block = *call.block;
@@ -601,6 +622,9 @@ int run_figure_script(InstanceBlockHeader** block_ref, int32_t instance) {
         if (status_asks_block_growth(st) && grow_instance_block(block_ref, st)) {
             r = find_instance_record(instance, *block_ref);
             if (r) r->script_running = 0;
+            // The script runs again from an empty list that takes the room.
+            if ((*block_ref)->list_instance == instance)
+                open_display_list(instance, *block_ref, true);
             continue;
         }
         block->environment = {block, instance, 0, 0};
