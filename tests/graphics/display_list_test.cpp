@@ -179,7 +179,9 @@ TEST(DisplayList, ReaderStopsAtTheEndOrAtDamage) {
         EXPECT_EQ(seen, c.opcodes);
         EXPECT_EQ(reader.corrupt(), c.corrupt_at >= 0);
         EXPECT_EQ(reader.corrupt_at(), c.corrupt_at);
-        if (c.corrupt_at < 0) EXPECT_EQ(reader.position(), used);
+        if (c.corrupt_at < 0) {
+            EXPECT_EQ(reader.position(), used);
+        }
         EXPECT_FALSE(reader.next(&r)); // stays ended
     }
 }
