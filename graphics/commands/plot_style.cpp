@@ -159,10 +159,11 @@ struct Element {
 // visit(index, element), which returns 0 to go on, kStopWalk to stop there
 // or a status. An element is complete once it has taken a token of the other
 // class, at a comma, when the next element starts and at the end of the
-// text; so a walk stopped at element n reads nothing after it.
+// text; so a walk stopped at element n reads at most one token after it.
 constexpr int kStopWalk = -1;
 
 template <class C, class Visit> int walk_elements(const C* s, int64_t length, Visit visit) {
+    if (length > INT32_MAX) return ST_UNKNOWN_OPTION; // more elements than a count holds
     int32_t index = -1;
     Element current;
     bool open = false;     // the element can still take a token of the other class

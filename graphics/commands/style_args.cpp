@@ -222,6 +222,7 @@ private:
         if (int st = arg_get_dims(ctx_, 0, &ndims, dims, &count)) return st;
         if (count > 1) return ST_UNKNOWN_OPTION;
         if (count == 0) return 0;
+        if (value_is_char(ctx_, 0)) return ST_WRONG_TYPE;
         if (!desc_is_plain(value_descriptor(ctx_, 0))) {
             if (int st = convert_to_float_class(ctx_, 0, false, nullptr)) return st;
         }

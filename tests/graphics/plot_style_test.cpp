@@ -88,7 +88,9 @@ TEST(StyleString, AppliesTheElementAtTheIndexOverTheBase) {
         EXPECT_EQ(
             style_from_string_cycled(c.text, int64_t(std::strlen(c.text)), c.index, &base, &got),
             c.status);
-        if (c.status == 0) EXPECT_EQ(style_text(got), style_text(changed(c.expect)));
+        if (c.status == 0) {
+            EXPECT_EQ(style_text(got), style_text(changed(c.expect)));
+        }
     }
 }
 
@@ -167,7 +169,9 @@ TEST(ColorText, HexFormsAndNames) {
         SCOPED_TRACE(c.text);
         ColorWord got = 0x12345678u;
         EXPECT_EQ(color_from_text(c.text, int64_t(std::strlen(c.text)), &got), c.ok);
-        if (c.ok) EXPECT_EQ(got, c.color);
+        if (c.ok) {
+            EXPECT_EQ(got, c.color);
+        }
     }
 }
 

@@ -92,7 +92,9 @@ TEST_F(StyleArgs, ColorValues) {
         bool present = !c.present;
         EXPECT_EQ(parse_color_name(ctx, &color, &present), c.status);
         EXPECT_EQ(ctx->desc_top, depth) << "the value is removed";
-        if (c.status == 0) EXPECT_EQ(present, c.present);
+        if (c.status == 0) {
+            EXPECT_EQ(present, c.present);
+        }
         EXPECT_EQ(color, c.color);
     }
 }
@@ -180,6 +182,7 @@ const StructCase kStructCases[] = {
     {"LineWidth 1e10", default_style(), strct({{"LineWidth", real(1e10)}}), ST_OUT_OF_RANGE, {}},
     {"LineWidth NaN", default_style(), strct({{"LineWidth", real(NAN)}}), ST_OUT_OF_RANGE, {}},
     {"Size -1e10", default_style(), strct({{"Size", real(-1e10)}}), ST_OUT_OF_RANGE, {}},
+    {"LineWidth as text", default_style(), strct({{"LineWidth", text("2")}}), ST_WRONG_TYPE, {}},
     {"LineWidth of 2 elements",
      default_style(),
      strct({{"LineWidth", dbl({1, 2})}}),
@@ -209,7 +212,9 @@ TEST_F(StyleArgs, StructureFieldsInOrder) {
         EXPECT_EQ(read_top(&c.base, &got), c.status);
         if (c.status != 0) continue;
         EXPECT_EQ(got.size(), 1u);
-        if (!got.empty()) EXPECT_EQ(style_text(got[0]), style_text(c.expect));
+        if (!got.empty()) {
+            EXPECT_EQ(style_text(got[0]), style_text(c.expect));
+        }
     }
 }
 
