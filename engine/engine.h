@@ -369,11 +369,12 @@ extern const BuiltinRecord kAppHostTableTemplate[];
 // Registers the tables of a runtime host in their one order, all or none:
 // the engine's table, the runtime's main table, the host-hook table, the
 // file back-end, the figure table (null for a host that creates its own
-// windows), then the extension tables. 3 and 600 as
+// windows), the graphics table, then the extension tables. 3 and 600 as
 // register_system_libraries. (system/app_libraries.cpp)
 int register_app_libraries(EngineContext* ctx, const BuiltinRecord* main,
                            const BuiltinRecord* host_hooks, const BuiltinRecord* figure,
-                           const BuiltinRecord* const* extensions, int n);
+                           const BuiltinRecord* graphics, const BuiltinRecord* const* extensions,
+                           int n);
 
 // "+genericFun0": (ctx, name, name length, library index, run flag, nargin,
 // nargout, selector). The compiler asks with run flag 0 whether the hook

@@ -97,8 +97,8 @@ int arrange_arguments(EngineContext* ctx, int nargin, Layout* l) {
     return 0;
 }
 
-const HostRecord* host_of(EngineContext* ctx) {
-    return reinterpret_cast<const HostRecord*>(ctx->host_word);
+const BuiltinEnvironment* host_of(EngineContext* ctx) {
+    return reinterpret_cast<const BuiltinEnvironment*>(ctx->host_word);
 }
 
 // The idle state of the calling instance is held while the dialog is open.
@@ -106,21 +106,21 @@ struct IdleHold {
     EngineContext* ctx;
     int32_t id;
     bool held = false;
-    explicit IdleHold(EngineContext* c) : ctx(c), id(host_of(c)->host_instance) {
-        InstanceRecord* r = find_instance_record(id, host_of(ctx)->host_block);
+    explicit IdleHold(EngineContext* c) : ctx(c), id(host_of(c)->instance_id) {
+        InstanceRecord* r = find_instance_record(id, host_of(ctx)->block);
         if (r != nullptr && r->idle_state == 2) {
             r->idle_state = 0;
             held = true;
         }
     }
     ~IdleHold() {
-        InstanceRecord* r = held ? find_instance_record(id, host_of(ctx)->host_block) : nullptr;
+        InstanceRecord* r = held ? find_instance_record(id, host_of(ctx)->block) : nullptr;
         if (r != nullptr) r->idle_state = 2;
     }
 };
 
 uint8_t* scratch_at(EngineContext* ctx, int64_t offset) {
-    return reinterpret_cast<uint8_t*>(host_of(ctx)->host_block) + offset;
+    return reinterpret_cast<uint8_t*>(host_of(ctx)->block) + offset;
 }
 
 // Writes the values as source text at text16 (capacity c units); the
@@ -211,7 +211,7 @@ int cancel_result(EngineContext* ctx, int nargout, int outputs, const Layout& l)
 
 int ask_without_values(EngineContext* ctx, int nargout, int outputs, const Layout& l,
                        const DialogOptions& o) {
-    const HostCallbacks& slots = host_of(ctx)->host_block->callbacks;
+    const HostCallbacks& slots = host_of(ctx)->block->callbacks;
     int length = 0;
     const bool ok = slots.dialog_callback(o.title.data(), int(o.title.size()), o.prompt.data(),
                                           int(o.prompt.size()), nullptr, 0, &length, outputs == 1,
@@ -223,7 +223,7 @@ int ask_without_values(EngineContext* ctx, int nargout, int outputs, const Layou
 
 int ask_with_values(EngineContext* ctx, int nargout, int outputs, const Layout& l,
                     const DialogOptions& o) {
-    InstanceBlockHeader* block = host_of(ctx)->host_block;
+    InstanceBlockHeader* block = host_of(ctx)->block;
     double* data = nullptr;
     int64_t b = 0;
     graphics_heap_free_block(block, &data, &b);
@@ -255,7 +255,7 @@ int ask_with_values(EngineContext* ctx, int nargout, int outputs, const Layout& 
     IdleHold hold(ctx);
     int shown = length;
     for (;;) {
-        const HostCallbacks& slots = host_of(ctx)->host_block->callbacks;
+        const HostCallbacks& slots = host_of(ctx)->block->callbacks;
         char* text = reinterpret_cast<char*>(scratch_at(ctx, offset));
         int edited = shown;
         const bool ok = slots.dialog_callback(o.title.data(), int(o.title.size()), o.prompt.data(),
@@ -305,9 +305,9 @@ int builtin_dialog(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
     const int outputs = nargout >= 0 ? nargout : (l.n == 1 ? 1 : 0);
     if (outputs < l.n) return ST_TOO_FEW_ARGOUT;
     if (outputs > l.n + 1) return ST_TOO_MANY_OUTPUTS;
-    const HostRecord* host = host_of(ctx);
-    if (host == nullptr || host->host_block == nullptr) return ST_BAD_CONTEXT;
-    if (host->host_block->callbacks.dialog_callback == nullptr)
+    const BuiltinEnvironment* host = host_of(ctx);
+    if (host == nullptr || host->block == nullptr) return ST_BAD_CONTEXT;
+    if (host->block->callbacks.dialog_callback == nullptr)
         return cancel_result(ctx, nargout, outputs, l);
     DialogOptions o;
     if (l.options >= 0) {

@@ -26,9 +26,9 @@ bool is_line_end(char c) {
     return c == '\r' || c == '\n';
 }
 
-InstanceBlockHeader* host_block(uintptr_t data) {
-    const auto* host = reinterpret_cast<const HostRecord*>(data);
-    return host ? host->host_block : nullptr;
+InstanceBlockHeader* environment_block(uintptr_t data) {
+    const auto* host = reinterpret_cast<const BuiltinEnvironment*>(data);
+    return host ? host->block : nullptr;
 }
 
 // Whether the import record at p is visible in the current language.
@@ -232,7 +232,7 @@ bool read_link_line(const char* text, int64_t length, int32_t* first, int32_t* s
 }
 
 int input_text_hook(EngineContext*, int fd, char* buffer, int length, int* count, uintptr_t data) {
-    InstanceBlockHeader* block = host_block(data);
+    InstanceBlockHeader* block = environment_block(data);
     if (block == nullptr || fd != block->input_fd) return ST_NOT_MY_DESCRIPTOR;
     const int64_t at = block->input_text;
     const int64_t end = block->input_remaining;
@@ -247,7 +247,7 @@ int input_text_hook(EngineContext*, int fd, char* buffer, int length, int* count
 
 int standard_input_hook(EngineContext*, int fd, char*, int, int*, uintptr_t data) {
     if (fd != 0) return ST_NOT_MY_DESCRIPTOR;
-    InstanceBlockHeader* block = host_block(data);
-    if (block == nullptr || !block->host.host_in_script) return ST_BAD_CONTEXT;
+    InstanceBlockHeader* block = environment_block(data);
+    if (block == nullptr || !block->environment.figure_flag) return ST_BAD_CONTEXT;
     return ST_END_OF_FILE;
 }

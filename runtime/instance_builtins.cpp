@@ -15,20 +15,20 @@
 
 namespace {
 
-const HostRecord* host_of(uintptr_t selector) {
-    return reinterpret_cast<const HostRecord*>(selector);
+const BuiltinEnvironment* host_of(uintptr_t selector) {
+    return reinterpret_cast<const BuiltinEnvironment*>(selector);
 }
 
 InstanceBlockHeader* block_of(uintptr_t selector) {
-    const HostRecord* host = host_of(selector);
-    return host != nullptr ? host->host_block : nullptr;
+    const BuiltinEnvironment* host = host_of(selector);
+    return host != nullptr ? host->block : nullptr;
 }
 
 // The record of the calling instance, null when there is none.
 InstanceRecord* calling_record(uintptr_t selector) {
-    const HostRecord* host = host_of(selector);
-    if (host == nullptr || host->host_block == nullptr) return nullptr;
-    return find_instance_record(host->host_instance, host->host_block);
+    const BuiltinEnvironment* host = host_of(selector);
+    if (host == nullptr || host->block == nullptr) return nullptr;
+    return find_instance_record(host->instance_id, host->block);
 }
 
 // The record of instance id when its window is open.
@@ -118,8 +118,8 @@ void run_sandbox_command(char mode, InstanceBlockHeader* block, int32_t id, bool
 } // namespace
 
 int builtin_vkcurrentinstance(EngineContext* ctx, int, int, uintptr_t selector) {
-    const HostRecord* host = host_of(selector);
-    return push_real(ctx, host != nullptr ? host->host_instance : -1);
+    const BuiltinEnvironment* host = host_of(selector);
+    return push_real(ctx, host != nullptr ? host->instance_id : -1);
 }
 
 int builtin_vkinstances(EngineContext* ctx, int, int, uintptr_t selector) {
@@ -154,12 +154,12 @@ int builtin_vkinstancetitle(EngineContext* ctx, int, int, uintptr_t selector) {
 }
 
 int builtin_vkguicmd(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {
-    const HostRecord* host = host_of(selector);
-    if (host == nullptr || host->host_block == nullptr) return ST_BAD_CONTEXT;
-    InstanceBlockHeader* block = host->host_block;
+    const BuiltinEnvironment* host = host_of(selector);
+    if (host == nullptr || host->block == nullptr) return ST_BAD_CONTEXT;
+    InstanceBlockHeader* block = host->block;
     for (int p = 0; p < nargin; ++p)
         if (value_is_object(ctx, p)) return ST_WRONG_ARG_TYPE;
-    int32_t id = host->host_instance;
+    int32_t id = host->instance_id;
     int name_at = nargin - 1;
     if (nargin >= 2 && !value_is_char(ctx, nargin - 1)) {
         if (int st = arg_get_int_scalar(ctx, nargin - 1, false, &id)) return as_overload(st);

@@ -145,9 +145,9 @@ void remove_instance_records(int32_t id, InstanceBlockHeader* block) {
 int vk_readlib_hook(EngineContext* ctx, const char* name, const char* extension, const char*,
                     char* buffer, int size, int* count, int offset, int* first_line,
                     uint8_t* sandboxed, uintptr_t data) {
-    const auto* host = reinterpret_cast<const HostRecord*>(data ? data : ctx->host_word);
-    if (host == nullptr || host->host_block == nullptr) return ST_NOT_HERE;
-    InstanceBlockHeader* block = host->host_block;
+    const auto* host = reinterpret_cast<const BuiltinEnvironment*>(data ? data : ctx->host_word);
+    if (host == nullptr || host->block == nullptr) return ST_NOT_HERE;
+    InstanceBlockHeader* block = host->block;
     const int32_t id = instance_of_library(block, name, extension);
     if (id < 0) return ST_NOT_HERE;
     *count = 0;
@@ -176,9 +176,9 @@ int vk_readlib_hook(EngineContext* ctx, const char* name, const char* extension,
 
 int builtin_vkload(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {
     if (nargin > 0 && value_is_object(ctx, 0)) return ST_WRONG_ARG_TYPE;
-    const auto* host = reinterpret_cast<const HostRecord*>(selector);
-    if (host == nullptr || host->host_block == nullptr) return ST_BAD_CONTEXT;
-    InstanceBlockHeader* block = host->host_block;
+    const auto* host = reinterpret_cast<const BuiltinEnvironment*>(selector);
+    if (host == nullptr || host->block == nullptr) return ST_BAD_CONTEXT;
+    InstanceBlockHeader* block = host->block;
     const HostCallbacks& cb = block->callbacks;
     if (cb.create_window == nullptr) return ST_VK_NEW_FIGURE_UNSUPPORTED;
     uint8_t* text;

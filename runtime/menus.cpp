@@ -358,13 +358,13 @@ int call_menu_flags(InstanceBlockHeader** block_ref, int32_t id, const char* tex
     }
     block = *block_ref;
     ctx = block_engine(block);
-    block->host = HostRecord{block, id, 0, 0};
+    block->environment = BuiltinEnvironment{block, id, 0, 0};
     const int32_t library = record_words(block)[header + 3];
     const bool sandboxed = find_instance_record(id, block)->sandboxed != 0;
     st = finish_engine_run(block_ref,
                            run_in_library(ctx, "_menuFlags", library, nargin, 3, sandboxed));
     block = *block_ref;
-    block->host.host_instance = -1;
+    block->environment.instance_id = -1;
     if (st != 0) stack_drop_to(block_engine(block), mark);
     return st;
 }
@@ -380,7 +380,7 @@ int store_menu_flags(InstanceBlockHeader* block, int32_t id) {
         pop_top(ctx);
     }
     r->flags = (r->flags & ~uint32_t(VARS_CHANGED)) | REPAINT;
-    block->host.host_instance = -1;
+    block->environment.instance_id = -1;
     return 0;
 }
 

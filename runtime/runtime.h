@@ -120,6 +120,12 @@ public:
     int eval(const std::string& text);
     // The compiled records of the current instance, printed.
     int records();
+    // The display list of the current instance (the current figure when no
+    // instance is current), printed one record a line: "P: OP ID INDEX N |"
+    // and the payload, numbers in their shortest round-trip form, inf and
+    // -inf, a NaN or subnormal as x and its 16 hex digits; a record that
+    // cannot be ends it with "corrupt at P".
+    int list();
     // Selects the current instance's language by name or code and, when
     // that changes it, runs the language init.
     int language(const std::string& name);

@@ -65,7 +65,7 @@ int store_xdata(InstanceBlockHeader* block, int32_t target, int position) {
 
 // The caller is the calling instance again and the target's _xdata empty.
 void end_call(InstanceBlockHeader* block, const VkcallState& s) {
-    block->host.host_instance = s.caller;
+    block->environment.instance_id = s.caller;
     uint8_t* none = nullptr;
     var_store_set(block_region(block, 4), s.target, 0, kXdataCode, 0, &none);
 }
@@ -137,7 +137,7 @@ int first_half(EngineContext* ctx, int nargin, InstanceBlockHeader* block) {
     int st = store_xdata(block, target, 0);
     if (nargin < 3) pop_top(ctx);
     if (st) return st;
-    VkcallState s{block->host.host_instance, target, position, nargin, -1};
+    VkcallState s{block->environment.instance_id, target, position, nargin, -1};
     double* row;
     st = push_matrix(ctx, 1, kStateWords, &row, nullptr);
     if (st == 0) {
@@ -145,7 +145,7 @@ int first_half(EngineContext* ctx, int nargin, InstanceBlockHeader* block) {
         row[1] = s.target;
         row[2] = s.position;
         row[3] = s.nargin;
-        block->host.host_instance = target;
+        block->environment.instance_id = target;
         st = post_next(ctx, block, &s);
     }
     if (st != 0) {
@@ -228,9 +228,9 @@ int find_public_handler(InstanceBlockHeader* block, int32_t instance, const char
 }
 
 int builtin_vkcall(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {
-    const auto* host = reinterpret_cast<const HostRecord*>(selector);
-    if (host == nullptr || host->host_block == nullptr) return ST_BAD_CONTEXT;
-    InstanceBlockHeader* block = host->host_block;
+    const auto* host = reinterpret_cast<const BuiltinEnvironment*>(selector);
+    if (host == nullptr || host->block == nullptr) return ST_BAD_CONTEXT;
+    InstanceBlockHeader* block = host->block;
     if (nargin == kUnwoundCall) {
         // The state row lies under the function.
         end_call(block, read_state(ctx, 1));

@@ -41,21 +41,21 @@ EmbeddedFile* entry_of(int fd) {
     return f->in_use ? f : nullptr;
 }
 
-const HostRecord* host_of(uintptr_t data) {
-    return reinterpret_cast<const HostRecord*>(data);
+const BuiltinEnvironment* host_of(uintptr_t data) {
+    return reinterpret_cast<const BuiltinEnvironment*>(data);
 }
 
 // The entry of fd when the running code's instance opened it.
 EmbeddedFile* own_entry(int fd, uintptr_t data) {
     EmbeddedFile* f = entry_of(fd);
-    const HostRecord* host = host_of(data);
-    if (f == nullptr || host == nullptr || host->host_block == nullptr) return nullptr;
-    return f->owner == host->host_instance ? f : nullptr;
+    const BuiltinEnvironment* host = host_of(data);
+    if (f == nullptr || host == nullptr || host->block == nullptr) return nullptr;
+    return f->owner == host->instance_id ? f : nullptr;
 }
 
 // The stored bytes of an entry, checked against the records in use.
 int entry_bytes(const EmbeddedFile* f, uintptr_t data, const char** bytes) {
-    InstanceBlockHeader* block = host_of(data)->host_block;
+    InstanceBlockHeader* block = host_of(data)->block;
     int32_t header;
     if (int st = find_instance_header(block, f->owner, &header)) return st;
     const int64_t start = int64_t(header) + f->data_start;
@@ -233,10 +233,10 @@ int builtin_efopen(EngineContext* ctx, int nargin, int, uintptr_t selector) {
     char* name = nullptr;
     int32_t n = 0;
     if (int st = arg_get_string8(ctx, nargin - 1, &name, &n)) return as_overload(st);
-    const HostRecord* host = host_of(selector);
-    if (host == nullptr || host->host_block == nullptr) return ST_BAD_CONTEXT;
-    InstanceBlockHeader* block = host->host_block;
-    const int32_t id = host->host_instance;
+    const BuiltinEnvironment* host = host_of(selector);
+    if (host == nullptr || host->block == nullptr) return ST_BAD_CONTEXT;
+    InstanceBlockHeader* block = host->block;
+    const int32_t id = host->instance_id;
     if (find_instance_header(block, id, nullptr) != 0) return ST_BAD_CONTEXT;
     int32_t start = 0, length = 0;
     if (int st = find_embedded_file(block, id, name, n, &start, &length)) return st;

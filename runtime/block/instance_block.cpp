@@ -62,12 +62,12 @@ int engine_overflow(int code) {
 }
 
 void rebuild_engine(InstanceBlockHeader* block, int64_t engine_bytes, int code) {
-    block->host.host_block = block;
+    block->environment.block = block;
     EngineContext* ctx = block_engine(block);
     // Areas that cannot take the room stay as they were, inside a region at
     // least as large as before.
     (void)engine_from_offsets(ctx, size_t(engine_bytes), engine_overflow(code));
-    ctx->host_word = reinterpret_cast<uintptr_t>(&block->host);
+    ctx->host_word = reinterpret_cast<uintptr_t>(&block->environment);
 }
 
 int32_t name_slots(int32_t names_size) {
@@ -169,9 +169,9 @@ int init_instance_block(int64_t size, void* memory, InstanceBlockHeader** block_
         return st;
     }
     ctx->copy_tables = copy_tables ? 1 : 0;
-    block->host = HostRecord{block, -1, 0, 0};
+    block->environment = BuiltinEnvironment{block, -1, 0, 0};
     embedded_files_reset();
-    ctx->host_word = reinterpret_cast<uintptr_t>(&block->host);
+    ctx->host_word = reinterpret_cast<uintptr_t>(&block->environment);
     ctx->resolver_fn = locate_block_engine;
     ctx->resolver_handle = reinterpret_cast<uintptr_t>(block_ref);
     ctx->lang_extensions = 1;
@@ -213,10 +213,12 @@ int register_special_vars(InstanceBlockHeader* block) {
     graphics_heap_init(block_region(block, 1), block->graphics_size / 8);
     block->next_instance_id = 0;
     block->current_figure = -1;
+    block->selected_subplot = 0;
     block->instance_count = 0;
     block->record_fill = 0;
     block->list_instance = -1;
-    block->list_subplot = -1;
+    block->current_subplot = -1;
+    block->list_grows = block->list_overflowed = 0;
     if (int st = funtab_reset(block_engine(block))) return st;
     block->handler_running = 0;
     block->active_subplot = -1;

@@ -46,12 +46,15 @@ using GrowFn = bool (*)(InstanceBlockHeader** block, int64_t* size, int64_t requ
                         void* context);
 using AfterHandlerFn = void (*)(InstanceBlockHeader** block, int32_t id, void* context);
 
-// What every builtin of the runtime finds through the engine's host word.
-struct HostRecord {
-    InstanceBlockHeader* host_block; // rewritten after every move
-    int32_t host_instance;           // -1 none
-    uint8_t host_in_script;
-    int32_t host_reserved; // 0
+// What every builtin of the runtime finds through the engine's host word
+// (the data word of the runtime's records).
+struct BuiltinEnvironment {
+    InstanceBlockHeader* block; // rewritten after every move
+    int32_t instance_id;        // whose code runs; -1 none
+    // 1 while the running code may lay a figure out (after figure, and while
+    // a figure script runs).
+    uint8_t figure_flag;
+    int32_t reserved; // 0
 };
 
 // Every slot may be empty and is tested before each call.
@@ -109,16 +112,29 @@ struct InstanceBlockHeader {
     uint8_t handler_running;
     int32_t host_parameter;
     int32_t line_end_mode; // 0 CR, 1 LF, 2 CR LF
+    // Set by a host that shows one instance at a time (the shell, ozm-app):
+    // operations that default to the current figure take the only instance,
+    // and graphics builtins may create figures without create_window.
     uint8_t single_instance;
     int32_t instance_count;
     int32_t next_instance_id;
     int32_t current_figure;
+    // The subplot that opening a figure makes current.
+    int32_t selected_subplot;
+    // The one display list open for writing: its instance (-1 none), its
+    // first slot in the graphics heap, its room and the doubles written, and
+    // the subplot builtins write to (-1 none).
     int32_t list_instance;
     int32_t list_base;
     int32_t list_capacity;
-    int32_t list_length;
-    int32_t list_subplot;
-    HostRecord host;
+    int32_t write_index;
+    int32_t current_subplot;
+    // Set while a handler runs whose call grows the block and runs it again
+    // when the list overflows: a builtin whose record does not fit then ends
+    // the run silently (402) and sets list_overflowed.
+    uint8_t list_grows;
+    uint8_t list_overflowed;
+    BuiltinEnvironment environment;
     int32_t layout_word;
     HostCallbacks callbacks;
     int32_t input_fd;

@@ -142,6 +142,9 @@ uint8_t instance_sandbox(int32_t id, InstanceBlockHeader* block) {
 }
 
 int open_display_list(int32_t instance, InstanceBlockHeader* block, bool fresh) {
+    // One list is open at a time: the next opening closes the last, which
+    // lies in a block the heap counts as free until then.
+    close_display_list(block);
     uint8_t* heap = block_region(block, 1);
     int32_t position = 0;
     if (fresh) {
@@ -149,24 +152,24 @@ int open_display_list(int32_t instance, InstanceBlockHeader* block, bool fresh) 
         int32_t capacity = 0;
         graphics_heap_walk(heap, true, &position, &capacity, nullptr);
         block->list_capacity = capacity > 0 ? capacity : 0;
-        block->list_length = 0;
+        block->write_index = 0;
     } else {
         int32_t used = 0, capacity = 0;
         if (int st = graphics_heap_open_list(heap, instance, &position, &used, &capacity))
             return st;
-        block->list_length = used;
+        block->write_index = used;
         block->list_capacity = capacity;
     }
     block->list_instance = instance;
     block->list_base = position;
-    block->list_subplot = -1;
+    block->current_subplot = -1;
     return 0;
 }
 
 void close_display_list(InstanceBlockHeader* block) {
     if (block->list_instance < 0) return;
-    if (block->list_length > 0)
+    if (block->write_index > 0)
         graphics_heap_close_list(block_region(block, 1), block->list_base, block->list_instance,
-                                 block->list_length);
+                                 block->write_index);
     block->list_instance = -1;
 }

@@ -143,8 +143,9 @@ int32_t instance_window(int32_t id, InstanceBlockHeader* block, int32_t* window)
 void set_instance_sandbox(int32_t id, InstanceBlockHeader* block, uint8_t value);
 uint8_t instance_sandbox(int32_t id, InstanceBlockHeader* block);
 
-// The display-list cursor of the header. A fresh list frees the instance's
-// list and takes the largest free block; otherwise the list is reopened for
-// appending (10001 when it must grow first).
+// The display-list cursor of the header. An open list is closed first. A
+// fresh list frees the instance's list and takes the largest free block;
+// otherwise the list is reopened for appending (10001 when it must grow
+// first).
 int open_display_list(int32_t instance, InstanceBlockHeader* block, bool fresh);
 void close_display_list(InstanceBlockHeader* block);

@@ -90,11 +90,11 @@ int set_instance_string(const char* text, InstanceBlockHeader* block, int32_t in
     return st;
 }
 
-int instance_string_property(EngineContext* ctx, int nargin, int nargout, const HostRecord* host,
-                             int letter) {
-    if (host == nullptr || host->host_block == nullptr) return ST_BAD_CONTEXT;
-    InstanceBlockHeader* block = host->host_block;
-    const int32_t id = host->host_instance;
+int instance_string_property(EngineContext* ctx, int nargin, int nargout,
+                             const BuiltinEnvironment* host, int letter) {
+    if (host == nullptr || host->block == nullptr) return ST_BAD_CONTEXT;
+    InstanceBlockHeader* block = host->block;
+    const int32_t id = host->instance_id;
     if (find_instance_record(id, block) == nullptr) return ST_BAD_CONTEXT;
     if (nargin > 0) {
         if (int st = store_top(block, id, text_code(letter), !value_is_char(ctx, 0))) return st;
@@ -109,17 +109,17 @@ int instance_string_property(EngineContext* ctx, int nargin, int nargout, const 
 
 int builtin_vktitle(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {
     return instance_string_property(ctx, nargin, nargout,
-                                    reinterpret_cast<const HostRecord*>(selector), 't');
+                                    reinterpret_cast<const BuiltinEnvironment*>(selector), 't');
 }
 
 int builtin_vkversion(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {
     return instance_string_property(ctx, nargin, nargout,
-                                    reinterpret_cast<const HostRecord*>(selector), 'v');
+                                    reinterpret_cast<const BuiltinEnvironment*>(selector), 'v');
 }
 
 int builtin_vkhelp(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {
     return instance_string_property(ctx, nargin, nargout,
-                                    reinterpret_cast<const HostRecord*>(selector), 'h');
+                                    reinterpret_cast<const BuiltinEnvironment*>(selector), 'h');
 }
 
 int instance_string_by_code(InstanceBlockHeader* block, int32_t id, int letter, const char** text,

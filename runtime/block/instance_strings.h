@@ -16,8 +16,8 @@ int set_instance_string(const char* text, InstanceBlockHeader* block, int32_t in
                         int32_t length, int letter);
 // The builtins vktitle, vkversion and vkhelp: with an argument the text is
 // set (a non-string stores the empty value); with an output it is read.
-int instance_string_property(EngineContext* ctx, int nargin, int nargout, const HostRecord* host,
-                             int letter);
+int instance_string_property(EngineContext* ctx, int nargin, int nargout,
+                             const BuiltinEnvironment* host, int letter);
 int builtin_vktitle(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int builtin_vkversion(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 int builtin_vkhelp(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);

@@ -1,17 +1,12 @@
-// Narrow stand-ins for the figure-layout functions that instance creation
-// calls; the figure layout replaces this file with the real ones.
+// Narrow stand-ins for the figure-layout functions still to come, and the
+// layout queries written so far; the entries subplots show are
+// figure_entries.h's.
 #pragma once
 
 #include <cstdint>
 
 #include "runtime/block/instance_block.h"
-
-// Shows figure entry `entry` in the target subplots (row or column < 0:
-// the single subplot of a 1 x 1 grid, else the selected ones): subplot_init,
-// the entry, no handlers, the title ("" for -3, "???" for -2, else empty)
-// and sync group 0 with mode 1. 10042 for an unknown instance.
-int set_subplot_figure(InstanceBlockHeader* block, int32_t id, int32_t row, int32_t column,
-                       int32_t entry, bool force);
+#include "runtime/figure/figure_entries.h"
 
 // Restores the layout stored at the current history level.
 int apply_layout_variables(InstanceBlockHeader* block, int32_t id);
@@ -35,10 +30,6 @@ bool figure_layout_enabled(InstanceBlockHeader* block, int32_t id);
 // whether one of the two holds.
 bool layout_is_default(int32_t id, InstanceBlockHeader* block, bool* fixed, bool* free);
 int store_layout_variables(int32_t id, InstanceBlockHeader* block);
-// The title text of the entry a subplot shows when it has a draw handler:
-// null until the figure layout comes.
-const char* subplot_draw_record(int32_t id, InstanceBlockHeader* block, int32_t row,
-                                int32_t column);
 
 // The layout changes are recorded, not made: each gives 1000.
 enum class LayoutRequestKind { None, ChoosePlot, ChangeGrid, SetGrid, ResetLayout };

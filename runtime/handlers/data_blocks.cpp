@@ -207,10 +207,10 @@ int run_data_function(InstanceBlockHeader** block_ref, int32_t id) {
     }
     InstanceBlockHeader* block = *block_ref;
     if (st == 0) {
-        block->host = HostRecord{block, id, 0, 0};
+        block->environment = BuiltinEnvironment{block, id, 0, 0};
         st = apply_layout_values(block_ref, id);
         block = *block_ref;
-        block->host.host_instance = -1;
+        block->environment.instance_id = -1;
     }
     stack_drop_to(block_engine(block), mark);
     return st != 0 ? report_data_error(block, st, false) : 0;

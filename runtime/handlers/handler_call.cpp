@@ -250,7 +250,7 @@ void refuse_debugging(EngineContext* ctx) {
 
 // One attempt: steps 3 to 12 of a call, the block already busy. *retry_ok
 // tells whether a capacity status may grow the block and run again.
-int attempt(const HandlerCall& call, int32_t list_length, bool* retry_ok) {
+int attempt(const HandlerCall& call, int32_t write_index, bool* retry_ok) {
     *retry_ok = true;
     InstanceBlockHeader* block = *call.block;
     int32_t header = 0;
@@ -264,9 +264,9 @@ int attempt(const HandlerCall& call, int32_t list_length, bool* retry_ok) {
         return ST_VK_NO_INSTANCE;
     }
     const int32_t library = call.instance == -1 ? 0 : record_words(block)[header + 3];
-    block->list_length = list_length;
-    block->host = {block, call.instance, 0, 0};
-    block->list_subplot = call.call_subplot;
+    block->write_index = write_index;
+    block->environment = {block, call.instance, 0, 0};
+    block->current_subplot = call.call_subplot;
     CurrentEvent& e = block->event;
     e.event_kind = call.kind;
     e.key = call.key;
@@ -322,6 +322,18 @@ int attempt(const HandlerCall& call, int32_t list_length, bool* retry_ok) {
     return st;
 }
 
+// Reopens the open list of the call's instance after the block grew, with
+// the doubles it held when the call began.
+int reopen_list(const HandlerCall& call, int32_t write_index) {
+    InstanceBlockHeader* block = *call.block;
+    if (block->list_instance != call.instance) return 0;
+    block->write_index = write_index;
+    const int32_t subplot = block->current_subplot;
+    if (int st = open_display_list(call.instance, block, false)) return st;
+    block->current_subplot = subplot;
+    return 0;
+}
+
 // Clears the -3 marks of a level.
 void clear_marks(InstanceBlockHeader* block, int32_t id, int32_t level) {
     var_store_clear_invalid(id, store_of(block), level);
@@ -345,19 +357,28 @@ int call_handler(const HandlerCall& call) {
             return st;
         }
     }
-    const int32_t list_length = (*call.block)->list_length;
+    const int32_t write_index = (*call.block)->write_index;
+    const bool list_open = call.instance >= 0 && (*call.block)->list_instance == call.instance;
     int st;
     for (;;) {
         bool retry_ok = true;
-        st = attempt(call, list_length, &retry_ok);
+        (*call.block)->list_grows = call.retry && list_open ? 1 : 0;
+        st = attempt(call, write_index, &retry_ok);
+        InstanceBlockHeader* block = *call.block;
+        if (st == ST_CANCELLED && block->list_overflowed) st = ST_VK_PLOT_OVERFLOW;
+        block->list_grows = block->list_overflowed = 0;
         if (st != 0 && retry_ok && call.retry && status_asks_block_growth(st) &&
-            grow_instance_block(call.block, st))
-            continue;
+            grow_instance_block(call.block, st)) {
+            // The open list takes the new room: reopened without the records
+            // of the failed run, it grows in place or moves.
+            if (st != ST_VK_PLOT_OVERFLOW || !list_open) continue;
+            if ((st = reopen_list(call, write_index)) == 0) continue;
+        }
         break;
     }
     InstanceBlockHeader* block = *call.block;
-    block->host = {block, -1, 0, 0};
-    block->list_subplot = -1;
+    block->environment = {block, -1, 0, 0};
+    block->current_subplot = -1;
     block->event.event_kind = 0;
     if (!call.nested) {
         block->handler_running = 0;
@@ -589,8 +610,8 @@ int run_figure_script(InstanceBlockHeader** block_ref, int32_t instance) {
         r->script_running = 1;
         EngineContext* ctx = block_engine(block);
         leave_frames(ctx, 0);
-        block->host = {block, instance, 1, 0};
-        block->list_subplot = r->grid_rows * r->grid_columns - 1;
+        block->environment = {block, instance, 1, 0};
+        block->current_subplot = r->grid_rows * r->grid_columns - 1;
         int st = run_command_line(ctx, reinterpret_cast<const char*>(w + script + 3), length);
         if (st == ST_SUSPENDED) {
             r->flags = 0;
@@ -601,10 +622,13 @@ int run_figure_script(InstanceBlockHeader** block_ref, int32_t instance) {
         if (status_asks_block_growth(st) && grow_instance_block(block_ref, st)) {
             r = find_instance_record(instance, *block_ref);
             if (r) r->script_running = 0;
+            // The script runs again from an empty list that takes the room.
+            if ((*block_ref)->list_instance == instance)
+                open_display_list(instance, *block_ref, true);
             continue;
         }
-        block->host = {block, instance, 0, 0};
-        block->list_subplot = -1;
+        block->environment = {block, instance, 0, 0};
+        block->current_subplot = -1;
         if (st != 0 && st != ST_DEBUGGING) leave_frames(block_engine(block), 0);
         if (r) r->script_running = 0;
         return st;

@@ -4,12 +4,11 @@
 #include "runtime/handlers/handler_call.h"
 
 int builtin_cancel(EngineContext* ctx, int nargin, int, uintptr_t selector) {
-    const auto* host = reinterpret_cast<const HostRecord*>(selector);
+    const auto* host = reinterpret_cast<const BuiltinEnvironment*>(selector);
     if (nargin > 0) {
         bool flag = true;
         if (int st = pop_bool(ctx, &flag)) return as_overload(st);
-        if (!flag && host != nullptr && host->host_block != nullptr)
-            host->host_block->cancel_requested = 1;
+        if (!flag && host != nullptr && host->block != nullptr) host->block->cancel_requested = 1;
     }
     return ST_CANCELLED;
 }

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
+#include "graphics/commands/display_list.h"
 #include "graphics/commands/heap.h"
+#include "graphics/render/scales.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_kinds.h"
@@ -23,6 +25,60 @@ bool has_record(InstanceBlockHeader* block, int32_t id, int32_t kind, int32_t* p
 
 void set_flags(InstanceBlockHeader* block, int32_t id, uint32_t on, uint32_t off) {
     if (uint32_t* f = instance_flags(id, block)) *f = (*f & ~off) | on;
+}
+
+int32_t grid_count(const InstanceRecord* r) {
+    const int64_t n = int64_t(r->grid_rows) * r->grid_columns;
+    return n < 0 ? 0 : n > kSubplotCount ? kSubplotCount : int32_t(n);
+}
+
+// Draws the grid into a fresh list: for each subplot its start record, its
+// limits reset and its draw handler (a full redraw marks it drawn). The
+// first failing handler ends the walk; what was written stays. A list
+// without room for a start record grows the block and the walk starts
+// again from an empty list, up to the block's maximum (10001 there).
+int draw_subplots(InstanceBlockHeader** block, int32_t id, bool full) {
+    for (;;) {
+        open_display_list(id, *block, true);
+        int st = 0;
+        bool full_list = false;
+        InstanceRecord* r = find_instance_record(id, *block);
+        for (int32_t k = 0; r != nullptr && k < grid_count(r); ++k) {
+            InstanceBlockHeader* b = *block;
+            b->current_subplot = k;
+            const ListView list{graphics_heap_slots(block_region(b, 1), b->list_base),
+                                b->list_capacity, &b->write_index};
+            if (!list_has_room(list, kSubplotMarkerSize)) {
+                full_list = true;
+                st = ST_VK_PLOT_OVERFLOW;
+                break;
+            }
+            append_subplot_marker(&b->write_index, list.data, k);
+            scale_reset_limits(&r->subplots[k], true);
+            const int32_t position = r->subplots[k].handler_pos[kDrawHandler];
+            if (position >= 0) {
+                HandlerCall call;
+                call.block = block;
+                call.instance = id;
+                call.handler_position = position;
+                call.call_subplot = k;
+                call.kind = kDrawKind;
+                call.save_subplot = full;
+                call.name = "draw";
+                st = call_handler(call);
+                r = find_instance_record(id, *block);
+                if (r == nullptr) st = ST_VK_NO_INSTANCE;
+                // A handler that opened another figure's list ends the walk.
+                if (st == 0 && (*block)->list_instance != id) st = ST_BAD_CONTEXT;
+                if (st != 0) break;
+            }
+            if (full) r->subplots[k].drawn = 1;
+        }
+        if (full_list && grow_instance_block(block, st)) continue;
+        close_display_list(*block);
+        (*block)->current_subplot = -1;
+        return st;
+    }
 }
 
 } // namespace
@@ -119,14 +175,17 @@ int run_draw_handlers(InstanceBlockHeader** block, int32_t id) {
         set_flags(*block, id, DISPLAY_CHANGED, REDRAW);
         return st;
     }
-    if (!r->initialised)
-        if (int st = run_init_handlers(block, id)) return st;
+    // The init runner draws the instance once it is initialised.
+    if (!r->initialised) return run_init_handlers(block, id);
+    const int st = draw_subplots(block, id, true);
+    store_layout_variables(id, *block);
     set_flags(*block, id, DISPLAY_CHANGED | VARS_CHANGED, REDRAW);
-    return 0;
+    return st;
 }
 
-int run_draw_handlers_quick(InstanceBlockHeader**, int32_t) {
-    return 0;
+int run_draw_handlers_quick(InstanceBlockHeader** block, int32_t id) {
+    if (find_instance_record(id, *block) == nullptr) return ST_VK_NO_INSTANCE;
+    return draw_subplots(block, id, false);
 }
 
 int run_watch_handlers(InstanceBlockHeader** block, int32_t id) {

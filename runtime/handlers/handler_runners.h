@@ -17,10 +17,16 @@ int run_init_handlers(InstanceBlockHeader** block, int32_t id);
 int run_terminate_handlers(InstanceBlockHeader** block, int32_t id);
 // The full redraw: nothing for a NEW instance; a script figure runs its
 // script into a fresh display list (10201 while it runs already); an
-// instance not yet initialised is initialised. REDRAW is cleared and
-// DISPLAY_CHANGED set (and VARS_CHANGED for a handler figure). The draw
-// handlers run once the renderer is there.
+// instance not yet initialised is initialised (which draws it). Otherwise
+// each subplot of the grid gets its start record, its limits reset and its
+// draw handler, into a fresh list; a list that overflows grows the block
+// and is drawn again (10001 when the block cannot grow). A failing handler
+// ends the walk and its status is returned; what was written stays.
+// REDRAW is cleared and DISPLAY_CHANGED set (and VARS_CHANGED for a handler
+// figure) in every case.
 int run_draw_handlers(InstanceBlockHeader** block, int32_t id);
+// The same walk during a drag or after an idle step: no initialisation, no
+// flags, no drawn marks.
 int run_draw_handlers_quick(InstanceBlockHeader** block, int32_t id);
 // The watch handlers whose variables hold a value (all of a watch on
 // _all), in file order; a failing one ends the walk.

@@ -49,10 +49,10 @@ struct Caller {
 
 Caller caller_of(uintptr_t selector) {
     Caller c;
-    const auto* host = reinterpret_cast<const HostRecord*>(selector);
-    if (host == nullptr || host->host_block == nullptr) return c;
-    c.block = host->host_block;
-    c.instance = host->host_instance;
+    const auto* host = reinterpret_cast<const BuiltinEnvironment*>(selector);
+    if (host == nullptr || host->block == nullptr) return c;
+    c.block = host->block;
+    c.instance = host->instance_id;
     c.record = find_instance_record(c.instance, c.block);
     return c;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/builtin.h"
 #include "runtime/figure_library.h"
+#include "runtime/graphics_library.h"
 #include "runtime/instance_builtins.h"
 #include "runtime/runtime_library.h"
 
@@ -44,12 +45,12 @@ int builtin_quit(EngineContext* ctx, int nargin, int, uintptr_t selector) {
     double status = 0;
     if (nargin > 0)
         if (int st = pop_real_scalar(ctx, &status)) return st;
-    const auto* host = reinterpret_cast<const HostRecord*>(ctx->host_word);
+    const auto* host = reinterpret_cast<const BuiltinEnvironment*>(ctx->host_word);
     // A record without a data word is handed the host word instead.
     const auto quit = selector == ctx->host_word ? nullptr : reinterpret_cast<AppQuitFn>(selector);
     if (quit != nullptr && host != nullptr) {
         int32_t code = 0;
-        quit(host->host_block, double_is_i32(status, &code) ? code : 1);
+        quit(host->block, double_is_i32(status, &code) ? code : 1);
     }
     return ST_CANCELLED;
 }
@@ -96,7 +97,7 @@ int install_app_hooks(AppWrapper* wrapper, const AppHostFunctions& host, const c
         (*ref)->callbacks.create_window == nullptr ? kFigureLibraryTable : nullptr;
     int st;
     while ((st = register_app_libraries(block_engine(*ref), kRuntimeLibraryTable, table, figure,
-                                        extensions, n)) == ST_DATA_OVERFLOW)
+                                        kGraphicsLibraryTable, extensions, n)) == ST_DATA_OVERFLOW)
         if (!grow_instance_block(ref, st)) break;
     HostCallbacks& slots = (*ref)->callbacks;
     slots.create_window = nullptr;

@@ -34,7 +34,9 @@ void AppRuntime::Body::on_quit(InstanceBlockHeader* block, int status) {
 AppRuntime::Body::Body(const Options& options) : host(options.host), no_init(options.no_init) {
     max_size = options.max_bytes;
     always_move = options.always_move;
-    status = create_block(options.bytes, false, NEWLINE_LF);
+    // One instance shows at a time, as in the shell: figures are made
+    // without a window of their own.
+    status = create_block(options.bytes, true, NEWLINE_LF);
     if (status != 0) return;
     records = options.records;
     BuiltinRecord hold{};
@@ -136,7 +138,7 @@ int AppRuntime::select_instance(int32_t id) {
 int AppRuntime::eval(const std::string& text) {
     Body& b = *body_;
     b.follow_engine();
-    b.block->host.host_instance = b.instance;
+    b.block->environment = BuiltinEnvironment{b.block, b.instance, 0, 0};
     return b.kit.run_text(text.data(), text.size());
 }
 

@@ -71,6 +71,10 @@ int records(AppRuntime& app, RuntimeHost*, const std::string& rest) {
     return rest.empty() ? app.records() : kUnknown;
 }
 
+int list(AppRuntime& app, RuntimeHost*, const std::string& rest) {
+    return rest.empty() ? app.list() : kUnknown;
+}
+
 int instance(AppRuntime& app, RuntimeHost*, const std::string& rest) {
     char* end = nullptr;
     const long n = std::strtol(rest.c_str(), &end, 10);
@@ -203,6 +207,8 @@ int export_text(AppRuntime& app, RuntimeHost* host, const std::string& rest) {
 const Command kCommands[] = {
     {"eval", "  eval TEXT   run TEXT in the base workspace\n", eval, false},
     {"records", "  records     print the compiled records of the current instance\n", records,
+     false},
+    {"list", "  list        print the current instance's display list, one record a line\n", list,
      false},
     {"instance", "  instance ID make instance ID the current one (the last loaded at first)\n",
      instance, false},

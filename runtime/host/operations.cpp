@@ -11,6 +11,7 @@
 #include "runtime/host/runtime_body.h"
 #include "runtime/import_export.h"
 #include "runtime/languages.h"
+#include "runtime/list_print.h"
 #include "runtime/menu_print.h"
 #include "runtime/menus.h"
 #include "runtime/runners.h"
@@ -27,6 +28,15 @@ double fixed_clock(void*, int, int, uintptr_t arg) {
 int AppRuntime::records() {
     std::string out;
     if (int st = print_instance_records(body_->block, body_->instance, &out)) return st;
+    if (body_->host != nullptr) body_->host->print(out.data(), out.size());
+    return 0;
+}
+
+int AppRuntime::list() {
+    InstanceBlockHeader* block = body_->block;
+    const int32_t id = body_->instance >= 0 ? body_->instance : block->current_figure;
+    std::string out;
+    if (int st = print_display_list(block, id, &out)) return st;
     if (body_->host != nullptr) body_->host->print(out.data(), out.size());
     return 0;
 }

@@ -180,8 +180,8 @@ int compile_expression(InstanceBlockHeader* block, int32_t id, int32_t at, int32
     EngineContext* ctx = block_engine(block);
     InstanceRecord* r = find_instance_record(id, block);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
-    const HostRecord saved = block->host;
-    block->host = HostRecord{block, id, 0, 0};
+    const BuiltinEnvironment saved = block->environment;
+    block->environment = BuiltinEnvironment{block, id, 0, 0};
     r->compile_target = at;
     const int32_t depth = ctx->desc_top;
     int st = compile_inline_function(ctx, text, length, library, record_words(block)[at + 1]);
@@ -191,7 +191,7 @@ int compile_expression(InstanceBlockHeader* block, int32_t id, int32_t at, int32
         st = ST_VK_FILE_MEMORY;
     }
     r->compile_target = -1;
-    block->host = saved;
+    block->environment = saved;
     return st;
 }
 

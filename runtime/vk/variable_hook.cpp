@@ -63,10 +63,10 @@ void name_in_error_location(EngineContext* ctx, const char* name) {
 
 int variable_hook(EngineContext* ctx, const char* name, int name_len, int library, int run,
                   int nargin, int /*nargout*/, uintptr_t selector) {
-    const auto* host = reinterpret_cast<const HostRecord*>(selector);
-    if (host == nullptr || host->host_block == nullptr) return ST_BAD_CONTEXT;
-    InstanceBlockHeader* block = host->host_block;
-    const int32_t id = host->host_instance;
+    const auto* host = reinterpret_cast<const BuiltinEnvironment*>(selector);
+    if (host == nullptr || host->block == nullptr) return ST_BAD_CONTEXT;
+    InstanceBlockHeader* block = host->block;
+    const int32_t id = host->instance_id;
     if (!run) return compile_query(block, id, name, name_len, library);
 
     char text[68];

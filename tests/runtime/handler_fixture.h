@@ -31,7 +31,7 @@ inline int b_note(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
 // grow_list(): the display list grows by one record's length, as a draw
 // command would.
 inline int b_grow_list(EngineContext*, int, int, uintptr_t selector) {
-    reinterpret_cast<const HostRecord*>(selector)->host_block->list_length += 5;
+    reinterpret_cast<const BuiltinEnvironment*>(selector)->block->write_index += 5;
     return 0;
 }
 

@@ -53,7 +53,7 @@ struct Input : InstanceFixture {
     }
     int read(char* buffer, int length, int* count) {
         return input_text_hook(ctx(), block->input_fd, buffer, length, count,
-                               reinterpret_cast<uintptr_t>(&block->host));
+                               reinterpret_cast<uintptr_t>(&block->environment));
     }
 };
 
@@ -73,9 +73,9 @@ TEST(ImportExport, InputTextInPieces) {
     t.block->input_position = 0;
     ASSERT_EQ(t.read(buffer, 2, &count), 0);
     EXPECT_EQ(std::string(buffer, size_t(count)), "ab") << "a run again starts over";
-    EXPECT_EQ(
-        input_text_hook(t.ctx(), 1, buffer, 8, &count, reinterpret_cast<uintptr_t>(&t.block->host)),
-        ST_NOT_MY_DESCRIPTOR);
+    EXPECT_EQ(input_text_hook(t.ctx(), 1, buffer, 8, &count,
+                              reinterpret_cast<uintptr_t>(&t.block->environment)),
+              ST_NOT_MY_DESCRIPTOR);
 }
 
 TEST(ImportExport, InputTextByLines) {
@@ -96,10 +96,10 @@ TEST(ImportExport, StandardInput) {
     t.setup();
     char buffer[4];
     int count = 0;
-    const auto host = reinterpret_cast<uintptr_t>(&t.block->host);
+    const auto host = reinterpret_cast<uintptr_t>(&t.block->environment);
     EXPECT_EQ(standard_input_hook(t.ctx(), 1, buffer, 4, &count, host), ST_NOT_MY_DESCRIPTOR);
     EXPECT_EQ(standard_input_hook(t.ctx(), 0, buffer, 4, &count, host), ST_BAD_CONTEXT);
-    t.block->host.host_in_script = 1;
+    t.block->environment.figure_flag = 1;
     EXPECT_EQ(standard_input_hook(t.ctx(), 0, buffer, 4, &count, host), ST_END_OF_FILE);
 }
 

@@ -65,7 +65,7 @@ struct Builtins : InstanceFixture {
         ASSERT_EQ(create_instance_record(block, &id), 0);
         ASSERT_EQ(declare_library("_VK_demo", -1, ctx(), true, &library), 0);
         header = put_header(block, id, library, "demo.vk");
-        block->host.host_instance = id;
+        block->environment.instance_id = id;
         block->callbacks.dialog_callback = answer;
         block->callbacks.dialog_context = this;
         block->callbacks.window_op = window_op;
@@ -112,7 +112,7 @@ TEST(InstanceBuiltins, SelectionOnTheGrid) {
     // A subplot outside the grid is not listed.
     t.record()->selection = 0b100001;
     EXPECT_EQ(t.eval("assert(isequal(vkselect, 1))"), 0) << t.errors;
-    t.block->host.host_instance = 99;
+    t.block->environment.instance_id = 99;
     EXPECT_EQ(t.eval("vkselect"), ST_BAD_CONTEXT);
 }
 
@@ -182,7 +182,7 @@ TEST(InstanceBuiltins, ProgressIsClamped) {
         EXPECT_EQ(t.eval(c.text), c.st) << c.text;
         EXPECT_EQ(t.record()->progress_fraction, c.fraction) << c.text;
     }
-    t.block->host.host_instance = -1;
+    t.block->environment.instance_id = -1;
     EXPECT_EQ(t.eval("progress(1)"), ST_BAD_CONTEXT);
 }
 
@@ -194,7 +194,7 @@ TEST(InstanceBuiltins, IdleState) {
     EXPECT_EQ(t.record()->idle_enabled, 0);
     EXPECT_EQ(t.eval("idlestate(true)"), 0) << t.errors;
     EXPECT_EQ(t.record()->idle_enabled, 1);
-    t.block->host.host_instance = 99;
+    t.block->environment.instance_id = 99;
     EXPECT_EQ(t.eval("idlestate"), ST_BAD_CONTEXT);
 }
 
@@ -204,7 +204,7 @@ TEST(InstanceBuiltins, CurrentLanguage) {
     const int32_t id = t.compile("beginlanguage \"English;en\"\nendlanguage\n"
                                  "beginlanguage \"Fran\xC3\xA7\x61is;fr\"\nendlanguage\n"
                                  "beginlanguage \"Deutsch\"\nendlanguage\n");
-    t.block->host.host_instance = id;
+    t.block->environment.instance_id = id;
     InstanceRecord* r = find_instance_record(id, t.block);
     EXPECT_EQ(
         t.eval("[n, c] = vkcurrentlanguage; assert(isequal(n, 'English') && isequal(c, 'en'))"), 0)
@@ -224,9 +224,9 @@ TEST(InstanceBuiltins, CurrentLanguage) {
     EXPECT_EQ(t.eval("vkcurrentlanguage(3)"), ST_WRONG_ARG_TYPE);
     EXPECT_EQ(t.eval("assert(isequal(vkcurrentlanguage, 'Deutsch'))"), 0) << t.errors;
     // Without language sections the name is empty.
-    t.block->host.host_instance = t.id;
+    t.block->environment.instance_id = t.id;
     EXPECT_EQ(t.eval("assert(isempty(vkcurrentlanguage))"), 0) << t.errors;
-    t.block->host.host_instance = 99;
+    t.block->environment.instance_id = 99;
     EXPECT_EQ(t.eval("vkcurrentlanguage"), ST_BAD_CONTEXT);
 }
 

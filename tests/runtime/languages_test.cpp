@@ -156,7 +156,7 @@ TEST(Languages, ReadlibServesTheFunctionsOfAnInstance) {
     t.begin();
     const std::string functions = "function y = twice(x)\n y = 2 * x;\n";
     t.compile("title \"T\"\nvariable q\nfunctions {@\n" + functions + "@}\n", "demo.vk");
-    const uintptr_t data = reinterpret_cast<uintptr_t>(&t.block->host);
+    const uintptr_t data = reinterpret_cast<uintptr_t>(&t.block->environment);
     EngineContext* ctx = block_engine(t.block);
     struct Case {
         const char* name;
@@ -246,7 +246,7 @@ TEST(InstanceStrings, TitleSetAndReadBack) {
     const int32_t id = t.compile("title \"Demo\"\n");
     // Without a calling instance.
     EXPECT_EQ(run(t.block, "vktitle('x');"), ST_BAD_CONTEXT);
-    t.block->host.host_instance = id;
+    t.block->environment.instance_id = id;
     EXPECT_EQ(run(t.block, "assert(isequal(vktitle(), 'Demo'))"), 0);
     EXPECT_EQ(run(t.block, "vktitle('Shown'), vktitle('Set');"), 0);
     EXPECT_EQ(t.title(id), "Set");

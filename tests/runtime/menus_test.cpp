@@ -203,7 +203,7 @@ TEST(Menus, StatesFromMenuFlags) {
     EXPECT_EQ(g_flag_calls, 3) << "so does another clipboard hash";
     EXPECT_EQ(t.state(24, 1, 99), 0);
     EXPECT_EQ(g_flag_calls, 3);
-    EXPECT_EQ(t.block->host.host_instance, -1);
+    EXPECT_EQ(t.block->environment.instance_id, -1);
 }
 
 TEST(Menus, FailingMenuFlagsKeepsTheCache) {

@@ -33,7 +33,7 @@ struct Vkcall : BlockHost {
         ASSERT_EQ(start(4 << 20, kRuntimeLibraryTable), 0);
         ASSERT_EQ(compile_vk_file(block, kTarget, int64_t(sizeof kTarget - 1), &target, "t.vk"), 0);
         ASSERT_EQ(compile_vk_file(block, kCaller, int64_t(sizeof kCaller - 1), &caller, "c.vk"), 0);
-        block->host.host_instance = caller;
+        block->environment.instance_id = caller;
     }
 
     // The _xdata stored in the target holds nothing.
@@ -52,14 +52,14 @@ TEST(Vkcall, StoredDataIsClearedOnBothPaths) {
     EXPECT_EQ(run(t.block, ("x = vkcall(" + id + ", 'pass', 5); assert(x == 7)").c_str()), 0)
         << t.errors;
     EXPECT_TRUE(t.xdata_is_empty());
-    EXPECT_EQ(t.block->host.host_instance, t.caller);
+    EXPECT_EQ(t.block->environment.instance_id, t.caller);
     EXPECT_EQ(run(t.block, ("try, vkcall(" + id + ", 'fail', 5); catch, end").c_str()), 0)
         << t.errors;
     EXPECT_TRUE(t.xdata_is_empty());
-    EXPECT_EQ(t.block->host.host_instance, t.caller);
+    EXPECT_EQ(t.block->environment.instance_id, t.caller);
     // Uncaught, the failure ends the run; the caller is back all the same.
     EXPECT_NE(run(t.block, ("vkcall(" + id + ", 'fail', 5)").c_str()), 0);
-    EXPECT_EQ(t.block->host.host_instance, t.caller);
+    EXPECT_EQ(t.block->environment.instance_id, t.caller);
     EXPECT_TRUE(t.xdata_is_empty());
 }
 
@@ -94,9 +94,9 @@ TEST(Vkcall, TooFewValuesBackAreRefused) {
     row[4] = -1;                   // no make handler running
     ASSERT_EQ(push_empty(ctx), 0); // the function
     ASSERT_EQ(push_real(ctx, 1), 0);
-    t.block->host.host_instance = t.target;
+    t.block->environment.instance_id = t.target;
     EXPECT_EQ(builtin_vkcall(ctx, ~1, 1, ctx->host_word), ST_TOO_FEW_ARGOUT);
-    EXPECT_EQ(t.block->host.host_instance, t.caller);
+    EXPECT_EQ(t.block->environment.instance_id, t.caller);
     EXPECT_TRUE(t.xdata_is_empty());
 }
 

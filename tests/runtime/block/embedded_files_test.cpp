@@ -42,7 +42,7 @@ struct Files : BlockHost {
         ASSERT_EQ(start(4 << 20, kRecordingTable, kRuntimeLibraryTable), 0);
         ASSERT_EQ(compile_vk_file(block, kSource, int64_t(sizeof kSource - 1), &id, "a.vk"), 0);
         ASSERT_EQ(compile_vk_file(block, kSource, int64_t(sizeof kSource - 1), &other, "b.vk"), 0);
-        block->host.host_instance = id;
+        block->environment.instance_id = id;
     }
 
     // efopen(name [, mode]): its status, the descriptor in *fd.
@@ -231,7 +231,7 @@ TEST(EmbeddedFiles, Refusals) {
     fd = t.open("lines");
     EXPECT_EQ(io_write(t.ctx(), fd, "x", 1), ST_IO_ERROR);
     // Code outside any instance may not open one.
-    t.block->host.host_instance = -1;
+    t.block->environment.instance_id = -1;
     EXPECT_EQ(t.open("lines", nullptr, &fd), ST_BAD_CONTEXT);
 }
 
@@ -239,7 +239,7 @@ TEST(EmbeddedFiles, OnlyTheOpeningInstanceReads) {
     Files t;
     t.SetUp();
     const int fd = t.open("lines");
-    t.block->host.host_instance = t.other;
+    t.block->environment.instance_id = t.other;
     char c;
     int count = 0;
     EXPECT_EQ(io_read(t.ctx(), fd, &c, 1, false, &count), ST_NOT_MY_DESCRIPTOR);
@@ -248,7 +248,7 @@ TEST(EmbeddedFiles, OnlyTheOpeningInstanceReads) {
     // Its own descriptor reads its own records.
     const int mine = t.open("lines");
     EXPECT_EQ(t.read_all(mine, 64), "one\ntwo\nthree\n");
-    t.block->host.host_instance = t.id;
+    t.block->environment.instance_id = t.id;
     EXPECT_EQ(t.read_all(fd, 5), "one\ntwo\nthree\n");
 }
 

@@ -52,9 +52,9 @@ TEST(InstanceBlock, InitialValues) {
     EngineContext* ctx = block_engine(b);
     EXPECT_EQ(reinterpret_cast<uint8_t*>(ctx),
               reinterpret_cast<uint8_t*>(b) + kInstanceHeaderBytes);
-    EXPECT_EQ(ctx->host_word, reinterpret_cast<uintptr_t>(&b->host));
-    EXPECT_EQ(b->host.host_block, b);
-    EXPECT_EQ(b->host.host_instance, -1);
+    EXPECT_EQ(ctx->host_word, reinterpret_cast<uintptr_t>(&b->environment));
+    EXPECT_EQ(b->environment.block, b);
+    EXPECT_EQ(b->environment.instance_id, -1);
     EXPECT_EQ(b->callbacks.drawing_ops, &kNullDrawingOps);
     EXPECT_EQ(b->callbacks.create_window, nullptr);
     EXPECT_EQ(b->current_figure, -1);
@@ -131,8 +131,8 @@ struct Contents {
     static void check(InstanceBlockHeader* b, const char* what) {
         SCOPED_TRACE(what);
         EngineContext* ctx = block_engine(b);
-        EXPECT_EQ(ctx->host_word, reinterpret_cast<uintptr_t>(&b->host));
-        EXPECT_EQ(b->host.host_block, b);
+        EXPECT_EQ(ctx->host_word, reinterpret_cast<uintptr_t>(&b->environment));
+        EXPECT_EQ(b->environment.block, b);
         const auto* lo = reinterpret_cast<const uint8_t*>(ctx);
         const auto* data = reinterpret_cast<const uint8_t*>(ctx->data_base);
         EXPECT_TRUE(data > lo && data < lo + b->engine_size);

@@ -149,7 +149,7 @@ TEST(Instances, DisplayListCursor) {
 
     ASSERT_EQ(open_display_list(id, b, true), 0);
     EXPECT_EQ(b->list_instance, id);
-    EXPECT_EQ(b->list_length, 0);
+    EXPECT_EQ(b->write_index, 0);
     EXPECT_EQ(b->list_capacity, graphics_heap_capacity(heap) - 2);
     close_display_list(b);
     EXPECT_EQ(b->list_instance, -1);
@@ -158,12 +158,12 @@ TEST(Instances, DisplayListCursor) {
 
     ASSERT_EQ(open_display_list(id, b, true), 0);
     graphics_heap_slots(heap, b->list_base)[0] = 5.0;
-    b->list_length = 3;
+    b->write_index = 3;
     close_display_list(b);
     ASSERT_TRUE(graphics_heap_find_list(heap, id, &position, &length));
     EXPECT_EQ(length, 3);
     ASSERT_EQ(open_display_list(id, b, false), 0);
-    EXPECT_EQ(b->list_length, 3);
+    EXPECT_EQ(b->write_index, 3);
     EXPECT_EQ(b->list_base, position);
     EXPECT_EQ(graphics_heap_slots(heap, b->list_base)[0], 5.0);
     close_display_list(b);

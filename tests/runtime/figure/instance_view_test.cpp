@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/block/app_status.h"
+#include "runtime/figure/figure_entries.h"
 #include "tests/runtime/instance_fixture.h"
 
 namespace {
@@ -49,6 +50,10 @@ TEST(Instances, SelectionFrameWithHandlesInFreeLayout) {
     int32_t id;
     ASSERT_EQ(create_instance_record(b, &id), 0);
     reset_instance_view(b, id, true);
+    // A figure of 1000 x 1000 units, its one subplot laid out over it.
+    InstanceRecord* r = find_instance_record(id, b);
+    r->figure_x1 = r->figure_y1 = 1000;
+    layout_subplot_rects(r);
     Recorder rec;
     DrawingOps ops = kNullDrawingOps;
     ops.draw_rectangle = Recorder::rect;

@@ -119,7 +119,7 @@ TEST(DataBlocks, SetValuesAndLeaveTheOthers) {
         EXPECT_EQ(t.value("b"), c.b) << c.data;
         EXPECT_EQ(t.value_of(104), c.title) << c.data;
         EXPECT_EQ(block_engine(t.block)->desc_top, depth) << c.data;
-        EXPECT_EQ(t.block->host.host_instance, -1) << c.data;
+        EXPECT_EQ(t.block->environment.instance_id, -1) << c.data;
         EXPECT_EQ(run(t.block, "assert(~exist('_d_'))"), 0) << c.data;
     }
 }
@@ -156,7 +156,7 @@ TEST(DataBlocks, InputHandlerReadsTheText) {
     char buffer[4];
     int n = 0;
     EXPECT_EQ(input_text_hook(block_engine(t.block), 1024, buffer, 4, &n,
-                              reinterpret_cast<uintptr_t>(&t.block->host)),
+                              reinterpret_cast<uintptr_t>(&t.block->environment)),
               ST_END_OF_FILE);
 }
 

@@ -61,7 +61,7 @@ TEST(HandlerCall, MakeHandlersRunInOrderForWhatIsMissing) {
     EXPECT_EQ(t.value("b"), "6");
     EXPECT_EQ(t.value("c"), "60");
     EXPECT_EQ(t.block->handler_running, 0);
-    EXPECT_EQ(t.block->host.host_instance, -1);
+    EXPECT_EQ(t.block->environment.instance_id, -1);
 }
 
 TEST(HandlerCall, ASecondOutermostCallRunsNothing) {
@@ -246,14 +246,14 @@ TEST(HandlerCall, GrowthDuringTheRunAndAfterAFullStore) {
     EXPECT_EQ(t.value("small"), "60000");
 
     g_log.clear();
-    t.block->list_length = 3;
+    t.block->write_index = 3;
     const int32_t store_before = t.block->store_size;
     ASSERT_EQ(call_handler(t.call(t.handler(8, 1))), 0) << t.errors;
     EXPECT_GT(t.block->store_size, store_before);
     // The instance block grows one round at a time: as many runs as rounds.
     EXPECT_GE(g_log.size(), 2u) << "run again after the store grew";
     EXPECT_EQ(g_log, std::vector<int>(g_log.size(), 2));
-    EXPECT_EQ(t.block->list_length, 8) << "the records of the first run are dropped";
+    EXPECT_EQ(t.block->write_index, 8) << "the records of the first run are dropped";
     int32_t cells = 0;
     const uint8_t* data = nullptr;
     ASSERT_EQ(var_store_get(t.id, block_region(t.block, 4), 0, t.code("big"), &cells, &data), 0);

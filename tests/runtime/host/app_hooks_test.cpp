@@ -122,10 +122,25 @@ TEST(AppHooks, RegistryKeepsEveryRecordInPlace) {
     while (kEngineLibraryTable[engine_records].name[0] != 0)
         ++engine_records;
     ASSERT_GT(int(names.size()), engine_records);
-    // Newest table first: figure, file, host-hook, runtime main, engine.
+    // Newest table first: graphics, figure, file, host-hook, runtime main,
+    // engine.
     // clang-format off
     std::vector<std::string> expected = {
-        "!Velkorn", "drawnow", "currentfigure", "figuretitle", "vkload",
+        "!Velkorn", "vkwindowsize", "movezero", "subplots", "subplotprops", "subplotsync",
+        "subplotpos", "subplotspring", "subplotsize", "subplotparam", "scalesync",
+        "scaleoverview", "clf", "redraw", "subplot", "plot", "plot3", "line", "line3", "area",
+        "polar", "fplot", "circle", "activeregion", "contour", "contour3", "bar", "barh",
+        "quiver", "text", "math", "fontset", "image", "pcolor", "colormap", "plotpoly", "mesh",
+        "surf", "slider", "button", "pushbutton", "popupmenu", "textfield", "settabs",
+        "vertcontrols", "bodemag", "bodephase", "nyquist", "nichols", "sigma", "dbodemag",
+        "dbodephase", "dnyquist", "dnichols", "dsigma", "step", "dstep", "impulse", "dimpulse",
+        "lsim", "dlsim", "initial", "dinitial", "hstep", "rlocus", "erlocus", "plotroots",
+        "zgrid", "sgrid", "hgrid", "ngrid", "responseset", "scale", "altscale", "daspect",
+        "scalefactor", "plotoption", "label", "title", "ticks", "tickformat", "legend",
+        "figurestyle", "defaultstyle", "plotset", "lightangle", "material", "sensor3", "campos",
+        "camtarget", "camup", "camdolly", "camorbit", "campan", "camroll", "camzoom", "camproj",
+        "camva",
+        "!Velkorn", "drawnow", "currentfigure", "figuretitle", "vkload", "figure",
         "@OZM", "=fileio", "fopen", "+read", "+write", "+fclose", "+iocontrol", "+readlib",
         "+convertcharset",
         "!OZM", "+write", "+iocbuffering", "+iocontrol", "@OZM", "@Velkorn", "quit",
@@ -224,7 +239,7 @@ TEST(AppHooks, GrowBlock) {
                 EXPECT_EQ(app.allocated, 1 << 20) << c.what;
             }
             // The block was not laid out anew: the engine stays where it was.
-            app.block->host.host_block = app.block;
+            app.block->environment.block = app.block;
         }
     }
 }

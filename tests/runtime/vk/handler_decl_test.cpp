@@ -355,8 +355,8 @@ TEST(HandlerDecl, PushHandlerInput) {
     ASSERT_EQ(begin_undo_step(t.store(), t.id), 0);
     set_real(t, t.a, 2);
     // The hook's fetch: the name as the argument, the level by previous_level.
-    const uintptr_t host = reinterpret_cast<uintptr_t>(&t.block->host);
-    t.block->host.host_instance = t.id;
+    const uintptr_t host = reinterpret_cast<uintptr_t>(&t.block->environment);
+    t.block->environment.instance_id = t.id;
     for (int previous = 0; previous < 2; ++previous) {
         find_instance_record(t.id, t.block)->previous_level = uint8_t(previous);
         uint16_t* text;

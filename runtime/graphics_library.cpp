@@ -1,0 +1,140 @@
+// The graphics table: the graphics builtins, registered after the figure
+// table. Every row is here already, since the order is part of saved
+// applications; a builtin still to be written answers 1000. A row names
+// its pattern (runtime/graphics_frame.h) and its worker.
+#include "runtime/graphics_library.h"
+
+#include "engine/builtin.h"
+#include "graphics/commands/line_plots.h"
+#include "runtime/graphics_frame.h"
+
+namespace {
+
+int not_built(EngineContext*, int, int, uintptr_t) {
+    return ST_NOT_SUPPORTED;
+}
+
+// The line plots start from the figure's draw style.
+const PlotStyle* draw_style(const GraphicsTarget& t) {
+    return &t.record->figure_settings.styles[0];
+}
+
+int plot_2d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return plot_line_worker(ctx, nargin, t.subplot, false, t.list, draw_style(t));
+}
+
+int plot_3d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return plot_line_worker(ctx, nargin, t.subplot, true, t.list, draw_style(t));
+}
+
+int line_2d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return line_worker(ctx, nargin, t.subplot, false, t.list, draw_style(t));
+}
+
+int line_3d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return line_worker(ctx, nargin, t.subplot, true, t.list, draw_style(t));
+}
+
+} // namespace
+
+const BuiltinRecord kGraphicsLibraryTable[] = {
+    {nullptr, 0, 0, "!Velkorn", 0, 0, 0, 0},
+    {handler_address(not_built), 0, 0, "vkwindowsize", 0, 1, 0, 1},
+    {handler_address(not_built), 0, 0, "movezero", 3, 3, 1, 2},
+    {handler_address(not_built), 0, 0, "subplots", 0, 1, 0, 1},
+    {handler_address(not_built), 0, 0, "subplotprops", 0, 2, 0, 2},
+    {handler_address(not_built), 0, 0, "subplotsync", 0, 1, 0, 1},
+    {handler_address(not_built), 0, 0, "subplotpos", 0, 1, 0, 1},
+    {handler_address(not_built), 0, 0, "subplotspring", 0, 1, 0, 1},
+    {handler_address(not_built), 0, 0, "subplotsize", 0, 2, 0, 2},
+    {handler_address(not_built), 0, 0, "subplotparam", 0, 1, 0, 1},
+    {handler_address(not_built), 0, 0, "scalesync", 1, 2, 0, 0},
+    {handler_address(not_built), 0, 0, "scaleoverview", 1, 2, 0, 0},
+    {handler_address(not_built), 0, 0, "clf", 0, 0, 0, 0},
+    {handler_address(not_built), 0, 0, "redraw", 0, 0, 0, 0},
+    {handler_address(not_built), 0, 0, "subplot", 1, 3, 0, 0},
+    {handler_address(pattern_p<plot_2d>), 0, 0, "plot", 1, 65, 0, 0},
+    {handler_address(pattern_p<plot_3d>), 0, 0, "plot3", 3, 65, 0, 0},
+    {handler_address(pattern_p<line_2d>), 0, 0, "line", 2, 65, 0, 0},
+    {handler_address(pattern_p<line_3d>), 0, 0, "line3", 2, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "area", 1, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "polar", 2, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "fplot", 1, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "circle", 3, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "activeregion", 3, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "contour", 1, 4, 0, 0},
+    {handler_address(not_built), 0, 0, "contour3", 1, 4, 0, 0},
+    {handler_address(not_built), 0, 0, "bar", 1, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "barh", 1, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "quiver", 2, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "text", 1, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "math", 3, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "fontset", 0, 65, 1, 1},
+    {handler_address(not_built), 0, 0, "image", 1, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "pcolor", 1, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "colormap", 0, 1, 0, 1},
+    {handler_address(not_built), 0, 0, "plotpoly", 4, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "mesh", 1, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "surf", 1, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "slider", 3, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "button", 2, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "pushbutton", 1, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "popupmenu", 3, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "textfield", 3, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "settabs", 1, 1, 0, 0},
+    {handler_address(not_built), 0, 0, "vertcontrols", 1, 1, 0, 0},
+    {handler_address(not_built), 0, 0, "bodemag", 2, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "bodephase", 2, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "nyquist", 2, 65, 0, 3},
+    {handler_address(not_built), 0, 0, "nichols", 2, 65, 0, 3},
+    {handler_address(not_built), 0, 0, "sigma", 4, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "dbodemag", 3, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "dbodephase", 3, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "dnyquist", 2, 65, 0, 3},
+    {handler_address(not_built), 0, 0, "dnichols", 2, 65, 0, 3},
+    {handler_address(not_built), 0, 0, "dsigma", 5, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "step", 2, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "dstep", 3, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "impulse", 2, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "dimpulse", 3, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "lsim", 4, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "dlsim", 4, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "initial", 3, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "dinitial", 4, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "hstep", 5, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "rlocus", 2, 65, 0, 1},
+    {handler_address(not_built), 0, 0, "erlocus", 2, 4, 0, 0},
+    {handler_address(not_built), 0, 0, "plotroots", 1, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "zgrid", 0, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "sgrid", 0, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "hgrid", 0, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "ngrid", 0, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "responseset", 0, 65, 1, 1},
+    {handler_address(not_built), 0, 0, "scale", 0, 3, 0, 2},
+    {handler_address(not_built), 0, 0, "altscale", 1, 1, 0, 0},
+    {handler_address(not_built), 0, 0, "daspect", 0, 1, 0, 1},
+    {handler_address(not_built), 0, 0, "scalefactor", 0, 1, 0, 1},
+    {handler_address(not_built), 0, 0, "plotoption", 0, 64, 0, 0},
+    {handler_address(not_built), 0, 0, "label", 1, 3, 0, 0},
+    {handler_address(not_built), 0, 0, "title", 1, 1, 0, 0},
+    {handler_address(not_built), 0, 0, "ticks", 2, 4, 0, 0},
+    {handler_address(not_built), 0, 0, "tickformat", 2, 2, 0, 0},
+    {handler_address(not_built), 0, 0, "legend", 1, 2, 0, 0},
+    {handler_address(not_built), 0, 0, "figurestyle", 1, 65, 0, 1},
+    {handler_address(not_built), 0, 0, "defaultstyle", 1, 65, 0, 1},
+    {handler_address(not_built), 0, 0, "plotset", 0, 65, 1, 1},
+    {handler_address(not_built), 0, 0, "lightangle", 2, 3, 0, 0},
+    {handler_address(not_built), 0, 0, "material", 1, 1, 0, 0},
+    {handler_address(not_built), 0, 0, "sensor3", 3, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "campos", 0, 1, 0, 1},
+    {handler_address(not_built), 0, 0, "camtarget", 0, 1, 0, 1},
+    {handler_address(not_built), 0, 0, "camup", 0, 1, 0, 1},
+    {handler_address(not_built), 0, 0, "camdolly", 1, 1, 0, 0},
+    {handler_address(not_built), 0, 0, "camorbit", 1, 2, 0, 0},
+    {handler_address(not_built), 0, 0, "campan", 2, 2, 0, 0},
+    {handler_address(not_built), 0, 0, "camroll", 1, 1, 0, 0},
+    {handler_address(not_built), 0, 0, "camzoom", 1, 1, 0, 0},
+    {handler_address(not_built), 0, 0, "camproj", 0, 1, 0, 1},
+    {handler_address(not_built), 0, 0, "camva", 0, 1, 0, 1},
+    BuiltinRecord{},
+};
