@@ -3,10 +3,10 @@
 # g++ for the Release build, clang 14 with its sanitizer and libFuzzer runtimes
 # for the test build, and llvm-symbolizer (package llvm) so that sanitizer
 # reports name files and lines; OpenBLAS (libopenblas-dev) serves the lapack
-# group as BLAS and LAPACK.
+# group as BLAS and LAPACK, FFTW 3 (libfftw3-dev) its Fourier transforms.
 set -euo pipefail
 PACKAGES=(build-essential cmake ninja-build libgtest-dev libgmock-dev clang-format
-          liblapack-dev libblas-dev libopenblas-dev zlib1g-dev libcurl4-openssl-dev libssl-dev clang-14 libclang-rt-14-dev llvm)
+          liblapack-dev libblas-dev libopenblas-dev libfftw3-dev zlib1g-dev libcurl4-openssl-dev libssl-dev clang-14 libclang-rt-14-dev llvm)
 missing=()
 for p in "${PACKAGES[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

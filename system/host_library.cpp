@@ -1,8 +1,8 @@
 // The system's host table, written once: the stopwatch, the date and time and
 // the file dialogs in group "@OZM", the environment in group "@unix", the
 // feature test in group "@Velkorn", then the lapack group of linear-algebra
-// builtins. The console host registers it as it stands, right after the
-// engine's own table. Runtime hosts register the same builtins in an order
+// builtins, with the Fourier transforms on FFTW at its end. The console host registers it as it
+// stands, right after the engine's own table. Runtime hosts register the same builtins in an order
 // of their own, behind their hooks (kAppHostTableTemplate): each host's
 // saved images number the records by its order, so both orders stay, and
 // the runtime's is taken from this table by name.
@@ -15,6 +15,7 @@
 #include "engine/core/hooks.h"
 #include "engine/corefun/engine_queries.h"
 #include "engine/corefun/timing.h"
+#include "numlib/fft/fft.h"
 #include "numlib/lapack/lapack.h"
 #include "system/host_builtins.h"
 
@@ -37,6 +38,12 @@ const BuiltinRecord kHostLibraryTable[] = {
 #include "numlib/lapack/lapack_records.def"
 #undef LAPACK_MARKER
 #undef LAPACK_RECORD
+    {handler_address(fftw_fft), 'f', 0, "fft", 1, 3, 1, 1},
+    {handler_address(fftw_fft), 'i', 0, "ifft", 1, 3, 1, 1},
+    {handler_address(fftw_fftn), '2', 0, "fft2", 1, 3, 1, 1},
+    {handler_address(fftw_fftn), 'I', 0, "ifft2", 1, 3, 1, 1},
+    {handler_address(fftw_fftn), 'f', 0, "fftn", 1, 2, 1, 1},
+    {handler_address(fftw_fftn), 'i', 0, "ifftn", 1, 2, 1, 1},
     BuiltinRecord{},
 };
 

@@ -1,5 +1,13 @@
 // Mixed-radix and radix-2 Fourier transforms without recursion.
 //
+// Every twiddle factor is computed from its own angle, reduced to the first
+// octant with integer arithmetic: factors built by recurrence carry an error
+// that grows with the length (8e-12 on a round trip of 2^20 points).
+//
+// A length with a prime factor above kChirpFrom is transformed whole as a
+// convolution (Bluestein's chirp): three power-of-two transforms of at least
+// 2n - 1 points instead of n p products.
+//
 // An explicit stack of levels replaces recursion: level h transforms `count`
 // sequences of length n; a level whose length is not a power of two pushes a
 // child level for one odd factor f (f sequences of length n / f) and, once
@@ -8,6 +16,7 @@
 // results from the other pair (pair 1 is the input).
 #include "engine/kernels/fft.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -28,6 +37,58 @@ constexpr ptrdiff_t kPollWork = ptrdiff_t(1) << 20;
 
 bool is_power_of_two(ptrdiff_t n) {
     return (n & (n - 1)) == 0;
+}
+
+// Prime factors above this go through the chirp.
+constexpr ptrdiff_t kChirpFrom = 128;
+
+bool needs_chirp(ptrdiff_t n) {
+    for (ptrdiff_t f = 2; f <= kChirpFrom && f * f <= n; ++f)
+        while (n % f == 0)
+            n /= f;
+    return n > kChirpFrom;
+}
+
+// The power of two the chirp convolution runs at: at least 2n - 1.
+ptrdiff_t chirp_length(ptrdiff_t n) {
+    ptrdiff_t m = 1;
+    while (m < 2 * n - 1)
+        m *= 2;
+    return m;
+}
+
+// cos and sin of 2 pi j / n for 0 <= j < n: the quadrant and the distance to
+// the nearer axis come from integers, so the angle handed to cos and sin is
+// at most pi/4 and exact to its last bit or two.
+void unit_root(ptrdiff_t j, ptrdiff_t n, double* c, double* s) {
+    constexpr double kHalfPi = std::numbers::pi / 2;
+    const ptrdiff_t q = 4 * j;
+    const ptrdiff_t quadrant = q / n;
+    const ptrdiff_t r = q - quadrant * n; // the angle within the quadrant: (pi/2) r / n
+    double cr, sr;
+    if (2 * r <= n) {
+        const double a = kHalfPi * (static_cast<double>(r) / static_cast<double>(n));
+        cr = std::cos(a);
+        sr = std::sin(a);
+    } else {
+        const double a = kHalfPi * (static_cast<double>(n - r) / static_cast<double>(n));
+        cr = std::sin(a);
+        sr = std::cos(a);
+    }
+    switch (quadrant) {
+    case 0:
+        *c = cr, *s = sr;
+        break;
+    case 1:
+        *c = -sr, *s = cr;
+        break;
+    case 2:
+        *c = -cr, *s = -sr;
+        break;
+    default:
+        *c = sr, *s = -cr;
+        break;
+    }
 }
 
 // 1 + floor(log3 n): every factor taken is at least 3.
@@ -116,20 +177,15 @@ void MixedRadix::leaf(const Level& lv, int h) {
     }
 }
 
-// W[i] = w^i with w = exp(-+2 pi i / n), by recurrence; siblings share n, so
-// the table is kept while n stays the same.
+// W[i] = w^i with w = exp(-+2 pi i / n); siblings share n, so the table is
+// kept while n stays the same.
 void MixedRadix::build_table(ptrdiff_t n) {
     if (table_n_ == n) return;
-    double angle = 2 * std::numbers::pi / static_cast<double>(n);
-    double cr = std::cos(angle);
-    double ci = inverse_ ? std::sin(angle) : -std::sin(angle);
     double* wr = table_;
     double* wi = table_ + n;
-    wr[0] = 1;
-    wi[0] = 0;
-    for (ptrdiff_t i = 1; i < n; ++i) {
-        wr[i] = wr[i - 1] * cr - wi[i - 1] * ci;
-        wi[i] = wr[i - 1] * ci + wi[i - 1] * cr;
+    for (ptrdiff_t i = 0; i < n; ++i) {
+        unit_root(i, n, &wr[i], &wi[i]);
+        if (!inverse_) wi[i] = -wi[i];
     }
     table_n_ = n;
 }
@@ -260,6 +316,68 @@ int MixedRadix::run(ptrdiff_t n, ptrdiff_t count, ptrdiff_t stride, ptrdiff_t st
     }
 }
 
+// Bluestein: with c_m = exp(-+ pi i m^2 / n), m k = (m^2 + k^2 - (k - m)^2) / 2
+// makes X[k] = c_k sum over m of (x_m c_m) conj(c_(k-m)), a convolution,
+// done by power-of-two transforms of length M >= 2n - 1. The work area holds
+// the chirp (2n doubles) and three arrays of M complex values.
+int chirp_transform(SplitComplex out, ptrdiff_t stride, SplitComplex in, ptrdiff_t n,
+                    ptrdiff_t count, ptrdiff_t step, bool inverse, double* work,
+                    const BreakPoll* brk) {
+    const ptrdiff_t m_len = chirp_length(n);
+    double* cr = work;
+    double* ci = cr + n;
+    const SplitComplex b{ci + n, ci + n + m_len};
+    const SplitComplex a{b.im + m_len, b.im + 2 * m_len};
+    const SplitComplex t{a.im + m_len, a.im + 2 * m_len};
+    // m^2 mod 2n, kept by adding 2m + 1.
+    ptrdiff_t sq = 0;
+    for (ptrdiff_t m = 0; m < n; ++m) {
+        double c, s;
+        unit_root(sq, 2 * n, &c, &s);
+        cr[m] = c;
+        ci[m] = inverse ? s : -s;
+        sq += 2 * m + 1;
+        while (sq >= 2 * n)
+            sq -= 2 * n;
+    }
+    // b_j = conj(c_|j|) for |j| < n, negative j wrapped to M + j.
+    std::fill_n(t.re, m_len, 0.0);
+    std::fill_n(t.im, m_len, 0.0);
+    for (ptrdiff_t j = 0; j < n; ++j) {
+        t.re[j] = cr[j];
+        t.im[j] = -ci[j];
+        if (j > 0) {
+            t.re[m_len - j] = cr[j];
+            t.im[m_len - j] = -ci[j];
+        }
+    }
+    fft_radix2(1, b, ConstSplitComplex{t.re, t.im}, m_len, 1, m_len, false);
+    const double div = inverse ? static_cast<double>(n) : 1.0;
+    for (ptrdiff_t q = 0; q < count; ++q) {
+        if (brk != nullptr && brk->poll()) return FFT_STOPPED;
+        const ptrdiff_t base = q * step;
+        for (ptrdiff_t m = 0; m < n; ++m) {
+            const double xr = in.re[base + m * stride], xi = in.im[base + m * stride];
+            t.re[m] = xr * cr[m] - xi * ci[m];
+            t.im[m] = xr * ci[m] + xi * cr[m];
+        }
+        std::fill(t.re + n, t.re + m_len, 0.0);
+        std::fill(t.im + n, t.im + m_len, 0.0);
+        fft_radix2(1, a, ConstSplitComplex{t.re, t.im}, m_len, 1, m_len, false);
+        for (ptrdiff_t k = 0; k < m_len; ++k) {
+            const double pr = a.re[k] * b.re[k] - a.im[k] * b.im[k];
+            a.im[k] = a.re[k] * b.im[k] + a.im[k] * b.re[k];
+            a.re[k] = pr;
+        }
+        fft_radix2(1, t, ConstSplitComplex{a.re, a.im}, m_len, 1, m_len, true);
+        for (ptrdiff_t k = 0; k < n; ++k) {
+            out.re[base + k * stride] = (t.re[k] * cr[k] - t.im[k] * ci[k]) / div;
+            out.im[base + k * stride] = (t.re[k] * ci[k] + t.im[k] * cr[k]) / div;
+        }
+    }
+    return FFT_DONE;
+}
+
 // Z, the transform of x0 + i x1 (stored as sequence 2p), gives X0 and X1 by
 // its conjugate symmetry; X0 goes to sequence 2p and X1 to 2p + 1.
 void split_real_pair(SplitComplex out, ptrdiff_t p, ptrdiff_t n, ptrdiff_t stride) {
@@ -291,6 +409,7 @@ void split_real_pair(SplitComplex out, ptrdiff_t p, ptrdiff_t n, ptrdiff_t strid
 } // namespace
 
 ptrdiff_t fft_work_size(ptrdiff_t n) {
+    if (n > 0 && needs_chirp(n)) return 2 * n + 6 * chirp_length(n);
     return 2 * n + doubles_for<Level>(max_levels(n));
 }
 
@@ -307,8 +426,13 @@ int fft_mixed_radix(SplitComplex out, ptrdiff_t stride, SplitComplex in, ptrdiff
     SplitComplex input = real ? SplitComplex{in.re, in.re + 1} : in;
     ptrdiff_t step = real ? 2 : 1;
     ptrdiff_t sequences = real ? count / 2 : count;
-    MixedRadix fft(out, input, inverse, work, scratch_as<Level>(work + 2 * n), brk);
-    int result = fft.run(n, sequences, stride, step);
+    int result;
+    if (needs_chirp(n)) {
+        result = chirp_transform(out, stride, input, n, sequences, step, inverse, work, brk);
+    } else {
+        MixedRadix fft(out, input, inverse, work, scratch_as<Level>(work + 2 * n), brk);
+        result = fft.run(n, sequences, stride, step);
+    }
     if (result != FFT_DONE) return result;
     if (real) {
         for (ptrdiff_t p = 0; p < sequences; ++p)
@@ -333,12 +457,10 @@ void fft_radix2(ptrdiff_t step, SplitComplex out, ConstSplitComplex in, ptrdiff_
     }
     for (ptrdiff_t span = 2; span <= n; span *= 2) {
         ptrdiff_t half = span / 2;
-        double angle = 2 * std::numbers::pi / static_cast<double>(span);
-        double cr = std::cos(angle);
-        double ci = inverse ? std::sin(angle) : -std::sin(angle);
-        double wr = 1;
-        double wi = 0;
         for (ptrdiff_t j = 0; j < half; ++j) {
+            double wr, wi;
+            unit_root(j, span, &wr, &wi);
+            if (!inverse) wi = -wi;
             for (ptrdiff_t h = j; h < n; h += span) {
                 ptrdiff_t a = h * step;
                 ptrdiff_t b = (h + half) * step;
@@ -349,9 +471,6 @@ void fft_radix2(ptrdiff_t step, SplitComplex out, ConstSplitComplex in, ptrdiff_
                 out.re[a] += tr;
                 out.im[a] += ti;
             }
-            double t = wr * cr - wi * ci;
-            wi = wr * ci + wi * cr;
-            wr = t;
         }
     }
 }

@@ -3,8 +3,9 @@
 // Forward: X[k] = sum over m of x[m] exp(-2 pi i m k / N); the inverse uses
 // exp(+2 pi i m k / N) and divides by N. The mixed-radix transform splits N
 // into odd factors combined by direct sums and hands powers of two to the
-// radix-2 kernel; a prime N is one direct sum of N^2 products, during which
-// the caller's break poll is asked regularly.
+// radix-2 kernel; a length with a prime factor above 128 is taken whole as a
+// convolution of power-of-two transforms (Bluestein), in O(N log N). The
+// caller's break poll is asked regularly.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +22,8 @@ enum FftResult : int {
 };
 
 // Doubles of work area fft_mixed_radix needs for length n: two twiddle tables
-// of n values and the deepest stack of factor levels.
+// of n values and the deepest stack of factor levels, or for the convolution
+// the chirp and three arrays of the power of two it runs at.
 ptrdiff_t fft_work_size(ptrdiff_t n);
 
 // Transforms count sequences of length n, interleaved: element m of sequence

@@ -2,11 +2,16 @@
 #pragma once
 
 #include "engine/builtin.h"
+#include "engine/kernels/kernel.h"
 
 // fft ('f') and ifft ('i') along one dimension.
 int builtin_fft(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 // fft2 ('2'), ifft2 ('I'), fftn ('f') and ifftn ('i').
 int builtin_fftn(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+// The same on FFTW, registered with the lapack group: `ozm --no-lapack`
+// leaves them out, and the builtins above run on the engine's kernel.
+int fftw_fft(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+int fftw_fftn(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 
 namespace fftarea {
 
@@ -18,9 +23,16 @@ struct Shape {
 
 // Transforms the double array at position `position` (of shape x),
 // resized to `target` (zero-padded or truncated along every dimension),
-// along each dimension flagged in `along`, forward or inverse. Leaves the
-// complex result on top in place of the `nargin` arguments.
+// along each dimension flagged in `along`, forward or inverse, on FFTW or
+// on the engine's kernel. Leaves the complex result on top in place of the
+// `nargin` arguments.
 int transform(EngineContext* ctx, int nargin, int position, const Shape& target, const bool* along,
+              bool inverse, bool fftw);
+
+// One pass on FFTW: count sequences of length n, element m of sequence s at
+// s + m * count, from in (real when in.im is null) to out, forward or
+// inverse (divided by n). 0, or 3 when FFTW cannot plan it.
+int fftw_pass(kern::SplitComplex out, kern::SplitComplex in, int64_t n, int64_t count,
               bool inverse);
 
 } // namespace fftarea

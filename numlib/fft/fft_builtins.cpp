@@ -52,9 +52,7 @@ bool any_zero(const Shape& s) {
     return false;
 }
 
-} // namespace
-
-int builtin_fft(EngineContext* ctx, int nargin, int, uintptr_t selector) {
+int fft_along(EngineContext* ctx, int nargin, uintptr_t selector, bool fftw) {
     const int xp = nargin - 1;
     Shape s;
     if (int st = shape_at(ctx, xp, 2, &s)) return st;
@@ -90,10 +88,10 @@ int builtin_fft(EngineContext* ctx, int nargin, int, uintptr_t selector) {
     if (any_zero(target)) return empty_result(ctx, nargin, false);
     bool along[kMaxDims] = {};
     if (dim < kMaxDims) along[dim] = true;
-    return fftarea::transform(ctx, nargin, xp, target, along, selector == 'i');
+    return fftarea::transform(ctx, nargin, xp, target, along, selector == 'i', fftw);
 }
 
-int builtin_fftn(EngineContext* ctx, int nargin, int, uintptr_t selector) {
+int fft_dims(EngineContext* ctx, int nargin, uintptr_t selector, bool fftw) {
     if (int st = args_check(ctx, nargin, "A[Rr")) return st;
     const bool two = selector == '2' || selector == 'I';
     const bool inverse = selector == 'i' || selector == 'I';
@@ -136,5 +134,23 @@ int builtin_fftn(EngineContext* ctx, int nargin, int, uintptr_t selector) {
     bool along[kMaxDims] = {};
     for (int k = 0; k < target.ndims; ++k)
         along[k] = !two || k < 2;
-    return fftarea::transform(ctx, nargin, xp, target, along, inverse);
+    return fftarea::transform(ctx, nargin, xp, target, along, inverse, fftw);
+}
+
+} // namespace
+
+int builtin_fft(EngineContext* ctx, int nargin, int, uintptr_t selector) {
+    return fft_along(ctx, nargin, selector, false);
+}
+
+int builtin_fftn(EngineContext* ctx, int nargin, int, uintptr_t selector) {
+    return fft_dims(ctx, nargin, selector, false);
+}
+
+int fftw_fft(EngineContext* ctx, int nargin, int, uintptr_t selector) {
+    return fft_along(ctx, nargin, selector, true);
+}
+
+int fftw_fftn(EngineContext* ctx, int nargin, int, uintptr_t selector) {
+    return fft_dims(ctx, nargin, selector, true);
 }

@@ -1,5 +1,6 @@
-// The shared transform: a resized copy of x, then one strided pass of the
-// mixed-radix kernel per dimension, alternating between two buffers.
+// The shared transform: a resized copy of x, then one strided pass per
+// dimension (FFTW's or the mixed-radix kernel's), alternating between two
+// buffers.
 #include <algorithm>
 
 #include "engine/kernels/fft.h"
@@ -33,8 +34,18 @@ int64_t count_of(const Shape& s) {
     return n;
 }
 
+bool same_shape(const Shape& from, const Shape& to) {
+    for (int k = 0; k < std::max(from.ndims, to.ndims); ++k)
+        if ((k < from.ndims ? from.dims[k] : 1) != (k < to.ndims ? to.dims[k] : 1)) return false;
+    return true;
+}
+
 // dst (shape to) := src (shape from), cut or padded with zeros.
 void copy_resized(const double* src, const Shape& from, double* dst, const Shape& to) {
+    if (same_shape(from, to)) {
+        std::copy_n(src, count_of(to), dst);
+        return;
+    }
     const int nd = to.ndims;
     int64_t src_stride[kMaxDims];
     int32_t idx[kMaxDims] = {};
@@ -68,10 +79,33 @@ int kernel_status(int st) {
     return 0;
 }
 
+// One FFTW pass straight from x, which FFTW leaves as it was: no copy.
+int direct_pass(EngineContext* ctx, int nargin, int position, const Shape& target, int dim,
+                bool inverse) {
+    int64_t total;
+    if (int st = extents_product(target.dims, target.ndims, &total)) return st;
+    if (int st = linalg::check_room(ctx, 1, 2 * total + kHeaderUnits, 0)) return st;
+    double *yr, *yi;
+    push_ndarray(ctx, target.ndims, target.dims, &yr, &yi);
+    Shape from;
+    int64_t count;
+    double *xr, *xi;
+    arg_get_ndarray(ctx, position + 1, &from.ndims, from.dims, &count, &xr, &xi);
+    const int64_t len = target.dims[dim];
+    const int64_t stride = stride_of(target, dim), block = len * stride;
+    for (int64_t o = 0; o < total / block; ++o) {
+        if (poll_break(ctx)) return ST_HALTED;
+        const kern::SplitComplex bo{yr + o * block, yi + o * block};
+        const kern::SplitComplex bi{xr + o * block, xi ? xi + o * block : nullptr};
+        if (int st = fftw_pass(bo, bi, len, stride, inverse)) return st;
+    }
+    return stack_drop_below(ctx, 1, nargin);
+}
+
 } // namespace
 
 int transform(EngineContext* ctx, int nargin, int position, const Shape& target, const bool* along,
-              bool inverse) {
+              bool inverse, bool fftw) {
     Shape from;
     int64_t count;
     double *xr, *xi;
@@ -81,20 +115,22 @@ int transform(EngineContext* ctx, int nargin, int position, const Shape& target,
     int64_t total;
     if (int st = extents_product(target.dims, target.ndims, &total)) return st;
     int passes = 0;
-    int64_t longest = 1;
+    int64_t work = kern::fft_work_size(1);
     for (int k = 0; k < target.ndims; ++k) {
         if (!along[k] || target.dims[k] <= 1) continue;
         ++passes;
-        longest = std::max<int64_t>(longest, target.dims[k]);
+        work = std::max<int64_t>(work, kern::fft_work_size(target.dims[k]));
     }
     int first = 0;
     while (first < target.ndims && !(along[first] && target.dims[first] > 1))
         ++first;
     // The kernel takes two real sequences as one complex sequence: a real
     // input with an even count of interleaved sequences needs no imaginary
-    // part in a single pass.
-    const bool real_in = !xi && passes == 1 && stride_of(target, first) % 2 == 0;
-    const int64_t work = kern::fft_work_size(longest);
+    // part in a single pass. FFTW takes any count of real sequences.
+    const bool real_in = !xi && passes == 1 && (fftw || stride_of(target, first) % 2 == 0);
+    if (fftw && passes == 1 && same_shape(from, target))
+        return direct_pass(ctx, nargin, position, target, first, inverse);
+    if (fftw) work = 0;
     const int64_t units = 2 * total * 2 + 2 * kHeaderUnits;
     if (int st = linalg::check_room(ctx, 2, units, work)) return st;
     double *wr, *wi = nullptr, *yr, *yi;
@@ -120,6 +156,11 @@ int transform(EngineContext* ctx, int nargin, int position, const Shape& target,
         for (int64_t o = 0; o < total / block; ++o) {
             const kern::SplitComplex bo{out.re + o * block, out.im + o * block};
             const kern::SplitComplex bi{in.re + o * block, in.im ? in.im + o * block : nullptr};
+            if (fftw) {
+                if (poll_break(ctx)) return ST_HALTED;
+                if (int st = fftw_pass(bo, bi, len, stride, inverse)) return st;
+                continue;
+            }
             if (int st = kernel_status(kern::fft_mixed_radix(bo, stride, bi, len, stride, inverse,
                                                              scratch, work, &brk)))
                 return st;

@@ -14,6 +14,14 @@ double away_from_zero(double v) {
     return std::fabs(v) < kFpMin ? kFpMin : v;
 }
 
+// The fraction takes a number of terms that grows with the square root of
+// the larger parameter: a fixed count gives up on I_0.5(1e4, 1e4).
+int term_limit(double a, double b) {
+    const double larger = std::fmax(a, b);
+    if (!(larger < 1e14)) return 100;
+    return 100 + int(10 * std::sqrt(std::fmax(larger, 0.0)));
+}
+
 bool beta_fraction(double a, double b, double x, double* h_out) {
     const double qab = a + b;
     const double qap = a + 1;
@@ -21,7 +29,8 @@ bool beta_fraction(double a, double b, double x, double* h_out) {
     double c = 1;
     double d = 1 / away_from_zero(1 - qab * x / qap);
     double h = d;
-    for (int m = 1; m < 100; ++m) {
+    const int limit = term_limit(a, b);
+    for (int m = 1; m < limit; ++m) {
         const int m2 = 2 * m;
         double aa = m * (b - m) * x / ((qam + m2) * (a + m2));
         d = 1 / away_from_zero(1 + aa * d);

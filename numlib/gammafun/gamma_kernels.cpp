@@ -21,6 +21,15 @@ constexpr double kCodyQ[8] = {-30.8402300119738975254353, 315.350626979604161529
                               22538.1184209801510330112,  4755.84627752788110767815,
                               -134659.959864969306392456, -115132.259675553483497211};
 
+// Terms a series or continued fraction may take: these converge in a number
+// of steps that grows with the square root of the larger parameter (about
+// 9 sqrt(a) for the gamma series at x = a), so a fixed count gives up on
+// everyday arguments such as P(200, 200).
+int term_limit(double larger) {
+    if (!(larger < 1e14)) return 100;
+    return 100 + int(10 * std::sqrt(std::fmax(larger, 0.0)));
+}
+
 // Gamma(x) for x >= 1 and not whole below 172.
 double gamma_from_one(double x, double divisor) {
     if (x < 12) {
@@ -106,7 +115,8 @@ bool incomplete_gamma(double a, double x, double* result) {
         double ap = a;
         double del = 1 / a;
         double sum = del;
-        for (int n = 0; n < 100; ++n) {
+        const int limit = term_limit(a);
+        for (int n = 0; n < limit; ++n) {
             ap += 1;
             del *= x / ap;
             sum += del;
@@ -121,7 +131,8 @@ bool incomplete_gamma(double a, double x, double* result) {
     double c = 4.494180036852276e307;
     double d = 1 / b;
     double h = d;
-    for (int i = 1; i < 100; ++i) {
+    const int limit = term_limit(x);
+    for (int i = 1; i < limit; ++i) {
         const double an = -i * (i - a);
         b += 2;
         d = an * d + b;

@@ -1,6 +1,7 @@
 // Scalar kernels of the gamma, beta and error-function families, in double
-// precision. None allocates; each is a short loop of fixed length. Kernels
-// that can give up return false and leave their result unset.
+// precision. None allocates; the iterative ones take at most a number of
+// terms that grows with the square root of their parameters. Kernels that
+// can give up return false and leave their result unset.
 #pragma once
 
 // ln Gamma(x): Lanczos with six terms, about 1e-10 absolute.

@@ -119,9 +119,13 @@ function varargout = ode_events(s, q, ex, refine0, c, b, e, A, BI, fun, tspan, y
   hh = h0;
   stored = [];
   stored_t = t0;
+  % Set when the step falls below MinStep before tf: the points reached are
+  % returned with a warning.
+  short = false;
   while true
     % Written so that NaN and infinite spans end the run too.
     if ~(hh >= MinStep) || ~(t < tf - 10 * eps * abs(tf))
+      short = t < tf - 10 * eps * abs(tf);
       break
     end
     t_new = t + hh;
@@ -334,6 +338,7 @@ function varargout = ode_events(s, q, ex, refine0, c, b, e, A, BI, fun, tspan, y
       failed = failed + 1;
       % A step at the floor that fails cannot get smaller.
       if hh <= 16 * eps * (abs(t) + 1)
+        short = true;
         break
       end
     end
@@ -354,6 +359,9 @@ function varargout = ode_events(s, q, ex, refine0, c, b, e, A, BI, fun, tspan, y
     fprintf(2, 'Number of function evaluations: %d\n', evals);
     fprintf(2, 'Successful steps: %d\n', ok);
     fprintf(2, 'Failed steps: %d\n', failed);
+  end
+  if short
+    fprintf(2, 'Warning: the step size fell below MinStep; the solution ends at t = %.10g\n', t);
   end
   if flagged
     ode_flag(OutputFcn, pre, Past, 'done');

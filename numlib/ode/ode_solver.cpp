@@ -9,6 +9,7 @@
 // function itself.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "numlib/ode/ode.h"
@@ -198,6 +199,14 @@ int finish(EngineContext* ctx, int nargout, End end) {
         trace_line(ctx, end == End::Reached   ? "Time span end reached"
                         : end == End::Stopped ? "Integration stoppped by output function"
                                               : "Error too large (MinStep violation)");
+    }
+    // The points reached are returned, but never as if the whole span were.
+    if (end == End::MinStep) {
+        char line[128];
+        std::snprintf(line, sizeof line,
+                      "Warning: the step size fell below MinStep; the solution ends at t = %.10g",
+                      s[F_T]);
+        trace_line(ctx, line);
     }
     if (nargout <= 0) {
         stack_drop_below(ctx, 0, below);

@@ -1,6 +1,6 @@
 // integral: the integral of a real or complex function along the straight
 // segment between two real or complex limits, with the options AbsTol,
-// RelTol and Display. Above the inputs (fun, a, b, options) lies the 1-by-21
+// RelTol and Display. Above the inputs (fun, a, b, options) lies the 1-by-26
 // IntegralState (numlib/quad/simpson.h); each function value is a posted
 // call fun(x).
 #include <cmath>
@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kStateSize = 21;
+constexpr int kStateSize = 26;
 constexpr int kRelTol = 18;
 constexpr int kAbsTol = 19;
 constexpr int kDisplay = 20;
@@ -64,6 +64,14 @@ bool converged(Cx sk, Cx prev, double rel, double abs) {
     return d <= (std::fabs(prev.imag()) + std::fabs(prev.real())) * rel || d < abs;
 }
 
+// S(k) goes to the next level: one more halving.
+int next_level(EngineContext* ctx, const double* s, int level, Cx sk) {
+    if (level >= kSimpsonLastLevel) return ST_NO_CONVERGENCE;
+    if (s[kDisplay] != 0) trace_level(ctx, level, sk);
+    simpson_next_level(state_row(ctx, 0), kIntegralLayout, sk);
+    return 0;
+}
+
 int recall(EngineContext* ctx, int k) {
     if (int st = take_one_result(ctx, k)) return st;
     double re, im;
@@ -71,19 +79,27 @@ int recall(EngineContext* ctx, int k) {
     if (!std::isfinite(re) || !std::isfinite(im)) return ST_NO_CONVERGENCE;
     double* s = state_row(ctx, 0);
     const int n = int(s[0]);
-    Cx sk;
-    if (simpson_take(s, kIntegralLayout, Cx(re, im), &sk)) {
-        const int level = int(s[kIntegralLayout.level]);
-        const Cx prev = simpson_get(s, kIntegralLayout, kIntegralLayout.s_prev);
-        if (level >= kSimpsonFirstTest && converged(sk, prev, s[kRelTol], s[kAbsTol])) {
-            if (int st = push_point(ctx, sk)) return st;
-            return stack_drop_below(ctx, 1, n + 1);
+    const int level = int(s[kIntegralLayout.level]);
+    const double rel = s[kRelTol], abs = s[kAbsTol];
+    Cx sk, g;
+    if (simpson_checking(s, kIntegralLayout)) {
+        if (simpson_check_take(s, kIntegralLayout, Cx(re, im), &g)) {
+            sk = simpson_get(s, kIntegralLayout, kIntegralLayout.candidate);
+            if (converged(g, sk, kCheckSlack * rel, kCheckSlack * abs)) {
+                if (int st = push_point(ctx, sk)) return st;
+                return stack_drop_below(ctx, 1, n + 1);
+            }
+            if (int st = next_level(ctx, s, level, sk)) return st;
         }
-        if (level >= kSimpsonLastLevel) return ST_NO_CONVERGENCE;
-        if (s[kDisplay] != 0) trace_level(ctx, level, sk);
-        s = state_row(ctx, 0);
-        simpson_next_level(s, kIntegralLayout, sk);
+    } else if (simpson_take(s, kIntegralLayout, Cx(re, im), &sk)) {
+        const Cx prev = simpson_get(s, kIntegralLayout, kIntegralLayout.s_prev);
+        if (level >= kSimpsonFirstTest && converged(sk, prev, rel, abs)) {
+            simpson_check_start(s, kIntegralLayout, sk);
+        } else if (int st = next_level(ctx, s, level, sk)) {
+            return st;
+        }
     }
+    s = state_row(ctx, 0);
     return post_point(ctx, simpson_get(s, kIntegralLayout, kIntegralLayout.x), n);
 }
 

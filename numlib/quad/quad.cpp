@@ -1,6 +1,6 @@
 // quad: the integral of a real function between real limits, to a relative
 // tolerance. Above the inputs (fun, a, b, tol, trace, p1..pr) lies the
-// 1-by-13 QuadState (numlib/quad/simpson.h); each function value is a
+// 1-by-16 QuadState (numlib/quad/simpson.h); each function value is a
 // posted call fun(x, p1..pr).
 #include <cmath>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kStateSize = 13;
+constexpr int kStateSize = 16;
 constexpr int kTol = 11;
 constexpr int kTrace = 12;
 constexpr int kFirstExtra = 5;
@@ -72,25 +72,39 @@ int fresh_call(EngineContext* ctx, int n) {
     return unwind_to(ctx, mark, post_real(ctx, a, 1, n, kFirstExtra));
 }
 
+bool within(double v, double ref, double tol) {
+    return std::fabs(v - ref) <= (std::fabs(ref) + 1e-6) * tol;
+}
+
 int recall(EngineContext* ctx, int k) {
     double y;
     if (int st = pop_real_result(ctx, k, &y)) return st;
     if (!std::isfinite(y)) return ST_NO_CONVERGENCE;
     double* s = state_row(ctx, 0);
     const int n = int(s[0]);
-    Cx sk;
-    if (simpson_take(s, kQuadLayout, y, &sk)) {
-        const int level = int(s[kQuadLayout.level]);
-        const double prev = s[kQuadLayout.s_prev];
-        if (level >= kSimpsonFirstTest &&
-            std::fabs(sk.real() - prev) <= (std::fabs(prev) + 1e-6) * s[kTol]) {
-            if (int st = push_real(ctx, sk.real())) return st;
-            return stack_drop_below(ctx, 1, n + 1);
+    const int level = int(s[kQuadLayout.level]);
+    Cx sk, g;
+    if (simpson_checking(s, kQuadLayout)) {
+        if (simpson_check_take(s, kQuadLayout, y, &g)) {
+            sk = simpson_get(s, kQuadLayout, kQuadLayout.candidate);
+            if (within(g.real(), sk.real(), kCheckSlack * s[kTol])) {
+                if (int st = push_real(ctx, sk.real())) return st;
+                return stack_drop_below(ctx, 1, n + 1);
+            }
+            if (level >= kSimpsonLastLevel) return ST_NO_CONVERGENCE;
+            if (s[kTrace] != 0) trace_level(ctx, level, sk);
+            s = state_row(ctx, 0);
+            simpson_next_level(s, kQuadLayout, sk);
         }
-        if (level >= kSimpsonLastLevel) return ST_NO_CONVERGENCE;
-        if (s[kTrace] != 0) trace_level(ctx, level, sk);
-        s = state_row(ctx, 0);
-        simpson_next_level(s, kQuadLayout, sk);
+    } else if (simpson_take(s, kQuadLayout, y, &sk)) {
+        if (level >= kSimpsonFirstTest && within(sk.real(), s[kQuadLayout.s_prev], s[kTol])) {
+            simpson_check_start(s, kQuadLayout, sk);
+        } else {
+            if (level >= kSimpsonLastLevel) return ST_NO_CONVERGENCE;
+            if (s[kTrace] != 0) trace_level(ctx, level, sk);
+            s = state_row(ctx, 0);
+            simpson_next_level(s, kQuadLayout, sk);
+        }
     }
     return post_real(ctx, s[kQuadLayout.x], 1, n, kFirstExtra);
 }

@@ -25,6 +25,7 @@ void simpson_start(double* s, const SimpsonLayout& L, Cx a, Cx b) {
     simpson_set(s, L, L.t, 0);
     simpson_set(s, L, L.t_prev, inf);
     simpson_set(s, L, L.s_prev, inf);
+    s[L.checked] = 0;
 }
 
 bool simpson_take(double* s, const SimpsonLayout& L, Cx y, Cx* sk) {
@@ -68,4 +69,46 @@ void simpson_next_level(double* s, const SimpsonLayout& L, Cx sk) {
     const double np = std::ldexp(1.0, int(s[L.level]) - 2);
     s[L.new_points] = np;
     simpson_set(s, L, L.x, a + (b - a) / 2.0 / np);
+}
+
+namespace {
+
+// Abscissa j of the check: node j mod 2 of panel j / 2, at 1/2 -+ 1/(2 sqrt 3)
+// of the panel.
+Cx check_point(const double* s, const SimpsonLayout& L, double j) {
+    constexpr double kGaussNode = 0.21132486540518713; // 1/2 - 1/(2 sqrt 3)
+    const Cx a = simpson_get(s, L, L.a), b = simpson_get(s, L, L.b);
+    const double panels = std::ldexp(1.0, int(s[L.level]) - 1);
+    const double panel = std::floor(j / 2);
+    const double offset = std::fmod(j, 2) == 0 ? kGaussNode : 1 - kGaussNode;
+    return a + (b - a) * ((panel + offset) / panels);
+}
+
+} // namespace
+
+void simpson_check_start(double* s, const SimpsonLayout& L, Cx sk) {
+    simpson_set(s, L, L.candidate, sk);
+    simpson_set(s, L, L.check_sum, 0);
+    s[L.checked] = 1;
+    simpson_set(s, L, L.x, check_point(s, L, 0));
+}
+
+bool simpson_checking(const double* s, const SimpsonLayout& L) {
+    return s[L.checked] != 0;
+}
+
+bool simpson_check_take(double* s, const SimpsonLayout& L, Cx y, Cx* g) {
+    const Cx sum = simpson_get(s, L, L.check_sum) + y;
+    simpson_set(s, L, L.check_sum, sum);
+    const double taken = s[L.checked];
+    const double points = std::ldexp(1.0, int(s[L.level]));
+    if (taken < points) {
+        s[L.checked] = taken + 1;
+        simpson_set(s, L, L.x, check_point(s, L, taken));
+        return false;
+    }
+    s[L.checked] = 0;
+    const Cx a = simpson_get(s, L, L.a), b = simpson_get(s, L, L.b);
+    *g = (b - a) * sum / points;
+    return true;
 }

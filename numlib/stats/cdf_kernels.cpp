@@ -1,4 +1,7 @@
 // The cumulative distributions. Gamma, chi and half-normal are 0 below 0.
+// Lower tails are computed directly (through erfc, expm1 or the incomplete
+// beta function itself), never as 1 minus a value near 1, which would give 0
+// for anything below 1e-16.
 #include <cmath>
 
 #include "numlib/gammafun/kernels.h"
@@ -14,8 +17,18 @@ double erf_of(double x) {
     return erf_kernel(x, ERF_MODE);
 }
 
+// Phi(z) = erfc(-z / sqrt 2) / 2.
+double normal_lower(double z) {
+    return 0.5 * erf_kernel(-z / kSqrt2, ERFC_MODE);
+}
+
+// atan(x) / pi + 1/2, exact in relative terms far below 0 as well.
+double cauchy_lower(double x) {
+    return x < 0 ? std::atan(-1 / x) / kPi : std::atan(x) / kPi + 0.5;
+}
+
 bool norm_cdf(double x, double mu, double sigma, double* out) {
-    *out = sigma < 0 ? NAN : 0.5 + 0.5 * erf_of((x - mu) / (sigma * kSqrt2));
+    *out = sigma < 0 ? NAN : normal_lower((x - mu) / sigma);
     return true;
 }
 
@@ -35,7 +48,7 @@ bool t_cdf(double x, double nu, double, double* out) {
         return true;
     }
     if (nu == 1) {
-        *out = std::atan(x) / kPi + 0.5;
+        *out = cauchy_lower(x);
         return true;
     }
     if (x == 0) {
@@ -44,19 +57,18 @@ bool t_cdf(double x, double nu, double, double* out) {
     }
     double i;
     if (!regularized_incomplete_beta(nu / (nu + x * x), nu / 2, 0.5, &i)) return false;
-    *out = x > 0 ? 0.5 + 0.5 * (1 - i) : 0.5 - 0.5 * (1 - i);
+    // i is the mass of both tails beyond |x|.
+    *out = x > 0 ? 1 - 0.5 * i : 0.5 * i;
     return true;
 }
 
 bool f_cdf(double x, double d1, double d2, double* out) {
-    double i;
-    if (!regularized_incomplete_beta(d2 / (d2 + d1 * x), d2 / 2, d1 / 2, &i)) return false;
-    *out = 1 - i;
-    return true;
+    const double w = std::isinf(x) && x > 0 ? 1.0 : d1 * x / (d1 * x + d2);
+    return regularized_incomplete_beta(w, d1 / 2, d2 / 2, out);
 }
 
 bool exp_cdf(double x, double m, double, double* out) {
-    *out = x <= 0 ? 0 : 1 - std::exp(-x / m);
+    *out = x <= 0 ? 0 : -std::expm1(-x / m);
     return true;
 }
 
@@ -73,12 +85,12 @@ bool beta_cdf(double x, double a, double b, double* out) {
 }
 
 bool rayl_cdf(double x, double s, double, double* out) {
-    *out = x <= 0 ? 0 : 1 - std::exp(-x * x / (2 * s * s));
+    *out = x <= 0 ? 0 : -std::expm1(-x * x / (2 * s * s));
     return true;
 }
 
 bool cauchy_cdf(double x, double a, double b, double* out) {
-    *out = std::atan((x - a) / b) / kPi + 0.5;
+    *out = cauchy_lower((x - a) / b);
     return true;
 }
 
@@ -104,14 +116,13 @@ bool half_normal_cdf(double x, double theta, double, double* out) {
 }
 
 bool laplace_cdf(double x, double mu, double b, double* out) {
-    const double s = x > mu ? 1 : -1;
     const double e = std::exp(-std::fabs(x - mu) / b);
-    *out = 0.5 * (1 + s * (1 - e));
+    *out = x > mu ? 1 - 0.5 * e : 0.5 * e;
     return true;
 }
 
 bool logn_cdf(double x, double mu, double sigma, double* out) {
-    *out = sigma < 0 ? NAN : 0.5 * (erf_of((std::log(x) - mu) / (sigma * kSqrt2)) + 1);
+    *out = sigma < 0 ? NAN : normal_lower((std::log(x) - mu) / sigma);
     return true;
 }
 
@@ -127,7 +138,7 @@ bool weib_cdf(double x, double a, double b, double* out) {
     if (a <= 0 || b <= 0)
         *out = NAN;
     else
-        *out = x < 0 ? 0 : 1 - std::exp(-std::pow(x / b, a));
+        *out = x < 0 ? 0 : -std::expm1(-std::pow(x / b, a));
     return true;
 }
 

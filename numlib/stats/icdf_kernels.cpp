@@ -14,8 +14,14 @@ constexpr double kSqrt2 = 1.4142135623730951;
 constexpr double kTolerance = 5.684341886080802e-14; // 2^-44
 constexpr double kKernelNoise = 1e-9;
 
+// Phi^-1(p) = -sqrt 2 erfc^-1(2 p): 2 p - 1 would round every p below 1e-17
+// to -1.
+double normal_inverse(double p) {
+    return -kSqrt2 * erfc_inverse(2 * p);
+}
+
 bool norm_icdf(double p, double mu, double sigma, double* out) {
-    *out = sigma < 0 ? NAN : sigma * kSqrt2 * erf_inverse(2 * p - 1) + mu;
+    *out = sigma < 0 ? NAN : sigma * normal_inverse(p) + mu;
     return true;
 }
 
@@ -32,11 +38,21 @@ bool chi2_icdf(double p, double k, double, double* out) {
     return true;
 }
 
+// With q the smaller tail, z = nu / (nu + t^2) solves I_z(nu/2, 1/2) = 2 q.
+// Near the centre (q >= 1/4) the complement 1 - z is found instead, from the
+// exact 1 - 2 q, so that small t keep their digits.
 bool t_icdf(double p, double nu, double, double* out) {
-    const double q = p < 0.5 ? 1 - p : p;
-    double y;
-    if (!beta_icdf(2 * q - 1, 0.5, nu / 2, &y)) return false;
-    const double t = std::sqrt(nu * y / (1 - y));
+    const double q = p < 0.5 ? p : 1 - p;
+    double t;
+    if (q < 0.25) {
+        double z;
+        if (!beta_icdf(2 * q, nu / 2, 0.5, &z)) return false;
+        t = std::sqrt(nu * (1 - z) / z);
+    } else {
+        double y;
+        if (!beta_icdf(1 - 2 * q, 0.5, nu / 2, &y)) return false;
+        t = std::sqrt(nu * y / (1 - y));
+    }
     *out = p < 0.5 ? -t : t;
     return true;
 }
@@ -52,7 +68,7 @@ bool logn_icdf(double p, double mu, double sigma, double* out) {
     if (sigma < 0 || p < 0 || p > 1)
         *out = NAN;
     else
-        *out = p == 1 ? INFINITY : std::exp(sigma * kSqrt2 * erf_inverse(2 * p - 1) + mu);
+        *out = p == 1 ? INFINITY : std::exp(sigma * normal_inverse(p) + mu);
     return true;
 }
 

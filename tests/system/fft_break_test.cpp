@@ -1,6 +1,5 @@
-// A break requested during a long transform (a prime length, one direct
-// sum of N^2 products) stops it with "Execution halted", and the next text
-// runs normally.
+// A break requested during a long transform (many blocks, a poll before
+// each) stops it with "Execution halted", and the next text runs normally.
 #include <string>
 
 #include "tests/engine/engine_fixture.h"
@@ -12,11 +11,12 @@ int break_after_polls(uintptr_t) {
     return ++g_polls > 5;
 }
 
-TEST(FftBreak, StopsAPrimeLengthTransform) {
+TEST(FftBreak, StopsATransformOfManyBlocks) {
     HostKit kit;
     ASSERT_EQ(start_system_engine(kit, 1 << 20), 0);
     kit.ctx()->break_fn = break_after_polls;
-    const std::string text = "y = fft(ones(1, 65537));";
+    // 16 blocks of prime length along the first dimension, a poll before each.
+    const std::string text = "y = fft(ones(4099, 1, 16));";
     EXPECT_EQ(kit.run_text(text.data(), text.size()), ST_HALTED);
     EXPECT_GT(g_polls, 5);
     kit.ctx()->break_fn = nullptr;

@@ -146,7 +146,8 @@ TEST(SystemTables, OrderAndRecords) {
     EXPECT_EQ(names(tables[1]),
               "@OZM tic toc clock posixtime getfile putfile @unix setenv "
               "unsetenv @Velkorn hasfeature !lapack =lapack balance chol cond det eig hess inv "
-              "logm lu mldivide mrdivide mtimes null orth pinv qr qz rank rcond schur sqrtm svd");
+              "logm lu mldivide mrdivide mtimes null orth pinv qr qz rank rcond schur sqrtm svd "
+              "fft ifft fft2 ifft2 fftn ifftn");
     // The test option's table stops before the group.
     EXPECT_EQ(names(host_table_without_lapack()), "@OZM tic toc clock posixtime getfile putfile "
                                                   "@unix setenv unsetenv @Velkorn hasfeature");

@@ -207,7 +207,7 @@ int count_polls(uintptr_t arg) {
 }
 
 TEST(FftKernel, BreakPollStopsLongPrimeSum) {
-    // One direct sum of 20011^2 products: the poll must come from inside it.
+    // 20011 is prime: the chirp convolution polls before it writes anything.
     const ptrdiff_t n = 20011;
     Signal sig(n, 1, 1, false, 2u);
     PollLog log;

@@ -47,5 +47,5 @@ assert(isequal(x, [0.5 1]) && y(2) == erf(1))
 a = [2 3];
 b = gammainc(1, a);
 assert(isequal(a, [2 3]))
-% The fixed series and fractions give up beyond their lengths.
-assert(strcmp(error_of(@() gammainc(200, 200)), 'OZM:noConvergence'))
+% The series and fractions take as many terms as large parameters need.
+assert(abs(gammainc(200, 200) - 0.509403418007236325) < 1e-9)

@@ -1,5 +1,7 @@
 % quad: Simpson's rule by halving, a value per posted call, to a relative
-% tolerance; at least four levels, at most 13 (4097 values).
+% tolerance; at least four levels, at most 13 (4097 values). The level that
+% converges is checked by the two-point Gauss rule on its panels (16 more
+% values after the 9 of level 4).
 global calls
 function y = counted(f, x)
   global calls
@@ -13,7 +15,7 @@ function r = quad_calls(f, a, b, varargin)
 endfunction
 
 r = quad_calls(@(x) x^2, 0, 1);
-assert(abs(r - 1/3) <= 1e-15 && calls == 9)
+assert(abs(r - 1/3) <= 1e-15 && calls == 9 + 16)
 assert(abs(quad(@exp, 0, 1) - (exp(1) - 1)) <= 1e-8)
 assert(abs(quad(@(x) 4/(1 + x^2), 0, 1) - pi) <= 1e-9)
 % Extra inputs reach every call unchanged, after tol and trace.
@@ -26,7 +28,7 @@ function y = recorder(x, p, q)
   y = x;
 endfunction
 quad(@recorder, 0, 1, [], 0, 'k', [1 2]);
-assert(numel(seen) == 9)
+assert(numel(seen) == 9 + 16)
 for k = 1:numel(seen)
   assert(strcmp(seen{k}{1}, 'k') && isequal(seen{k}{2}, [1 2]))
 end
