@@ -25,6 +25,16 @@ bool circumsphere(const double* pts, int64_t d, const int32_t* verts, double* ce
 // asked) and then T, so that T is on top.
 int triangulate(EngineContext* ctx, int p_pos, bool flags);
 
+// The same for points in the plane (xy: m rows of two coordinates), with
+// exact predicates.
+int triangulate_plane(EngineContext* ctx, const double* xy, int64_t m, bool flags);
+
+// Pushes the hull flags (when given) and T, k rows of n 0-based point
+// numbers, from a work area in the free data stack; a growth code when a
+// result would reach a part still to be read.
+int push_triangulation(EngineContext* ctx, int64_t m, const uint8_t* flags, const int32_t* verts,
+                       int64_t k, int64_t n);
+
 // Pushes the location of the points at x_pos in the simplices T (at t_pos)
 // of the points at p_pos: with two outputs B and then the int32 idx, else
 // the double idx.

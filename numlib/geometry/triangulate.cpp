@@ -233,25 +233,7 @@ void strip_enclosure(Work* w) {
 
 // Pushes the flags (when asked) and T from the finished work area.
 int push_results(EngineContext* ctx, const Work& w, bool flags) {
-    const int64_t m = w.m, d = w.d, k = w.k;
-    int pushed = 0;
-    if (flags) {
-        const int32_t dims[2] = {m > 0 ? 1 : 0, int32_t(m)};
-        uint8_t* f;
-        if (int st = push_logical_array(ctx, 2, dims, &f)) return st;
-        ++pushed;
-        if (f + m > w.flags && f < w.flags + m)
-            return drop_pushed(ctx, pushed, data_short_of(ctx, m));
-        std::copy_n(w.flags, m, f);
-    }
-    linalg::Mat t;
-    if (int st = linalg::push_mat(ctx, k, k > 0 ? d + 1 : 0, false, &t))
-        return drop_pushed(ctx, pushed, st);
-    if (reinterpret_cast<uint8_t*>(t.re + k * (d + 1)) > reinterpret_cast<const uint8_t*>(w.verts))
-        return drop_pushed(ctx, pushed + 1, data_short_of(ctx, k * (d + 1)));
-    for (int64_t e = 0; e < k * (d + 1); ++e)
-        t.re[e] = double(w.verts[e]) + 1;
-    return 0;
+    return push_triangulation(ctx, w.m, flags ? w.flags : nullptr, w.verts, w.k, w.d + 1);
 }
 
 // An empty point set, or points without coordinates: no simplex.
@@ -268,6 +250,27 @@ int push_trivial(EngineContext* ctx, int64_t m, bool flags) {
 
 } // namespace
 
+int push_triangulation(EngineContext* ctx, int64_t m, const uint8_t* flags, const int32_t* verts,
+                       int64_t k, int64_t n) {
+    int pushed = 0;
+    if (flags) {
+        const int32_t dims[2] = {m > 0 ? 1 : 0, int32_t(m)};
+        uint8_t* f;
+        if (int st = push_logical_array(ctx, 2, dims, &f)) return st;
+        ++pushed;
+        if (f + m > flags && f < flags + m) return drop_pushed(ctx, pushed, data_short_of(ctx, m));
+        std::copy_n(flags, m, f);
+    }
+    linalg::Mat t;
+    if (int st = linalg::push_mat(ctx, k, k > 0 ? n : 0, false, &t))
+        return drop_pushed(ctx, pushed, st);
+    if (k > 0 && reinterpret_cast<uint8_t*>(t.re + k * n) > reinterpret_cast<const uint8_t*>(verts))
+        return drop_pushed(ctx, pushed + 1, data_short_of(ctx, k * n));
+    for (int64_t e = 0; e < k * n; ++e)
+        t.re[e] = double(verts[e]) + 1;
+    return 0;
+}
+
 int drop_pushed(EngineContext* ctx, int n, int st) {
     stack_drop_below(ctx, 0, n);
     return st;
@@ -280,6 +283,7 @@ int triangulate(EngineContext* ctx, int p_pos, bool flags) {
     if (m == 0 || d == 0) return push_trivial(ctx, m, flags);
     for (int64_t e = 0; e < m * d; ++e)
         if (!std::isfinite(p.re[e])) return ST_OUT_OF_RANGE;
+    if (d == 2) return triangulate_plane(ctx, p.re, m, flags);
     const int64_t cs = circumsphere_scratch(d);
     if (cs < 0) return ST_TOO_LARGE;
     const int64_t fixed = fixed_bytes(m, d, cs);

@@ -71,7 +71,7 @@ assert_increasing(T)
 
 % Repeated points add nothing: the square's corners, each given twice.
 T = delaunay([0 1 0 1 0 1 0 1], [0 0 1 1 0 0 1 1]);
-assert(isequal(T, [1 3 4; 1 2 4]))
+assert(isequal(T, [1 2 3; 2 3 4]))
 
 % Collinear points and too few points make no simplex.
 assert(isempty(delaunay([0 1 2 3], [0 1 2 3])) && isempty(delaunay([0 1], [0 1])))
