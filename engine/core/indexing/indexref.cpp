@@ -235,6 +235,34 @@ int replace_reference(EngineContext* ctx, int pushed, ValueRecord* r) {
     return stack_drop_below(ctx, pushed + 1, 1);
 }
 
+// Calls the function value that the reference under the t arguments
+// targets. A call short of room puts the reference back in its place, so
+// that the instruction finds its stacks as it left them and runs again once
+// the block has grown.
+int call_through_reference(EngineContext* ctx, int t, ValueRecord* r, int32_t call_param,
+                           int nargout) {
+    constexpr int kRefUnits = 8;
+    uint64_t ref[2 + kRefUnits];
+    const ValueDescriptor* d = value_descriptor(ctx, t);
+    const bool keep = d->size <= kRefUnits;
+    if (keep) {
+        const ValueRecord head{d->flags, d->size, d->kind, 0};
+        std::memcpy(ref, &head, sizeof head);
+        std::memcpy(ref + 2, value_payload(ctx, t), size_t(d->size) * 8);
+    }
+    if (int st = replace_reference(ctx, t, r)) return st;
+    const int32_t desc_top = ctx->desc_top, data_top = ctx->data_top;
+    const auto at = ctx->location;
+    const int st = call_function_argument(ctx, t + 1, call_param, nargout);
+    if (!status_asks_growth(st) || !keep || ctx->desc_top != desc_top || ctx->data_top != data_top)
+        return st;
+    // The failed call forgot where the instruction stands.
+    ctx->location = at;
+    stack_drop_below(ctx, t, 1);
+    if (push_value_record(ctx, ref) == 0) stack_move_top_under(ctx, t + 1);
+    return st;
+}
+
 // A list or cell in a variable indexed by one subscript that is no mask:
 // the selected element records are copied straight out. An index of more
 // than one row gives a cell shaped as the same selection of a value would
@@ -679,8 +707,7 @@ int index_through_reference(EngineContext* ctx, int32_t call_param, int t, uint3
         if (int st2 = replace_reference(ctx, pushed, r)) return st2;
         return variable_error(ctx, index_array(ctx, t, mask, false, 0, 1), local);
     } else if (function_value(as_desc(r)) && pushed == t) {
-        if (int st2 = replace_reference(ctx, pushed, r)) return st2;
-        return call_function_argument(ctx, t + 1, call_param, nargout);
+        return call_through_reference(ctx, t, r, call_param, nargout);
     } else {
         return err_format(ctx, ST_WRONG_VAR_TYPE, local, 0, -1, nullptr);
     }
