@@ -192,23 +192,14 @@ int read_source_text(EngineContext* ctx, const char* name, int name_len, SourceO
     return expand_includes(ctx, options, buffer, capacity, length);
 }
 
-int load_function_source(int32_t index, EngineContext* ctx, char* buffer, int64_t capacity,
-                         int64_t* length, int32_t* line) {
-    *line = 1;
-    if (index < 1 || index >= ctx->fun_count || index >= ctx->fun_max) return ST_UNDEFINED_NAME;
-    const UserFunctionEntry* e = funtab_entry(ctx, index);
-    const char *name, *cls = nullptr;
-    int name_len, cls_len = 0;
-    if (!funtab_is_function(e) || sym_name(ctx, e->name, &name, &name_len) != 0 ||
-        (e->cls != 0 && sym_name(ctx, e->cls, &cls, &cls_len) != 0))
-        return ST_UNDEFINED_NAME;
-    const int32_t library = int32_t(uint32_t(e->flags) & kFunLibraryMask);
-    uint8_t sandboxed = 0;
-    if (library == 0)
-        return read_source_text(ctx, name, name_len,
-                                {.extensions = kFunctionExtensions, .convert = true, .quiet = true},
-                                buffer, capacity, length, line, &sandboxed);
+namespace {
 
+// The text of function `name` (class cls) of library `library`, from its
+// definition on; 222 when the library's text does not define it.
+int library_function_source(EngineContext* ctx, int32_t library, const char* name, int name_len,
+                            const char* cls, int cls_len, char* buffer, int64_t capacity,
+                            int64_t* length, int32_t* line) {
+    uint8_t sandboxed = 0;
     const UserFunctionEntry* lib =
         library < ctx->fun_count && library < ctx->fun_max ? funtab_entry(ctx, library) : nullptr;
     const char* lib_name;
@@ -245,4 +236,31 @@ int load_function_source(int32_t index, EngineContext* ctx, char* buffer, int64_
         *line = at_line + first - 1;
         return ST_OK;
     }
+}
+
+} // namespace
+
+int load_function_source(int32_t index, EngineContext* ctx, char* buffer, int64_t capacity,
+                         int64_t* length, int32_t* line) {
+    *line = 1;
+    if (index < 1 || index >= ctx->fun_count || index >= ctx->fun_max) return ST_UNDEFINED_NAME;
+    const UserFunctionEntry* e = funtab_entry(ctx, index);
+    const char *name, *cls = nullptr;
+    int name_len, cls_len = 0;
+    if (!funtab_is_function(e) || sym_name(ctx, e->name, &name, &name_len) != 0 ||
+        (e->cls != 0 && sym_name(ctx, e->cls, &cls, &cls_len) != 0))
+        return ST_UNDEFINED_NAME;
+    const int32_t library = int32_t(uint32_t(e->flags) & kFunLibraryMask);
+    uint8_t sandboxed = 0;
+    const auto function_file = [&] {
+        return read_source_text(ctx, name, name_len,
+                                {.extensions = kFunctionExtensions, .convert = true, .quiet = true},
+                                buffer, capacity, length, line, &sandboxed);
+    };
+    if (library == 0) return function_file();
+    // A name that the code of a library calls and its text does not define
+    // is a function file, as from the command line.
+    const int st = library_function_source(ctx, library, name, name_len, cls, cls_len, buffer,
+                                           capacity, length, line);
+    return st == ST_SOURCE_NOT_FOUND && cls_len == 0 ? function_file() : st;
 }

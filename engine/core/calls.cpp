@@ -16,6 +16,7 @@
 #include "engine/core/context.h"
 #include "engine/core/errors.h"
 #include "engine/core/funtab.h"
+#include "engine/core/hooks.h"
 #include "engine/core/interp.h"
 #include "engine/core/names.h"
 #include "engine/core/upcalls.h"
@@ -105,6 +106,57 @@ int find_in_parents(EngineContext* ctx, const char* name, int32_t library, int p
         walk[2 * depth + 1] = at + r->size;
         ++depth;
     }
+    return 0;
+}
+
+// A function file that no code has named yet: a call by name declares the
+// function of no library on its first use, and so do calls that reach the
+// name only at run time (feval, function values), from any library. The
+// "+readfn" hooks are asked whether they have the text (read into the free
+// data stack and dropped); the entry, pending, compiles when it is entered.
+// -1 when no hook has it.
+int32_t function_file(EngineContext* ctx, const char* name, int len) {
+    const int32_t known = find_function(nullptr, name, len, ctx, 0, 0, false, nullptr);
+    if (known >= 0) return known;
+    if (len < 1 || len > kName32 || !hook_exists(ctx, "+readfn")) return -1;
+    for (int k = 0; k < len; ++k) {
+        const char c = name[k];
+        const bool ident =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ident) return -1;
+    }
+    char key[kName32 + 1] = {};
+    std::memcpy(key, name, size_t(len));
+    char* buffer = reinterpret_cast<char*>(ctx->data_base + ctx->data_top);
+    const int size =
+        int(std::min<int64_t>(8 * (int64_t(ctx->data_cap) - ctx->data_top), INT32_MAX));
+    bool found = false;
+    for_each_hook(ctx, "+readfn", [&](const BuiltinRecord* rec) {
+        int count = 0, line = 1;
+        uint8_t flag = 0;
+        const int st = call_read_source_hook(ctx, rec, key, "m", nullptr, buffer, size, &count, 0,
+                                             &line, &flag);
+        if (st == ST_NOT_HERE) return false;
+        // A text too large for the room left is there all the same.
+        found = st == ST_OK || st == ST_DATA_OVERFLOW;
+        return true;
+    });
+    int32_t index = -1;
+    if (!found || declare_function(ctx, key, len, nullptr, 0, 0, {}, 0, &index) != ST_OK) return -1;
+    return index;
+}
+
+// The counts that the header of user function `index` gives, compiling it
+// when it is not yet.
+int user_signature(EngineContext* ctx, int32_t index, int* inputs, int* outputs, bool* varargin,
+                   bool* namedargin, bool* varargout) {
+    const FunctionBlockHeader* h;
+    if (int st = user_function_block(ctx, index, &h)) return st;
+    *inputs = h->inputs;
+    *outputs = h->outputs;
+    *varargin = (h->flags & FB_VARARGIN) != 0;
+    *namedargin = (h->flags & FB_NAMEDARGIN) != 0;
+    *varargout = (h->flags & FB_VARARGOUT) != 0;
     return 0;
 }
 
@@ -281,6 +333,7 @@ int prepare_call(EngineContext* ctx, const char* name, int32_t library, int narg
     int st;
     if (user_only) {
         st = resolve_user(ctx, name, library, nargin, &cls, &user);
+        if (st == 0 && user < 0) user = function_file(ctx, name, int(std::strlen(name)));
         if (st == 0 && user < 0) return raise_named(ctx, ST_UNDEFINED_NAME, -1, name);
     } else {
         st = resolve_function(&cls, ctx, name, library, nargin, -1, builtins_only ? nullptr : &user,
@@ -320,6 +373,7 @@ int resolve_function(int32_t* out_class, EngineContext* ctx, const char* name, i
         *core = resolve_core(name, nargin, nargout, &code, &count);
         if (*core) return 0;
     }
+    if (user && (*user = function_file(ctx, name, int(std::strlen(name)))) >= 0) return 0;
     return raise_named(ctx, code, count, name);
 }
 
@@ -380,16 +434,8 @@ int get_function_signature(EngineContext* ctx, const char* name, const char* cls
     const int32_t index =
         cls ? find_function(cls, name, len, ctx, int(std::strlen(cls)), library, use_list, nullptr)
             : find_function_qualified(len, name, ctx, library);
-    if (index >= 0) {
-        const FunctionBlockHeader* h;
-        if (int st = user_function_block(ctx, index, &h)) return st;
-        *inputs = h->inputs;
-        *outputs = h->outputs;
-        *varargin = (h->flags & FB_VARARGIN) != 0;
-        *namedargin = (h->flags & FB_NAMEDARGIN) != 0;
-        *varargout = (h->flags & FB_VARARGOUT) != 0;
-        return 0;
-    }
+    if (index >= 0)
+        return user_signature(ctx, index, inputs, outputs, varargin, namedargin, varargout);
     int32_t k;
     const BuiltinRecord* r = nullptr;
     // Methods of native classes are no functions of their own name.
@@ -405,7 +451,12 @@ int get_function_signature(EngineContext* ctx, const char* name, const char* cls
         return 0;
     }
     const int core = name_fits(name) ? core_function_find(name, len) : -1;
-    if (core < 0) return raise_named(ctx, ST_UNDEFINED_NAME, -1, name);
+    if (core < 0) {
+        const int32_t file = cls ? -1 : function_file(ctx, name, len);
+        if (file >= 0)
+            return user_signature(ctx, file, inputs, outputs, varargin, namedargin, varargout);
+        return raise_named(ctx, ST_UNDEFINED_NAME, -1, name);
+    }
     const CoreFunctionRecord& c = kCoreFunctions[core];
     const int in_max = countspec_max(c.in), out_max = countspec_max(c.out);
     *inputs = in_max < 0 ? kNoLimit : in_max;

@@ -1,0 +1,2 @@
+function dy = decay_rhs(t, y)
+  dy = -y;

@@ -1,0 +1,3 @@
+function y = through_fzero(x)
+  % x^2 - 4: its root in [0, 5] is 2.
+  y = x^2 - 4;
