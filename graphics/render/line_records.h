@@ -1,0 +1,33 @@
+// The drawing steps of the records of points and lines, infinite lines and
+// bars in a 2-D subplot. Each reads only the payload its record holds
+// (restored lists are outside input), transforms into the scratch and
+// draws through the table: 0, or 10001 when the scratch is too short for
+// the record (nothing of it is drawn then).
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/commands/display_list.h"
+#include "graphics/render/drawing_ops.h"
+#include "graphics/render/subplot_record.h"
+
+struct RecordPainter {
+    const DrawingOps* ops;
+    void* context;
+    const SubplotRecord* subplot;
+    double* scratch;
+    int32_t scratch_length; // doubles
+    double pull_in;         // R = 100 x (|width| + |height|) of the plot rectangle
+};
+
+// Opcodes 1, 2 and 4 in 2-D: runs broken at non-finite points, far points
+// pulled in to R, stems, markers and arrow heads. Needs 3 m doubles.
+int render_line_record(const RecordPainter& p, const ListRecord& record);
+// Opcode 5: a x + b y = c over the visible range, the half plane with the
+// fill flag.
+int render_infinite_line(const RecordPainter& p, const ListRecord& record);
+// Opcode 8: grouped, stacked or interval bars, upright or sideways.
+int render_bars(const RecordPainter& p, const ListRecord& record);
+// The scratch doubles a line record needs (0 for a record too short to
+// hold its count).
+int64_t line_record_scratch_need(const ListRecord& record);

@@ -1,0 +1,53 @@
+// The display-list renderer: one subplot's part of an instance's list
+// turned into calls of the drawing table, in fixed passes (background and
+// axes under the data, the records, axes, labels and title over them). It
+// keeps no state between calls and allocates nothing: temporary arrays live
+// in the scratch the caller lends.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/commands/figure_settings.h"
+#include "graphics/render/drawing_ops.h"
+#include "graphics/render/subplot_record.h"
+
+// The instance's text-field editing state.
+struct EditState {
+    int32_t active; // >= 0 while a field is edited
+    int32_t position;
+    int32_t caret;
+    int32_t selection_end;
+};
+
+struct RenderInput {
+    double* list; // written back only by records that store measured geometry
+    int32_t length;
+    double* scratch;
+    int32_t scratch_length; // doubles
+    SubplotRecord* subplot;
+    const FigureSettings* settings; // null: the defaults
+    bool highlight;
+    EditState edit;
+    const DrawingOps* ops;
+    void* context;
+};
+
+// Draws the subplot whose start record lies at *position and sets
+// *position to where its part ends. True when the list goes on after it.
+// *status is 0, or 10001 when a record needed more scratch than was lent
+// (the caller grows the scratch and paints again).
+bool render_display_list(const RenderInput& in, int32_t* position, int* status);
+
+// Measures the title, tick and label fonts, stores the text metrics and
+// lays the plot rectangle out again from the settings' margins.
+void relayout_subplot(SubplotRecord* s, const FigureSettings* settings, const DrawingOps* ops,
+                      void* context);
+
+// Clips to the rectangle, draws its closed outline with the style (a
+// filled style fills it), unclips. Nothing without draw_polyline.
+void draw_rect_outline(double x0, double x1, double y0, double y1, const DrawingOps* ops,
+                       const PlotStyle& style, void* context);
+
+// The most scratch, in doubles, that any record of the list needs, so
+// that a painter can lend enough before it paints.
+int64_t display_list_scratch_need(const double* list, int32_t length);

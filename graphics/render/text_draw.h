@@ -1,0 +1,33 @@
+// Text in figures: fonts selected from the figure settings' FontSpecs, and
+// the two entries painters draw and measure labels with. Texts are drawn
+// plainly for now; formulas (a text beginning with '$' or '<' under the
+// mathematical-text option) come with the formula layout and replace the
+// bodies of draw_rich_text and measure_label.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/commands/figure_settings.h"
+#include "graphics/render/drawing_ops.h"
+#include "graphics/render/subplot_record.h"
+
+// Makes the FontSpec's font current: its name (null when empty), size,
+// style and colour. Nothing without select_font.
+void select_font_spec(const DrawingOps* ops, const FontSpec& font, void* context);
+// Selects the figure font again after a font of one's own: as
+// select_font_spec, but without colour when its style has 0x40.
+void select_figure_font(const DrawingOps* ops, const FontSpec& figfont, void* context);
+// select_font with every argument empty: the figure's default font.
+void restore_default_font(const DrawingOps* ops, void* context);
+
+// One text at (x, y) with the alignment bits, in the font given (or the
+// current one), then the default font again when a font was given.
+void draw_rich_text(double* work, int32_t work_size, const char* text, int32_t length,
+                    uint32_t align, const FontSpec* font, bool math, const DrawingOps* ops,
+                    void* context, double x, double y);
+// The room a label takes: horizontally the tick character width plus its
+// width, vertically its line height. Without measure_text, the subplot's
+// margins stand in.
+double measure_label(double* work, int32_t work_size, const char* text, int32_t length,
+                     const FontSpec* font, bool math, bool horizontal, const SubplotRecord* s,
+                     const DrawingOps* ops, void* context);

@@ -1,0 +1,39 @@
+// Painting an instance's figure through the drawing table installed in the
+// block: the window background, every subplot's part of the display list,
+// the selection frames. The scratch the renderer works in is the largest
+// free block of the graphics heap; a paint that finds it too short grows the
+// block and paints again.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/render/drawing_ops.h"
+#include "runtime/block/instance_block.h"
+
+// Renders the subplot whose start record lies at *position of the
+// instance's list (the closed one, or the one being written) and advances
+// *position past it. False when ops is null, the instance or its list does
+// not exist, *position is at the list's end or not at a start record, or
+// the list ends with this subplot. *status: 0, or 10001 when the scratch
+// was too short.
+bool render_subplot(InstanceBlockHeader* block, int32_t id, int32_t* position,
+                    const DrawingOps* ops, void* context, int* status);
+
+// The shell's paint (background true), printing and copies (false): every
+// subplot through the block's drawing table, then the selection frames;
+// clears drag_moved and DISPLAY_CHANGED. Lends the renderer enough scratch,
+// growing the block when the heap lacks it: 0, or 10001 when the block
+// cannot grow that far. An unknown instance paints nothing (0).
+int render_figure(InstanceBlockHeader** block, int32_t id, bool background);
+
+// The rectangle a copy of the figure covers: the only selected subplot's
+// outer rectangle, else in a free layout the subplots' bounding rectangle,
+// else the figure extent. Outputs may be null; untouched for an unknown
+// instance.
+void figure_copy_rect(InstanceBlockHeader* block, int32_t id, double* x0, double* x1, double* y0,
+                      double* y1);
+
+// The rectangle around the grid's outer rectangles, with subplot 0's axis
+// directions: where its x0 > x1 the low edge takes the maximum.
+void subplots_bounding_rect(int32_t id, InstanceBlockHeader* block, double* x0, double* x1,
+                            double* y0, double* y1);
