@@ -126,6 +126,13 @@ public:
     // -inf, a NaN or subnormal as x and its 16 hex digits; a record that
     // cannot be ends it with "corrupt at P".
     int list();
+    // The client area of the window the figure shows in, in drawing units
+    // (640 x 480 until set): on a change the current figure takes it as its
+    // extent, lays its subplots out and is drawn again.
+    int set_client_size(double width, double height);
+    // The transcript of a repaint of the current figure (the window's
+    // paint, with background) through the recording drawing table.
+    int draw_transcript(std::string* transcript);
     // Selects the current instance's language by name or code and, when
     // that changes it, runs the language init.
     int language(const std::string& name);
@@ -191,6 +198,8 @@ public:
     int quit_status() const;
 
 private:
+    int follow_client_size(int32_t id);
+
     struct Body;
     std::unique_ptr<Body> body_;
 };

@@ -103,6 +103,11 @@ InstanceRecord* find_instance_record(int32_t id, InstanceBlockHeader* block) {
     return k < 0 ? nullptr : instance_record_at(block, k);
 }
 
+int32_t subplot_grid_count(const InstanceRecord* r) {
+    const int64_t n = int64_t(r->grid_rows) * r->grid_columns;
+    return n < 0 ? 0 : n > kSubplotCount ? kSubplotCount : int32_t(n);
+}
+
 uint32_t* instance_flags(int32_t id, InstanceBlockHeader* block) {
     InstanceRecord* r = find_instance_record(id, block);
     return r ? &r->flags : nullptr;

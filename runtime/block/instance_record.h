@@ -133,6 +133,9 @@ int create_instance_record(InstanceBlockHeader* block, int32_t* id);
 void delete_instance_record(InstanceBlockHeader* block, int32_t id);
 
 InstanceRecord* find_instance_record(int32_t id, InstanceBlockHeader* block);
+// The subplots of the grid, rows x columns bounded to 0 .. kSubplotCount (a
+// restored record may hold anything).
+int32_t subplot_grid_count(const InstanceRecord* r);
 uint32_t* instance_flags(int32_t id, InstanceBlockHeader* block);
 void mark_all_instances_repaint(InstanceBlockHeader* block);
 void set_instance_window(int32_t id, InstanceBlockHeader* block, int32_t window);

@@ -40,11 +40,6 @@ bool is_filtered_kind(int32_t kind) {
            (kind >= kMouseScrollKind && kind <= kDragOutKind);
 }
 
-int32_t grid_count(const InstanceRecord* r) {
-    const int64_t n = int64_t(r->grid_rows) * r->grid_columns;
-    return n < 0 ? 0 : n > kSubplotCount ? kSubplotCount : int32_t(n);
-}
-
 } // namespace
 
 int find_figure_handlers(int32_t entry, InstanceBlockHeader* block, int32_t id, int32_t element_id,
@@ -101,7 +96,7 @@ int32_t subplot_figure_entry(int32_t id, InstanceBlockHeader* block, int32_t row
         k = single_selected_subplot(block, id);
     else
         k = int64_t(row) * r->grid_columns + column;
-    if (k < 0 || k >= grid_count(r) || (row >= 0 && column >= r->grid_columns)) return -1;
+    if (k < 0 || k >= subplot_grid_count(r) || (row >= 0 && column >= r->grid_columns)) return -1;
     return r->subplots[k].figure_entry_pos;
 }
 
@@ -124,7 +119,7 @@ const char* subplot_draw_record(int32_t id, InstanceBlockHeader* block, int32_t 
 }
 
 void layout_subplot_rects(InstanceRecord* r) {
-    const int32_t n = grid_count(r);
+    const int32_t n = subplot_grid_count(r);
     if (r->free_layout) {
         for (int32_t k = 0; k < n; ++k) {
             SubplotRecord* s = &r->subplots[k];
@@ -150,7 +145,7 @@ int set_subplot_figure(InstanceBlockHeader* block, int32_t id, int32_t row, int3
                        int32_t entry, bool force) {
     InstanceRecord* r = find_instance_record(id, block);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
-    const int32_t count = grid_count(r);
+    const int32_t count = subplot_grid_count(r);
     for (int32_t k = 0; k < count; ++k) {
         bool target;
         if (row < 0 || column < 0)

@@ -1,16 +1,211 @@
-// Figure painting. (stand-in bodies until built)
+// Figure painting: the renderer over the instance's list, with scratch
+// from the graphics heap.
 #include "runtime/figure/figure_render.h"
 
-bool render_subplot(InstanceBlockHeader*, int32_t, int32_t*, const DrawingOps*, void*,
-                    int* status) {
+#include <algorithm>
+
+#include "graphics/commands/display_list.h"
+#include "graphics/commands/heap.h"
+#include "graphics/render/renderer.h"
+#include "runtime/block/instance_record.h"
+#include "runtime/figure/figure_entries.h"
+#include "runtime/figure/figure_seams.h"
+#include "runtime/figure/instance_view.h"
+
+namespace {
+
+// The list to draw and the scratch lent with it. While any list is open
+// for writing, its block is still marked free: a heap walk could compact
+// over it or lend it out, so the scratch is then the open block's room
+// after the write index, and the heap is not walked.
+struct ListAndScratch {
+    double* list = nullptr;
+    int32_t length = 0;
+    double* scratch = nullptr;
+    int32_t scratch_length = 0;
+};
+
+bool locate_list(InstanceBlockHeader* block, int32_t id, ListAndScratch* out) {
+    uint8_t* heap = block_region(block, 1);
+    const bool open = block->list_instance >= 0;
+    if (open) {
+        double* base = graphics_heap_slots(heap, block->list_base);
+        const int32_t used = std::max(block->write_index, 0);
+        out->scratch = base + used;
+        out->scratch_length = std::max(block->list_capacity - used, 0);
+        if (block->list_instance == id && block->current_subplot >= 0) {
+            out->list = base;
+            out->length = used;
+            return true;
+        }
+    } else {
+        int32_t position = 0, capacity = 0;
+        graphics_heap_walk(heap, true, &position, &capacity, nullptr);
+        if (capacity > 0) {
+            out->scratch = graphics_heap_slots(heap, position);
+            out->scratch_length = capacity;
+        }
+    }
+    int32_t position = 0, length = 0;
+    if (!graphics_heap_find_list(heap, id, &position, &length)) return false;
+    out->list = graphics_heap_slots(heap, position);
+    out->length = length;
+    return true;
+}
+
+// The free room a paint of the instance's list can borrow, and the room
+// its records need.
+void scratch_room(InstanceBlockHeader* block, int32_t id, int64_t* have, int64_t* need) {
+    ListAndScratch ls;
+    *have = *need = 0;
+    if (!locate_list(block, id, &ls)) return;
+    *have = ls.scratch_length;
+    *need = display_list_scratch_need(ls.list, ls.length);
+}
+
+void paint_background(InstanceBlockHeader* block, int32_t id, const InstanceRecord* r) {
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    subplots_bounding_rect(id, block, &x0, &x1, &y0, &y1);
+    const double fx0 = r->figure_x0, fx1 = r->figure_x1, fy0 = r->figure_y0, fy1 = r->figure_y1;
+    if (x1 > x0) {
+        x1 += fx1 - fx0;
+        x0 = std::min(x0, 0.0);
+    } else {
+        x1 = std::min(x1, 0.0);
+        x0 += fx0 - fx1;
+    }
+    if (y0 > y1) {
+        y0 += fy0 - fy1;
+        y1 = std::min(y1, 0.0);
+    } else {
+        y0 = std::min(y0, 0.0);
+        y1 += fy1 - fy0;
+    }
+    draw_rect_outline(x0, x1, y0, y1, block->callbacks.drawing_ops, r->figure_settings.styles[1],
+                      block->callbacks.drawing_context);
+}
+
+// One paint of every subplot: 0, or 10001 when a record lacked scratch.
+int paint_subplots(InstanceBlockHeader* block, int32_t id, bool background) {
+    InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr) return 0;
+    if (background) paint_background(block, id, r);
+    const DrawingOps* ops = block->callbacks.drawing_ops;
+    void* context = block->callbacks.drawing_context;
+    int result = 0;
+    int32_t position = 0;
+    const int32_t count = subplot_grid_count(r);
+    for (int32_t k = 0; k < count; ++k) {
+        int st = 0;
+        const bool more = render_subplot(block, id, &position, ops, context, &st);
+        if (st != 0) result = st;
+        if (!more) break;
+    }
+    r = find_instance_record(id, block);
+    for (int32_t k = 0; r != nullptr && k < subplot_grid_count(r); ++k)
+        if ((r->selection >> k) & 1) draw_selection_frame(id, block, k);
+    return result;
+}
+
+} // namespace
+
+bool render_subplot(InstanceBlockHeader* block, int32_t id, int32_t* position,
+                    const DrawingOps* ops, void* context, int* status) {
     *status = 0;
-    return false;
+    if (ops == nullptr) return false;
+    InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr) return false;
+    ListAndScratch ls;
+    if (!locate_list(block, id, &ls)) return false;
+    if (*position < 0 || *position + kSubplotMarkerSize > ls.length) return false;
+    if (ls.list[*position] != double(kOpSubplotStart)) return false;
+    const double k = ls.list[*position + 4];
+    if (!(k >= 0 && k < kSubplotCount)) return false;
+    SubplotRecord* s = &r->subplots[int32_t(k)];
+    const bool highlight = block->interactive_highlight != 0 &&
+                           figure_has_mouse_handlers(block, s->figure_entry_pos, id);
+    RenderInput in;
+    in.list = ls.list;
+    in.length = ls.length;
+    in.scratch = ls.scratch;
+    in.scratch_length = ls.scratch_length;
+    in.subplot = s;
+    in.settings = &r->figure_settings;
+    in.highlight = highlight;
+    in.edit =
+        EditState{r->edit_subplot, r->edit_position, r->edit_selection[0], r->edit_selection[1]};
+    in.ops = ops;
+    in.context = context;
+    return render_display_list(in, position, status);
 }
 
-int render_figure(InstanceBlockHeader**, int32_t, bool) {
-    return 0;
+int render_figure(InstanceBlockHeader** block, int32_t id, bool background) {
+    if (find_instance_record(id, *block) == nullptr) return 0;
+    // Lend the renderer enough scratch before painting, so that a paint is
+    // never drawn twice; a painter that still finds too little asks again.
+    int st = 0;
+    for (;;) {
+        int64_t have = 0, need = 0;
+        scratch_room(*block, id, &have, &need);
+        if (have >= need) {
+            st = paint_subplots(*block, id, background);
+            if (st != kPlotOverflow) break;
+        }
+        if ((*block)->list_instance >= 0 || !grow_instance_block(block, kPlotOverflow)) {
+            if (have < need) st = paint_subplots(*block, id, background);
+            st = kPlotOverflow;
+            break;
+        }
+    }
+    (*block)->drag_moved = 0;
+    if (uint32_t* flags = instance_flags(id, *block)) *flags &= ~uint32_t(DISPLAY_CHANGED);
+    return st;
 }
 
-void figure_copy_rect(InstanceBlockHeader*, int32_t, double*, double*, double*, double*) {}
+void figure_copy_rect(InstanceBlockHeader* block, int32_t id, double* x0, double* x1, double* y0,
+                      double* y1) {
+    const InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr) return;
+    double rect[4] = {r->figure_x0, r->figure_x1, r->figure_y0, r->figure_y1};
+    const int32_t k = single_selected_subplot(block, id);
+    if (k >= 0) {
+        std::copy(r->subplots[k].outer_rect, r->subplots[k].outer_rect + 4, rect);
+    } else if (r->free_layout) {
+        subplots_bounding_rect(id, block, &rect[0], &rect[1], &rect[2], &rect[3]);
+    }
+    if (x0) *x0 = rect[0];
+    if (x1) *x1 = rect[1];
+    if (y0) *y0 = rect[2];
+    if (y1) *y1 = rect[3];
+}
 
-void subplots_bounding_rect(int32_t, InstanceBlockHeader*, double*, double*, double*, double*) {}
+void subplots_bounding_rect(int32_t id, InstanceBlockHeader* block, double* x0, double* x1,
+                            double* y0, double* y1) {
+    const InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr) return;
+    const double* first = r->subplots[0].outer_rect;
+    double rect[4] = {first[0], first[1], first[2], first[3]};
+    const bool x_reversed = first[0] > first[1];
+    const bool y_reversed = first[2] > first[3];
+    for (int32_t k = 1; k < subplot_grid_count(r); ++k) {
+        const double* o = r->subplots[k].outer_rect;
+        for (int axis = 0; axis < 2; ++axis) {
+            double& lo = rect[2 * axis];
+            double& hi = rect[2 * axis + 1];
+            const bool reversed = axis == 0 ? x_reversed : y_reversed;
+            const double a = std::min(o[2 * axis], o[2 * axis + 1]);
+            const double b = std::max(o[2 * axis], o[2 * axis + 1]);
+            if (reversed) {
+                lo = std::max(lo, b);
+                hi = std::min(hi, a);
+            } else {
+                lo = std::min(lo, a);
+                hi = std::max(hi, b);
+            }
+        }
+    }
+    *x0 = rect[0];
+    *x1 = rect[1];
+    *y0 = rect[2];
+    *y1 = rect[3];
+}

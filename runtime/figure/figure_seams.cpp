@@ -26,11 +26,6 @@ int record_request(LayoutRequestKind kind, int32_t id, int32_t a, int32_t b) {
     return ST_NOT_SUPPORTED;
 }
 
-int32_t grid_count(const InstanceRecord* r) {
-    const int32_t n = r->grid_rows * r->grid_columns;
-    return n < 0 ? 0 : n > kSubplotCount ? kSubplotCount : n;
-}
-
 bool valid_subplot(int32_t k) {
     return k >= 0 && k < kSubplotCount;
 }
@@ -41,7 +36,7 @@ int32_t next_sync_group(int32_t id, InstanceBlockHeader* block) {
     const InstanceRecord* r = find_instance_record(id, block);
     if (r == nullptr) return 0;
     int32_t largest = 0;
-    for (int32_t k = 0; k < grid_count(r); ++k) {
+    for (int32_t k = 0; k < subplot_grid_count(r); ++k) {
         const SubplotRecord& s = r->subplots[k];
         if (s.sync_mode != 0 && s.sync_group > largest) largest = s.sync_group;
     }
@@ -78,7 +73,7 @@ bool layout_is_default(int32_t id, InstanceBlockHeader* block, bool* fixed, bool
     bool all_free = false;
     if (r != nullptr && r->free_layout) {
         all_fixed = all_free = true;
-        for (int32_t k = 0; k < grid_count(r); ++k) {
+        for (int32_t k = 0; k < subplot_grid_count(r); ++k) {
             const double* s = r->layout_springs[k];
             all_fixed = all_fixed && s[0] == 1 && s[1] == 1 && s[3] == 1 && s[4] == 1;
             for (int j = 0; j < 6; ++j)

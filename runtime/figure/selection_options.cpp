@@ -23,19 +23,14 @@ constexpr int32_t kFixed = 3;
 constexpr int32_t kIdleOff = 0, kIdleOn = 2;
 constexpr uint32_t kCameraAuto[3] = {0x1, 0x2, 0x4};
 
-int32_t grid_count(const InstanceRecord* r) {
-    const int32_t n = r->grid_rows * r->grid_columns;
-    return n < 0 ? 0 : n > kSubplotCount ? kSubplotCount : n;
-}
-
 // Bit k for each subplot k of the grid.
 uint32_t grid_bits(const InstanceRecord* r) {
-    return (1u << grid_count(r)) - 1;
+    return (1u << subplot_grid_count(r)) - 1;
 }
 
 // Bit k for each target subplot k.
 uint32_t targets(const InstanceRecord* r) {
-    return grid_count(r) == 1 ? 1 : uint32_t(r->selection) & grid_bits(r);
+    return subplot_grid_count(r) == 1 ? 1 : uint32_t(r->selection) & grid_bits(r);
 }
 
 bool is_target(uint32_t mask, int32_t k) {
@@ -145,7 +140,7 @@ void set_centered_labels(InstanceBlockHeader* block, int32_t id, bool flag) {
     InstanceRecord* r = find_instance_record(id, block);
     if (r == nullptr) return;
     r->has_margins = flag ? 1 : 0;
-    for (int32_t k = 0; k < grid_count(r); ++k)
+    for (int32_t k = 0; k < subplot_grid_count(r); ++k)
         subplot_set_centered_labels(&r->subplots[k], flag);
     r->flags |= DISPLAY_CHANGED | VARS_CHANGED;
 }
@@ -192,7 +187,7 @@ void select_synced_subplots(InstanceBlockHeader* block, int32_t id) {
     InstanceRecord* r = find_instance_record(id, block);
     if (r == nullptr) return;
     const uint32_t mask = targets(r);
-    const int32_t n = grid_count(r);
+    const int32_t n = subplot_grid_count(r);
     int32_t first = 0;
     while (first < n && !(is_target(mask, first) && r->subplots[first].sync_mode > 1))
         ++first;
@@ -210,7 +205,7 @@ int zoom_selected(InstanceBlockHeader* block, int32_t id, double factor, double 
     uint32_t mask = 0;
     InstanceRecord* r = with_targets(block, id, &mask);
     if (r == nullptr) return 0;
-    const int32_t n = grid_count(r);
+    const int32_t n = subplot_grid_count(r);
     for (int32_t k = 0; k < n; ++k) {
         if (!is_target(mask, k)) continue;
         SubplotRecord& s = r->subplots[k];

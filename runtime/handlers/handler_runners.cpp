@@ -27,11 +27,6 @@ void set_flags(InstanceBlockHeader* block, int32_t id, uint32_t on, uint32_t off
     if (uint32_t* f = instance_flags(id, block)) *f = (*f & ~off) | on;
 }
 
-int32_t grid_count(const InstanceRecord* r) {
-    const int64_t n = int64_t(r->grid_rows) * r->grid_columns;
-    return n < 0 ? 0 : n > kSubplotCount ? kSubplotCount : int32_t(n);
-}
-
 // Draws the grid into a fresh list: for each subplot its start record, its
 // limits reset and its draw handler (a full redraw marks it drawn). The
 // first failing handler ends the walk; what was written stays. A list
@@ -43,7 +38,7 @@ int draw_subplots(InstanceBlockHeader** block, int32_t id, bool full) {
         int st = 0;
         bool full_list = false;
         InstanceRecord* r = find_instance_record(id, *block);
-        for (int32_t k = 0; r != nullptr && k < grid_count(r); ++k) {
+        for (int32_t k = 0; r != nullptr && k < subplot_grid_count(r); ++k) {
             InstanceBlockHeader* b = *block;
             b->current_subplot = k;
             const ListView list{graphics_heap_slots(block_region(b, 1), b->list_base),

@@ -75,6 +75,29 @@ int list(AppRuntime& app, RuntimeHost*, const std::string& rest) {
     return rest.empty() ? app.list() : kUnknown;
 }
 
+// A positive, finite number of drawing units.
+bool parse_extent(const std::string& word, double* v) {
+    char* end = nullptr;
+    *v = std::strtod(word.c_str(), &end);
+    return !word.empty() && *end == 0 && *v > 0 && *v < 1e7;
+}
+
+int size(AppRuntime& app, RuntimeHost*, const std::string& rest) {
+    const std::vector<std::string> args = words_of(rest);
+    double width, height;
+    if (args.size() != 2 || !parse_extent(args[0], &width) || !parse_extent(args[1], &height))
+        return kUnknown;
+    return app.set_client_size(width, height);
+}
+
+int draw(AppRuntime& app, RuntimeHost* host, const std::string& rest) {
+    if (rest != "-") return kUnknown;
+    std::string transcript;
+    const int st = app.draw_transcript(&transcript);
+    print(host, transcript);
+    return st;
+}
+
 int instance(AppRuntime& app, RuntimeHost*, const std::string& rest) {
     char* end = nullptr;
     const long n = std::strtol(rest.c_str(), &end, 10);
@@ -143,7 +166,9 @@ int key(AppRuntime& app, RuntimeHost* host, const std::string& rest) {
     static const struct {
         const char* name;
         uint16_t code;
-    } kNamed[] = {{"up", kKeyUp}, {"down", kKeyDown}, {"left", kKeyLeft}, {"right", kKeyRight}};
+    } kNamed[] = {{"up", kKeyUp},       {"down", kKeyDown}, {"left", kKeyLeft},
+                  {"right", kKeyRight}, {"backspace", 8},   {"delete", 127},
+                  {"tab", 9},           {"enter", 13},      {"escape", 27}};
     int code = rest.size() == 1 ? static_cast<unsigned char>(rest[0]) : -1;
     for (const auto& k : kNamed)
         if (rest == k.name) code = k.code;
@@ -210,6 +235,9 @@ const Command kCommands[] = {
      false},
     {"list", "  list        print the current instance's display list, one record a line\n", list,
      false},
+    {"size", "  size W H    the window's client size in drawing units (640 480)\n", size, true},
+    {"draw", "  draw -      print the drawing calls of a repaint of the current figure\n", draw,
+     false},
     {"instance", "  instance ID make instance ID the current one (the last loaded at first)\n",
      instance, false},
     {"init", "  init        initialise the current instance (its init handlers)\n", init, true},
@@ -222,8 +250,10 @@ const Command kCommands[] = {
      true},
     {"clock", "  clock T     the runtime's clock reads T seconds from now on\n", clock, false},
     {"gui", "  gui NAME [enabled|checked]  run a GUI command, or tell its state\n", gui, false},
-    {"key", "  key K       a key (a character, up, down, left, right) to the instance\n", key,
-     false},
+    {"key",
+     "  key K       a key to the instance: a character, up, down, left, right,\n"
+     "              backspace, delete, tab, enter, escape\n",
+     key, false},
     {"idle", "  idle [N]    N ticks (1) of the idle runner\n", idle, false},
     {"flags", "  flags       process the instances' flags\n", flags, false},
     {"language",

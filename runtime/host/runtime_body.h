@@ -43,6 +43,8 @@ struct AppRuntime::Body : AppWrapper, private EngineGrower {
     int status = 0;
     int32_t instance = -1;
     double clock_seconds = 0;
+    double client_width = 640;
+    double client_height = 480;
     bool quitting = false;
     int quit_status = 0;
 

@@ -1,0 +1,56 @@
+// The runner's stand-in for a window: the client size the current figure
+// is laid out in, and its repaint through the recording drawing table.
+#include "graphics/render/recording_ops.h"
+#include "runtime/block/app_status.h"
+#include "runtime/block/instance_record.h"
+#include "runtime/figure/figure_entries.h"
+#include "runtime/figure/figure_render.h"
+#include "runtime/handlers/handler_runners.h"
+#include "runtime/host/runtime_body.h"
+
+// The figure takes the client area as its extent when it differs, as a
+// window resized to it would, and is drawn again.
+int AppRuntime::follow_client_size(int32_t id) {
+    Body& b = *body_;
+    InstanceRecord* r = find_instance_record(id, b.block);
+    if (r == nullptr) return ST_VK_NO_INSTANCE;
+    if (r->figure_x0 == 0 && r->figure_x1 == b.client_width && r->figure_y0 == 0 &&
+        r->figure_y1 == b.client_height)
+        return 0;
+    r->figure_x0 = 0;
+    r->figure_x1 = b.client_width;
+    r->figure_y0 = 0;
+    r->figure_y1 = b.client_height;
+    layout_subplot_rects(r);
+    b.follow_engine();
+    const int st = run_draw_handlers(&b.block, id);
+    b.follow_engine();
+    return st;
+}
+
+int AppRuntime::set_client_size(double width, double height) {
+    Body& b = *body_;
+    b.client_width = width;
+    b.client_height = height;
+    const int32_t id = b.instance >= 0 ? b.instance : b.block->current_figure;
+    if (find_instance_record(id, b.block) == nullptr) return 0;
+    return follow_client_size(id);
+}
+
+int AppRuntime::draw_transcript(std::string* transcript) {
+    Body& b = *body_;
+    const int32_t id = b.instance >= 0 ? b.instance : b.block->current_figure;
+    if (int st = follow_client_size(id)) return st;
+    DrawingRecorder recorder;
+    HostCallbacks& callbacks = b.block->callbacks;
+    const DrawingOps* ops = callbacks.drawing_ops;
+    void* context = callbacks.drawing_context;
+    callbacks.drawing_ops = &recorder.ops();
+    callbacks.drawing_context = recorder.context();
+    const int st = render_figure(&b.block, id, true);
+    b.block->callbacks.drawing_ops = ops;
+    b.block->callbacks.drawing_context = context;
+    b.follow_engine();
+    *transcript = recorder.transcript();
+    return st;
+}
