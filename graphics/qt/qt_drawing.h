@@ -1,0 +1,36 @@
+// The drawing table on QPainter: what the window paints with, and what
+// ozm-app writes pictures with (PNG, SVG, PDF). Colours become QColors
+// only here; fonts are DejaVu faces chosen by name, so pictures are the
+// same on every machine.
+#pragma once
+
+#include <QFont>
+#include <QPainter>
+
+#include "graphics/render/drawing_ops.h"
+
+// The host context of every operation of the table.
+struct DrawingContext {
+    QPainter* painter = nullptr;
+    QFont font;
+    ColorWord colour = 0xff000000u;
+    bool colour_set = false;
+    int clip_depth = 0; // clips not yet undone; unclip beyond them does nothing
+    QRectF target;      // the device's area in drawing units
+};
+
+// The point size of the figure font, and the font itself.
+constexpr double kFigureFontPoints = 9.0;
+QFont figure_font();
+// The DejaVu face a family name stands for: "Times" the serif, "Courier"
+// the monospaced, "Arial", "Symbol", any other and none the sans face.
+QString font_family_for(const char* name);
+QColor color_from_word(ColorWord c);
+
+// The screen table (and the one copies and pictures use): every slot, the
+// screen's numbers.
+const DrawingOps& qt_drawing_ops();
+
+// A context drawing with the painter over a device of the given size, the
+// figure font current.
+void init_drawing_context(DrawingContext* context, QPainter* painter, const QRectF& target);

@@ -1,0 +1,286 @@
+// The drawing table on QPainter, over a 200 x 200 image without
+// antialiasing, so that every pixel is either drawn or not.
+#include "graphics/qt/qt_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <cmath>
+#include <string>
+
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "graphics_qt_test";
+        static char* argv[] = {name, nullptr};
+        app_ = new QGuiApplication(argc, argv);
+    }
+    void TearDown() override { delete app_; }
+
+private:
+    QGuiApplication* app_ = nullptr;
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+constexpr QRgb kWhite = 0xffffffff;
+
+struct Canvas {
+    QImage image;
+    QPainter painter;
+    DrawingContext context;
+    explicit Canvas(int w = 200, int h = 200)
+        : image(w, h, QImage::Format_ARGB32_Premultiplied) {
+        image.fill(kWhite);
+        painter.begin(&image);
+        init_drawing_context(&context, &painter, QRectF(0, 0, w, h));
+    }
+    const DrawingOps& ops() const { return qt_drawing_ops(); }
+    void* ctx() { return &context; }
+    QImage done() {
+        painter.end();
+        return image;
+    }
+};
+
+PlotStyle solid(ColorWord colour = 0xff000000u) {
+    PlotStyle s;
+    init_plot_style(&s);
+    s.flags = 0;
+    s.line_color = colour;
+    return s;
+}
+
+bool ink(const QImage& image, int x, int y) {
+    return image.pixel(x, y) != kWhite;
+}
+
+int ink_count(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += ink(image, x, y);
+    return n;
+}
+
+TEST(QtDrawing, PolygonClosedWhenLastEqualsFirst) {
+    struct Case {
+        double x0, y0;
+        bool closed;
+    } cases[] = {{20, 20, true}, {NAN, 20, false}};
+    for (const Case& c : cases) {
+        Canvas canvas;
+        const double x[] = {c.x0, 180, 180, 20, 20};
+        const double y[] = {c.y0, 20, 180, 180, 20};
+        const PlotStyle s = solid();
+        canvas.ops().draw_polyline(x, y, 5, &s, canvas.ctx());
+        const QImage image = canvas.done();
+        // The closing edge along the top runs from (20, 20) to (180, 20).
+        EXPECT_EQ(ink(image, 100, 20), c.closed) << c.closed;
+        EXPECT_TRUE(ink(image, 180, 100));
+    }
+}
+
+TEST(QtDrawing, StarFilledEvenOdd) {
+    Canvas canvas;
+    double x[6], y[6];
+    for (int k = 0; k < 6; ++k) {
+        const double a = -M_PI / 2 + k * 4 * M_PI / 5;
+        x[k] = 100 + 90 * std::cos(a);
+        y[k] = 100 + 90 * std::sin(a);
+    }
+    PlotStyle s = solid();
+    s.line_style = 0;
+    s.flags = kStyleFill;
+    s.fill_color = 0xff0000ffu;
+    canvas.ops().draw_polyline(x, y, 6, &s, canvas.ctx());
+    const QImage image = canvas.done();
+    // The pentagon in the middle crosses the outline twice: unfilled.
+    EXPECT_EQ(image.pixel(100, 100), kWhite);
+    EXPECT_EQ(image.pixel(100, 30), qRgb(255, 0, 0));
+}
+
+// The pixels a horizontal line covers across its width.
+int line_thickness(const PlotStyle& s) {
+    Canvas canvas;
+    const double x[] = {20, 180}, y[] = {100.5, 100.5};
+    canvas.ops().draw_polyline(x, y, 2, &s, canvas.ctx());
+    const QImage image = canvas.done();
+    int n = 0;
+    for (int row = 80; row < 120; ++row)
+        n += ink(image, 100, row);
+    return n;
+}
+
+TEST(QtDrawing, PenWidths) {
+    struct Case {
+        int32_t width;
+        uint8_t flags;
+        int pixels;
+    } cases[] = {{0, 0, 1}, {0, kStyleThick, 2}, {3000000, 0, 3}, {3000000, kStyleThick, 3}};
+    for (const Case& c : cases) {
+        PlotStyle s = solid();
+        s.line_width = c.width;
+        s.flags = c.flags;
+        EXPECT_EQ(line_thickness(s), c.pixels) << c.width << " " << int(c.flags);
+    }
+}
+
+// The lengths of the ink runs along a horizontal dashed line of width 1.
+std::string dash_runs(char line_style) {
+    Canvas canvas;
+    PlotStyle s = solid();
+    s.line_style = line_style;
+    const double x[] = {10, 190}, y[] = {100.5, 100.5};
+    canvas.ops().draw_polyline(x, y, 2, &s, canvas.ctx());
+    const QImage image = canvas.done();
+    std::string runs;
+    int run = 0, gap = 0;
+    for (int col = 10; col < 60; ++col) {
+        if (ink(image, col, 100)) {
+            if (gap && run == 0 && !runs.empty()) runs += '/' + std::to_string(gap) + '/';
+            ++run;
+            gap = 0;
+        } else {
+            if (run) runs += std::to_string(run);
+            run = 0;
+            ++gap;
+        }
+    }
+    return runs.substr(0, 12);
+}
+
+TEST(QtDrawing, DashPatterns) {
+    EXPECT_EQ(dash_runs('-').rfind("8/4/8/4/8", 0), 0u) << dash_runs('-');
+    EXPECT_EQ(dash_runs(':').rfind("1/4/1/4/1", 0), 0u) << dash_runs(':');
+    EXPECT_EQ(dash_runs('!').rfind("8/4/1/4/8", 0), 0u) << dash_runs('!');
+}
+
+TEST(QtDrawing, BlankLineStyleDrawsNoLine) {
+    for (char marker : {char(0), 'o'}) {
+        Canvas canvas;
+        PlotStyle s = solid();
+        s.line_style = ' ';
+        s.marker = marker;
+        const double x[] = {20, 180}, y[] = {100, 100};
+        canvas.ops().draw_polyline(x, y, 2, &s, canvas.ctx());
+        EXPECT_EQ(ink_count(canvas.done()), 0) << int(marker);
+    }
+}
+
+TEST(QtDrawing, TextAlignmentPutsInkOnTheNamedSide) {
+    struct Case {
+        uint32_t align;
+        int side_x; // -1 ink left of the point, 1 right, 0 both
+        int side_y; // -1 above, 1 below, 0 both
+    } cases[] = {
+        {kAlignStart | kAlignTop, 1, 1},    {kAlignTop, 0, 1},
+        {kAlignEnd | kAlignTop, -1, 1},     {kAlignStart, 1, 0},
+        {0, 0, 0},                          {kAlignEnd, -1, 0},
+        {kAlignStart | kAlignBottom, 1, -1}, {kAlignBottom, 0, -1},
+        {kAlignEnd | kAlignBottom, -1, -1},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas;
+        canvas.ops().draw_text(100, 100, "MMMM", 4, c.align, nullptr, canvas.ctx());
+        const QImage image = canvas.done();
+        int left = 0, right = 0, above = 0, below = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (ink(image, x, y)) {
+                    (x < 100 ? left : right) += 1;
+                    (y < 100 ? above : below) += 1;
+                }
+        const auto side = [](int a, int b) { return a == 0 ? 1 : b == 0 ? -1 : 0; };
+        EXPECT_EQ(side(left, right), c.side_x) << "align " << c.align;
+        EXPECT_EQ(side(above, below), c.side_y) << "align " << c.align;
+    }
+}
+
+TEST(QtDrawing, MetricsOfTheEmptyTextAreZero) {
+    Canvas canvas;
+    double w = 1, h = 1, d = 1, a = 1;
+    canvas.ops().measure_text("", 0, &w, &h, &d, &a, canvas.ctx());
+    EXPECT_EQ((std::vector<double>{w, h, d, a}), (std::vector<double>{0, 0, 0, 0}));
+    canvas.ops().measure_text("M", 1, &w, &h, &d, &a, canvas.ctx());
+    EXPECT_GT(w, 0);
+    EXPECT_GT(h, w);
+    EXPECT_LT(d, 0);
+    EXPECT_GT(a, 0);
+    canvas.done();
+}
+
+TEST(QtDrawing, FontNamesResolveToDejaVuFaces) {
+    struct Case {
+        const char* name;
+        const char* family;
+    } cases[] = {{"Times", "DejaVu Serif"}, {"Courier", "DejaVu Sans Mono"},
+                 {"Arial", "DejaVu Sans"},  {"Symbol", "DejaVu Sans"},
+                 {"Nonesuch", "DejaVu Sans"}, {nullptr, "DejaVu Sans"}};
+    for (const Case& c : cases) {
+        Canvas canvas;
+        canvas.ops().select_font(c.name, 12, 0, nullptr, canvas.ctx());
+        EXPECT_EQ(QFontInfo(canvas.context.font).family().toStdString(), c.family)
+            << (c.name ? c.name : "null");
+        canvas.done();
+    }
+}
+
+TEST(QtDrawing, ImagesAsExactBlocks) {
+    const uint8_t red[] = {255, 0, 0, 100};
+    const uint8_t green[] = {0, 255, 0, 100};
+    const uint8_t blue[] = {0, 0, 255, 100};
+    {
+        Canvas canvas;
+        canvas.ops().draw_rgb_image(10, 20, 2, 2, 2, 3, red, green, blue, canvas.ctx());
+        const QImage image = canvas.done();
+        for (int y = 20; y < 26; ++y)
+            for (int x = 10; x < 14; ++x) {
+                const int k = (y - 20) / 3 * 2 + (x - 10) / 2;
+                EXPECT_EQ(image.pixel(x, y), qRgb(red[k], green[k], blue[k])) << x << "," << y;
+            }
+        EXPECT_EQ(image.pixel(14, 20), kWhite);
+        EXPECT_EQ(image.pixel(10, 26), kWhite);
+    }
+    {
+        Canvas canvas;
+        canvas.ops().draw_rgb_image(0, 0, 2, 2, 1, 1, red, green, nullptr, canvas.ctx());
+        const QImage image = canvas.done();
+        EXPECT_EQ(image.pixel(1, 0), qRgb(0, 0, 0));
+        EXPECT_EQ(image.pixel(0, 0), qRgb(255, 255, 255));
+        EXPECT_EQ(image.pixel(1, 1), qRgb(100, 100, 100));
+    }
+    for (int32_t zoom : {0, 70000}) {
+        Canvas canvas;
+        canvas.ops().draw_rgb_image(0, 0, 2, 2, zoom, zoom, red, green, blue, canvas.ctx());
+        const QImage image = canvas.done();
+        EXPECT_EQ(ink_count(image) == 0, zoom == 0) << zoom;
+    }
+}
+
+TEST(QtDrawing, HugeCircleShowsItsVisibleArc) {
+    Canvas canvas;
+    const PlotStyle s = solid();
+    // The circle's leftmost point at (100, 100): its arc runs down the middle.
+    canvas.ops().draw_ellipse(100 + 1e7, 100, 1e7, 1e7, &s, canvas.ctx());
+    const QImage image = canvas.done();
+    for (int y : {10, 100, 190})
+        EXPECT_TRUE(ink(image, 100, y) || ink(image, 99, y)) << y;
+    EXPECT_FALSE(ink(image, 150, 100));
+}
+
+TEST(QtDrawing, RectangleBeyondTwoThousandIsDrawn) {
+    Canvas canvas(3000, 100);
+    canvas.ops().draw_rectangle(2100, 10, 2900, 90, canvas.ctx());
+    const QImage image = canvas.done();
+    EXPECT_TRUE(ink(image, 2500, 10));
+    EXPECT_FALSE(ink(image, 2500, 50));
+}
+
+} // namespace
