@@ -51,9 +51,13 @@ AppHost::AppHost(const Options& options)
 
 int AppHost::run_command(const std::string& line) {
     const size_t end = line.find_first_of(" \t");
-    if (line.compare(0, end, "dialog") != 0) return runtime_.run_command(line);
+    const std::string name = line.substr(0, end);
     const size_t from = line.find_first_not_of(" \t", end);
-    const std::string answer = from == std::string::npos ? std::string() : line.substr(from);
+    const std::string rest = from == std::string::npos ? std::string() : line.substr(from);
+    if (name == "draw" && rest != "-") return pictures_.draw(runtime_, rest);
+    if (name == "probe") return pictures_.probe(rest);
+    if (name != "dialog") return runtime_.run_command(line);
+    const std::string& answer = rest;
     answers_.push_back(answer == "cancel" ? Answer{false, {}} : Answer{true, answer});
     return 0;
 }
@@ -61,7 +65,11 @@ int AppHost::run_command(const std::string& line) {
 std::string AppHost::command_usage() {
     return AppRuntime::command_usage() +
            "  dialog TEXT answer the next dialog with TEXT ('cancel' cancels; no answer\n"
-           "              left cancels too)\n";
+           "              left cancels too)\n"
+           "  draw FILE [SCALE]  write the current figure as FILE.png, .svg or .pdf\n"
+           "              (a PNG SCALE x its size in pixels)\n"
+           "  probe X Y #RRGGBB [TOL]  the last PNG's pixel at (X, Y) has that colour\n"
+           "              within TOL (32) per channel\n";
 }
 
 void AppHost::print(const char* text, size_t length) {

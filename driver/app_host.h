@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/app_pictures.h"
 #include "runtime/runtime.h"
 
 class AppHost : private RuntimeHost {
@@ -34,8 +35,9 @@ public:
     AppRuntime& runtime() { return runtime_; }
     int status() const { return runtime_.status(); }
     // Runs one command: the console's own (`dialog TEXT`: the answer of the
-    // next dialog, an edited text or "cancel"), else the runtime's
-    // (AppRuntime::run_command).
+    // next dialog, an edited text or "cancel"; `draw FILE [SCALE]` and
+    // `probe`: AppPictures), else the runtime's (AppRuntime::run_command).
+    // AppPictures::kTold: a failure told on standard error already.
     int run_command(const std::string& line);
     // The usage lines of the commands.
     static std::string command_usage();
@@ -53,6 +55,7 @@ private:
         std::string text;
     };
     std::deque<Answer> answers_;
+    AppPictures pictures_;
     // Last: its table refers to the folders.
     AppRuntime runtime_;
 };

@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
         const int st = host.run_command(c.text);
         if (app.quitting()) return app.quit_status();
         if (st == 0) continue;
+        if (st == AppPictures::kTold) return 1;
         if (st == AppRuntime::kUnknownCommand) {
             std::fprintf(stderr, "ozm-app: %s: unknown command: %s\n", c.where.c_str(),
                          c.text.c_str());

@@ -33,6 +33,8 @@ constexpr uint16_t kKeyLeft = 0xF702;
 constexpr uint16_t kKeyRight = 0xF703;
 
 // What a host shows of the runtime.
+struct DrawingOps;
+
 class RuntimeHost {
 public:
     // Text of a command: whole lines.
@@ -133,6 +135,10 @@ public:
     // The transcript of a repaint of the current figure (the window's
     // paint, with background) through the recording drawing table.
     int draw_transcript(std::string* transcript);
+    // The window's paint of the current figure through a host's table.
+    int paint(const DrawingOps* ops, void* context);
+    double client_width() const;
+    double client_height() const;
     // Selects the current instance's language by name or code and, when
     // that changes it, runs the language init.
     int language(const std::string& name);

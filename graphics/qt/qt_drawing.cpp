@@ -124,7 +124,8 @@ int ellipse_crossings(double cx, double cy, double rx, double ry, const QRectF& 
 // the area's corners inside the ellipse.
 void fill_convex(DrawingContext& c, QPolygonF region, const QRectF& area, double cx, double cy,
                  double rx, double ry, const PlotStyle& style) {
-    for (const QPointF& q : {area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight()}) {
+    for (const QPointF& q :
+         {area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight()}) {
         const double dx = (q.x() - cx) / rx, dy = (q.y() - cy) / ry;
         if (dx * dx + dy * dy <= 1) region.append(q);
     }
@@ -176,8 +177,7 @@ void draw_big_ellipse(DrawingContext& c, double cx, double cy, double rx, double
         c.painter->drawPolyline(arc);
 }
 
-void qt_ellipse(double cx, double cy, double rx, double ry, const PlotStyle* style,
-                void* context) {
+void qt_ellipse(double cx, double cy, double rx, double ry, const PlotStyle* style, void* context) {
     const bool fill = (style->flags & kStyleFill) != 0;
     if (!fill && !draws_line(*style)) return;
     if (!(std::isfinite(cx) && std::isfinite(cy) && rx >= 0 && ry >= 0)) return;
@@ -203,10 +203,12 @@ void qt_text(double x, double y, const char* text, int32_t length, uint32_t alig
     DrawingContext& c = ctx(context);
     const ColorWord word = colour ? *colour : c.colour_set ? c.colour : 0xff000000u;
     int flags = Qt::TextDontClip;
-    flags |= (align & kAlignStart) ? Qt::AlignLeft : (align & kAlignEnd) ? Qt::AlignRight
-                                                                           : Qt::AlignHCenter;
-    flags |= (align & kAlignBottom) ? Qt::AlignBottom : (align & kAlignTop) ? Qt::AlignTop
-                                                                             : Qt::AlignVCenter;
+    flags |= (align & kAlignStart) ? Qt::AlignLeft
+             : (align & kAlignEnd) ? Qt::AlignRight
+                                   : Qt::AlignHCenter;
+    flags |= (align & kAlignBottom) ? Qt::AlignBottom
+             : (align & kAlignTop)  ? Qt::AlignTop
+                                    : Qt::AlignVCenter;
     QPainter& p = *c.painter;
     p.setFont(c.font);
     p.setPen(color_from_word(word));
@@ -228,8 +230,7 @@ void qt_measure(const char* text, int32_t length, double* width, double* line_he
     if (ascent_part) *ascent_part = 0.4 * m.ascent();
 }
 
-void qt_font(const char* name, double size, int32_t style, const ColorWord* colour,
-             void* context) {
+void qt_font(const char* name, double size, int32_t style, const ColorWord* colour, void* context) {
     DrawingContext& c = ctx(context);
     if (name == nullptr && !(size > 0) && colour == nullptr) {
         c.font = figure_font();

@@ -37,20 +37,33 @@ int AppRuntime::set_client_size(double width, double height) {
     return follow_client_size(id);
 }
 
-int AppRuntime::draw_transcript(std::string* transcript) {
+int AppRuntime::paint(const DrawingOps* ops, void* context) {
     Body& b = *body_;
     const int32_t id = b.instance >= 0 ? b.instance : b.block->current_figure;
     if (int st = follow_client_size(id)) return st;
-    DrawingRecorder recorder;
     HostCallbacks& callbacks = b.block->callbacks;
-    const DrawingOps* ops = callbacks.drawing_ops;
-    void* context = callbacks.drawing_context;
-    callbacks.drawing_ops = &recorder.ops();
-    callbacks.drawing_context = recorder.context();
+    const DrawingOps* before = callbacks.drawing_ops;
+    void* before_context = callbacks.drawing_context;
+    callbacks.drawing_ops = ops;
+    callbacks.drawing_context = context;
     const int st = render_figure(&b.block, id, true);
-    b.block->callbacks.drawing_ops = ops;
-    b.block->callbacks.drawing_context = context;
+    b.block->callbacks.drawing_ops = before;
+    b.block->callbacks.drawing_context = before_context;
     b.follow_engine();
+    return st;
+}
+
+int AppRuntime::draw_transcript(std::string* transcript) {
+    DrawingRecorder recorder;
+    const int st = paint(&recorder.ops(), recorder.context());
     *transcript = recorder.transcript();
     return st;
+}
+
+double AppRuntime::client_width() const {
+    return body_->client_width;
+}
+
+double AppRuntime::client_height() const {
+    return body_->client_height;
 }
