@@ -40,13 +40,18 @@ struct List {
     }
 };
 
-// The short packed style of the default style: width 0, '_' with the
-// default-colour flag, black line and fill.
-const std::initializer_list<double> kShortDefault = {0, double('_' | (1 << 8)), double(0xff000000u),
-                                                     double(0xff000000u)};
+// The default style packed in its short form, as the writers store it.
+std::vector<double> short_default_style() {
+    PlotStyle style;
+    init_plot_style(&style);
+    std::vector<double> record(kRecordHeader + kShortStyleSize, 0.0);
+    pack_plot_style(style, 0, record.data(), true);
+    return std::vector<double>(record.begin() + kRecordHeader, record.end());
+}
 
+// A payload: the short default style, then the numbers given.
 std::vector<double> with_style(std::initializer_list<double> rest) {
-    std::vector<double> v(kShortDefault);
+    std::vector<double> v = short_default_style();
     v.insert(v.end(), rest);
     return v;
 }
@@ -158,7 +163,7 @@ TEST_F(Renderer, DrawsCirclesWithinTheirRecord) {
          "ellipse 334.4 240 59.2 42.24" + ellipse_style},
         {"count beyond the record", with_style({2, 5, 5, 1}), ""},
         {"fractional count", with_style({0.5, 5, 5, 1}), ""},
-        {"no count", std::vector<double>(kShortDefault), ""},
+        {"no count", short_default_style(), ""},
     };
     for (const auto& c : cases) {
         List list;
@@ -213,7 +218,7 @@ TEST_F(Renderer, DrawsBranchesUpToANegativeCountOrTheRecordEnd) {
         {"NaN count", with_style({2, 0, 10, 0, 10, 1, 5, 5, kNaN, 1, 2}), both},
         {"empty branch", with_style({0, 2, 0, 10, 0, 10, 1, 5, 5}), both},
         {"first count too big", with_style({3, 0, 10, 0, 10, 1}), ""},
-        {"style only", std::vector<double>(kShortDefault), ""},
+        {"style only", short_default_style(), ""},
     };
     for (const auto& c : cases) {
         List list;
