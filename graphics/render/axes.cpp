@@ -118,6 +118,32 @@ void draw_frame(const Painter& p) {
     }
 }
 
+// The ticks of a logarithmic axis over the data range [lo, hi] and its
+// labels up to the data value limit: tick(u, length) and label(v, u) draw
+// at the data value u of the tick value v. r and t are the ratios between
+// values one smallest tick and label distance apart.
+template <typename Tick, typename Label>
+void draw_log_axis(const SubplotRecord* s, double f, double lo, double hi, double limit, double r,
+                   double t, int64_t budget, bool with_labels, Tick tick, Label label) {
+    LogTicks table;
+    choose_log_ticks(f * lo, f * hi, r, t, &table);
+    const auto within = [&](double top, auto draw) {
+        return [&, top, draw](double v) {
+            const double u = v / f;
+            if (!(lo <= u && u <= top)) return false;
+            draw(v, u);
+            return true;
+        };
+    };
+    const auto ticks = [&](double length) {
+        return within(hi, [&, length](double, double u) { tick(u, length); });
+    };
+    walk_log_ticks(table.minor, table.base, f * hi, budget, ticks(s->minor_tick_length));
+    walk_log_ticks(table.major, table.base, f * hi, budget, ticks(s->major_tick_length));
+    if (with_labels)
+        walk_log_ticks(table.label, table.base, f * limit, budget, within(limit, label));
+}
+
 // --- x axis ------------------------------------------------------------------
 
 void draw_x_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* labelfont,
@@ -146,26 +172,9 @@ void draw_x_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
     };
     if (s->scale_flags & kLogX) {
         const double limit = xmax * std::exp(-h / sx);
-        LogTicks t;
-        choose_log_ticks(f * xmin, f * xmax, std::exp(s->tick_min_spacing / sx),
-                         std::exp(6 * s->label_char_width / sx), &t);
-        const auto ticks = [&](double length) {
-            return [&, length](double v) {
-                const double u = v / f;
-                if (!(xmin <= u && u <= xmax)) return false;
-                tick(u, length);
-                return true;
-            };
-        };
-        walk_log_ticks(t.minor, t.base, f * xmax, budget, ticks(s->minor_tick_length));
-        walk_log_ticks(t.major, t.base, f * xmax, budget, ticks(s->major_tick_length));
-        if (with_labels)
-            walk_log_ticks(t.label, t.base, f * limit, budget, [&](double v) {
-                const double u = v / f;
-                if (!(xmin <= u && u <= limit)) return false;
-                label(v);
-                return true;
-            });
+        draw_log_axis(s, f, xmin, xmax, limit, std::exp(s->tick_min_spacing / sx),
+                      std::exp(6 * s->label_char_width / sx), budget, with_labels, tick,
+                      [&](double v, double) { label(v); });
     } else {
         const double limit = f * (xmax - std::fabs(h / s->scale_x));
         TickChoice c;
@@ -237,26 +246,11 @@ void draw_y_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
 
     if (log) {
         const double limit = ymax * std::exp(-std::fabs(h / sy));
-        LogTicks t;
-        choose_log_ticks(f * ymin, f * ymax, std::exp(s->tick_min_spacing / ay),
-                         std::exp(2 * std::fabs(llh / sy)), &t);
-        const auto ticks = [&](double length) {
-            return [&, length](double v) {
-                const double u = v / f;
-                if (!(ymin <= u && u <= ymax)) return false;
-                tick(drawing_y(s, u), length);
-                return true;
-            };
-        };
-        walk_log_ticks(t.minor, t.base, f * ymax, budget, ticks(s->minor_tick_length));
-        walk_log_ticks(t.major, t.base, f * ymax, budget, ticks(s->major_tick_length));
-        if (with_labels)
-            walk_log_ticks(t.label, t.base, f * limit, budget, [&](double v) {
-                const double u = v / f;
-                if (!(ymin <= u && u <= limit)) return false;
-                label(v, 3, drawing_y(s, u));
-                return true;
-            });
+        draw_log_axis(
+            s, f, ymin, ymax, limit, std::exp(s->tick_min_spacing / ay),
+            std::exp(2 * std::fabs(llh / sy)), budget, with_labels,
+            [&](double u, double length) { tick(drawing_y(s, u), length); },
+            [&](double v, double u) { label(v, 3, drawing_y(s, u)); });
     } else if (decibel) {
         if (!(ymax > 0)) return;
         const double a = 20 * std::log10(f);

@@ -6,55 +6,48 @@
 const double kLogTableDecade[2] = {1, -10};
 const double kLogTableWhole[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, -10};
 
+namespace {
+
 // Written as decimals so that each entry is the double nearest to it: an
 // entry summed from its step (1 + 14 x 0.2) would label 3.8000000000000003.
-const double kLogTickSequence[] = {
-    1, -1000000,                                                                  //
-    1, -100000,                                                                   //
-    1, -10000,                                                                    //
-    1, -1000,                                                                     //
-    1, -100,                                                                      //
-    1, -10,                                                                       //
-    1, 2,        5,   -10,                                                        //
-    1, 2,        4,   6,   8,   -10,                                              //
-    1, 2,        3,   4,   5,   6,   7,   8,   9,   -10,                          //
-    1, 1.5,      2,   2.5, 3,   3.5, 4,   4.5, 5,   6,   7,   8,   9,   -10,      //
-    1, 1.2,      1.4, 1.6, 1.8, 2,   2.2, 2.4, 2.6, 2.8, 3,   3.2, 3.4, 3.6, 3.8, //
-    4, 4.5,      5,   5.5, 6,   6.5, 7,   7.5, 8,   8.5, 9,   9.5, -10,           //
-    1, 1.1,      1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8, 1.9,                          //
-    2, 2.2,      2.4, 2.6, 2.8, 3,   3.2, 3.4, 3.6, 3.8,                          //
-    4, 4.2,      4.4, 4.6, 4.8, 5,   5.2, 5.4, 5.6, 5.8,                          //
-    6, 6.2,      6.4, 6.6, 6.8, 7,   7.2, 7.4, 7.6, 7.8,                          //
-    8, 8.2,      8.4, 8.6, 8.8, 9,   9.2, 9.4, 9.6, 9.8, -10,                     //
-    0,
+const double kEveryMillion[] = {1, -1000000};
+const double kEvery100000[] = {1, -100000};
+const double kEvery10000[] = {1, -10000};
+const double kEvery1000[] = {1, -1000};
+const double kEvery100[] = {1, -100};
+const double kOneTwoFive[] = {1, 2, 5, -10};
+const double kEvens[] = {1, 2, 4, 6, 8, -10};
+const double kWholeButSeven[] = {1, 2, 3, 4, 5, 6, 8, -10};
+const double kHalves[] = {1, 1.5, 2, 2.5, 3, 3.5, 4, 4.5, 5, 6, 7, 8, 9, -10};
+const double kFifthsToThree[] = {
+    1, 1.2, 1.4, 1.6, 1.8, 2,   2.2, 2.4, 2.6, 2.8, //
+    3, 3.5, 4,   4.5, 5,   5.5, 6,   6.5, 7,   8,   9, -10,
+};
+const double kFifthsToFour[] = {
+    1, 1.2, 1.4, 1.6, 1.8, 2,   2.2, 2.4, 2.6, 2.8, 3, 3.2, 3.4, 3.6, 3.8, //
+    4, 4.5, 5,   5.5, 6,   6.5, 7,   7.5, 8,   8.5, 9, 9.5, -10,
+};
+const double kTenthsAndFifths[] = {
+    1, 1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8, 1.9, //
+    2, 2.2, 2.4, 2.6, 2.8, 3,   3.2, 3.4, 3.6, 3.8, //
+    4, 4.2, 4.4, 4.6, 4.8, 5,   5.2, 5.4, 5.6, 5.8, //
+    6, 6.2, 6.4, 6.6, 6.8, 7,   7.2, 7.4, 7.6, 7.8, //
+    8, 8.2, 8.4, 8.6, 8.8, 9,   9.2, 9.4, 9.6, 9.8, -10,
 };
 
-const double kLogLabelSequence[] = {
-    1, -1000000,                                                                  //
-    1, -100000,                                                                   //
-    1, -10000,                                                                    //
-    1, -1000,                                                                     //
-    1, -100,                                                                      //
-    1, -10,                                                                       //
-    1, 2,        5,   -10,                                                        //
-    1, 2,        4,   6,   8,   -10,                                              //
-    1, 2,        3,   4,   5,   6,   8,   -10,                                    //
-    1, 2,        3,   4,   5,   6,   7,   8,   9,   -10,                          //
-    1, 1.5,      2,   2.5, 3,   3.5, 4,   4.5, 5,   6,   7,   8,   9,   -10,      //
-    1, 1.2,      1.4, 1.6, 1.8, 2,   2.2, 2.4, 2.6, 2.8,                          //
-    3, 3.5,      4,   4.5, 5,   5.5, 6,   6.5, 7,   8,   9,   -10,                //
-    1, 1.2,      1.4, 1.6, 1.8, 2,   2.2, 2.4, 2.6, 2.8, 3,   3.2, 3.4, 3.6, 3.8, //
-    4, 4.5,      5,   5.5, 6,   6.5, 7,   7.5, 8,   8.5, 9,   9.5, -10,           //
-    1, 1.1,      1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8, 1.9,                          //
-    2, 2.2,      2.4, 2.6, 2.8, 3,   3.2, 3.4, 3.6, 3.8,                          //
-    4, 4.2,      4.4, 4.6, 4.8, 5,   5.2, 5.4, 5.6, 5.8,                          //
-    6, 6.2,      6.4, 6.6, 6.8, 7,   7.2, 7.4, 7.6, 7.8,                          //
-    8, 8.2,      8.4, 8.6, 8.8, 9,   9.2, 9.4, 9.6, 9.8, -10,                     //
-    0,
+} // namespace
+
+const double* const kLogTickSequence[] = {
+    kEveryMillion,   kEvery100000,     kEvery10000, kEvery1000,     kEvery100,
+    kLogTableDecade, kOneTwoFive,      kEvens,      kLogTableWhole, kHalves,
+    kFifthsToFour,   kTenthsAndFifths, nullptr,
 };
 
-const int32_t kLogTickSequenceLength = int32_t(sizeof kLogTickSequence / sizeof(double));
-const int32_t kLogLabelSequenceLength = int32_t(sizeof kLogLabelSequence / sizeof(double));
+const double* const kLogLabelSequence[] = {
+    kEveryMillion,   kEvery100000,   kEvery10000,   kEvery1000,       kEvery100,
+    kLogTableDecade, kOneTwoFive,    kEvens,        kWholeButSeven,   kLogTableWhole,
+    kHalves,         kFifthsToThree, kFifthsToFour, kTenthsAndFifths, nullptr,
+};
 
 namespace {
 
@@ -82,14 +75,10 @@ struct SequenceChoice {
     bool whole;           // every entry of the passed tables a whole number
 };
 
-SequenceChoice walk_sequence(const double* seq, double r) {
-    SequenceChoice c{seq, true};
-    const double* p = seq;
-    while (*p > 0) // past the first table
-        ++p;
-    ++p;
-    while (*p != 0) {
-        const double* table = p;
+SequenceChoice walk_sequence(const double* const* seq, double r) {
+    SequenceChoice c{seq[0], true};
+    for (int32_t k = 1; seq[k] != nullptr; ++k) {
+        const double* p = seq[k];
         bool whole = c.whole;
         double previous = *p;
         for (;;) {
@@ -99,8 +88,7 @@ SequenceChoice walk_sequence(const double* seq, double r) {
             if (entry < 0) break;
             previous = entry;
         }
-        c = SequenceChoice{table, whole};
-        ++p;
+        c = SequenceChoice{seq[k], whole};
     }
     return c;
 }
@@ -234,9 +222,9 @@ bool choose_log_ticks(double lo, double hi, double r, double t, LogTicks* out) {
     out->base = power_of_ten_below(low);
     const SequenceChoice ticks = walk_sequence(kLogTickSequence, r);
     out->minor = ticks.finest;
-    out->major = ticks.finest == kLogTickSequence ? kLogTickSequence
-                 : ticks.whole                    ? kLogTableDecade
-                                                  : kLogTableWhole;
+    out->major = ticks.finest == kLogTickSequence[0] ? ticks.finest
+                 : ticks.whole                       ? kLogTableDecade
+                                                     : kLogTableWhole;
     out->label = walk_sequence(kLogLabelSequence, t).finest;
     return true;
 }

@@ -42,11 +42,9 @@ bool choose_log_ticks(double lo, double hi, double r, double t, LogTicks* out);
 // The constant tables: one tick per decade, and every whole multiplier.
 extern const double kLogTableDecade[2];
 extern const double kLogTableWhole[10];
-// The tables the choice walks, finest last, each sequence ended by a 0.
-extern const double kLogTickSequence[];
-extern const double kLogLabelSequence[];
-extern const int32_t kLogTickSequenceLength;
-extern const int32_t kLogLabelSequenceLength;
+// The tables the choice walks, coarsest first, each list ended by null.
+extern const double* const kLogTickSequence[];
+extern const double* const kLogLabelSequence[];
 
 // The largest power of ten not above x > 0 (finite), as the double
 // nearest to it.

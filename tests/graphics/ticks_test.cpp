@@ -22,12 +22,10 @@ std::vector<double> table(const double* t) {
 }
 
 // The tables of a sequence, in order.
-std::vector<std::vector<double>> tables(const double* seq, int32_t length) {
+std::vector<std::vector<double>> tables(const double* const* seq) {
     std::vector<std::vector<double>> out;
-    for (int32_t i = 0; i < length && seq[i] != 0;) {
-        out.push_back(table(seq + i));
-        i += int32_t(out.back().size());
-    }
+    for (; *seq != nullptr; ++seq)
+        out.push_back(table(*seq));
     return out;
 }
 
@@ -123,8 +121,8 @@ TEST(LogTicks, TablesFollowTheRatios) {
         {"a very compressed axis", 1e6, 1e6, {1, -1000000}, {1, -1000000}, {1, -1000000}},
         {"t 1.2", 1e6, 1.2, {1, -1000000}, {1, -1000000}, {1, 2, 3, 4, 5, 6, 8, -10}},
         {"r 50: a tick every two decades", 50, 1e6, {1, -100}, decade, {1, -1000000}},
-        {"NaN ratios pass every table", NAN, NAN, table(kLogTickSequence + 74), whole,
-         table(kLogLabelSequence + 104)},
+        {"NaN ratios pass every table", NAN, NAN, table(kLogTickSequence[11]), whole,
+         table(kLogLabelSequence[13])},
     };
     for (const Case& k : cases) {
         LogTicks got{};
@@ -161,18 +159,12 @@ TEST(LogTicks, RangesWithoutADecadeSayFalse) {
 // table built by summing steps would hold 3.8000000000000003.
 TEST(LogTicks, ConstantTablesAreExactDecimals) {
     struct Sequence {
-        const double* seq;
-        int32_t length;
-        int count;
+        const double* const* seq;
+        size_t count;
     };
-    for (const Sequence& q : {Sequence{kLogTickSequence, kLogTickSequenceLength, 12},
-                              Sequence{kLogLabelSequence, kLogLabelSequenceLength, 14}}) {
-        const double* seq = q.seq;
-        const int32_t length = q.length;
-        const int count = q.count;
-        EXPECT_EQ(seq[length - 1], 0);
-        const auto all = tables(seq, length);
-        ASSERT_EQ(int(all.size()), count);
+    for (const Sequence& q : {Sequence{kLogTickSequence, 12}, Sequence{kLogLabelSequence, 14}}) {
+        const auto all = tables(q.seq);
+        ASSERT_EQ(all.size(), q.count);
         for (const auto& t : all) {
             for (size_t i = 0; i + 1 < t.size(); ++i) {
                 char text[32];
@@ -184,17 +176,24 @@ TEST(LogTicks, ConstantTablesAreExactDecimals) {
             EXPECT_LT(t.back(), -1);
         }
     }
-    const auto ticks = tables(kLogTickSequence, kLogTickSequenceLength);
+    const auto ticks = tables(kLogTickSequence);
     EXPECT_EQ(ticks[10][14], 3.8);
     EXPECT_EQ(ticks[10].size(), 28u);
     EXPECT_EQ(ticks[11][49], 9.8);
     EXPECT_EQ(ticks[11].size(), 51u);
-    const auto labels = tables(kLogLabelSequence, kLogLabelSequenceLength);
+    const auto labels = tables(kLogLabelSequence);
     EXPECT_EQ(labels[11],
               (std::vector<double>{1,   1.2, 1.4, 1.6, 1.8, 2, 2.2, 2.4, 2.6, 2.8, 3,
                                    3.5, 4,   4.5, 5,   5.5, 6, 6.5, 7,   8,   9,   -10}));
+    EXPECT_EQ(labels[8], (std::vector<double>{1, 2, 3, 4, 5, 6, 8, -10}));
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(labels[k], ticks[k]);
+    EXPECT_EQ(labels[9], ticks[8]);
+    EXPECT_EQ(labels[10], ticks[9]);
     EXPECT_EQ(labels[12], ticks[10]);
     EXPECT_EQ(labels[13], ticks[11]);
+    EXPECT_EQ(ticks[5], (std::vector<double>{1, -10}));
+    EXPECT_EQ(ticks[6], (std::vector<double>{1, 2, 5, -10}));
     EXPECT_EQ(table(kLogTableDecade), (std::vector<double>{1, -10}));
     EXPECT_EQ(table(kLogTableWhole), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, -10}));
 }
