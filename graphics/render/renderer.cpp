@@ -1,16 +1,575 @@
-// The display-list renderer. (stand-in bodies until built)
+// The display-list renderer. Every count read from inside a payload is
+// checked against the record's own n before use: lists come back from saved
+// states, so a record may promise more than it holds.
 #include "graphics/render/renderer.h"
 
-bool render_display_list(const RenderInput&, int32_t*, int* status) {
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/builtin.h"
+#include "graphics/commands/display_list.h"
+#include "graphics/render/axes.h"
+#include "graphics/render/line_records.h"
+#include "graphics/render/markers.h"
+#include "graphics/render/scales.h"
+#include "graphics/render/text_draw.h"
+
+namespace {
+
+// Styles and fonts of the figure settings by position.
+constexpr int kPlotbgStyle = 2;
+constexpr int kControlbgStyle = 3;
+constexpr int kFrameStyle = 6;
+constexpr int kHilightStyle = 7;
+constexpr int kTitleFont = 0;
+constexpr int kTickFont = 1;
+constexpr int kLabelFont = 2;
+constexpr int kFigFont = 4;
+constexpr int kControlFont = 5;
+
+constexpr uint32_t kOptionFrame = 0x80000;
+constexpr uint32_t kOptionTitleRow = 0x100000;
+constexpr uint32_t kOptionMargins = 0x1000000;
+constexpr uint32_t kLayoutTitleTooTall = 1;
+constexpr uint32_t kLayoutNoPlotRoom = 2;
+constexpr uint32_t kLogAxes = 3;             // scale_flags: logarithmic x or y
+constexpr uint8_t kFontStyleNoColour = 0x40; // FontSpec style: no colour of its own
+constexpr ColorWord kOpaqueBlack = 0xff000000u;
+
+// The margins, in character units, of a subplot laid out without settings.
+constexpr double kDefaultMargins[6] = {4.0, 1.0, 1.5, 1.5, 0.0, 0.0};
+// Text metrics without measure_text.
+constexpr double kFallbackCharWidth = 10.0;
+constexpr double kFallbackLineHeight = 12.0;
+
+// What one call keeps while it draws.
+struct Pass {
+    const RenderInput* in;
+    const DrawingOps* ops;
+    void* context;
+    SubplotRecord* s;
+    const FigureSettings* settings;
+    bool title_only;
+    bool framed;
+    bool is_3d;
+    double em;
+    ColorWord background;
+    double control_height; // the stack of text boxes and controls
+    int32_t columns;
+    bool vertical_controls;
+    int32_t colormap_count;
+    const double* colormap; // the colours after the count
+    const ListRecord* light;
+    ListRecord light_record;
+    TickFormats formats;
+    int32_t font_style;
+    ColorWord font_colour;
+    RecordPainter painter; // for lines, infinite lines and bars
+    int status;
+};
+
+// The records of one subplot's section: its start record, then everything
+// up to the next start record or the list's end. A corrupt record ends the
+// section at the list's end, so that nothing after it is drawn.
+class SectionWalk {
+public:
+    SectionWalk(const double* list, int32_t length, int32_t start)
+        : reader_(list, length, start), length_(length), start_(start), end_(length) {}
+    bool next(ListRecord* r) {
+        if (!reader_.next(r)) {
+            end_ = reader_.corrupt() ? length_ : reader_.position();
+            return false;
+        }
+        if (r->opcode == kOpSubplotStart && r->position != start_) {
+            end_ = r->position;
+            return false;
+        }
+        return true;
+    }
+    int32_t end() const { return end_; }
+
+private:
+    ListReader reader_;
+    int32_t length_;
+    int32_t start_;
+    int32_t end_;
+};
+
+// A whole count >= 0 at payload position `at` of the record.
+bool payload_count(const ListRecord& r, int32_t at, int32_t* count) {
+    return at >= 0 && at < r.n && double_is_i32(r.payload[at], count) && *count >= 0;
+}
+
+// The doubles of the record after payload position `at`.
+int64_t doubles_after(const ListRecord& r, int32_t at) {
+    return int64_t(r.n) - at - 1;
+}
+
+// Bytes packed 8 per double from payload position `at`.
+const char* payload_text(const ListRecord& r, int32_t at) {
+    return reinterpret_cast<const char*>(r.payload + at);
+}
+
+// A text length at `at` whose bytes fit in the doubles after it.
+bool payload_text_length(const ListRecord& r, int32_t at, int32_t* length) {
+    return payload_count(r, at, length) && int64_t(*length) <= 8 * doubles_after(r, at);
+}
+
+bool finite2(double x, double y) {
+    return std::isfinite(x) && std::isfinite(y);
+}
+
+void clip_to(const Pass& p, const double* rect) {
+    if (p.ops->clip) p.ops->clip(rect[0], rect[1], rect[2], rect[3], p.context);
+}
+
+void unclip(const Pass& p) {
+    if (p.ops->unclip) p.ops->unclip(p.context);
+}
+
+bool title_shown(const Pass& p) {
+    const uint32_t both = kOptionMargins | kOptionTitleRow;
+    return (p.s->options & both) == both && p.s->title[0] != 0 && p.ops->draw_text != nullptr;
+}
+
+void draw_title_with(const Pass& p) {
+    draw_title(p.s, p.settings, p.in->scratch, p.in->scratch_length, p.ops, p.context);
+}
+
+const PlotStyle& frame_style(const Pass& p) {
+    return p.settings->styles[p.in->highlight ? kHilightStyle : kFrameStyle];
+}
+
+// The em unit of the control layout: a tenth of the line height of "M" in
+// the control font. The figure font is made current again after, so that
+// text records before any font record are drawn in it.
+void measure_em(Pass& p) {
+    p.em = 1.0;
+    if (p.ops->measure_text == nullptr) return;
+    select_font_spec(p.ops, p.settings->fonts[kControlFont], p.context);
+    double height = 0.0;
+    p.ops->measure_text("M", 1, nullptr, &height, nullptr, nullptr, p.context);
+    p.em = height / 10.0;
+    select_figure_font(p.ops, p.settings->fonts[kFigFont], p.context);
+}
+
+// Layout records read before the loop: the colour map, the light and the
+// control orientation.
+void prescan(Pass& p, int32_t start) {
+    SectionWalk walk(p.in->list, p.in->length, start);
+    ListRecord r;
+    int32_t count = 0;
+    while (walk.next(&r)) {
+        switch (r.opcode) {
+        case kOpColormap:
+            if (!p.title_only && payload_count(r, 0, &count) && count <= doubles_after(r, 0)) {
+                p.colormap_count = count;
+                p.colormap = r.payload + 1;
+            }
+            break;
+        case kOpLight:
+            p.light_record = r;
+            p.light = &p.light_record;
+            break;
+        case kOpVertControls:
+            if (r.n >= 1) p.vertical_controls = r.payload[0] != 0;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// The closed rectangle through its corners from (x0, y0) towards (x1, y0).
+void fill_rect(const Pass& p, double x0, double x1, double y0, double y1, const PlotStyle& style) {
+    const double x[5] = {x0, x1, x1, x0, x0};
+    const double y[5] = {y0, y0, y1, y1, y0};
+    p.ops->draw_polyline(x, y, 5, &style, p.context);
+}
+
+// The byte after the six margins: controls stay at the top of the plot
+// rectangle instead of being centred.
+bool fixed_control_position(const FigureSettings& fs) {
+    uint8_t fixed = 0;
+    std::memcpy(&fixed, &fs.plot_margins[6], 1);
+    return fixed != 0;
+}
+
+// Under the data: the plot background when framed, else the band of the
+// control stack.
+void draw_background(const Pass& p) {
+    if (p.ops->draw_polyline == nullptr) return;
+    const double* r = p.s->plot_rect;
+    if (p.framed && !p.is_3d) {
+        fill_rect(p, r[0], r[1], r[2], r[3], p.settings->styles[kPlotbgStyle]);
+        return;
+    }
+    const double h = p.control_height;
+    if (h == 0) return;
+    const PlotStyle& band = p.settings->styles[kControlbgStyle];
+    const double y0 = r[2], y1 = r[3];
+    if (std::fabs(y0 - y1) <= h) {
+        fill_rect(p, r[0], r[1], y0, y1, band);
+    } else if (fixed_control_position(*p.settings)) {
+        fill_rect(p, r[0], r[1], y0, y1 < y0 ? y0 - h : y0 + h, band);
+    } else {
+        const double mid = (y0 + y1) / 2, half = y1 < y0 ? -h / 2 : h / 2;
+        fill_rect(p, r[0], r[1], mid - half, mid + half, band);
+    }
+}
+
+// What lies under the data of a framed 2-D subplot: the grid, the polar
+// frame, the grid lines of custom ticks and the scale overview. Their
+// painters are called from here once they exist.
+void draw_axes_under_data(const Pass&) {}
+
+// Circles: centres x[m], y[m] and radii r[m] after the count at position
+// 4; each radius becomes a length along x and along y.
+void draw_circles(Pass& p, const ListRecord& r) {
+    if (p.is_3d || (p.s->scale_flags & kLogAxes) || p.ops->draw_ellipse == nullptr) return;
+    int32_t m = 0;
+    if (r.n < kShortStyleSize + 1 || !payload_count(r, kShortStyleSize, &m) ||
+        3 * int64_t(m) > doubles_after(r, kShortStyleSize))
+        return;
+    if (4 * int64_t(m) > p.in->scratch_length) {
+        p.status = kPlotOverflow;
+        return;
+    }
+    PlotStyle style;
+    plot_style_unpack(nullptr, r.payload, true, &style);
+    const double* x = r.payload + kShortStyleSize + 1;
+    const double* y = x + m;
+    const double* radius = y + m;
+    double* cx = p.in->scratch;
+    double* cy = cx + m;
+    double* rx = cy + m;
+    double* ry = rx + m;
+    transform_points(p.s, x, y, nullptr, m, cx, cy, nullptr);
+    transform_lengths(p.s, m, radius, radius, rx, ry);
+    for (int32_t i = 0; i < m; ++i)
+        if (finite2(cx[i], cy[i]) && finite2(rx[i], ry[i]))
+            p.ops->draw_ellipse(cx[i], cy[i], std::fabs(rx[i]), std::fabs(ry[i]), &style,
+                                p.context);
+}
+
+// Branches [m][x m][y m] after the short style, up to a count below 0 or
+// the record's end; each a plain polyline.
+void draw_branches(Pass& p, const ListRecord& r) {
+    if (p.is_3d || p.ops->draw_polyline == nullptr || r.n < kShortStyleSize) return;
+    PlotStyle style;
+    plot_style_unpack(nullptr, r.payload, true, &style);
+    int32_t at = kShortStyleSize;
+    int32_t m = 0;
+    while (payload_count(r, at, &m) && 2 * int64_t(m) <= doubles_after(r, at)) {
+        if (2 * int64_t(m) > p.in->scratch_length) {
+            p.status = kPlotOverflow;
+            return;
+        }
+        const double* x = r.payload + at + 1;
+        double* X = p.in->scratch;
+        transform_points(p.s, x, x + m, nullptr, m, X, X + m, nullptr);
+        if (m > 0) p.ops->draw_polyline(X, X + m, m, &style, p.context);
+        at += 1 + 2 * m;
+    }
+}
+
+// Text at a point: x, y, z, alignment, length, then the bytes.
+void draw_text_record(Pass& p, const ListRecord& r) {
+    if (p.is_3d || p.ops->draw_text == nullptr) return;
+    int32_t length = 0;
+    if (!payload_text_length(r, 4, &length)) return;
+    if (p.in->scratch_length < 3) {
+        p.status = kPlotOverflow;
+        return;
+    }
+    double* anchor = p.in->scratch;
+    transform_points(p.s, &r.payload[0], &r.payload[1], nullptr, 1, &anchor[0], &anchor[1],
+                     nullptr);
+    if (!finite2(anchor[0], anchor[1])) return;
+    int32_t align = 0;
+    if (!double_is_i32(r.payload[3], &align)) align = 0;
+    p.ops->draw_text(anchor[0], anchor[1], payload_text(r, 5), length,
+                     uint32_t(align) & (kAlignStart | kAlignEnd | kAlignTop | kAlignBottom),
+                     nullptr, p.context);
+}
+
+void read_tick_format(Pass& p, const ListRecord& r) {
+    int32_t axis = 0, length = 0;
+    if (!payload_count(r, 0, &axis) || axis > 2 || !payload_text_length(r, 1, &length)) return;
+    p.formats.text[axis] = payload_text(r, 2);
+    p.formats.length[axis] = length;
+}
+
+void read_alt_scale(Pass& p, const ListRecord& r) {
+    if (r.n >= 1) p.s->alt_current = r.payload[0] != 0;
+}
+
+// A FontSpec's name as a terminated string in `buffer`; null when empty.
+const char* font_spec_name(const FontSpec& font, char (&buffer)[sizeof FontSpec::name + 1]) {
+    std::memcpy(buffer, font.name, sizeof font.name);
+    buffer[sizeof font.name] = 0;
+    return buffer[0] == 0 ? nullptr : buffer;
+}
+
+// Font record: size, style, colour, then the name up to its NUL; the
+// figure font stands in for a size of 0 and an empty name, and for the
+// colour when the style asks for none.
+void read_font(Pass& p, const ListRecord& r) {
+    if (r.n < 3) return;
+    const FontSpec& fig = p.settings->fonts[kFigFont];
+    double size = r.payload[0];
+    if (size == 0 || !std::isfinite(size)) size = fig.size;
+    int32_t style = 0;
+    if (!double_is_i32(r.payload[1], &style)) style = 0;
+    style &= 0xff;
+    uint32_t colour = kOpaqueBlack;
+    if (!double_is_u32(r.payload[2], &colour)) colour = kOpaqueBlack;
+    const ColorWord* colour_given = &colour;
+    if (style & kFontStyleNoColour)
+        colour_given = (fig.style & kFontStyleNoColour) ? nullptr : &fig.color;
+    p.font_style = style;
+    p.font_colour = colour_given ? *colour_given : kOpaqueBlack;
+    if (p.title_only || p.ops->select_font == nullptr) return;
+
+    // The name is used in place when it ends inside the record; a name
+    // that runs to the record's end is copied and cut.
+    const char* name = payload_text(r, 3);
+    const size_t room = size_t(8) * size_t(r.n - 3);
+    const void* nul = std::memchr(name, 0, room);
+    char copy[256];
+    if (nul == nullptr) {
+        const size_t n = std::min(room, sizeof copy - 1);
+        std::memcpy(copy, name, n);
+        copy[n] = 0;
+        name = copy;
+    }
+    char fig_name[sizeof FontSpec::name + 1];
+    if (name[0] == 0) name = font_spec_name(fig, fig_name);
+    p.ops->select_font(name, size, style, colour_given, p.context);
+}
+
+void read_font_end(Pass& p) {
+    p.font_style = 0;
+    p.font_colour = kOpaqueBlack;
+    if (!p.title_only) select_figure_font(p.ops, p.settings->fonts[kFigFont], p.context);
+}
+
+void draw_record(Pass& p, const ListRecord& r) {
+    const bool drawing = !p.title_only && !p.is_3d;
+    int status = 0;
+    switch (r.opcode) {
+    case kOpPolyline:
+    case kOpPolylineQ:
+    case kOpArea:
+        if (drawing) status = render_line_record(p.painter, r);
+        break;
+    case kOpInfiniteLine:
+        if (drawing) status = render_infinite_line(p.painter, r);
+        break;
+    case kOpBars:
+        if (drawing) status = render_bars(p.painter, r);
+        break;
+    case kOpCircles:
+        if (drawing) draw_circles(p, r);
+        break;
+    case kOpBranches:
+        if (drawing) draw_branches(p, r);
+        break;
+    case kOpText:
+        if (drawing) draw_text_record(p, r);
+        break;
+    case kOpTickFormat:
+        read_tick_format(p, r);
+        break;
+    case kOpAltScale:
+        read_alt_scale(p, r);
+        break;
+    case kOpFont:
+        read_font(p, r);
+        break;
+    case kOpFontEnd:
+        read_font_end(p);
+        break;
+    default:
+        break;
+    }
+    if (status != 0) p.status = status;
+}
+
+// The labelled and unlabelled positions and the labels of a ticks record:
+// axis, c, c positions, d, d positions, the text length, the text.
+void draw_ticks_record(const Pass& p, const ListRecord& r) {
+    int32_t axis = 0, first = 0, second = 0, length = 0;
+    if (!payload_count(r, 0, &axis) || axis > 1) return;
+    if (!payload_count(r, 1, &first) || first > doubles_after(r, 1)) return;
+    const int32_t at_second = 2 + first;
+    if (!payload_count(r, at_second, &second) || second > doubles_after(r, at_second)) return;
+    const int32_t at_text = at_second + 1 + second;
+    if (!payload_text_length(r, at_text, &length)) return;
+    draw_custom_ticks(p.s, p.settings->styles[kHilightStyle], &p.settings->fonts[kTickFont],
+                      &p.settings->fonts[kLabelFont], axis, first, r.payload + 2, second,
+                      r.payload + at_second + 1, length, payload_text(r, at_text + 1),
+                      p.in->scratch, p.in->scratch_length, p.ops, p.context);
+}
+
+// Over the data: the frame, the automatic ticks and labels, then the ticks
+// of every ticks record with the scale its altscale records select.
+void draw_axes_over_data(Pass& p, int32_t start) {
+    const FigureSettings& fs = *p.settings;
+    draw_axes(p.s, frame_style(p), &fs.fonts[kTickFont], &fs.fonts[kLabelFont], p.formats,
+              p.in->scratch, p.in->scratch_length, p.ops, p.context);
+    SectionWalk walk(p.in->list, p.in->length, start);
+    ListRecord r;
+    while (walk.next(&r)) {
+        if (r.opcode == kOpTicks)
+            draw_ticks_record(p, r);
+        else if (r.opcode == kOpAltScale)
+            read_alt_scale(p, r);
+    }
+    p.s->alt_current = 0;
+}
+
+// "..." above and below a control stack that scrolls.
+void draw_overflow_marks(const Pass& p) {
+    const SubplotRecord* s = p.s;
+    if (p.control_height == 0 || s->scale_valid != 0 || s->limit_state[1] == 0 ||
+        p.ops->draw_text == nullptr)
+        return;
+    const double* r = s->plot_rect;
+    if (s->offset_y > 0)
+        p.ops->draw_text(r[1], (r[2] + s->outer_rect[2]) / 2, "...", 3, kAlignEnd, nullptr,
+                         p.context);
+    if (s->limit_max[1] > s->offset_y)
+        p.ops->draw_text(r[1], r[3], "...", 3, kAlignEnd | kAlignTop, nullptr, p.context);
+}
+
+} // namespace
+
+bool render_display_list(const RenderInput& in, int32_t* position, int* status) {
     *status = 0;
-    return false;
+    const int32_t start = *position;
+    if (in.subplot == nullptr || in.list == nullptr || start < 0 || start >= in.length)
+        return false;
+    Pass p{};
+    p.in = &in;
+    p.ops = in.ops != nullptr ? in.ops : &kNullDrawingOps;
+    p.context = in.context;
+    p.s = in.subplot;
+    p.settings = in.settings != nullptr ? in.settings : &kDefaultFigureSettings;
+    p.framed = p.s->scale_valid != 0 && (p.s->options & kOptionFrame) != 0;
+    p.is_3d = p.s->is_3d != 0;
+    p.columns = 1;
+    p.font_colour = kOpaqueBlack;
+
+    // A subplot with no room for its plot rectangle shows only its title.
+    const uint32_t layout = p.s->layout_flags;
+    if ((layout & kLayoutNoPlotRoom) && !(layout & kLayoutTitleTooTall) && title_shown(p)) {
+        clip_to(p, p.s->outer_rect);
+        draw_title_with(p);
+        unclip(p);
+        p.title_only = true;
+    }
+    if (p.s->relayout) relayout_subplot(p.s, p.settings, p.ops, p.context);
+    measure_em(p);
+    p.background = p.settings->styles[p.framed ? kPlotbgStyle : kControlbgStyle].fill_color;
+    prescan(p, start);
+    const double* pr = p.s->plot_rect;
+    const double pull_in = 100.0 * (std::fabs(pr[1] - pr[0]) + std::fabs(pr[3] - pr[2]));
+    p.painter = {p.ops, p.context, p.s, in.scratch, in.scratch_length, pull_in};
+
+    if (!p.title_only) {
+        clip_to(p, p.s->plot_rect);
+        draw_background(p);
+        if (p.framed && !p.is_3d) draw_axes_under_data(p);
+    }
+    SectionWalk walk(in.list, in.length, start);
+    ListRecord r;
+    while (walk.next(&r))
+        draw_record(p, r);
+    p.s->alt_current = 0;
+    if (!p.title_only) unclip(p);
+    *position = walk.end();
+    *status = p.status;
+    const bool more = walk.end() < in.length;
+    if (p.title_only) return more;
+
+    clip_to(p, p.s->outer_rect);
+    if (p.framed && !p.is_3d) draw_axes_over_data(p, start);
+    if (!(layout & kLayoutTitleTooTall) && title_shown(p)) draw_title_with(p);
+    draw_overflow_marks(p);
+    unclip(p);
+    return more;
 }
 
-void relayout_subplot(SubplotRecord*, const FigureSettings*, const DrawingOps*, void*) {}
-
-void draw_rect_outline(double, double, double, double, const DrawingOps*, const PlotStyle&, void*) {
+void relayout_subplot(SubplotRecord* s, const FigureSettings* settings, const DrawingOps* ops,
+                      void* context) {
+    double tick_w = kFallbackCharWidth, label_w = kFallbackCharWidth;
+    double tick_h = kFallbackLineHeight, label_h = kFallbackLineHeight,
+           title_h = kFallbackLineHeight;
+    if (ops != nullptr && ops->measure_text != nullptr) {
+        const auto measure = [&](double* w, double* h) {
+            ops->measure_text("0", 1, w, h, nullptr, nullptr, context);
+        };
+        if (ops->select_font != nullptr && settings != nullptr) {
+            double unused = 0.0;
+            select_font_spec(ops, settings->fonts[kTitleFont], context);
+            measure(&unused, &title_h);
+            select_font_spec(ops, settings->fonts[kTickFont], context);
+            measure(&tick_w, &tick_h);
+            select_font_spec(ops, settings->fonts[kLabelFont], context);
+            measure(&label_w, &label_h);
+        } else {
+            measure(&tick_w, &tick_h);
+            label_w = tick_w;
+            label_h = title_h = tick_h;
+        }
+    }
+    subplot_set_text_metrics(s, tick_w, tick_h, label_w, label_h, title_h);
+    const double* m = settings != nullptr ? settings->plot_margins : kDefaultMargins;
+    subplot_set_margins(s, m[0], m[1], m[2], m[3], m[4], m[5]);
 }
 
-int64_t display_list_scratch_need(const double*, int32_t) {
-    return 0;
+void draw_rect_outline(double x0, double x1, double y0, double y1, const DrawingOps* ops,
+                       const PlotStyle& style, void* context) {
+    if (ops == nullptr || ops->draw_polyline == nullptr) return;
+    if (ops->clip) ops->clip(x0, x1, y0, y1, context);
+    const double x[5] = {x0, x1, x1, x0, x0};
+    const double y[5] = {y0, y0, y1, y1, y0};
+    ops->draw_polyline(x, y, 5, &style, context);
+    if (ops->unclip) ops->unclip(context);
+}
+
+int64_t display_list_scratch_need(const double* list, int32_t length) {
+    if (list == nullptr) return 0;
+    ListReader reader(list, length);
+    ListRecord r;
+    int64_t need = 0;
+    int32_t m = 0;
+    while (reader.next(&r)) {
+        switch (r.opcode) {
+        case kOpPolyline:
+        case kOpPolylineQ:
+        case kOpArea:
+            need = std::max(need, line_record_scratch_need(r));
+            break;
+        case kOpCircles:
+            if (payload_count(r, kShortStyleSize, &m) &&
+                3 * int64_t(m) <= doubles_after(r, kShortStyleSize))
+                need = std::max(need, 4 * int64_t(m));
+            break;
+        case kOpBranches:
+            for (int32_t at = kShortStyleSize;
+                 payload_count(r, at, &m) && 2 * int64_t(m) <= doubles_after(r, at);
+                 at += 1 + 2 * m)
+                need = std::max(need, 2 * int64_t(m));
+            break;
+        case kOpText:
+            need = std::max<int64_t>(need, 3);
+            break;
+        default:
+            break;
+        }
+    }
+    return need;
 }

@@ -1,7 +1,9 @@
 // Where ticks and labels go on an axis: the step rule of linear axes and
 // the table choice of logarithmic ones, shared by the axes and the grid
 // painters so that grid lines fall on ticks. Values are in tick units (data
-// value times the axis' tick factor).
+// value times the axis' tick factor). Every walk over tick values is
+// bounded: a step below the spacing of doubles, or a zoom that packs
+// millions of ticks into an axis, still ends.
 #pragma once
 
 #include <cstdint>
@@ -32,16 +34,27 @@ struct LogTicks {
     const double* label;
 };
 // lo, hi positive tick values; r and t the factors between two values one
-// smallest tick (label) distance apart. False when |hi - lo| < 1e-8.
+// smallest tick (label) distance apart. False when |hi - lo| < 1e-8, and
+// when the smaller of the two is not positive and finite (base is then
+// that value, and no walk places a tick).
 bool choose_log_ticks(double lo, double hi, double r, double t, LogTicks* out);
 
 // The constant tables: one tick per decade, and every whole multiplier.
 extern const double kLogTableDecade[2];
 extern const double kLogTableWhole[10];
+// The tables the choice walks, coarsest first, each list ended by null.
+extern const double* const kLogTickSequence[];
+extern const double* const kLogLabelSequence[];
 
-// The tick values v of a linear axis: v = first + i x step while v < limit,
-// at most max_count of them (so a step below the spacing of doubles still
-// ends). Calls fn(v, data) for each.
+// The largest power of ten not above x > 0 (finite), as the double
+// nearest to it.
+double power_of_ten_below(double x);
+
+// The most ticks an axis length in drawing units gets: one a unit, plus 2.
+int64_t tick_budget(double length);
+
+// The tick values v = first + i x step while v < limit, at most max_count
+// of them. Calls fn(v) for each.
 template <typename Fn>
 void walk_linear_ticks(double first, double step, double limit, int64_t max_count, Fn fn) {
     if (!(step > 0)) return;
@@ -52,14 +65,17 @@ void walk_linear_ticks(double first, double step, double limit, int64_t max_coun
     }
 }
 
-// The values m x base of a logarithmic table up to the limit, in tick
-// units, at most max_count of them; a table entry <= 0 multiplies the base.
+// The values m x v of a logarithmic table, v starting at base and growing
+// at each terminator, while v < limit. fn(value) tells whether it placed a
+// tick; the walk stops after max_count placed ones. The constant tables
+// grow v at least tenfold a pass, so the walk ends on its own as well.
 template <typename Fn>
 void walk_log_ticks(const double* table, double base, double limit, int64_t max_count, Fn fn) {
     if (!(base > 0) || table == nullptr) return;
     double v = base;
     int32_t i = 0;
-    for (int64_t count = 0; v < limit && count < max_count; ++count) {
+    int64_t placed = 0;
+    while (v < limit && placed < max_count) {
         const double m = table[i];
         if (m <= 0) {
             if (!(-m > 1)) return;
@@ -67,7 +83,7 @@ void walk_log_ticks(const double* table, double base, double limit, int64_t max_
             i = 0;
             continue;
         }
-        fn(m * v);
+        if (fn(m * v)) ++placed;
         ++i;
     }
 }

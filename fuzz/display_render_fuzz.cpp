@@ -1,0 +1,113 @@
+// Any bytes as a restored subplot record, figure settings and display list,
+// drawn section by section through the recording table (or one with every
+// slot empty): the renderer reads and writes only inside the list and the
+// scratch it is lent (the doubles after both are poisoned canaries), every
+// call that goes on moves forward, and scratch of the size the list asks
+// for is always enough.
+//
+// Layout: the subplot record (1152 bytes), the settings (624), the scratch
+// length (2 bytes, little-endian), a flag byte (1 highlight, 2 no settings,
+// 4 the empty table), then the list's doubles.
+#include <sanitizer/asan_interface.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "graphics/render/recording_ops.h"
+#include "graphics/render/renderer.h"
+
+namespace {
+
+constexpr size_t kHead = sizeof(SubplotRecord) + sizeof(FigureSettings) + 3;
+constexpr int32_t kCanaries = 8;
+constexpr uint64_t kCanaryBits = 0x7ff4dead0000beefu; // a signalling NaN
+
+// Doubles followed by poisoned canaries, so that a read past `used` traps
+// and a write past it is seen after the call.
+struct Guarded {
+    explicit Guarded(int32_t used) : used(used), d(size_t(used) + kCanaries) {
+        for (int32_t k = 0; k < kCanaries; ++k)
+            std::memcpy(&d[size_t(used + k)], &kCanaryBits, 8);
+        ASAN_POISON_MEMORY_REGION(d.data() + used, kCanaries * sizeof(double));
+    }
+    ~Guarded() { ASAN_UNPOISON_MEMORY_REGION(d.data() + used, kCanaries * sizeof(double)); }
+    void check() {
+        ASAN_UNPOISON_MEMORY_REGION(d.data() + used, kCanaries * sizeof(double));
+        for (int32_t k = 0; k < kCanaries; ++k)
+            if (std::memcmp(&d[size_t(used + k)], &kCanaryBits, 8) != 0) __builtin_trap();
+        ASAN_POISON_MEMORY_REGION(d.data() + used, kCanaries * sizeof(double));
+    }
+    int32_t used;
+    std::vector<double> d;
+};
+
+// Every section from the list's start, as a figure is painted; the worst
+// status of the calls.
+int render_all(const uint8_t* data, const FigureSettings* settings, Guarded& list, Guarded& scratch,
+               bool highlight, const DrawingOps* ops, void* context) {
+    auto s = std::make_unique<SubplotRecord>(); // on the heap: reads past it trap
+    std::memcpy(s.get(), data, sizeof(SubplotRecord));
+    RenderInput in{};
+    in.list = list.d.data();
+    in.length = list.used;
+    in.scratch = scratch.d.data();
+    in.scratch_length = scratch.used;
+    in.subplot = s.get();
+    in.settings = settings;
+    in.highlight = highlight;
+    in.edit = {-1, 0, 0, 0};
+    in.ops = ops;
+    in.context = context;
+    int32_t position = 0;
+    int worst = 0;
+    for (int32_t calls = 0; calls <= list.used; ++calls) {
+        const int32_t before = position;
+        int status = -1;
+        const bool more = render_display_list(in, &position, &status);
+        if (status != 0 && status != 10001) __builtin_trap();
+        worst = std::max(worst, status);
+        list.check();
+        scratch.check();
+        if (!more) return worst;
+        if (position <= before || position >= list.used) __builtin_trap();
+    }
+    __builtin_trap(); // a section per call: never more calls than doubles
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < kHead) return 0;
+    auto settings = std::make_unique<FigureSettings>();
+    std::memcpy(settings.get(), data + sizeof(SubplotRecord), sizeof(FigureSettings));
+    const uint8_t* tail = data + sizeof(SubplotRecord) + sizeof(FigureSettings);
+    const int32_t scratch_length = tail[0] | (tail[1] & 0x0f) << 8;
+    const uint8_t flags = tail[2];
+    const FigureSettings* fs = (flags & 2) ? nullptr : settings.get();
+
+    Guarded list(int32_t((size - kHead) / 8));
+    if (list.used > 0) std::memcpy(list.d.data(), data + kHead, size_t(list.used) * 8);
+    const int64_t need = display_list_scratch_need(list.d.data(), list.used);
+    if (need < 0 || need > 4 * int64_t(list.used)) __builtin_trap();
+
+    DrawingRecorder recorder;
+    const DrawingOps* ops = &recorder.ops();
+    if (flags & 4) {
+        DrawingOps empty = kNullDrawingOps;
+        Guarded scratch(scratch_length);
+        render_all(data, fs, list, scratch, flags & 1, &empty, nullptr);
+        return 0;
+    }
+    {
+        Guarded scratch(scratch_length);
+        render_all(data, fs, list, scratch, flags & 1, ops, recorder.context());
+    }
+    // Lent what the list asks for, no record runs short.
+    Guarded enough{int32_t(need)};
+    if (render_all(data, fs, list, enough, flags & 1, ops, recorder.context()) != 0)
+        __builtin_trap();
+    return 0;
+}

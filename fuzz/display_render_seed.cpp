@@ -1,0 +1,116 @@
+// Writes starting inputs for the renderer's fuzz target into the folder
+// given: lists that ozm-app wrote for plot and line, and hand-built ones
+// with every record the renderer reads itself, over a subplot laid out at
+// 640 x 480, a title-only one and a 3-D one.
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "fuzz/seed_file.h"
+#include "graphics/commands/display_list.h"
+#include "graphics/render/recording_ops.h"
+#include "graphics/render/renderer.h"
+#include "graphics/render/scales.h"
+
+namespace {
+
+double bits(uint64_t b) {
+    double d;
+    std::memcpy(&d, &b, 8);
+    return d;
+}
+
+struct List {
+    std::vector<double> d;
+    List& record(int32_t opcode, const std::vector<double>& payload) {
+        d.insert(d.end(), {double(opcode), -1, -1, double(payload.size())});
+        d.insert(d.end(), payload.begin(), payload.end());
+        return *this;
+    }
+    List& text(int32_t opcode, std::vector<double> numbers, const char* text) {
+        const size_t at = numbers.size(), length = std::strlen(text);
+        numbers.resize(at + (length + 8) / 8, 0.0);
+        std::memcpy(numbers.data() + at, text, length);
+        return record(opcode, numbers);
+    }
+    List& styled(int32_t opcode, std::initializer_list<double> rest) {
+        PlotStyle style;
+        init_plot_style(&style);
+        style.line_color = 0xff0000ffu;
+        style.flags = 0;
+        std::vector<double> payload(kShortStyleSize, 0.0);
+        d.insert(d.end(), {double(opcode), -1, -1, 0});
+        const int32_t at = int32_t(d.size()) - kRecordHeader;
+        d.insert(d.end(), payload.begin(), payload.end());
+        pack_plot_style(style, at, d.data(), true);
+        d.insert(d.end(), rest);
+        d[size_t(at) + 3] = double(d.size() - size_t(at) - kRecordHeader);
+        return *this;
+    }
+};
+
+std::string input(const SubplotRecord& s, uint16_t scratch, uint8_t flags, const List& list) {
+    std::string out(reinterpret_cast<const char*>(&s), sizeof s);
+    out.append(reinterpret_cast<const char*>(&kDefaultFigureSettings), sizeof(FigureSettings));
+    out += char(scratch & 0xff);
+    out += char(scratch >> 8);
+    out += char(flags);
+    out.append(reinterpret_cast<const char*>(list.d.data()), list.d.size() * sizeof(double));
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: display_render_seed FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    SubplotRecord s{};
+    subplot_reset(&s);
+    scale_set_rect(&s, 0, 640, 0, 480);
+    DrawingRecorder recorder;
+    relayout_subplot(&s, &kDefaultFigureSettings, &recorder.ops(), recorder.context());
+    scale_set_limits(&s, 0, 10, 0, 10);
+
+    // plot([1 2 3], [1 4 9]); line([1 0], 2, 'f'); plot([0 NaN 2 3], [0 1 2 3], 'o')
+    List plot;
+    plot.record(77, {0}).record(1, {0, bits(0x15f), bits(0xff000000), bits(0xff000000), 0, 0,
+                                    bits(0xffffffff), bits(0xffffffff), 3, 1, 2, 3, 1, 4, 9});
+    List line;
+    line.record(77, {0}).record(5, {0, bits(0x500), bits(0xff000000), bits(0xff000000), 1, 0, 2});
+    List markers;
+    markers.record(77, {0}).record(1, {0, bits(0x100), bits(0xff000000), bits(0xff000000), 0,
+                                       bits(0x6f), bits(0xffffffff), bits(0xffffffff), 4, 0,
+                                       bits(0xfff8000000000000), 2, 3, 0, 1, 2, 3});
+
+    List records;
+    records.record(77, {0}).record(13, {2, 1, 2}).record(19, {0, 0, 1, 1, 1, 1});
+    records.record(74, {0}).text(64, {1, 2}, "%g").record(65, {1});
+    records.styled(6, {2, 1, 2, 3, 4, 0.5, 1});
+    records.styled(9, {2, 0, 10, 0, 10, 1, 5, 5, -1});
+    records.text(75, {14, 0x41, double(0xff00ff00u)}, "Times");
+    records.text(58, {5, 5, 0, 6, 3}, "abc");
+    records.record(76, {});
+    records.record(65, {0}).text(63, {0, 2, 1, 2, 1, 1.5, 3}, "a\nb");
+    records.record(77, {1}).text(58, {1, 1, 0, 0, 1}, "x");
+
+    SubplotRecord title_only = s;
+    subplot_set_title(&title_only, "Title", -1);
+    title_only.layout_flags = 2;
+    SubplotRecord three_d = s;
+    three_d.is_3d = 1;
+
+    bool ok = write_seed_file(folder + "/plot", input(s, 64, 0, plot));
+    ok = write_seed_file(folder + "/line_fill", input(s, 64, 1, line)) && ok;
+    ok = write_seed_file(folder + "/nan_markers", input(s, 64, 0, markers)) && ok;
+    ok = write_seed_file(folder + "/records", input(s, 64, 0, records)) && ok;
+    ok = write_seed_file(folder + "/short_scratch", input(s, 5, 2, records)) && ok;
+    ok = write_seed_file(folder + "/empty_table", input(s, 64, 4, records)) && ok;
+    ok = write_seed_file(folder + "/title_only", input(title_only, 64, 0, records)) && ok;
+    ok = write_seed_file(folder + "/three_d", input(three_d, 64, 0, records)) && ok;
+    return ok ? 0 : 1;
+}
