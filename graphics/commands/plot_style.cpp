@@ -252,6 +252,12 @@ int apply_element(const Element& e, PlotStyle* style) {
             style->line_style = '_';
             style->marker = 0;
             if (colored) style->line_color = color;
+            // These kinds drop the default-colour flag, so the marker colours
+            // are read as they stand: arrow heads take the line's colour,
+            // not the base's marker colours (white in the figure's draw
+            // style, which would hide them).
+            if (kind != 's')
+                style->marker_edge_color = style->marker_face_color = style->line_color;
             set_flags(style,
                       kind == 'a'   ? kStyleArrowEnd
                       : kind == 'A' ? uint8_t(kStyleArrowEnd | kStyleArrowStart)
@@ -261,7 +267,10 @@ int apply_element(const Element& e, PlotStyle* style) {
         case 't':
             style->line_style = '_';
             style->marker = 'o';
-            if (colored) style->line_color = style->marker_edge_color = color;
+            if (colored) style->line_color = color;
+            // The stems' markers are outlined in the line's colour, also
+            // without a colour letter (see 'a').
+            style->marker_edge_color = style->line_color;
             set_flags(style, kStyleStems, upper);
             break;
         case 'f':

@@ -30,6 +30,7 @@ struct Change {
     ColorWord line = 0xff111111u;
     ColorWord fill = 0xff222222u;
     ColorWord edge = 0xff333333u;
+    ColorWord face = 0xff444444u;
 };
 
 PlotStyle changed(const Change& c) {
@@ -40,6 +41,7 @@ PlotStyle changed(const Change& c) {
     s.line_color = c.line;
     s.fill_color = c.fill;
     s.marker_edge_color = c.edge;
+    s.marker_face_color = c.face;
     return s;
 }
 
@@ -66,15 +68,24 @@ const StringCase kStringCases[] = {
     {"h(f00)", 0, 0, {.flags = 0, .line = 0xff0000ffu}},
     {"h(ff000080)", 0, 0, {.flags = 0, .line = 0x800000ffu}},
     {"h(ff00)", 0, 0, {.flags = 0, .line = 0x0000ffffu}},
-    {"H(00f)a", 0, 0, {.flags = kStyleArrowEnd | kStyleThick, .line = kBlue}},
+    {"H(00f)a",
+     0,
+     0,
+     {.flags = kStyleArrowEnd | kStyleThick, .line = kBlue, .edge = kBlue, .face = kBlue}},
     {"h(12)", 0, ST_UNKNOWN_OPTION, {}},
     {"h(12g)", 0, ST_UNKNOWN_OPTION, {}},
     {"h(123", 0, ST_UNKNOWN_OPTION, {}},
     {"h123", 0, ST_UNKNOWN_OPTION, {}},
-    {"a", 0, 0, {.flags = kStyleArrowEnd}},
-    {"A", 0, 0, {.flags = kStyleArrowEnd | kStyleArrowStart}},
+    // Arrow heads and stem markers in the line's colour.
+    {"a", 0, 0, {.flags = kStyleArrowEnd, .edge = 0xff111111u, .face = 0xff111111u}},
+    {"A",
+     0,
+     0,
+     {.flags = kStyleArrowEnd | kStyleArrowStart, .edge = 0xff111111u, .face = 0xff111111u}},
+    {"ra", 0, 0, {.flags = kStyleArrowEnd, .line = kRed, .edge = kRed, .face = kRed}},
     {"s", 0, 0, {.flags = kStyleStairs}},
-    {"t", 0, 0, {.marker = 'o', .flags = kStyleStems}},
+    {"t", 0, 0, {.marker = 'o', .flags = kStyleStems, .edge = 0xff111111u}},
+    {"gt", 0, 0, {.marker = 'o', .flags = kStyleStems, .line = kGreen, .edge = kGreen}},
     {"f", 0, 0, {.line_style = 0, .flags = kStyleFill | kStyleDefaultColor}},
     {"rf", 0, 0, {.line_style = 0, .flags = kStyleFill, .line = kRed, .fill = kRed}},
     {" ", 0, 0, {.line_style = 0}},
