@@ -271,6 +271,29 @@ TEST_F(Renderer, BranchBeyondTheScratchAsksForMore) {
     EXPECT_EQ(display_list_scratch_need(list.d.data(), int32_t(list.d.size())), 80);
 }
 
+// Line records go to the line painter with the lent scratch: three doubles
+// a point, or 10001.
+TEST_F(Renderer, LineRecordsAskForThreeDoublesAPoint) {
+    List list;
+    list.start(0);
+    PlotStyle style;
+    init_plot_style(&style);
+    const int32_t at = int32_t(list.d.size());
+    list.record(kOpPolyline, std::vector<double>(kLongStyleSize, 0.0));
+    pack_plot_style(style, at, list.d.data(), false);
+    list.d.insert(list.d.end(), {3, 0, 5, 10, 0, 5, 10});
+    list.d[size_t(at) + 3] = double(list.d.size() - size_t(at) - kRecordHeader);
+    EXPECT_EQ(display_list_scratch_need(list.d.data(), int32_t(list.d.size())), 9);
+    scratch.assign(8, 0.0);
+    EXPECT_EQ(records(list), "");
+    EXPECT_EQ(status, kPlotOverflow);
+    scratch.assign(9, 0.0);
+    rec.clear();
+    EXPECT_EQ(records(list), "polyline 3 {0 _ 0 01 00 #000000ff #000000ff #000000ff #ffffffff} "
+                             "38.4,451.2 334.4,240 630.4,28.8\n");
+    EXPECT_EQ(status, 0);
+}
+
 TEST_F(Renderer, DrawsTextAtItsAnchorWithinItsRecord) {
     const struct {
         const char* what;
