@@ -60,8 +60,8 @@ struct Pass {
     bool vertical_controls;
     int32_t colormap_count;
     const double* colormap; // the colours after the count
-    const ListRecord* light;
-    ListRecord light_record;
+    bool has_light;
+    ListRecord light; // the last light record
     TickFormats formats;
     int32_t font_style;
     ColorWord font_colour;
@@ -169,8 +169,8 @@ void prescan(Pass& p, int32_t start) {
             }
             break;
         case kOpLight:
-            p.light_record = r;
-            p.light = &p.light_record;
+            p.light = r;
+            p.has_light = true;
             break;
         case kOpVertControls:
             if (r.n >= 1) p.vertical_controls = r.payload[0] != 0;
