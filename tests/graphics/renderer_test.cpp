@@ -173,6 +173,22 @@ TEST_F(Renderer, PlotBackgroundOnlyWhenFramedIn2D) {
     EXPECT_EQ(render(list).find("polyline"), std::string::npos);
 }
 
+// A 3-D subplot's records belong to its scene, which is not drawn yet.
+TEST_F(Renderer, ThreeDSubplotDrawsNoRecord) {
+    s.is_3d = 1;
+    List list;
+    list.start(0).record(kOpCircles, with_style({1, 5, 5, 1}));
+    list.text_record(kOpText, {5, 5, 0, 0, 1}, "a", 1);
+    list.record(kOpBranches, with_style({1, 5, 5, -1}));
+    EXPECT_EQ(render(list), "font - 0 64 #000000ff\n"
+                            "measure \"M\"\n"
+                            "font - 0 64 -\n"
+                            "clip 38.4 630.4 28.8 451.2\n"
+                            "unclip\n"
+                            "clip 0 640 0 480\n"
+                            "unclip\n");
+}
+
 TEST_F(Renderer, DrawsCirclesWithinTheirRecord) {
     const std::string ellipse_style = " {0 _ 0 01 00 #000000ff #000000ff #000000ff #ffffffff}\n";
     const struct {
