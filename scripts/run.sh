@@ -2,7 +2,8 @@
 # Installs what is missing, builds the Release configuration and runs the main job:
 # the example programs in examples/ through the console driver ozm, then the demo
 # application examples/measurements.vk with its script through the headless runner
-# ozm-app (until the window runtime exists). Arguments, when given, go to ozm instead.
+# ozm-app (until the window runtime exists), and last its figure as a picture,
+# build/release/figures/measurements.png. Arguments, when given, go to ozm instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,7 +11,12 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release
 if [ "$#" -eq 0 ]; then
     ./build/release/driver/ozm -L examples/lib examples/*.m
-    exec ./build/release/driver/ozm-app examples/measurements.vk examples/measurements-log.vk \
+    ./build/release/driver/ozm-app examples/measurements.vk examples/measurements-log.vk \
         -s examples/measurements.script
+    mkdir -p build/release/figures
+    ./build/release/driver/ozm-app examples/measurements.vk -c 'size 640 480' \
+        -c 'draw build/release/figures/measurements.png'
+    echo "The demo's figure: build/release/figures/measurements.png"
+    exit 0
 fi
 ./build/release/driver/ozm "$@"

@@ -7,6 +7,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -335,4 +336,32 @@ void init_drawing_context(DrawingContext* context, QPainter* painter, const QRec
     context->painter = painter;
     context->font = figure_font();
     context->target = target;
+}
+
+namespace {
+
+// The measuring context with the device and painter it owns.
+struct MeasureContext {
+    DrawingContext context;
+    QImage device{1, 1, QImage::Format_ARGB32_Premultiplied};
+    QPainter painter;
+};
+
+} // namespace
+
+DrawingContext* make_measure_context() {
+    auto* m = new MeasureContext;
+    m->painter.begin(&m->device);
+    init_drawing_context(&m->context, &m->painter, QRectF(0, 0, 1, 1));
+    static_assert(offsetof(MeasureContext, context) == 0);
+    return &m->context;
+}
+
+void free_measure_context(DrawingContext* context) {
+    auto* m = reinterpret_cast<MeasureContext*>(context);
+    if (m == nullptr) return;
+    while (m->context.clip_depth > 0)
+        qt_unclip(&m->context);
+    m->painter.end();
+    delete m;
 }

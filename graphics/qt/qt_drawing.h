@@ -34,3 +34,9 @@ const DrawingOps& qt_drawing_ops();
 // A context drawing with the painter over a device of the given size, the
 // figure font current.
 void init_drawing_context(DrawingContext* context, QPainter* painter, const QRectF& target);
+
+// A context for measuring text between paints (the mouse runners measure
+// with it, installed with the screen table): the figure font on a device of
+// the screen's resolution. free_measure_context ends it.
+DrawingContext* make_measure_context();
+void free_measure_context(DrawingContext* context);

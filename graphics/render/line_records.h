@@ -1,8 +1,9 @@
 // The drawing steps of the records of points and lines, infinite lines and
 // bars in a 2-D subplot. Each reads only the payload its record holds
-// (restored lists are outside input), transforms into the scratch and
-// draws through the table: 0, or 10001 when the scratch is too short for
-// the record (nothing of it is drawn then).
+// (restored lists are outside input): a count that does not fit the record
+// draws nothing of it. They transform into the scratch and draw through
+// the table: 0, or 10001 when the scratch is too short for the record
+// (nothing of it is drawn then).
 #pragma once
 
 #include <cstdint>

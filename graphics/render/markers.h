@@ -22,6 +22,7 @@ void draw_markers(const double* x, const double* y, int32_t n, const PlotStyle& 
 
 // The head of an arrow whose shaft runs from (from_x, from_y) to the tip:
 // 2 s back along the shaft and s to each side; filled unless the style has
-// no face colour (0x80). The callers pass two finite, distinct points.
+// no face colour (0x80). A shaft of no length, or with an end at infinity,
+// has no direction and gets no head.
 void draw_arrow_head(const PlotStyle& style, double tip_x, double tip_y, double from_x,
                      double from_y, const DrawingOps* ops, void* context);

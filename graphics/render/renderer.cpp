@@ -60,8 +60,8 @@ struct Pass {
     bool vertical_controls;
     int32_t colormap_count;
     const double* colormap; // the colours after the count
-    const ListRecord* light;
-    ListRecord light_record;
+    bool has_light;
+    ListRecord light; // the last light record
     TickFormats formats;
     int32_t font_style;
     ColorWord font_colour;
@@ -169,8 +169,8 @@ void prescan(Pass& p, int32_t start) {
             }
             break;
         case kOpLight:
-            p.light_record = r;
-            p.light = &p.light_record;
+            p.light = r;
+            p.has_light = true;
             break;
         case kOpVertControls:
             if (r.n >= 1) p.vertical_controls = r.payload[0] != 0;
@@ -227,7 +227,7 @@ void draw_axes_under_data(const Pass&) {}
 // Circles: centres x[m], y[m] and radii r[m] after the count at position
 // 4; each radius becomes a length along x and along y.
 void draw_circles(Pass& p, const ListRecord& r) {
-    if (p.is_3d || (p.s->scale_flags & kLogAxes) || p.ops->draw_ellipse == nullptr) return;
+    if ((p.s->scale_flags & kLogAxes) || p.ops->draw_ellipse == nullptr) return;
     int32_t m = 0;
     if (r.n < kShortStyleSize + 1 || !payload_count(r, kShortStyleSize, &m) ||
         3 * int64_t(m) > doubles_after(r, kShortStyleSize))
@@ -256,7 +256,7 @@ void draw_circles(Pass& p, const ListRecord& r) {
 // Branches [m][x m][y m] after the short style, up to a count below 0 or
 // the record's end; each a plain polyline.
 void draw_branches(Pass& p, const ListRecord& r) {
-    if (p.is_3d || p.ops->draw_polyline == nullptr || r.n < kShortStyleSize) return;
+    if (p.ops->draw_polyline == nullptr || r.n < kShortStyleSize) return;
     PlotStyle style;
     plot_style_unpack(nullptr, r.payload, true, &style);
     int32_t at = kShortStyleSize;
@@ -276,7 +276,7 @@ void draw_branches(Pass& p, const ListRecord& r) {
 
 // Text at a point: x, y, z, alignment, length, then the bytes.
 void draw_text_record(Pass& p, const ListRecord& r) {
-    if (p.is_3d || p.ops->draw_text == nullptr) return;
+    if (p.ops->draw_text == nullptr) return;
     int32_t length = 0;
     if (!payload_text_length(r, 4, &length)) return;
     if (p.in->scratch_length < 3) {
@@ -355,6 +355,8 @@ void read_font_end(Pass& p) {
     if (!p.title_only) select_figure_font(p.ops, p.settings->fonts[kFigFont], p.context);
 }
 
+// The records of a 3-D subplot belong to its scene, which is drawn as a
+// whole; until it exists they draw nothing here.
 void draw_record(Pass& p, const ListRecord& r) {
     const bool drawing = !p.title_only && !p.is_3d;
     int status = 0;

@@ -34,8 +34,9 @@ struct RenderInput {
 
 // Draws the subplot whose start record lies at *position and sets
 // *position to where its part ends. True when the list goes on after it.
-// *status is 0, or 10001 when a record needed more scratch than was lent
-// (the caller grows the scratch and paints again).
+// *status is 0, or 10001 when a record needed more scratch than was lent:
+// that record is left out, the others are drawn, and the caller grows the
+// scratch (display_list_scratch_need tells how far) and paints again.
 bool render_display_list(const RenderInput& in, int32_t* position, int* status);
 
 // Measures the title, tick and label fonts, stores the text metrics and

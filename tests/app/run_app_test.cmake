@@ -1,7 +1,8 @@
 # Runs one application test: cmake -DOZM_APP=... -DVARIANT=O1|O4|moving|live
 # -DSCRIPT=file.script -P run_app_test.cmake (see CMakeLists.txt). With
 # -DEXPECT=DIR the expected files lie in DIR rather than beside the script,
-# and with -DWORKDIR=DIR the run starts there. The live variant runs the
+# and with -DWORKDIR=DIR the run starts there; -DVK=FILE is the one VK file
+# the commands run on. The live variant runs the
 # commands of <name>.save and then the script in one ozm-app, without saving.
 # A line "# extensions NAMES" in <name>.save has the saver load and list
 # those extensions: ozm-app and the saver then run as links in a folder of
@@ -68,13 +69,17 @@ elseif(EXISTS ${dir}/${name}.save)
         message(FATAL_ERROR "vkd_save failed: ${saving}")
     endif()
     list(APPEND args ${form} ${saved})
+elseif(DEFINED VK)
+    list(APPEND args ${VK})
 elseif(EXISTS ${dir}/${name}.vk)
     list(APPEND args ${dir}/${name}.vk)
 endif()
 # Further instances: <name>-<suffix>.vk, in the order of their names.
-file(GLOB more ${dir}/${name}-*.vk)
-list(SORT more)
-list(APPEND args ${more})
+if(NOT DEFINED VK)
+    file(GLOB more ${dir}/${name}-*.vk)
+    list(SORT more)
+    list(APPEND args ${more})
+endif()
 execute_process(COMMAND ${OZM_APP} ${args} -s ${script} WORKING_DIRECTORY ${work}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 # Growth is told on standard error; it is no failure.

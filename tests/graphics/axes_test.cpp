@@ -284,7 +284,9 @@ TEST(Axes, AlternateAxisKeepsToTheRightEdge) {
             EXPECT_EQ(c.align, int(kAlignStart | kAlignTop));
             EXPECT_NEAR(c.x, x1 + 4.8, 0.006);
         }
-        if (c.align == int(kAlignStart)) EXPECT_NEAR(c.x, x1 + 4.8, 0.006) << c.text;
+        if (c.align == int(kAlignStart)) {
+            EXPECT_NEAR(c.x, x1 + 4.8, 0.006) << c.text;
+        }
     }
 }
 

@@ -81,7 +81,7 @@ protected:
         in.scratch_length = int32_t(scratch.size());
         in.subplot = &s;
         in.settings = settings;
-        in.highlight = false;
+        in.highlight = highlight;
         in.edit = {-1, 0, 0, 0};
         in.ops = &rec.ops();
         in.context = rec.context();
@@ -105,31 +105,57 @@ protected:
     DrawingRecorder rec;
     std::vector<double> scratch;
     const FigureSettings* settings = nullptr;
+    bool highlight = false;
     int status = -1;
 };
 
-// The default subplot, framed, with the default settings: measure em,
-// clip, plot background, the records, unclip, clip the outer rectangle,
-// the axes, the title, unclip.
+// A framed subplot with x axis lines, custom x ticks and a title, with the
+// default settings: em measured, then clip, plot background, the records,
+// unclip, clip to the outer rectangle, the frame, the ticks records' ticks
+// (in the highlight style), the title, unclip.
 TEST_F(Renderer, DrawsInFixedPasses) {
+    s.options = 0x1180000 | 0x11;
+    subplot_set_title(&s, "T", -1);
     List list;
     list.start(0).record(kOpCircles, with_style({1, 5, 5, 1}));
     list.text_record(kOpText, {5, 5, 0, 6, 3}, "abc", 3);
+    list.text_record(kOpTicks, {0, 1, 2, 0, 1}, "a", 1);
+    const std::string frame = "{0 _ 0 01 00 #000000ff #000000ff #ffffffff #ffffffff}";
+    const std::string hilight = "{0 _ 0 01 00 #ff0000ff #000000ff #ffffffff #ffffffff}";
+    const std::string records =
+        "font - 0 64 #000000ff\n"
+        "measure \"M\"\n"
+        "font - 0 64 -\n"
+        "clip 38.4 630.4 28.8 451.2\n"
+        "polyline 5 {0 0 0 04 01 #ffffffff #ffffffff #000000ff #ffffffff} 38.4,28.8 "
+        "630.4,28.8 630.4,451.2 38.4,451.2 38.4,28.8\n"
+        "ellipse 334.4 240 59.2 42.24 {0 _ 0 01 00 #000000ff #000000ff #000000ff #ffffffff}\n"
+        "text 334.4 240 6 - \"abc\"\n"
+        "unclip\n"
+        "clip 0 640 0 480\n";
+    const std::string ticks_and_title = "polyline 2 " + hilight + " 156.8,451.2 156.8,447.2\n" +
+                                        "polyline 2 " + hilight + " 156.8,28.8 156.8,32.8\n" +
+                                        "font - 0 64 #000000ff\n"
+                                        "text 156.8 454.08 4 - \"a\"\n"
+                                        "font - 0 0 -\n"
+                                        "font - 0 65 #000000ff\n"
+                                        "font - 0 65 #000000ff\n"
+                                        "text 38.4 14.4 1 - \"T\"\n"
+                                        "font - 0 0 -\n"
+                                        "font - 0 64 -\n"
+                                        "unclip\n";
     bool more = true;
     EXPECT_EQ(render(list, nullptr, &more),
-              "font - 0 64 #000000ff\n"
-              "measure \"M\"\n"
-              "font - 0 64 -\n"
-              "clip 38.4 630.4 28.8 451.2\n"
-              "polyline 5 {0 0 0 04 01 #ffffffff #ffffffff #000000ff #ffffffff} 38.4,28.8 "
-              "630.4,28.8 630.4,451.2 38.4,451.2 38.4,28.8\n"
-              "ellipse 334.4 240 59.2 42.24 {0 _ 0 01 00 #000000ff #000000ff #000000ff #ffffffff}\n"
-              "text 334.4 240 6 - \"abc\"\n"
-              "unclip\n"
-              "clip 0 640 0 480\n"
-              "unclip\n");
+              records + "polyline 2 " + frame + " 38.4,451.2 630.4,451.2\n" + "polyline 2 " +
+                  frame + " 38.4,28.8 630.4,28.8\n" + ticks_and_title);
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(more);
+
+    highlight = true;
+    rec.clear();
+    EXPECT_EQ(render(list), records + "polyline 2 " + hilight + " 38.4,451.2 630.4,451.2\n" +
+                                "polyline 2 " + hilight + " 38.4,28.8 630.4,28.8\n" +
+                                ticks_and_title);
 }
 
 TEST_F(Renderer, PlotBackgroundOnlyWhenFramedIn2D) {
@@ -145,6 +171,22 @@ TEST_F(Renderer, PlotBackgroundOnlyWhenFramedIn2D) {
     s.is_3d = 1;
     rec.clear();
     EXPECT_EQ(render(list).find("polyline"), std::string::npos);
+}
+
+// A 3-D subplot's records belong to its scene, which is not drawn yet.
+TEST_F(Renderer, ThreeDSubplotDrawsNoRecord) {
+    s.is_3d = 1;
+    List list;
+    list.start(0).record(kOpCircles, with_style({1, 5, 5, 1}));
+    list.text_record(kOpText, {5, 5, 0, 0, 1}, "a", 1);
+    list.record(kOpBranches, with_style({1, 5, 5, -1}));
+    EXPECT_EQ(render(list), "font - 0 64 #000000ff\n"
+                            "measure \"M\"\n"
+                            "font - 0 64 -\n"
+                            "clip 38.4 630.4 28.8 451.2\n"
+                            "unclip\n"
+                            "clip 0 640 0 480\n"
+                            "unclip\n");
 }
 
 TEST_F(Renderer, DrawsCirclesWithinTheirRecord) {
@@ -243,6 +285,29 @@ TEST_F(Renderer, BranchBeyondTheScratchAsksForMore) {
     EXPECT_NE(drawn.find("polyline 1 "), std::string::npos);
     EXPECT_EQ(drawn.find("polyline 40 "), std::string::npos);
     EXPECT_EQ(display_list_scratch_need(list.d.data(), int32_t(list.d.size())), 80);
+}
+
+// Line records go to the line painter with the lent scratch: three doubles
+// a point, or 10001.
+TEST_F(Renderer, LineRecordsAskForThreeDoublesAPoint) {
+    List list;
+    list.start(0);
+    PlotStyle style;
+    init_plot_style(&style);
+    const int32_t at = int32_t(list.d.size());
+    list.record(kOpPolyline, std::vector<double>(kLongStyleSize, 0.0));
+    pack_plot_style(style, at, list.d.data(), false);
+    list.d.insert(list.d.end(), {3, 0, 5, 10, 0, 5, 10});
+    list.d[size_t(at) + 3] = double(list.d.size() - size_t(at) - kRecordHeader);
+    EXPECT_EQ(display_list_scratch_need(list.d.data(), int32_t(list.d.size())), 9);
+    scratch.assign(8, 0.0);
+    EXPECT_EQ(records(list), "");
+    EXPECT_EQ(status, kPlotOverflow);
+    scratch.assign(9, 0.0);
+    rec.clear();
+    EXPECT_EQ(records(list), "polyline 3 {0 _ 0 01 00 #000000ff #000000ff #000000ff #ffffffff} "
+                             "38.4,451.2 334.4,240 630.4,28.8\n");
+    EXPECT_EQ(status, 0);
 }
 
 TEST_F(Renderer, DrawsTextAtItsAnchorWithinItsRecord) {
@@ -352,7 +417,14 @@ TEST_F(Renderer, TitleOnlyModeDrawsNoRecord) {
     int32_t position = 0;
     bool more = false;
     const std::string drawn = render(list, &position, &more);
-    EXPECT_EQ(drawn.substr(0, 24), "clip 0 640 0 480\nunclip\n") << drawn;
+    const std::string title_alone = "clip 0 640 0 480\n"
+                                    "font - 0 65 #000000ff\n"
+                                    "font - 0 65 #000000ff\n"
+                                    "text 38.4 14.4 1 - \"Title\"\n"
+                                    "font - 0 0 -\n"
+                                    "font - 0 64 -\n"
+                                    "unclip\n";
+    EXPECT_EQ(drawn.substr(0, title_alone.size()), title_alone);
     EXPECT_EQ(drawn.find("clip 38.4"), std::string::npos) << drawn;
     EXPECT_EQ(drawn.find("Times"), std::string::npos) << drawn;
     EXPECT_EQ(drawn.find("text 334.4"), std::string::npos) << drawn;

@@ -151,7 +151,9 @@ TEST(LogTicks, RangesWithoutADecadeSayFalse) {
         // No walk places a tick from a base that is not positive.
         int calls = 0;
         walk_log_ticks(got.minor, got.base, 1e300, 1000, [&](double) { return ++calls > 0; });
-        if (!(got.base > 0)) EXPECT_EQ(calls, 0) << k.what;
+        if (!(got.base > 0)) {
+            EXPECT_EQ(calls, 0) << k.what;
+        }
     }
 }
 
@@ -171,7 +173,9 @@ TEST(LogTicks, ConstantTablesAreExactDecimals) {
                 std::snprintf(text, sizeof text, "%.1f", t[i]);
                 EXPECT_EQ(t[i], std::strtod(text, nullptr)) << text;
                 EXPECT_TRUE(t[i] >= 1 && t[i] < 10) << text;
-                if (i > 0) EXPECT_LT(t[i - 1], t[i]);
+                if (i > 0) {
+                    EXPECT_LT(t[i - 1], t[i]);
+                }
             }
             EXPECT_LT(t.back(), -1);
         }

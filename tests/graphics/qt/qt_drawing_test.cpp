@@ -35,8 +35,7 @@ struct Canvas {
     QImage image;
     QPainter painter;
     DrawingContext context;
-    explicit Canvas(int w = 200, int h = 200)
-        : image(w, h, QImage::Format_ARGB32_Premultiplied) {
+    explicit Canvas(int w = 200, int h = 200) : image(w, h, QImage::Format_ARGB32_Premultiplied) {
         image.fill(kWhite);
         painter.begin(&image);
         init_drawing_context(&context, &painter, QRectF(0, 0, w, h));
@@ -180,10 +179,14 @@ TEST(QtDrawing, TextAlignmentPutsInkOnTheNamedSide) {
         int side_x; // -1 ink left of the point, 1 right, 0 both
         int side_y; // -1 above, 1 below, 0 both
     } cases[] = {
-        {kAlignStart | kAlignTop, 1, 1},    {kAlignTop, 0, 1},
-        {kAlignEnd | kAlignTop, -1, 1},     {kAlignStart, 1, 0},
-        {0, 0, 0},                          {kAlignEnd, -1, 0},
-        {kAlignStart | kAlignBottom, 1, -1}, {kAlignBottom, 0, -1},
+        {kAlignStart | kAlignTop, 1, 1},
+        {kAlignTop, 0, 1},
+        {kAlignEnd | kAlignTop, -1, 1},
+        {kAlignStart, 1, 0},
+        {0, 0, 0},
+        {kAlignEnd, -1, 0},
+        {kAlignStart | kAlignBottom, 1, -1},
+        {kAlignBottom, 0, -1},
         {kAlignEnd | kAlignBottom, -1, -1},
     };
     for (const Case& c : cases) {
@@ -216,12 +219,29 @@ TEST(QtDrawing, MetricsOfTheEmptyTextAreZero) {
     canvas.done();
 }
 
+TEST(QtDrawing, MeasureContextMeasuresAsAPaintDoes) {
+    DrawingContext* m = make_measure_context();
+    Canvas canvas;
+    double a = 0, b = 0, ha = 0, hb = 0;
+    for (DrawingContext* c : {m, &canvas.context})
+        qt_drawing_ops().select_font("Times", 14, 1, nullptr, c);
+    qt_drawing_ops().measure_text("Figure 1", 8, &a, &ha, nullptr, nullptr, m);
+    canvas.ops().measure_text("Figure 1", 8, &b, &hb, nullptr, nullptr, canvas.ctx());
+    EXPECT_GT(a, 0);
+    EXPECT_DOUBLE_EQ(a, b);
+    EXPECT_DOUBLE_EQ(ha, hb);
+    // Clips left open are undone when it ends.
+    qt_drawing_ops().clip(0, 1, 0, 1, m);
+    free_measure_context(m);
+    canvas.done();
+}
+
 TEST(QtDrawing, FontNamesResolveToDejaVuFaces) {
     struct Case {
         const char* name;
         const char* family;
-    } cases[] = {{"Times", "DejaVu Serif"}, {"Courier", "DejaVu Sans Mono"},
-                 {"Arial", "DejaVu Sans"},  {"Symbol", "DejaVu Sans"},
+    } cases[] = {{"Times", "DejaVu Serif"},   {"Courier", "DejaVu Sans Mono"},
+                 {"Arial", "DejaVu Sans"},    {"Symbol", "DejaVu Sans"},
                  {"Nonesuch", "DejaVu Sans"}, {nullptr, "DejaVu Sans"}};
     for (const Case& c : cases) {
         Canvas canvas;

@@ -152,8 +152,9 @@ TEST(FigurePaint, PaintClearsTheChangeFlags) {
     EXPECT_EQ(f.paint(recorder, true), 0);
     EXPECT_EQ(f.record()->flags & DISPLAY_CHANGED, 0u);
     EXPECT_EQ(f.block->drag_moved, 0);
-    // The window background comes first, over the whole extent.
-    EXPECT_EQ(recorder.transcript().rfind("clip 0 640 0 480\npolyline 5 ", 0), 0u)
+    // The window background comes first: the subplots' bounds widened by
+    // the extent, so that it covers the window whatever the subplots do.
+    EXPECT_EQ(recorder.transcript().rfind("clip 0 1280 0 960\npolyline 5 ", 0), 0u)
         << recorder.transcript();
 }
 

@@ -1,0 +1,83 @@
+// The redraw of a figure of 10^5 points in one process, as the window does
+// it after a change: the draw handler rebuilds the display list, then the
+// figure is painted into an 800 x 600 image through the Qt table; and the
+// paint through the recording table alone. Medians in milliseconds, one
+// line each: "redraw MS", "paint MS", "record MS".
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "graphics/qt/qt_drawing.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+class QuietHost : public RuntimeHost {
+public:
+    void print(const char*, size_t) override {}
+};
+
+double now_ms() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: graphics_bench FIGURE.vk [runs]\n");
+        return 2;
+    }
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication gui(argc, argv);
+    QuietHost host;
+    AppRuntime::Options options;
+    options.host = &host;
+    AppRuntime app(options);
+    if (app.status() != 0 || app.load_vk(argv[1]) != 0) {
+        std::fprintf(stderr, "graphics_bench: %s cannot be loaded\n", argv[1]);
+        return 1;
+    }
+    QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> redraw, paint, record;
+    for (int k = 0; k < runs + 1; ++k) {
+        // A change of size lays the figure out and runs its draw handler.
+        double t = now_ms();
+        if (app.set_client_size(800, 600 + (k & 1)) != 0) return 1;
+        const double drawn = now_ms() - t;
+        t = now_ms();
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.fillRect(image.rect(), Qt::white);
+            DrawingContext context;
+            init_drawing_context(&context, &painter, QRectF(0, 0, 800, 600));
+            if (app.paint(&qt_drawing_ops(), &context) != 0) return 1;
+        }
+        const double painted = now_ms() - t;
+        t = now_ms();
+        std::string transcript;
+        if (app.draw_transcript(&transcript) != 0) return 1;
+        const double recorded = now_ms() - t;
+        if (k == 0) continue; // the first run warms the caches
+        redraw.push_back(drawn);
+        paint.push_back(painted);
+        record.push_back(recorded);
+    }
+    std::printf("redraw %.2f\npaint %.2f\nrecord %.2f\n", median(redraw), median(paint),
+                median(record));
+    return 0;
+}

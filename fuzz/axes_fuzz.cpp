@@ -1,0 +1,79 @@
+// Any bytes as a restored subplot record (the first 1152), then an axis
+// byte, tick positions (doubles) and a label text: the axes, custom-ticks
+// and title painters end whatever limits, factors, metrics and flags the
+// record holds, hand the host only texts inside their buffers, and leave
+// the subplot's alternate-axis bytes as they found them.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "graphics/render/axes.h"
+
+namespace {
+
+// The longest text the painter being run may hand out: a field of the
+// record, or a line of the custom-ticks text.
+int32_t longest_text = 128;
+
+void count_line(const double*, const double*, int32_t n, const PlotStyle*, void*) {
+    if (n != 2 && n != 5) __builtin_trap();
+}
+
+void check_text(double, double, const char* text, int32_t length, uint32_t, const ColorWord*,
+                void*) {
+    if (length < 0 || length > longest_text || (length > 0 && text == nullptr)) __builtin_trap();
+    volatile char sink = 0;
+    for (int32_t k = 0; k < length; ++k)
+        sink = sink ^ text[k];
+}
+
+void measure(const char* text, int32_t length, double* width, double* height, double*, double*,
+             void*) {
+    check_text(0, 0, text, length, 0, nullptr, nullptr);
+    if (width) *width = 7.0 * length;
+    if (height) *height = 14;
+}
+
+void font(const char*, double, int32_t, const ColorWord*, void*) {}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < sizeof(SubplotRecord)) return 0;
+    // On the heap, so that a read past the record is caught.
+    auto s = std::make_unique<SubplotRecord>();
+    std::memcpy(s.get(), data, sizeof(SubplotRecord));
+    const uint8_t* rest = data + sizeof(SubplotRecord);
+    size_t left = size - sizeof(SubplotRecord);
+    const int32_t axis = left > 0 ? rest[0] & 1 : 0;
+    if (left > 0) ++rest, --left;
+    const size_t count = std::min<size_t>(left / sizeof(double), 64);
+    auto positions = std::make_unique<double[]>(count + 1);
+    std::memcpy(positions.get(), rest, count * sizeof(double));
+    rest += count * sizeof(double);
+    left -= count * sizeof(double);
+    const int32_t labelled = int32_t(count / 2), unlabelled = int32_t(count - count / 2);
+    auto text = std::make_unique<char[]>(left + 1);
+    std::memcpy(text.get(), rest, left);
+
+    DrawingOps ops = kNullDrawingOps;
+    ops.draw_polyline = count_line;
+    ops.draw_text = check_text;
+    ops.measure_text = measure;
+    ops.select_font = font;
+    const FigureSettings& settings = kDefaultFigureSettings;
+    longest_text = 128;
+    const uint8_t selected = s->alt_selected, current = s->alt_current;
+    draw_axes(s.get(), settings.styles[6], &settings.fonts[1], &settings.fonts[2], TickFormats{},
+              nullptr, 0, &ops, nullptr);
+    if (s->alt_selected != selected || s->alt_current != current) __builtin_trap();
+    longest_text = std::max<int32_t>(128, int32_t(left));
+    draw_custom_ticks(s.get(), settings.styles[7], &settings.fonts[1], &settings.fonts[2], axis,
+                      labelled, positions.get(), unlabelled, positions.get() + labelled,
+                      int32_t(left), text.get(), nullptr, 0, &ops, nullptr);
+    longest_text = 128;
+    draw_title(s.get(), &settings, nullptr, 0, &ops, nullptr);
+    return 0;
+}

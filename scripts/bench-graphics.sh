@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Draws the same line plot of 10^5 points into an 800 x 600 PNG with ozm-app,
+# matplotlib (Agg, Debian's python3-matplotlib through /usr/bin/python3) and
+# GNU Octave (octave-cli, gnuplot): whole processes in turn, medians of RUNS
+# (5); then in process: ozm's redraw (draw handler and paint through Qt, and
+# the paint through the recording table alone, bench/graphics/graphics_bench.cpp)
+# beside matplotlib's canvas.draw() and Octave's print, timed in their
+# scripts. Prints one table with the ratios peer/ozm. Installs the peers from
+# their Debian packages when missing (never the build or the tests).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${RUNS:-5}
+
+missing=()
+/usr/bin/python3 -c 'import matplotlib' 2>/dev/null || missing+=(python3-matplotlib)
+command -v octave-cli >/dev/null 2>&1 || missing+=(octave)
+command -v gnuplot >/dev/null 2>&1 || missing+=(gnuplot-nox)
+if [ ${#missing[@]} -gt 0 ]; then
+    if [ "$(id -u)" != 0 ]; then
+        echo "bench-graphics: missing ${missing[*]}; install these Debian packages" >&2
+        exit 1
+    fi
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >/dev/null
+fi
+bash scripts/install-deps.sh >/dev/null
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DOZM_BENCH=ON >/dev/null
+cmake --build build/bench -j "${JOBS:-3}" --target ozm-app graphics_bench >/dev/null
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export OPENBLAS_NUM_THREADS=1
+ozm() {
+    build/bench/driver/ozm-app bench/graphics/line_plot.vk -c 'size 800 600' \
+        -c "draw $tmp/ozm.png" >/dev/null
+}
+mpl() { /usr/bin/python3 bench/graphics/line_plot.py "$tmp/mpl.png" >/dev/null; }
+oct() {
+    octave-cli --norc --no-gui --eval \
+        "bench_out = '$tmp/oct.png'; bench_runs = 0; source('bench/graphics/line_plot.m');" \
+        >/dev/null 2>&1
+}
+seconds() { # command: its wall time in seconds
+    local t0 t1
+    t0=$(date +%s.%N)
+    "$1"
+    t1=$(date +%s.%N)
+    awk -v a="$t0" -v b="$t1" 'BEGIN {print b - a}' 
+}
+median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+
+: >"$tmp/ozm.t"
+: >"$tmp/mpl.t"
+: >"$tmp/oct.t"
+for _ in $(seq "$runs"); do
+    for p in ozm mpl oct; do seconds $p >>"$tmp/$p.t"; done
+done
+for p in ozm mpl oct; do
+    [ -s "$tmp/$p.png" ] || { echo "bench-graphics: $p wrote no picture" >&2; exit 1; }
+done
+whole_ozm=$(median <"$tmp/ozm.t")
+whole_mpl=$(median <"$tmp/mpl.t")
+whole_oct=$(median <"$tmp/oct.t")
+
+inproc=$(build/bench/bench/graphics_bench bench/graphics/line_plot.vk 15)
+redraw=$(awk '/^redraw/ {print $2}' <<<"$inproc")
+paint=$(awk '/^paint/ {print $2}' <<<"$inproc")
+record=$(awk '/^record/ {print $2}' <<<"$inproc")
+mpl_draw=$(/usr/bin/python3 bench/graphics/line_plot.py "$tmp/mpl.png" 9 | awk '{print $2}')
+oct_print=$(octave-cli --norc --no-gui --eval \
+    "bench_out = '$tmp/oct.png'; bench_runs = 3; source('bench/graphics/line_plot.m');" \
+    2>/dev/null | awk '/^print/ {print $2}')
+ozm_frame=$(awk -v a="$redraw" -v b="$paint" 'BEGIN {print a + b}')
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+echo "10^5-point line plot, 800 x 600 PNG; whole process: median of $runs, seconds;"
+echo "in process: median, milliseconds (ozm: draw handler + paint through Qt)"
+printf '| %-26s | %9s | %10s | %9s | %11s | %10s |\n' what ozm matplotlib octave matplotlib/ozm octave/ozm
+printf '|%s|\n' "----------------------------|-----------|------------|-----------|-------------|------------"
+printf '| %-26s | %9.3f | %10.3f | %9.3f | %11s | %10s |\n' "whole process (s)" \
+    "$whole_ozm" "$whole_mpl" "$whole_oct" "$(ratio "$whole_mpl" "$whole_ozm")" \
+    "$(ratio "$whole_oct" "$whole_ozm")"
+printf '| %-26s | %9.2f | %10.2f | %9.2f | %11s | %10s |\n' "redraw in process (ms)" \
+    "$ozm_frame" "$mpl_draw" "$oct_print" "$(ratio "$mpl_draw" "$ozm_frame")" \
+    "$(ratio "$oct_print" "$ozm_frame")"
+printf '| %-26s | %9.2f | %10s | %9s | %11s | %10s |\n' "  ozm: draw handler (ms)" "$redraw" - - - -
+printf '| %-26s | %9.2f | %10s | %9s | %11s | %10s |\n' "  ozm: paint, Qt (ms)" "$paint" - - - -
+printf '| %-26s | %9.2f | %10s | %9s | %11s | %10s |\n' "  ozm: paint, recording (ms)" "$record" - - - -
