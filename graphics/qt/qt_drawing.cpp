@@ -7,7 +7,6 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -117,7 +116,10 @@ int ellipse_crossings(double cx, double cy, double rx, double ry, const QRectF& 
         add(std::atan2(v, s));
         add(std::atan2(v, -s));
     }
-    std::sort(t, t + n);
+    // At most ten angles: insertion keeps them in order.
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && t[j] < t[j - 1]; --j)
+            std::swap(t[j], t[j - 1]);
     return n;
 }
 
@@ -341,20 +343,18 @@ void init_drawing_context(DrawingContext* context, QPainter* painter, const QRec
 namespace {
 
 // The measuring context with the device and painter it owns.
-struct MeasureContext {
-    DrawingContext context;
+struct MeasureContext : DrawingContext {
     QImage device{1, 1, QImage::Format_ARGB32_Premultiplied};
-    QPainter painter;
+    QPainter owned_painter;
 };
 
 } // namespace
 
 DrawingContext* make_measure_context() {
     auto* m = new MeasureContext;
-    m->painter.begin(&m->device);
-    init_drawing_context(&m->context, &m->painter, QRectF(0, 0, 1, 1));
-    static_assert(offsetof(MeasureContext, context) == 0);
-    return &m->context;
+    m->owned_painter.begin(&m->device);
+    init_drawing_context(m, &m->owned_painter, QRectF(0, 0, 1, 1));
+    return m;
 }
 
 void free_measure_context(DrawingContext* context) {
