@@ -358,10 +358,10 @@ DrawingContext* make_measure_context() {
 }
 
 void free_measure_context(DrawingContext* context) {
-    auto* m = reinterpret_cast<MeasureContext*>(context);
+    auto* m = static_cast<MeasureContext*>(context);
     if (m == nullptr) return;
-    while (m->context.clip_depth > 0)
-        qt_unclip(&m->context);
-    m->painter.end();
+    while (m->clip_depth > 0)
+        qt_unclip(m);
+    m->owned_painter.end();
     delete m;
 }
