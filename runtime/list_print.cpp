@@ -47,17 +47,27 @@ int print_display_list(InstanceBlockHeader* block, int32_t id, std::string* out)
     }
     ListReader reader(graphics_heap_slots(heap, position), used);
     for (ListRecord r; reader.next(&r);) {
-        *out += std::to_string(r.position) + ": " + std::to_string(r.opcode) + " ";
+        // Piece by piece: GCC 12 warns (falsely) about chained temporaries.
+        *out += std::to_string(r.position);
+        *out += ": ";
+        *out += std::to_string(r.opcode);
+        *out += ' ';
         append_number(out, r.id);
         *out += ' ';
         append_number(out, r.index);
-        *out += " " + std::to_string(r.n) + " |";
+        *out += ' ';
+        *out += std::to_string(r.n);
+        *out += " |";
         for (int32_t k = 0; k < r.n; ++k) {
             *out += ' ';
             append_number(out, r.payload[k]);
         }
         *out += '\n';
     }
-    if (reader.corrupt()) *out += "corrupt at " + std::to_string(reader.corrupt_at()) + "\n";
+    if (reader.corrupt()) {
+        *out += "corrupt at ";
+        *out += std::to_string(reader.corrupt_at());
+        *out += '\n';
+    }
     return 0;
 }
