@@ -25,6 +25,7 @@ int paint_on(QPaintDevice* device, double width, double height, double scale, Fi
     painter.fillRect(QRectF(0, 0, width, height), QColor::fromRgba(kWindowColour));
     DrawingContext context;
     init_drawing_context(&context, &painter, QRectF(0, 0, width, height));
+    context.pixel = 1.0 / scale;
     const int st = paint(&qt_drawing_ops(), &context, data);
     while (context.clip_depth > 0) {
         --context.clip_depth;

@@ -15,6 +15,9 @@ DrawingContext& ctx(void* context) {
     return *static_cast<DrawingContext*>(context);
 }
 
+// Lines of more points than this are thinned before they are stroked.
+constexpr int32_t kSimplifyFrom = 512;
+
 bool draws_line(const PlotStyle& s) {
     return s.line_style != 0 && s.line_style != ' ';
 }
@@ -71,9 +74,20 @@ void qt_polyline(const double* x, const double* y, int32_t n, const PlotStyle* s
     DrawingContext& c = ctx(context);
     QPolygonF points;
     points.reserve(n);
-    for (int32_t k = 0; k < n; ++k)
+    points.append(QPointF(x[0], y[0]));
+    // A long line keeps only the points a quarter pixel or more from the
+    // last one kept (and the last): the picture stays the same to the eye,
+    // and the painter strokes thousands of points instead of 10^5.
+    const double near = n > kSimplifyFrom ? 0.25 * c.pixel : 0.0;
+    const double near2 = near * near;
+    for (int32_t k = 1; k < n; ++k) {
+        const QPointF& last = points.constLast();
+        const double dx = x[k] - last.x(), dy = y[k] - last.y();
+        if (dx * dx + dy * dy < near2 && k < n - 1) continue;
         points.append(QPointF(x[k], y[k]));
-    const bool closed = n > 1 && x[0] == x[n - 1] && y[0] == y[n - 1];
+    }
+    const int32_t kept = int32_t(points.size());
+    const bool closed = kept > 1 && x[0] == x[n - 1] && y[0] == y[n - 1];
     QPainter& p = *c.painter;
     if (fill) {
         p.setPen(Qt::NoPen);
@@ -84,7 +98,7 @@ void qt_polyline(const double* x, const double* y, int32_t n, const PlotStyle* s
         p.setPen(make_pen(*style));
         p.setBrush(Qt::NoBrush);
         if (closed)
-            p.drawPolygon(points.constData(), n - 1);
+            p.drawPolygon(points.constData(), kept - 1);
         else
             p.drawPolyline(points);
     }

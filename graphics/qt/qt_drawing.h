@@ -17,6 +17,7 @@ struct DrawingContext {
     bool colour_set = false;
     int clip_depth = 0; // clips not yet undone; unclip beyond them does nothing
     QRectF target;      // the device's area in drawing units
+    double pixel = 1.0; // a device pixel in drawing units
 };
 
 // The point size of the figure font, and the font itself.

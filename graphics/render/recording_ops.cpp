@@ -1,6 +1,7 @@
 // The recording drawing table.
 #include "graphics/render/recording_ops.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -221,8 +222,9 @@ std::string transcript_number(double v) {
     if (std::isnan(v)) return "nan";
     if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
     char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.2f", v);
-    std::string s = buffer;
+    const std::to_chars_result r =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 2);
+    std::string s(buffer, r.ptr);
     s.erase(s.find_last_not_of('0') + 1);
     if (s.back() == '.') s.pop_back();
     if (s == "-0") s = "0";

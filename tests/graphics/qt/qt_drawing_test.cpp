@@ -9,6 +9,7 @@
 #include <QImage>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +84,30 @@ TEST(QtDrawing, PolygonClosedWhenLastEqualsFirst) {
         // The closing edge along the top runs from (20, 20) to (180, 20).
         EXPECT_EQ(ink(image, 100, 20), c.closed) << c.closed;
         EXPECT_TRUE(ink(image, 180, 100));
+    }
+}
+
+// A line of 10^5 points is thinned before it is stroked: it still runs
+// unbroken along the true line, no pixel of it farther than a pixel off.
+TEST(QtDrawing, LongLineStaysOnItsPath) {
+    std::vector<double> x(100000), y(100000);
+    for (size_t k = 0; k < x.size(); ++k) {
+        x[k] = 10 + 180.0 * double(k) / double(x.size() - 1);
+        y[k] = 20 + 160.0 * double(k) / double(x.size() - 1);
+    }
+    const PlotStyle s = solid();
+    Canvas canvas;
+    canvas.ops().draw_polyline(x.data(), y.data(), int32_t(x.size()), &s, canvas.ctx());
+    const QImage image = canvas.done();
+    const auto line_y = [](double col) { return 20 + (col + 0.5 - 10) * 160.0 / 180.0; };
+    for (int col = 11; col < 189; ++col) {
+        bool any = false;
+        for (int row = 0; row < 200; ++row) {
+            if (!ink(image, col, row)) continue;
+            any = true;
+            EXPECT_LE(std::fabs(row + 0.5 - line_y(col)), 1.5) << col << "," << row;
+        }
+        EXPECT_TRUE(any) << "column " << col;
     }
 }
 
