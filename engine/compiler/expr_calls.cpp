@@ -137,7 +137,10 @@ int builtin_close(ExprPass* p, const int32_t* e, int n) {
     const int len = int(std::strlen(name));
     int32_t sym;
     if (p->flags & EXPR_FORWARD_REFS) {
-        if (int st = expr_forward_reference(p, name, len, &sym)) return st;
+        // Only the symbol: a declared entry would shadow the builtin in
+        // every later compilation even when no such function exists. The
+        // call finds a function file or a later definition by name.
+        if (int st = expr_intern(p, name, len, &sym)) return st;
     } else {
         const int32_t fun =
             find_function(nullptr, name, len, p->ctx, -1, p->job->library, true, nullptr);

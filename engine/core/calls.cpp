@@ -239,6 +239,55 @@ const CoreFunctionRecord* resolve_core(const char* name, int nargin, int nargout
     return &r;
 }
 
+// The counts of the builtins and the core function of one name, against
+// those of a call that reached no user function of that name.
+struct CountCheck {
+    int nargin, nargout;
+    bool seen = false, takes = false, inputs_taken = false;
+    bool above = true, below = true, outputs_above = true;
+
+    // Limits below 0 are none.
+    void add(int min_in, int max_in, int min_out, int max_out) {
+        seen = true;
+        above = above && max_in >= 0 && nargin > max_in;
+        below = below && nargin < min_in;
+        if (nargin < min_in || (max_in >= 0 && nargin > max_in)) return;
+        inputs_taken = true;
+        const bool out_fits =
+            nargout < 0 || (nargout >= min_out && (max_out < 0 || nargout <= max_out));
+        takes = takes || out_fits;
+        outputs_above = outputs_above && nargout >= 0 && max_out >= 0 && nargout > max_out;
+    }
+};
+
+// A call of a name that only builtins or a core function carry, none of
+// which takes its counts, fails for its counts, not as an undefined name:
+// inputs above or below every limit give 124 or 125, between limits 191,
+// else the outputs 126 or 127. 0 when the name is none of theirs or one
+// takes the call.
+int count_fault(EngineContext* ctx, const char* name, int nargin, int nargout) {
+    CountCheck c{nargin, nargout};
+    const int32_t object = native_class_argument(ctx, nargin);
+    int32_t k = 0;
+    for (const BuiltinRecord* r = nullptr; (r = find_library_record(ctx, name, r, object, &k));) {
+        if (builtin_record_is_special(r) || r->handler == nullptr) continue;
+        if (object == 0 ? r->cls > 0 : r->cls == 0) continue;
+        auto limit = [](int v) { return v >= kAnyCount ? -1 : v; };
+        c.add(r->min_in, limit(r->max_in), r->min_out, limit(r->max_out));
+    }
+    if (const int i = core_function_find(name, -1); i >= 0) {
+        const CoreFunctionRecord& r = kCoreFunctions[i];
+        c.add(countspec_min(r.in), countspec_max(r.in), countspec_min(r.out), countspec_max(r.out));
+    }
+    if (!c.seen || c.takes) return 0;
+    if (!c.inputs_taken) {
+        if (c.above || c.below)
+            return raise_named(ctx, c.above ? ST_TOO_MANY_INPUTS : ST_TOO_FEW_INPUTS, -1, name);
+        return raise_named(ctx, ST_WRONG_NARGIN, nargin, name);
+    }
+    return raise_named(ctx, c.outputs_above ? ST_TOO_MANY_OUTPUTS : ST_TOO_FEW_ARGOUT, -1, name);
+}
+
 // Enters a frame without a block whose code is `count` words, followed by
 // retexpr, copied to the data stack under the nargin arguments. Checks room
 // first, so that a failure changes nothing.
@@ -276,7 +325,18 @@ int enter_copied_code(EngineContext* ctx, const CodeWord* code, int32_t count, i
 int enter_user_function(EngineContext* ctx, int32_t index, int32_t cls, int nargin, int nargout,
                         bool save_location) {
     const FunctionBlockHeader* block;
-    if (int st = user_function_block(ctx, index, &block)) return st;
+    if (int st = user_function_block(ctx, index, &block)) {
+        // A forward reference to a builtin's name, given counts it does
+        // not take, finds no source: its counts are the fault.
+        if (st != ST_UNDEFINED_NAME) return st;
+        char name[kName32 + 1] = {};
+        const char* text;
+        int len;
+        if (sym_name(ctx, funtab_entry(ctx, index)->name, &text, &len) == 0)
+            name32_store(name, text, len);
+        const int fault = count_fault(ctx, name, nargin, nargout);
+        return fault != 0 ? fault : st;
+    }
     const int32_t library = int32_t(uint32_t(funtab_entry(ctx, index)->flags) & kFunLibraryMask);
     const CodeLocation* caller = save_location ? &ctx->location : nullptr;
     if (int st = enter_function(ctx, caller, block, library, cls, nargout, nargin)) return st;
@@ -334,7 +394,10 @@ int prepare_call(EngineContext* ctx, const char* name, int32_t library, int narg
     if (user_only) {
         st = resolve_user(ctx, name, library, nargin, &cls, &user);
         if (st == 0 && user < 0) user = function_file(ctx, name, int(std::strlen(name)));
-        if (st == 0 && user < 0) return raise_named(ctx, ST_UNDEFINED_NAME, -1, name);
+        if (st == 0 && user < 0) {
+            const int fault = count_fault(ctx, name, nargin, nargout);
+            return fault != 0 ? fault : raise_named(ctx, ST_UNDEFINED_NAME, -1, name);
+        }
     } else {
         st = resolve_function(&cls, ctx, name, library, nargin, -1, builtins_only ? nullptr : &user,
                               &rec, &number, &core);

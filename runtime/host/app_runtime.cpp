@@ -1,5 +1,8 @@
 // An application runtime: its block and tables, loading and restoring
 // applications, texts and the current instance.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -110,6 +113,8 @@ std::string AppRuntime::extension_folder() {
 }
 
 const char* AppRuntime::error_text(int status) const {
+    const FailureNote& note = failure_note();
+    if (note.status == status && !note.text.empty()) return note.text.c_str();
     return format_app_error(body_->block, status);
 }
 
@@ -142,10 +147,48 @@ int AppRuntime::eval(const std::string& text) {
     return b.kit.run_text(text.data(), text.size());
 }
 
+FailureNote& failure_note() {
+    static thread_local FailureNote note;
+    return note;
+}
+
+int note_failure(int status, const std::string& text) {
+    failure_note() = FailureNote{status, text};
+    return status;
+}
+
+void clear_failure_note() {
+    failure_note() = FailureNote{};
+}
+
+namespace {
+
+// 10059 with the file and the system's reason.
+int unavailable(const std::string& path, int error) {
+    return note_failure(ST_VK_SOURCE_UNAVAILABLE,
+                        format_app_error(nullptr, ST_VK_SOURCE_UNAVAILABLE) + std::string(" (") +
+                            path + ": " + std::strerror(error) + ")");
+}
+
+// Opens a file to read, refusing a directory, which the C library opens.
+int open_to_read(const std::string& path, std::FILE** file) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return unavailable(path, errno);
+    struct stat info;
+    if (::fstat(::fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(f);
+        return unavailable(path, EISDIR);
+    }
+    *file = f;
+    return 0;
+}
+
+} // namespace
+
 int read_host_file(const std::string& path, std::string* text) {
     text->clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return ST_VK_SOURCE_UNAVAILABLE;
+    std::FILE* f = nullptr;
+    if (int st = open_to_read(path, &f)) return st;
     char chunk[65536];
     size_t n;
     int st = 0;
@@ -156,7 +199,7 @@ int read_host_file(const std::string& path, std::string* text) {
         }
         text->append(chunk, n);
     }
-    if (st == 0 && std::ferror(f) != 0) st = ST_VK_SOURCE_UNAVAILABLE;
+    if (st == 0 && std::ferror(f) != 0) st = unavailable(path, errno);
     std::fclose(f);
     if (st != 0) text->clear();
     return st;
@@ -164,6 +207,7 @@ int read_host_file(const std::string& path, std::string* text) {
 
 int AppRuntime::load_vk(const std::string& path) {
     Body& b = *body_;
+    clear_failure_note();
     std::string source;
     if (int st = read_host_file(path, &source)) return st;
     const size_t slash = path.find_last_of('/');
@@ -176,6 +220,16 @@ int AppRuntime::load_vk(const std::string& path) {
     while ((st = compile_vk_file(b.block, source.data(), int64_t(source.size()), &id,
                                  base.c_str())) != 0 &&
            status_asks_block_growth(st) && b.kit.grow(st)) {
+    }
+    if (st == ST_VK_NO_UNDO_SET && vk_text_is_blank(source.data(), int64_t(source.size())))
+        return note_failure(st, "Empty VK file: no statement makes an instance");
+    if (st != 0 && st < 10000) {
+        // A handler that does not compile: the engine's message at the VK
+        // line the compiler left.
+        const int32_t line = block_engine(b.block)->err_line;
+        if (line > 0)
+            return note_failure(st, std::string(format_app_error(b.block, st)) + " (line " +
+                                        std::to_string(line) + ")");
     }
     if (st != 0) return st;
     b.instance = id;
@@ -204,8 +258,8 @@ bool seek_embedded(std::FILE* f) {
 // and extension list read: 0, or the status why not (the file closed).
 int open_saved(const std::string& path, bool embedded, std::FILE** file, int64_t* start,
                VkdHeader* header, std::string* list) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return ST_VK_SOURCE_UNAVAILABLE;
+    std::FILE* f = nullptr;
+    if (int st = open_to_read(path, &f)) return st;
     int st = embedded && !seek_embedded(f) ? ST_END_OF_FILE : 0;
     if (st == 0) {
         chunk_file_position(false, start, f);
@@ -233,6 +287,7 @@ int AppRuntime::saved_extensions(const std::string& path, bool embedded, std::st
 
 int AppRuntime::restore(const std::string& path, bool embedded) {
     Body& b = *body_;
+    clear_failure_note();
     std::FILE* f = nullptr;
     int64_t start = 0;
     VkdHeader header{};
@@ -250,6 +305,9 @@ int AppRuntime::restore(const std::string& path, bool embedded) {
     }
     // The restore grew the block by itself: the kit follows the engine.
     b.follow_engine();
+    if ((st == ST_INIT_FAILED || st == ST_END_OF_FILE) && b.missing.empty())
+        note_failure(st, std::string("Corrupt saved application (") +
+                             format_app_error(b.block, st) + ")");
     if (st == 0 && b.block->instance_count > 0)
         b.instance = instance_record_at(b.block, b.block->instance_count - 1)->id;
     return st;

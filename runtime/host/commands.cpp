@@ -276,6 +276,7 @@ int AppRuntime::run_command(const std::string& line) {
     const std::string name = line.substr(0, end);
     const size_t from = line.find_first_not_of(" \t", end);
     const std::string rest = from == std::string::npos ? std::string() : line.substr(from);
+    clear_failure_note();
     for (const Command& c : kCommands) {
         if (name != c.name) continue;
         const int st = c.run(*this, body_->host, rest);

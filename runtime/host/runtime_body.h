@@ -18,6 +18,18 @@
 constexpr size_t kMaxHostFileBytes = size_t(1) << 29;
 int read_host_file(const std::string& path, std::string* text);
 
+// The message of the last failure whose status alone does not name it (a
+// file and the system's reason, a line): error_text gives it for that
+// status. Each load, restore and command starts without one.
+struct FailureNote {
+    int status = 0;
+    std::string text;
+};
+FailureNote& failure_note();
+// Keeps the note and answers the status.
+int note_failure(int status, const std::string& text);
+void clear_failure_note();
+
 struct AppRuntime::Body : AppWrapper, private EngineGrower {
     explicit Body(const Options& options);
 

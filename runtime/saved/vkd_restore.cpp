@@ -33,6 +33,24 @@ int64_t instance_bytes(const VkdHeader& h) {
     return int64_t(kInstanceRecordBytes) * h.instance_count;
 }
 
+// Every region is a chunk of the rest of the stream, inflated at most 1032
+// times (zlib's largest ratio; chunks of 8 bytes or less are stored as
+// they are): a header that claims more is corrupt, and is refused before
+// the block grows for it. A stream without an end to seek to passes; its
+// reads will tell.
+bool claims_fit_stream(const VkdHeader& h, std::FILE* file) {
+    int64_t here;
+    chunk_file_position(false, &here, file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return true;
+    const int64_t end = std::ftell(file);
+    chunk_file_position(true, &here, file);
+    if (end < here) return true;
+    const int64_t claimed = int64_t(h.text_length) + h.heap_bytes + instance_bytes(h) +
+                            4 * int64_t(h.record_words) + h.names_bytes + h.store_bytes +
+                            8 * int64_t(h.store_cells);
+    return claimed <= 1032 * (end - here) + 64;
+}
+
 // The code of the first saved region that does not fit the block, 0 when
 // all fit. `hopeless` is set when no block could hold it.
 int room_code(const InstanceBlockHeader* block, const VkdHeader& h, bool* hopeless) {
@@ -206,7 +224,7 @@ int restore_app_dump(int32_t* memory_limit, InstanceBlockHeader** block_ref, int
     VkdHeader h;
     if (!read_chunk(&h, sizeof h, file)) return ST_END_OF_FILE;
     if (memory_limit) *memory_limit = h.memory_limit;
-    if (!sizes_sane(h)) return ST_INIT_FAILED;
+    if (!sizes_sane(h) || !claims_fit_stream(h, file)) return ST_INIT_FAILED;
     if (int st = ensure_block_size(block_ref, h.block_size)) return st;
     if (int st = check_extension_list(*block_ref, file, extensions)) return st;
     if (int st = load_image_with_room(block_ref, h, file)) {

@@ -203,7 +203,9 @@ int common_exit(VkCompile* s) {
 }
 
 int roll_back(VkCompile* s, int st) {
-    if (st >= 10000) err_set_location(block_engine(s->block), st, s->c.line);
+    // The engine's own codes (a handler that does not compile) get the VK
+    // line too: the line inside the handler's text means nothing alone.
+    if (st != 0) err_set_location(block_engine(s->block), st, s->c.line);
     if (s->instance) delete_instance_record(s->block, s->id);
     s->instance = false;
     s->block->record_fill = s->rollback;
@@ -340,4 +342,10 @@ int compile_vk_file(InstanceBlockHeader* block, const char* text, int64_t length
     }
     *id = s.id;
     return common_exit(&s);
+}
+
+bool vk_text_is_blank(const char* text, int64_t length) {
+    VkCursor c{text, length, 0, 1};
+    vk_skip_blanks(&c);
+    return c.at_end();
 }

@@ -17,3 +17,5 @@
 // caller to grow the block and compile again.
 int compile_vk_file(InstanceBlockHeader* block, const char* text, int64_t length, int32_t* id,
                     const char* name = nullptr);
+// True when the text holds only blanks and comments.
+bool vk_text_is_blank(const char* text, int64_t length);

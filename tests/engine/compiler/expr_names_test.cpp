@@ -115,13 +115,16 @@ TEST_F(ExprBuiltins, CountsOutsideTheLimitsNameTheBuiltin) {
 }
 
 // A builtin called with counts it does not take falls back to a user
-// function of the same name, or to one found later with forward references.
+// function of the same name, or to one found by name when the call runs
+// with forward references; that call declares no entry, which would hide
+// the builtin from every later call that it takes.
 TEST_F(ExprBuiltins, OtherCountsFallBackToAUserFunction) {
     EXPECT_EQ(compile("bfall(1, 2)").status, ST_WRONG_NARGIN);
     ExprOptions forward;
     forward.flags = EXPR_FORWARD_REFS;
     EXPECT_EQ(compile("bfall(1, 2)", forward).code, "push1; pushrealint 2; -call bfall 2 1");
-    EXPECT_GT(find_function(nullptr, "bfall", 5, ctx_, -1, 0, false, nullptr), 0);
+    EXPECT_LT(find_function(nullptr, "bfall", 5, ctx_, -1, 0, false, nullptr), 0);
+    EXPECT_EQ(compile("bfall(1)", forward).code, "push1; builtin:bfall 1 1");
 }
 
 TEST_F(ExprBuiltins, UserFunctionsHideBuiltins) {

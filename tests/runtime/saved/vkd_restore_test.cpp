@@ -268,10 +268,16 @@ TEST(VkdRestore, MalformedStreamsAreRefused) {
          ST_INIT_FAILED},
         {"negative heap", [](VkdParts& v) { v.header.heap_bytes = -8; }, -1, 0, ST_INIT_FAILED},
         {"negative cells", [](VkdParts& v) { v.header.store_cells = -1; }, -1, 0, ST_INIT_FAILED},
+        // Claims that the rest of the stream cannot hold, refused before
+        // the block grows for them.
         {"overflowing instance count", [](VkdParts& v) { v.header.instance_count = 0x7fffffff; },
-         -1, 0, ST_VK_PLOT_OVERFLOW},
+         -1, 0, ST_INIT_FAILED},
         {"overflowing record words", [](VkdParts& v) { v.header.record_words = 0x40000000; }, -1, 0,
-         ST_VK_FILE_MEMORY},
+         ST_INIT_FAILED},
+        {"records beyond the stream", [](VkdParts& v) { v.header.record_words = 0x1fff0000; }, -1,
+         0, ST_INIT_FAILED},
+        {"cells beyond the stream", [](VkdParts& v) { v.header.store_cells = 0x0fff0000; }, -1, 0,
+         ST_INIT_FAILED},
         {"record of length 0", [](VkdParts& v) { *word(v.records, 1) = 0; }, -1, 0, ST_INIT_FAILED},
         {"record of negative length", [](VkdParts& v) { *word(v.records, 13) = -4; }, -1, 0,
          ST_INIT_FAILED},
