@@ -229,7 +229,7 @@ int builtin_xmlimport(EngineContext* ctx, int nargin, int, uintptr_t) {
     p.callback_data = s;
 
     // Where the file stood, to read it again after the engine grows.
-    int32_t position = 0;
+    int64_t position = 0;
     const bool can_seek = io_control(ctx, fd, IOC_TELL, 0, &position, nullptr) == 0;
     const int32_t top = ctx->desc_top;
     int st = parse(s, &memory, text_limit);
