@@ -161,8 +161,8 @@ int parse(ImportState* s, ImportMemory* memory, int64_t text_limit) {
     while (s->parser.state < XML_DONE) {
         const int code = xml_sax_parse(&s->parser);
         // A failing step leaves the parser as it was: take it again with
-        // more room for the text run.
-        if (code == XML_TEXT_TOO_LONG && s->status == 0 &&
+        // more room for the text run or tag (the attribute buffer is fixed).
+        if (code != XML_ATTRIBUTES_TOO_LONG && xml_needs_room(&s->parser, code) && s->status == 0 &&
             memory->grow_text(&s->parser, text_limit))
             continue;
         if (s->status != 0) return s->status;
