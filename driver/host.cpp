@@ -78,7 +78,7 @@ int console_write_hook(EngineContext*, int fd, const char* bytes, int length, ui
     return ST_OK;
 }
 
-int console_iocontrol_hook(EngineContext*, int fd, int request, int32_t*, uintptr_t) {
+int console_iocontrol_hook(EngineContext*, int fd, int request, int64_t*, uintptr_t) {
     std::FILE* f = stream_of(fd);
     if (f == nullptr) return ST_NOT_MY_DESCRIPTOR;
     if (request == IOC_FLUSH || request == IOC_FFLUSH) std::fflush(f);

@@ -66,7 +66,7 @@ double monotonic_or_cpu_clock(void* slot, int cpu, int reset, uintptr_t arg);
 // "+write" and "+iocontrol" for the process's standard output (1, 3) and
 // error (2).
 int console_write_hook(EngineContext* ctx, int fd, const char* bytes, int length, uintptr_t data);
-int console_iocontrol_hook(EngineContext* ctx, int fd, int request, int32_t* value, uintptr_t data);
+int console_iocontrol_hook(EngineContext* ctx, int fd, int request, int64_t* value, uintptr_t data);
 // "+readlib" and "+readfn" from the folders (a std::vector<std::string>) the
 // data word points at.
 int folder_source_hook(EngineContext* ctx, const char* name, const char* ext, const char* directory,

@@ -238,6 +238,8 @@ int pop_complex_scalar(EngineContext* ctx, double* re, double* im);
 // of every numeric class are judged by the same rule.
 int arg_get_int_scalar(EngineContext* ctx, int position, bool is_unsigned, int32_t* n);
 int pop_int_scalar(EngineContext* ctx, bool is_unsigned, int32_t* n);
+// The same rule for the int64 range (else 102): file positions and sizes.
+int arg_get_int64_scalar(EngineContext* ctx, int position, int64_t* n);
 int arg_get_bool(EngineContext* ctx, int position, bool* b);
 int pop_bool(EngineContext* ctx, bool* b);
 int arg_get_truth(EngineContext* ctx, int position, bool* b);
@@ -624,7 +626,7 @@ int io_write_newline(EngineContext* ctx, int fd);
 int io_set_buffering(EngineContext* ctx, int fd, int mode);
 // Passes a control request; int_result receives the value word of TELL and
 // BYTES_AVAILABLE, bool_result the end-of-file answer (either may be null).
-int io_control(EngineContext* ctx, int fd, int request, int32_t value, int32_t* int_result,
+int io_control(EngineContext* ctx, int fd, int request, int64_t value, int64_t* int_result,
                bool* bool_result);
 // Reads at most length bytes; line_mode asks for one line, whose end (CR or
 // LF) is stored as LF. 502: no data yet (the caller retries later); 306: end

@@ -392,8 +392,9 @@ using ReadHook = int (*)(EngineContext* ctx, int fd, char* buffer, int length, i
                          uintptr_t data);
 // "+fclose": (ctx, fd, data); fd -1 closes every descriptor of the back-end.
 using FcloseHook = int (*)(EngineContext* ctx, int fd, uintptr_t data);
-// "+iocontrol": (ctx, fd, request, &value, data); value is read and written.
-using IoControlHook = int (*)(EngineContext* ctx, int fd, int request, int32_t* value,
+// "+iocontrol": (ctx, fd, request, &value, data); value is read and written,
+// 64-bit, so that positions and sizes past 2 GiB pass.
+using IoControlHook = int (*)(EngineContext* ctx, int fd, int request, int64_t* value,
                               uintptr_t data);
 // "+iocbuffering": (ctx, fd, mode, data); mode 1 a block of output begins, 0 ends.
 using IoBufferingHook = int (*)(EngineContext* ctx, int fd, int mode, uintptr_t data);

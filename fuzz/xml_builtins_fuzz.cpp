@@ -38,17 +38,17 @@ int document_read(EngineContext*, int fd, char* buffer, int length, int* count, 
     return 0;
 }
 
-int document_control(EngineContext*, int fd, int request, int32_t* value, uintptr_t) {
+int document_control(EngineContext*, int fd, int request, int64_t* value, uintptr_t) {
     if (fd != kDocumentFd) return ST_NOT_MY_DESCRIPTOR;
     switch (request) {
     case IOC_SEEK_FROM_START:
         g_position = *value;
         return 0;
     case IOC_TELL:
-        *value = int32_t(g_position);
+        *value = g_position;
         return 0;
     case IOC_BYTES_AVAILABLE:
-        *value = int32_t(int64_t(g_document.size()) - g_position);
+        *value = int64_t(g_document.size()) - g_position;
         return 0;
     case IOC_FLUSH:
         return 0;

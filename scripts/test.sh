@@ -22,7 +22,9 @@ ctest --test-dir build/asan --output-on-failure -j"$(nproc)"
 
 # Fuzz smoke run: each target for OZM_FUZZ_SECONDS (30) from its committed
 # corpus (fuzz/corpus/<name>) or the seeds its generator writes, as many
-# targets at a time as there are cores (a target uses one). New inputs go to a
+# targets at a time as there are cores (a target uses one). An input that
+# runs longer than OZM_FUZZ_TIMEOUT seconds (10) is a fault, as a crash is,
+# so a slow input, committed or found, fails the run. New inputs go to a
 # scratch folder in the build, never into the committed corpus (libFuzzer
 # writes into the first folder). A target's output is shown when it ends.
 fuzz_one() {
@@ -34,8 +36,8 @@ fuzz_one() {
     if [ -x "build/asan/fuzz/${name}_seed" ]; then "build/asan/fuzz/${name}_seed" "$scratch"; fi
     local inputs=("$scratch")
     if [ -d "fuzz/corpus/$name" ]; then inputs+=("fuzz/corpus/$name"); fi
-    local options=(-max_total_time="${OZM_FUZZ_SECONDS:-30}" -rss_limit_mb=2048
-        -print_final_stats=1 -artifact_prefix="build/asan/artifacts/$name-")
+    local options=(-max_total_time="${OZM_FUZZ_SECONDS:-30}" -timeout="${OZM_FUZZ_TIMEOUT:-10}"
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build/asan/artifacts/$name-")
     if [ -f "fuzz/$name.dict" ]; then options+=(-dict="fuzz/$name.dict"); fi
     local status=0
     "$target" "${options[@]}" "${inputs[@]}" >"$log" 2>&1 || status=$?

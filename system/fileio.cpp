@@ -2,9 +2,8 @@
 //
 // Each slot has one buffer that serves either reads or writes: a write first
 // gives back the bytes read ahead (seeking back over them), a read first
-// writes what waits. Positions are 64-bit inside; the 32-bit value word of
-// TELL answers 304 when the position does not fit. Text mode reads and
-// writes LF for LF, CR and CR LF alike.
+// writes what waits. Positions are 64-bit, as is the value word of the
+// controls. Text mode reads and writes LF for LF, CR and CR LF alike.
 #include "system/fileio.h"
 
 #include <fcntl.h>
@@ -212,15 +211,13 @@ int fileio_close(EngineContext*, int fd, uintptr_t) {
     return s == nullptr ? ST_NOT_MY_DESCRIPTOR : close_slot(s);
 }
 
-// The value word carries a position only when it fits 32 bits.
-int put_position(int64_t at, int32_t* value) {
+int put_position(int64_t at, int64_t* value) {
     if (at < 0) return ST_IO_ERROR;
-    if (at > INT32_MAX) return ST_BAD_SEEK;
-    *value = int32_t(at);
+    *value = at;
     return 0;
 }
 
-int fileio_control(EngineContext*, int fd, int request, int32_t* value, uintptr_t) {
+int fileio_control(EngineContext*, int fd, int request, int64_t* value, uintptr_t) {
     FileSlot* s = slot_of(fd);
     if (s == nullptr) return ST_NOT_MY_DESCRIPTOR;
     switch (request) {

@@ -78,7 +78,7 @@ inline int call_fclose_hook(EngineContext* ctx, const BuiltinRecord* rec, int fd
 }
 
 inline int call_iocontrol_hook(EngineContext* ctx, const BuiltinRecord* rec, int fd, int request,
-                               int32_t* value) {
+                               int64_t* value) {
     return record_function<IoControlHook>(rec)(ctx, fd, request, value, record_selector(ctx, rec));
 }
 

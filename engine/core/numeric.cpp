@@ -433,11 +433,17 @@ int pop_complex_scalar(EngineContext* ctx, double* re, double* im) {
     return pop_after(ctx, [&] { return arg_get_complex_scalar(ctx, 0, re, im); });
 }
 
-int arg_get_int_scalar(EngineContext* ctx, int position, bool is_unsigned, int32_t* n) {
+namespace {
+
+// A real scalar of any numeric class, judged by the rule for a number
+// (from_double) or for the bits of an integer element (from_bits).
+template <class FromDouble, class FromBits>
+int get_integer_scalar(EngineContext* ctx, int position, FromDouble from_double,
+                       FromBits from_bits) {
     if (desc_is_plain(value_descriptor(ctx, position))) {
         double x;
         if (int st = arg_get_real_scalar(ctx, position, &x)) return st;
-        return int_arg_from_double(x, is_unsigned, n);
+        return from_double(x);
     }
     ArrayView v;
     if (!array_view(ctx, position, &v)) return ST_WRONG_TYPE;
@@ -446,10 +452,30 @@ int arg_get_int_scalar(EngineContext* ctx, int position, bool is_unsigned, int32
         double re, im;
         float_elem(v, 0, &re, &im);
         if (im != 0) return ST_WRONG_TYPE;
-        return int_arg_from_double(re, is_unsigned, n);
+        return from_double(re);
     }
-    uint64_t bits = int_elem_bits(v.data, v.code);
-    return int_arg_from_bits(bits, v.code & ELEM_UNSIGNED, is_unsigned, n);
+    return from_bits(int_elem_bits(v.data, v.code), (v.code & ELEM_UNSIGNED) != 0);
+}
+
+} // namespace
+
+int arg_get_int_scalar(EngineContext* ctx, int position, bool is_unsigned, int32_t* n) {
+    return get_integer_scalar(
+        ctx, position, [&](double x) { return int_arg_from_double(x, is_unsigned, n); },
+        [&](uint64_t bits, bool src_unsigned) {
+            return int_arg_from_bits(bits, src_unsigned, is_unsigned, n);
+        });
+}
+
+int arg_get_int64_scalar(EngineContext* ctx, int position, int64_t* n) {
+    return get_integer_scalar(
+        ctx, position,
+        [&](double x) { return std::trunc(x) == x && double_to_i64(x, n) ? 0 : ST_NON_INTEGER; },
+        [&](uint64_t bits, bool src_unsigned) {
+            if (!int_elem_fits(bits, src_unsigned, 8, false)) return int(ST_NON_INTEGER);
+            *n = int64_t(bits);
+            return 0;
+        });
 }
 
 int pop_int_scalar(EngineContext* ctx, bool is_unsigned, int32_t* n) {

@@ -159,11 +159,11 @@ int io_set_buffering(EngineContext* ctx, int fd, int mode) {
     });
 }
 
-int io_control(EngineContext* ctx, int fd, int request, int32_t value, int32_t* int_result,
+int io_control(EngineContext* ctx, int fd, int request, int64_t value, int64_t* int_result,
                bool* bool_result) {
     int st = kNotMine;
     for_each_hook(ctx, "+iocontrol", [&](const BuiltinRecord* rec) {
-        int32_t word = value;
+        int64_t word = value;
         st = call_iocontrol_hook(ctx, rec, fd, request, &word);
         if (st == kNotMine) return false;
         if (request == IOC_END_OF_FILE && bool_result) *bool_result = word != 0;

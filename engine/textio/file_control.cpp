@@ -17,19 +17,14 @@ int pop_descriptor(EngineContext* ctx, int32_t* fd) {
 } // namespace
 
 int io_bytes_available(EngineContext* ctx, int fd, int64_t* n) {
-    int32_t value = 0;
-    int st = io_control(ctx, fd, IOC_BYTES_AVAILABLE, 0, &value, nullptr);
-    if (st == 0) {
-        *n = value;
-        return 0;
-    }
+    int st = io_control(ctx, fd, IOC_BYTES_AVAILABLE, 0, n, nullptr);
     if (st != ST_NOT_SUPPORTED) return st;
-    int32_t at = 0, end = 0;
+    int64_t at = 0, end = 0;
     if ((st = io_control(ctx, fd, IOC_TELL, 0, &at, nullptr))) return st;
     if ((st = io_control(ctx, fd, IOC_SEEK_FROM_END, 0, nullptr, nullptr))) return st;
     if ((st = io_control(ctx, fd, IOC_TELL, 0, &end, nullptr))) return st;
     if ((st = io_control(ctx, fd, IOC_SEEK_FROM_START, at, nullptr, nullptr))) return st;
-    *n = int64_t(end) - at;
+    *n = end - at;
     return 0;
 }
 
@@ -60,9 +55,10 @@ int core_frewind(EngineContext* ctx) {
 int core_fseek(EngineContext* ctx, int nargin, int nargout) {
     if (nargin < 2) return ST_TOO_FEW_INPUTS;
     if (nargin > 3) return ST_TOO_MANY_INPUTS;
-    int32_t fd, offset;
+    int32_t fd;
+    int64_t offset;
     if (int st = as_overload(arg_get_int_scalar(ctx, nargin - 1, false, &fd))) return st;
-    if (int st = as_overload(arg_get_int_scalar(ctx, nargin - 2, false, &offset))) return st;
+    if (int st = as_overload(arg_get_int64_scalar(ctx, nargin - 2, &offset))) return st;
     int request = IOC_SEEK_FROM_START;
     if (nargin == 3) {
         uint16_t* units;
@@ -90,7 +86,7 @@ int core_fseek(EngineContext* ctx, int nargin, int nargout) {
 int core_ftell(EngineContext* ctx) {
     int32_t fd;
     if (int st = as_overload(arg_get_int_scalar(ctx, 0, false, &fd))) return st;
-    int32_t at = 0;
+    int64_t at = 0;
     int st = io_control(ctx, fd, IOC_TELL, 0, &at, nullptr);
     if (st != 0 && st != ST_IO_ERROR) return st;
     if (int s = push_real(ctx, st ? -1.0 : double(at))) return s;

@@ -47,7 +47,8 @@ enum DomQueryKind : int32_t {
     DOM_QUERY_XML = 18,
 };
 
-// The parser's text buffer and attribute buffer, in units, side by side.
+// The first size of the parser's text buffer and attribute buffer, in
+// units, side by side; they grow through the query's `grow`.
 constexpr int32_t kDomBufferUnits = 512;
 // A text whose counters would not fit a DomNodeRef.
 constexpr int kDomTextTooLarge = 110;
@@ -67,13 +68,21 @@ struct DomQuery {
     int32_t capacity;
     int32_t count;
     int64_t stop_pos; // where kind 18 stopped, -1 before
+    // Called when a step fails for want of room (xml_needs_room): true when
+    // the owner gave both buffers a larger capacity, their contents kept, and
+    // rebound the query; the step is then taken again. Null: no growth.
+    bool (*grow)(DomQuery* query, void* data);
+    void* grow_data;
 };
 
 // Sets the query's parser up for a text of `length` units; buffers holds
 // 2 * kDomBufferUnits units. 110 when the text's counters would not fit.
 int xml_dom_init(DomQuery* query, const uint16_t* text, int32_t length, uint16_t* buffers);
-// Points the query at its text and buffers again after the memory moved.
+// Points the query at its text and buffers again after the memory moved:
+// the text buffer, then the attribute buffer, parser.capacity units each.
 void dom_query_rebind(DomQuery* query, const uint16_t* text, uint16_t* buffers);
+// The capacity the buffers may grow to: room for any construct of the text.
+int32_t dom_buffer_limit(const DomQuery* query);
 
 bool dom_on_start_element(const uint16_t* name, int32_t name_length, const uint16_t* attrs,
                           int empty, void* data);
@@ -124,7 +133,7 @@ struct DomDocSlot {
     int32_t serial;
     uint8_t from_file; // offsets in bytes (1) or in units (0)
     uint32_t engine;   // the engine_id of the engine that opened it
-    uint16_t* memory;  // the text, then 2 * kDomBufferUnits units of buffers
+    uint16_t* memory;  // the text, then the parser's two buffers
     DomQuery query;
 };
 extern DomDocSlot dom_doc_slots[kDomDocSlots];

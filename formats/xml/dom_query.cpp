@@ -72,10 +72,14 @@ void position_at_start(DomQuery* q) {
 }
 
 // Steps until the answer is in; the query's own stops (4, 5, 6) are success.
+// A step that failed for want of room is taken again in grown buffers.
 int run(DomQuery* q) {
     int st = XML_OK;
-    while (q->parser.state < XML_DONE && st == XML_OK)
+    while (q->parser.state < XML_DONE && st == XML_OK) {
         st = xml_sax_parse(&q->parser);
+        if (st != XML_OK && q->grow && xml_needs_room(&q->parser, st) && q->grow(q, q->grow_data))
+            st = XML_OK;
+    }
     if (q->kind != DOM_QUERY_BY_TAG && (st == XML_START_ELEMENT_REFUSED ||
                                         st == XML_END_ELEMENT_REFUSED || st == XML_TEXT_REFUSED))
         return XML_OK;
@@ -167,6 +171,14 @@ int sibling_query(DomQuery* q, int32_t kind, const DomNodeRef* node, bool from_s
     return single_query(q, kind, node, from_start, result);
 }
 
+// Deliveries of at most the buffers' first size: the parser moves what
+// follows each construct to its buffer's start, so a grown buffer kept full
+// would make every step as long as the buffer.
+int read_text(uint16_t* destination, int32_t room, int32_t* count, int32_t*, void* data) {
+    int32_t most = kDomBufferUnits;
+    return xml_read_utf16(destination, room, count, &most, data);
+}
+
 } // namespace
 
 bool dom_node_in_text(const DomQuery* q, const DomNodeRef* node) {
@@ -180,7 +192,7 @@ int xml_dom_init(DomQuery* q, const uint16_t* text, int32_t length, uint16_t* bu
     *q = DomQuery{};
     XmlParser& p = q->parser;
     xml_parser_init(&p);
-    p.read = xml_read_utf16;
+    p.read = read_text;
     p.read_data = &q->source;
     p.capacity = kDomBufferUnits;
     p.attr_capacity = kDomBufferUnits;
@@ -199,9 +211,15 @@ void dom_query_rebind(DomQuery* q, const uint16_t* text, uint16_t* buffers) {
     q->text = text;
     q->source.units = text + read;
     q->parser.buffer = buffers;
-    q->parser.attrs = buffers + kDomBufferUnits;
+    q->parser.attrs = buffers + q->parser.capacity;
     q->parser.read_data = &q->source;
     q->parser.callback_data = q;
+}
+
+int32_t dom_buffer_limit(const DomQuery* q) {
+    // The rest of the text from any construct, and the terminators of an
+    // attribute list made from it.
+    return q->length < INT32_MAX - 16 ? q->length + 16 : INT32_MAX;
 }
 
 bool dom_on_start_element(const uint16_t* name, int32_t name_length, const uint16_t* attrs,

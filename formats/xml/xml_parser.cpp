@@ -93,6 +93,13 @@ int xml_sax_parse(XmlParser* p) {
     }
 }
 
+bool xml_needs_room(const XmlParser* p, int code) {
+    // An incomplete construct is for want of room only in a full buffer (a
+    // read that could not place a surrogate pair leaves one unit free).
+    return code == XML_TEXT_TOO_LONG || code == XML_ATTRIBUTES_TOO_LONG ||
+           (code == XML_INCOMPLETE_TAG && p->used + 1 >= p->capacity);
+}
+
 int xml_sax_parse_all(XmlParser* p) {
     while (p->state >= XML_BEFORE_DOCUMENT && p->state < XML_DONE)
         if (int st = xml_sax_parse(p)) return st;

@@ -119,6 +119,11 @@ void xml_parser_restart(XmlParser* parser, int64_t unit_pos, int64_t byte_pos, i
 int xml_sax_parse(XmlParser* parser);
 int xml_sax_parse_all(XmlParser* parser);
 const char* xml_error_text(const XmlParser* parser, int code);
+// Whether a step failed for want of room: a text run, construct or attribute
+// list longer than the buffers. Taken again with larger buffers, their
+// contents kept, the step goes on; the owner bounds the growth, since a
+// text that ends inside a construct fails this way until the rest fits.
+bool xml_needs_room(const XmlParser* parser, int code);
 
 // Decodes one unit or reference at source[*in_pos] (available units: length)
 // into output[*out_pos], writing below out_limit (10 when the replacement

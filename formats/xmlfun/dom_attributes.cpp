@@ -1,4 +1,5 @@
 // The methods of DOMAttributes: a copy of one element's attribute list.
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/builtin.h"
@@ -8,20 +9,28 @@
 
 namespace {
 
-// Room for the longest list a document's attribute buffer holds.
-constexpr int32_t kListUnits = 2 * kDomBufferUnits + 8;
+// A copy of the list of the argument at `position`, terminated, in process
+// memory: the object may move while values are pushed.
+class AttrList {
+public:
+    ~AttrList() { std::free(units_); }
+    int get(EngineContext* ctx, int position) {
+        int64_t bytes = 0;
+        void* data = nullptr;
+        if (int st = arg_get_own_object(ctx, position, &bytes, &data)) return st;
+        const int64_t units = bytes / 2;
+        units_ = static_cast<uint16_t*>(std::malloc(size_t(units + 2) * sizeof(uint16_t)));
+        if (units_ == nullptr) return ST_TOO_LARGE;
+        std::memcpy(units_, data, size_t(units) * 2);
+        units_[units] = 0;
+        units_[units + 1] = 0;
+        return 0;
+    }
+    const uint16_t* units() const { return units_; }
 
-// The list of the argument at `position`, copied and terminated.
-int get_list(EngineContext* ctx, int position, uint16_t* list) {
-    int64_t bytes = 0;
-    void* data = nullptr;
-    if (int st = arg_get_own_object(ctx, position, &bytes, &data)) return st;
-    const int64_t units = bytes / 2 < kListUnits - 2 ? bytes / 2 : kListUnits - 2;
-    std::memcpy(list, data, size_t(units) * 2);
-    list[units] = 0;
-    list[units + 1] = 0;
-    return 0;
-}
+private:
+    uint16_t* units_ = nullptr;
+};
 
 // Past one attribute's name and value.
 void skip_attribute(const uint16_t** at) {
@@ -76,8 +85,9 @@ int subscript_index(EngineContext* ctx, double* index) {
 } // namespace
 
 int builtin_attributes_disp(EngineContext* ctx, int, int, uintptr_t) {
-    uint16_t list[kListUnits];
-    if (int st = get_list(ctx, 0, list)) return st;
+    AttrList copy;
+    if (int st = copy.get(ctx, 0)) return st;
+    const uint16_t* list = copy.units();
     const int32_t count = xml_attr_count(list);
     if (int st = io_write(ctx, 1, "DOM attributes (", -1)) return st;
     io_write_number(ctx, 1, count);
@@ -88,15 +98,17 @@ int builtin_attributes_disp(EngineContext* ctx, int, int, uintptr_t) {
 }
 
 int builtin_attributes_length(EngineContext* ctx, int, int, uintptr_t) {
-    uint16_t list[kListUnits];
-    if (int st = get_list(ctx, 0, list)) return st;
+    AttrList copy;
+    if (int st = copy.get(ctx, 0)) return st;
+    const uint16_t* list = copy.units();
     if (int st = push_real(ctx, xml_attr_count(list))) return st;
     return stack_drop_below(ctx, 1, 1);
 }
 
 int builtin_attributes_fieldnames(EngineContext* ctx, int, int, uintptr_t) {
-    uint16_t list[kListUnits];
-    if (int st = get_list(ctx, 0, list)) return st;
+    AttrList copy;
+    if (int st = copy.get(ctx, 0)) return st;
+    const uint16_t* list = copy.units();
     if (int st = push_empty_list(ctx)) return st;
     for (const uint16_t* at = list; *at != 0; skip_attribute(&at)) {
         int st = push_text16(ctx, at);
@@ -110,8 +122,9 @@ int builtin_attributes_fieldnames(EngineContext* ctx, int, int, uintptr_t) {
 }
 
 int builtin_attributes_subsref(EngineContext* ctx, int, int, uintptr_t) {
-    uint16_t list[kListUnits];
-    if (int st = get_list(ctx, 1, list)) return st;
+    AttrList copy;
+    if (int st = copy.get(ctx, 1)) return st;
+    const uint16_t* list = copy.units();
     char type[4];
     int32_t n = 0;
     if (xml_subs_text(ctx, ctx->sym_type, type, sizeof type, &n) != 0) return ST_WRONG_VAR_TYPE;

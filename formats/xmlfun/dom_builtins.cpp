@@ -67,20 +67,10 @@ int push_node_result(EngineContext* ctx, DomDocSlot* slot, int32_t class_word, i
     return dom_push_node(ctx, class_word, node, slot);
 }
 
-// Names and values fit the parser's buffers; longer texts (textContent, xml)
-// go to a buffer of the free data stack.
+// Texts go to a buffer of the free data stack.
 using TextQuery = int (*)(DomQuery*, const DomNodeRef*, uint16_t*, int32_t, int32_t*);
 
-int push_short_text(EngineContext* ctx, DomDocSlot* slot, const DomNodeRef& ref, TextQuery query) {
-    uint16_t text[2 * kDomBufferUnits + 8];
-    int32_t length = 0;
-    if (int st = query(query_of(slot), &ref, text, int32_t(sizeof text / 2), &length))
-        return query_failed(ctx, slot, st);
-    if (length > int32_t(sizeof text / 2)) return ST_TOO_LARGE;
-    return push_string16(ctx, length, text);
-}
-
-int push_long_text(EngineContext* ctx, DomDocSlot* slot, const DomNodeRef& ref, TextQuery query) {
+int push_text(EngineContext* ctx, DomDocSlot* slot, const DomNodeRef& ref, TextQuery query) {
     int32_t room = -1;
     uint16_t* text = nullptr;
     if (int st = push_string_buffer(ctx, &room, &text)) return st;
@@ -94,6 +84,26 @@ int push_long_text(EngineContext* ctx, DomDocSlot* slot, const DomNodeRef& ref, 
         return data_short_of(ctx, int64_t(length) / 4 + 64);
     }
     return top_finish_string16(ctx, length);
+}
+
+// The attribute list, asked again with room for all of it when it is longer
+// than a first buffer.
+int push_attributes(EngineContext* ctx, DomDocSlot* slot, const DomNodeRef& ref, int32_t cls) {
+    uint16_t local[kDomBufferUnits];
+    int32_t length = 0;
+    if (int st = dom_query_attributes(query_of(slot), &ref, local, kDomBufferUnits, &length))
+        return query_failed(ctx, slot, st);
+    if (length <= kDomBufferUnits) return dom_push_attributes(ctx, cls, local, length);
+    auto* units = static_cast<uint16_t*>(std::malloc(size_t(length) * sizeof(uint16_t)));
+    if (units == nullptr) return ST_TOO_LARGE;
+    const int32_t capacity = length;
+    int st = dom_query_attributes(query_of(slot), &ref, units, capacity, &length);
+    if (st != 0)
+        st = query_failed(ctx, slot, st);
+    else
+        st = length > capacity ? ST_TOO_LARGE : dom_push_attributes(ctx, cls, units, length);
+    std::free(units);
+    return st;
 }
 
 enum Property {
@@ -162,14 +172,8 @@ int push_property(EngineContext* ctx, int property, const DomNodeRef& ref, DomDo
     DomNodeRef node{};
     NodeList list;
     switch (property) {
-    case P_ATTRIBUTES: {
-        uint16_t units[2 * kDomBufferUnits + 8];
-        int32_t length = 0;
-        if (int st = dom_query_attributes(q, &ref, units, int32_t(sizeof units / 2), &length))
-            return query_failed(ctx, slot, st);
-        if (length > int32_t(sizeof units / 2)) return ST_TOO_LARGE;
-        return dom_push_attributes(ctx, cls, units, length);
-    }
+    case P_ATTRIBUTES:
+        return push_attributes(ctx, slot, ref, cls);
     case P_CHILD_ELEMENT_COUNT: {
         if (document) return push_real(ctx, 1);
         int32_t count = 0;
@@ -221,14 +225,14 @@ int push_property(EngineContext* ctx, int property, const DomNodeRef& ref, DomDo
         if (document) return xml_raise(ctx, "xml:sax", "Not found");
         return dom_push_node(ctx, cls, kDomDocumentNode, slot);
     case P_NODE_NAME:
-        return push_short_text(ctx, slot, ref, dom_query_name);
+        return push_text(ctx, slot, ref, dom_query_name);
     case P_NODE_VALUE:
         if (ref.kind != DOM_TEXT_NODE) return xml_raise(ctx, "xml:sax", "Not found");
-        return push_short_text(ctx, slot, ref, dom_query_value);
+        return push_text(ctx, slot, ref, dom_query_value);
     case P_TEXT_CONTENT:
-        return push_long_text(ctx, slot, ref, dom_query_text_content);
+        return push_text(ctx, slot, ref, dom_query_text_content);
     case P_XML:
-        return push_long_text(ctx, slot, ref, dom_query_xml);
+        return push_text(ctx, slot, ref, dom_query_xml);
     default:
         return ST_UNDEFINED_FIELD;
     }

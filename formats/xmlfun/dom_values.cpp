@@ -80,6 +80,30 @@ int dom_push_attributes(EngineContext* ctx, int32_t class_word, const uint16_t* 
     return 0;
 }
 
+namespace {
+
+// Doubles both buffers of a document in a new block of its own: the text,
+// then the buffers, the text buffer's units kept for the step taken again.
+bool grow_buffers(DomQuery* q, void* data) {
+    auto* slot = static_cast<DomDocSlot*>(data);
+    const int64_t capacity = q->parser.capacity;
+    const int64_t limit = dom_buffer_limit(q);
+    if (capacity >= limit) return false;
+    const int64_t grown = 2 * capacity < limit ? 2 * capacity : limit;
+    const size_t units = size_t(q->length) + 2 * size_t(grown);
+    auto* memory = static_cast<uint16_t*>(std::malloc(units * sizeof(uint16_t)));
+    if (memory == nullptr) return false;
+    std::memcpy(memory, slot->memory, (size_t(q->length) + size_t(q->parser.used)) * 2);
+    q->parser.capacity = int32_t(grown);
+    q->parser.attr_capacity = int32_t(grown);
+    dom_query_rebind(q, memory, memory + q->length);
+    std::free(slot->memory);
+    slot->memory = memory;
+    return true;
+}
+
+} // namespace
+
 int dom_open_document(EngineContext* ctx, bool from_file) {
     if (!value_is_char(ctx, 0)) return ST_WRONG_ARG_TYPE;
     uint16_t* units = nullptr;
@@ -101,6 +125,8 @@ int dom_open_document(EngineContext* ctx, bool from_file) {
         std::free(memory);
         return st;
     }
+    slot->query.grow = grow_buffers;
+    slot->query.grow_data = slot;
     slot->memory = memory;
     slot->serial = dom_next_serial();
     slot->from_file = from_file ? 1 : 0;

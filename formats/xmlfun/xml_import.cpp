@@ -161,8 +161,8 @@ int parse(ImportState* s, ImportMemory* memory, int64_t text_limit) {
     while (s->parser.state < XML_DONE) {
         const int code = xml_sax_parse(&s->parser);
         // A failing step leaves the parser as it was: take it again with
-        // more room for the text run.
-        if (code == XML_TEXT_TOO_LONG && s->status == 0 &&
+        // more room for the text run or tag (the attribute buffer is fixed).
+        if (code != XML_ATTRIBUTES_TOO_LONG && xml_needs_room(&s->parser, code) && s->status == 0 &&
             memory->grow_text(&s->parser, text_limit))
             continue;
         if (s->status != 0) return s->status;
@@ -229,7 +229,7 @@ int builtin_xmlimport(EngineContext* ctx, int nargin, int, uintptr_t) {
     p.callback_data = s;
 
     // Where the file stood, to read it again after the engine grows.
-    int32_t position = 0;
+    int64_t position = 0;
     const bool can_seek = io_control(ctx, fd, IOC_TELL, 0, &position, nullptr) == 0;
     const int32_t top = ctx->desc_top;
     int st = parse(s, &memory, text_limit);

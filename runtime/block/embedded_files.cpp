@@ -138,14 +138,22 @@ int skip(EmbeddedFile* f, uintptr_t data, int64_t n) {
     return st;
 }
 
-int control_base64(EmbeddedFile* f, uintptr_t data, int request, int32_t* value) {
+// A position moved by an offset of the program's: the data lies in the
+// block, so an offset past 2^32 either way lands beyond any end, and the
+// sum is taken without overflow.
+int64_t moved(int64_t at, int64_t offset) {
+    constexpr int64_t kFar = int64_t(1) << 32;
+    return at + (offset < -kFar ? -kFar : offset > kFar ? kFar : offset);
+}
+
+int control_base64(EmbeddedFile* f, uintptr_t data, int request, int64_t* value) {
     switch (request) {
     case IOC_SEEK_FROM_START:
         restart(f);
         return skip(f, data, *value);
     case IOC_SEEK_FROM_CURRENT: {
         // Backwards means from the beginning again.
-        const int64_t target = int64_t(f->delivered) + *value;
+        const int64_t target = moved(f->delivered, *value);
         if (*value >= 0) return skip(f, data, *value);
         restart(f);
         return skip(f, data, target);
@@ -155,7 +163,7 @@ int control_base64(EmbeddedFile* f, uintptr_t data, int request, int32_t* value)
         if (st != 0 && st != ST_END_OF_FILE) return st;
         const int64_t length = f->delivered;
         restart(f);
-        return skip(f, data, length + *value);
+        return skip(f, data, moved(length, *value));
     }
     case IOC_TELL:
         *value = f->delivered;
@@ -169,16 +177,16 @@ int32_t clamp_position(int64_t at) {
     return at < 0 ? 0 : at > INT32_MAX ? INT32_MAX : int32_t(at);
 }
 
-int control_text(EmbeddedFile* f, int request, int32_t* value) {
+int control_text(EmbeddedFile* f, int request, int64_t* value) {
     switch (request) {
     case IOC_SEEK_FROM_START:
         f->read_position = clamp_position(*value);
         return 0;
     case IOC_SEEK_FROM_CURRENT:
-        f->read_position = clamp_position(int64_t(f->read_position) + *value);
+        f->read_position = clamp_position(moved(f->read_position, *value));
         return 0;
     case IOC_SEEK_FROM_END:
-        f->read_position = clamp_position(int64_t(f->data_length) + *value);
+        f->read_position = clamp_position(moved(f->data_length, *value));
         return 0;
     case IOC_TELL:
         *value = f->read_position;
@@ -280,7 +288,7 @@ int embedded_close(EngineContext*, int fd, uintptr_t data) {
     return 0;
 }
 
-int embedded_control(EngineContext*, int fd, int request, int32_t* value, uintptr_t data) {
+int embedded_control(EngineContext*, int fd, int request, int64_t* value, uintptr_t data) {
     EmbeddedFile* f = own_entry(fd, data);
     if (f == nullptr) return ST_NOT_MY_DESCRIPTOR;
     switch (request) {

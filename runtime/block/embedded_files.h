@@ -22,4 +22,4 @@ int builtin_efopen(EngineContext* ctx, int nargin, int nargout, uintptr_t select
 int embedded_write(EngineContext* ctx, int fd, const char* bytes, int length, uintptr_t data);
 int embedded_read(EngineContext* ctx, int fd, char* buffer, int length, int* count, uintptr_t data);
 int embedded_close(EngineContext* ctx, int fd, uintptr_t data);
-int embedded_control(EngineContext* ctx, int fd, int request, int32_t* value, uintptr_t data);
+int embedded_control(EngineContext* ctx, int fd, int request, int64_t* value, uintptr_t data);

@@ -13,6 +13,6 @@ inline int write_nothing(EngineContext*, int fd, const char*, int, uintptr_t) {
 inline int buffer_nothing(EngineContext*, int, int, uintptr_t) {
     return ST_NOT_MY_DESCRIPTOR;
 }
-inline int control_nothing(EngineContext*, int, int, int32_t*, uintptr_t) {
+inline int control_nothing(EngineContext*, int, int, int64_t*, uintptr_t) {
     return ST_NOT_MY_DESCRIPTOR;
 }

@@ -304,7 +304,7 @@ TEST_F(Streams, CloseAllReachesEveryBackEndOnceInRegistryOrder) {
 TEST_F(Streams, ControlRequestsReachTheOwnerWithAFreshValue) {
     MockBackend& file = add("file", {1030});
     add("other", {1040});
-    int32_t out = 0;
+    int64_t out = 0;
     bool eof = false;
 
     file.control_out = 1;

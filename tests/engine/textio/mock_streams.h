@@ -51,7 +51,7 @@ public:
 
     const BuiltinRecord* table() const { return table_.data(); }
     int status = 0;          // the answer for an owned descriptor
-    int32_t control_out = 0; // stored in the value word of a control when nonzero
+    int64_t control_out = 0; // stored in the value word of a control when nonzero
     std::deque<ReadStep> reads;
     std::string written; // every byte written to an owned descriptor
 
@@ -101,7 +101,7 @@ private:
         b->log("fclose", fd, "", 0);
         return b->owns(fd) ? b->status : 302;
     }
-    static int iocontrol_hook(EngineContext*, int fd, int request, int32_t* value, uintptr_t data) {
+    static int iocontrol_hook(EngineContext*, int fd, int request, int64_t* value, uintptr_t data) {
         MockBackend* b = self(data);
         b->log("iocontrol", fd, std::to_string(*value), request);
         if (!b->owns(fd)) {

@@ -256,6 +256,34 @@ TEST(TexConvert, TinyAreasNeverWritePastTheirEnd) {
     }
 }
 
+// The fuzz oracle reads any well-formed output, however long its text runs,
+// tags and attributes, and still sees the faults of a cut one.
+TEST(TexConvert, XmlCheckReadsLongRunsAndTags) {
+    const std::string run(20000, 'a');
+    const std::string value(9000, 'v');
+    const struct {
+        std::string xml;
+        int code;
+        int64_t depth;
+    } cases[] = {
+        {"<math><mtext>" + run + "</mtext></math>", 0, 0},
+        {"<math><mi mathvariant=\"" + value + "\">x</mi></math>", 0, 0},
+        {"<math><!--" + run + "--></math>", 0, 0},
+        {"<math><mtext>" + run + "</mtext>", 13, 1},
+        {"<math><mi a=\"" + value, 13, 1},
+    };
+    for (const auto& c : cases) {
+        int64_t depth = -1;
+        EXPECT_EQ(tex_xml_check(c.xml, &depth), c.code) << c.xml.substr(0, 40);
+        EXPECT_EQ(depth, c.depth) << c.xml.substr(0, 40);
+    }
+    const TexRun r = tex_run("\\hbox{" + run + "}");
+    ASSERT_EQ(r.status, 0);
+    int64_t depth = -1;
+    EXPECT_EQ(tex_xml_check(r.mathml, &depth), 0);
+    EXPECT_EQ(depth, 0);
+}
+
 } // namespace
 
 namespace {

@@ -1,5 +1,6 @@
 #include "tests/formats/tex/tex_harness.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,13 @@ const XmlEntity kMathEntities[] = {
     {"&caron;", "x"},    {"&TripleDot;", "x"},  {"&DoubleDot;", "x"}, {"&dot;", "x"},
     {"&UnderBar;", "x"}, {"&RightArrow;", "x"}, {"&Vert;", "x"},      {nullptr, nullptr},
 };
+
+constexpr int32_t kReadUnits = 4096;
+
+int read_short(uint16_t* destination, int32_t room, int32_t* count, int32_t*, void* data) {
+    int32_t most = kReadUnits;
+    return xml_read_utf8(destination, room, count, &most, data);
+}
 
 } // namespace
 
@@ -88,20 +96,33 @@ const char* tex_check_input(const uint8_t* data, size_t size) {
 }
 
 int tex_xml_check(const std::string& utf8, int64_t* depth) {
-    const int32_t capacity = 4096;
-    std::unique_ptr<uint16_t[]> buffer(new uint16_t[size_t(capacity)]);
-    std::unique_ptr<uint16_t[]> attrs(new uint16_t[1024]);
+    // The buffers grow while a text run, tag or attribute list does not fit,
+    // up to room for the whole text; reads stay short, since the parser moves
+    // what follows each construct to its buffer's start.
+    std::vector<uint16_t> buffer(4096), attrs(1024);
+    const size_t most = utf8.size() + 16;
     XmlUtf8Source source{utf8.data(), int32_t(utf8.size()), 0};
     XmlParser p;
     xml_parser_init(&p);
-    p.read = xml_read_utf8;
+    p.read = read_short;
     p.read_data = &source;
-    p.buffer = buffer.get();
-    p.capacity = capacity;
-    p.attrs = attrs.get();
-    p.attr_capacity = 1024;
+    p.buffer = buffer.data();
+    p.capacity = int32_t(buffer.size());
+    p.attrs = attrs.data();
+    p.attr_capacity = int32_t(attrs.size());
     p.entities = kMathEntities;
-    const int st = xml_sax_parse_all(&p);
+    int st = XML_OK;
+    while (p.state < XML_DONE) {
+        st = xml_sax_parse(&p);
+        if (st == XML_OK) continue;
+        if (!xml_needs_room(&p, st) || (buffer.size() >= most && attrs.size() >= most)) break;
+        buffer.resize(std::max(buffer.size(), std::min(2 * buffer.size(), most)));
+        attrs.resize(std::max(attrs.size(), std::min(2 * attrs.size(), most)));
+        p.buffer = buffer.data();
+        p.capacity = int32_t(buffer.size());
+        p.attrs = attrs.data();
+        p.attr_capacity = int32_t(attrs.size());
+    }
     *depth = p.depth;
     return st;
 }

@@ -73,10 +73,29 @@ qa = q.documentElement.attributes;
 assert(length(qa) == 2 && strcmp(qa.y, '1') && isempty(qa.x))
 xmlrelease(q);
 
-% A text longer than the document's text buffer.
-long = xmlreadstring(['<r>' repmat('x', 1, 600) '</r>']);
-assert(strcmp(message_of(@() long.documentElement.firstChild.nodeValue), 'Not enough memory for text'))
+% Text runs, attribute values, names and comments longer than the reader's
+% first buffers read whole, among ordinary nodes.
+run = repmat('x', 1, 5000);
+value = repmat('v', 1, 600);
+long = xmlreadstring(['<r><p a="' value '" b="2">' run '</p><!--' run '--><q/>' ...
+                      repmat('y', 1, 512) '</r>']);
+r = long.documentElement;
+p = r.firstChild;
+assert(strcmp(p.firstChild.nodeValue, run) && strcmp(p.textContent, run))
+assert(length(p.attributes) == 2 && strcmp(p.attributes.a, value) && strcmp(p.attributes.b, '2'))
+assert(isequal(fieldnames(p.attributes), {'a', 'b'}))
+assert(strcmp(p.nextSibling.nodeName, 'q') && strcmp(r.lastChild.nodeValue, repmat('y', 1, 512)))
+assert(numel(r.childNodes) == 3 && numel(getElementsByTagName(long, 'q')) == 1)
+assert(strcmp(r.lastChild.previousSibling.previousSibling.nodeName, 'p'))
 xmlrelease(long);
+tag = ['t' repmat('n', 1, 700)];
+named = xmlreadstring(['<' tag ' k="1">z</' tag '>']);
+assert(strcmp(named.documentElement.nodeName, tag) && strcmp(named.documentElement.attributes.k, '1'))
+xmlrelease(named);
+% A document cut inside a long tag still fails.
+cut = xmlreadstring(['<r><p a="' value]);
+assert(strcmp(message_of(@() cut.documentElement.firstChild), 'Incomplete XML tag'))
+xmlrelease(cut);
 
 % Offsets: bytes for a file, units for a string.
 f = fopen('offset.xml', 'w');

@@ -18,6 +18,12 @@ assert(isequal({nodes{1}.attr.name}, {'ab'}))
 nodes = import_file('t.xml', '', true);
 assert(numel(nodes{1}.children) == 2 && numel(nodes{1}.children{1}.children) == 1)
 
+% A tag and a text run longer than the first text buffer read whole.
+value = repmat('v', 1, 3000);
+write_bytes('long.xml', ['<r a="' value '">' repmat('t', 1, 5000) '</r>']);
+nodes = import_file('long.xml');
+assert(strcmp(nodes{1}.attr.value, value) && isequal(nodes{1}.children, {repmat('t', 1, 5000)}))
+
 % A truncated file and a stray end tag fail; the values below stay intact.
 keep = {1, 'two'};
 write_bytes('cut.xml', '<r><a>text</a>');

@@ -109,7 +109,7 @@ TEST(EmbeddedFiles, TextModeLineEndsInPiecesOfAnySize) {
     char two[2];
     int count = 0;
     ASSERT_EQ(io_read(t.ctx(), fd, two, 2, false, &count), 0);
-    int32_t at = -1;
+    int64_t at = -1;
     ASSERT_EQ(io_control(t.ctx(), fd, IOC_TELL, 0, &at, nullptr), 0);
     EXPECT_EQ(at, 3);
 }
@@ -120,16 +120,24 @@ TEST(EmbeddedFiles, TextModeSeeks) {
     const int fd = t.open("lines");
     struct Case {
         int request;
-        int32_t value;
-        int32_t position;
+        int64_t value;
+        int64_t position;
     };
     const Case cases[] = {
-        {IOC_SEEK_FROM_START, 4, 4}, {IOC_SEEK_FROM_CURRENT, 2, 6}, {IOC_SEEK_FROM_CURRENT, -9, 0},
-        {IOC_SEEK_FROM_END, -6, 8},  {IOC_SEEK_FROM_START, -3, 0},  {IOC_SEEK_FROM_END, 5, 19},
+        {IOC_SEEK_FROM_START, 4, 4},
+        {IOC_SEEK_FROM_CURRENT, 2, 6},
+        {IOC_SEEK_FROM_CURRENT, -9, 0},
+        {IOC_SEEK_FROM_END, -6, 8},
+        {IOC_SEEK_FROM_START, -3, 0},
+        {IOC_SEEK_FROM_END, 5, 19},
+        // Offsets of the whole 64-bit range stop at the ends, without overflow.
+        {IOC_SEEK_FROM_END, INT64_MAX, INT32_MAX},
+        {IOC_SEEK_FROM_CURRENT, INT64_MAX, INT32_MAX},
+        {IOC_SEEK_FROM_CURRENT, INT64_MIN, 0},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(io_control(t.ctx(), fd, c.request, c.value, nullptr, nullptr), 0);
-        int32_t at = -1;
+        int64_t at = -1;
         ASSERT_EQ(io_control(t.ctx(), fd, IOC_TELL, 0, &at, nullptr), 0);
         EXPECT_EQ(at, c.position) << c.request << " " << c.value;
     }
@@ -165,19 +173,19 @@ TEST(EmbeddedFiles, Base64SeeksCountDecodedBytes) {
     const int fd = t.open("man.b64", "base64");
     struct Case {
         int request;
-        int32_t value;
-        int32_t position; // tell afterwards
+        int64_t value;
+        int64_t position; // tell afterwards
         const char* rest;
     };
     const Case cases[] = {
         {IOC_SEEK_FROM_END, -2, 2, "nM"},     {IOC_SEEK_FROM_START, 1, 1, "anM"},
         {IOC_SEEK_FROM_END, 0, 4, ""},        {IOC_SEEK_FROM_CURRENT, -3, 1, "anM"},
-        {IOC_SEEK_FROM_START, -5, 0, "ManM"},
+        {IOC_SEEK_FROM_START, -5, 0, "ManM"}, {IOC_SEEK_FROM_CURRENT, INT64_MIN, 0, "ManM"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(io_control(t.ctx(), fd, c.request, c.value, nullptr, nullptr), 0)
             << c.request << " " << c.value;
-        int32_t at = -1;
+        int64_t at = -1;
         ASSERT_EQ(io_control(t.ctx(), fd, IOC_TELL, 0, &at, nullptr), 0);
         EXPECT_EQ(at, c.position) << c.request << " " << c.value;
         EXPECT_EQ(t.read_all(fd, 64), c.rest) << c.request << " " << c.value;
@@ -186,6 +194,8 @@ TEST(EmbeddedFiles, Base64SeeksCountDecodedBytes) {
     }
     // Skipping past the end reports the end.
     EXPECT_EQ(io_control(t.ctx(), fd, IOC_SEEK_FROM_START, 9, nullptr, nullptr), ST_END_OF_FILE);
+    EXPECT_EQ(io_control(t.ctx(), fd, IOC_SEEK_FROM_END, INT64_MAX, nullptr, nullptr),
+              ST_END_OF_FILE);
 }
 
 TEST(EmbeddedFiles, TableLimitsAndCloseAll) {
