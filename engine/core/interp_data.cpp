@@ -11,6 +11,7 @@
 #include "engine/core/indexing/assign.h"
 #include "engine/core/indexing/borrowed.h"
 #include "engine/core/indexing/indexref.h"
+#include "engine/core/indexing/list_wrap.h"
 #include "engine/core/indexing/range_store.h"
 #include "engine/core/indexing/varref.h"
 #include "engine/core/interp_ops.h"
@@ -144,6 +145,7 @@ int run_data_op(Interp& r) {
         return run_colon(r, ip);
     case OP_GETVAR:
         if (push_borrowed_local(r, ip[0])) return 0;
+        if (r.ip[0] == OP_MAKELIST && wrap_local_in_place(r, ip[0])) return 0;
         return get_local(ctx, ip[0]);
     case OP_SETVAR:
         return set_local(ctx, ip[0]);

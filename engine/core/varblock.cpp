@@ -4,6 +4,9 @@
 // survive it.
 #include "engine/core/varblock.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/core/indexing/var_index.h"
 
 namespace {
@@ -33,9 +36,74 @@ void varblock_sweep_keep_globals(EngineContext* ctx) {
         if (entry[0] != 1 || cell < 1 || cell > ctx->var_cells) continue;
         *varblock_header(ctx, cell - 1) |= kVarKeep;
     }
+    // The room kept in front of a surviving block is no global's: it goes.
     for_each_block(ctx, [](uint32_t* header) {
-        if (!(header[0] & kVarKeep)) header[0] &= kVarSizeMask;
+        if (!(header[0] & kVarKeep))
+            header[0] &= kVarSizeMask;
+        else if (header[1] != kVarFrontRoom)
+            header[1] = 0;
     });
+}
+
+namespace {
+
+// The header index of the room kept in front of the block whose header is
+// at h, or -1 when the block keeps none (or the words do not agree).
+int64_t front_room(EngineContext* ctx, int32_t h) {
+    const uint32_t g = varblock_header(ctx, h)[1];
+    if (g == 0 || g > kVarSizeMask) return -1;
+    const int64_t at = int64_t(h) - g - 1;
+    if (at < 0) return -1;
+    const uint32_t* room = varblock_header(ctx, int32_t(at));
+    if (room[0] != (g | kVarInUse) || room[1] != kVarFrontRoom) return -1;
+    return at;
+}
+
+} // namespace
+
+void varblock_release_front(EngineContext* ctx, int32_t header_index) {
+    const int64_t at = front_room(ctx, header_index);
+    varblock_header(ctx, header_index)[1] = 0;
+    if (at < 0) return;
+    uint32_t* room = varblock_header(ctx, int32_t(at));
+    room[0] &= kVarSizeMask;
+    room[1] = 0;
+    varblock_note_free(ctx, int32_t(at), room[0]);
+}
+
+int varblock_grow_front(EngineContext* ctx, int32_t cell, int32_t units, int32_t* fresh) {
+    const int32_t h = cell - 1;
+    const int64_t n = varblock_cells(ctx, cell);
+    if (units < 1 || n + units > kVarSizeMask) return ST_TOO_LARGE;
+    const int64_t at = front_room(ctx, h);
+    const int64_t g = at < 0 ? 0 : varblock_header(ctx, h)[1];
+    var_walk_forget(ctx, cell);
+    if (g > units) {
+        // The room keeps at least one cell, so that its header stays apart.
+        varblock_header(ctx, int32_t(at))[0] = uint32_t(g - units) | kVarInUse;
+        uint32_t* header = varblock_header(ctx, h - units);
+        header[0] = uint32_t(n + units) | kVarInUse;
+        header[1] = uint32_t(g - units);
+        *fresh = cell - units;
+        var_walk_forget(ctx, *fresh);
+        return 0;
+    }
+    const int64_t room = std::min<int64_t>(n / 2 + 16, kVarSizeMask - 1 - n - units);
+    if (room < 1) return ST_TOO_LARGE;
+    int32_t block;
+    if (int st = alloc_variable(ctx, int32_t(room + 1 + n + units), &block)) return st;
+    uint32_t* front = varblock_header(ctx, block - 1);
+    front[0] = uint32_t(room) | kVarInUse;
+    front[1] = kVarFrontRoom;
+    const int32_t moved = block + int32_t(room) + 1;
+    uint32_t* header = varblock_header(ctx, moved - 1);
+    header[0] = uint32_t(n + units) | kVarInUse;
+    header[1] = uint32_t(room);
+    std::memcpy(varblock_data(ctx, moved + units), varblock_data(ctx, cell), size_t(n) * 8);
+    varblock_release(ctx, cell);
+    *fresh = moved;
+    var_walk_forget(ctx, moved);
+    return 0;
 }
 
 // The scan starts at the hint of the request's class: the first fit is the

@@ -3,7 +3,10 @@
 // used only by the sweep of engine_reset_stacks. A block is named by its
 // first data cell (header index + 1); blocks tile the area without gaps.
 // Owners release a block by clearing its in-use bit; neighbouring free blocks
-// are merged by later allocations as they scan past them.
+// are merged by later allocations as they scan past them. The header's
+// second word is 0, or for a block that keeps room in front of itself (see
+// varblock_grow_front) the size of that room: a block in use right before
+// it, marked kVarFrontRoom in its own second word.
 #pragma once
 
 #include "engine/core/indexing/var_walk.h"
@@ -12,6 +15,10 @@
 constexpr uint32_t kVarSizeMask = 0x3fffffff;
 constexpr uint32_t kVarInUse = 1u << 30;
 constexpr uint32_t kVarKeep = 1u << 31;
+// The second header word of the room a block keeps in front of itself;
+// above every size, so no block's own second word equals it.
+constexpr uint32_t kVarFrontRoom = 0xF207F207u;
+static_assert(kVarFrontRoom > kVarSizeMask);
 
 inline uint32_t* varblock_header(EngineContext* ctx, int32_t header_index) {
     return reinterpret_cast<uint32_t*>(ctx->var_base + header_index);
@@ -77,10 +84,23 @@ inline int32_t varblock_cells(EngineContext* ctx, int32_t cell) {
     return int32_t(*varblock_header(ctx, cell - 1) & kVarSizeMask);
 }
 
+// Releases the room the block whose header is at header_index keeps in
+// front of itself, and forgets it.
+void varblock_release_front(EngineContext* ctx, int32_t header_index);
+
 inline void varblock_release(EngineContext* ctx, int32_t cell) {
     if (cell <= 0) return;
     var_walk_forget(ctx, cell);
     uint32_t* h = varblock_header(ctx, cell - 1);
     *h &= ~kVarInUse;
     varblock_note_free(ctx, cell - 1, *h & kVarSizeMask);
+    if (h[1] != 0) varblock_release_front(ctx, cell - 1);
 }
+
+// Gives the block at cell `units` more data cells in front of its data,
+// which keep their contents behind them; *fresh names the block then. The
+// cells come from the room the block keeps in front of itself; without
+// enough, the block moves to a new one with room in front of half its size,
+// so that n steps copy O(n) cells in all. 5 when no block can hold it
+// (nothing changed).
+int varblock_grow_front(EngineContext* ctx, int32_t cell, int32_t units, int32_t* fresh);

@@ -336,9 +336,11 @@ int new_row(TexConverter* c) {
         return TEX_UNEXPECTED_CR;
     TRY(tex_swap(c));
     TRY(tex_drop_top(c));
-    TRY(tex_pop_into_slot(c, -1));
-    TRY(tex_push_placeholder(c));
-    TRY(tex_pop(c));
+    // The first row takes a matrix's argument placeholder; later rows are
+    // appended, so that no row walks over the rows before it. The closing
+    // group or \end appends the last row.
+    const int32_t* first = first_child(tex_below(c));
+    TRY(first != nullptr && first[TEX_N_SIZE] == 1 ? tex_pop_into_slot(c, -1) : tex_pop(c));
     return push_row_and_cell(c);
 }
 

@@ -13,7 +13,19 @@
 //
 // Triangles keep their vertices counterclockwise; neighbour k lies across
 // the edge opposite vertex k.
+//
+// The points go in along a Hilbert curve, in rounds of growing size (a
+// biased randomised order, the rounds drawn from a hash of each point's
+// coordinates), and each is located by a walk from the triangle made last,
+// so that walks and cavities stay short: O(m log m) for points spread in
+// the plane. The result does not depend on that order. Four or more
+// cocircular points are triangulated as if each point were lifted above
+// the paraboloid by an infinitesimal that grows with its rank, the
+// starting triangle's points first and then the others by number (the
+// triangulation that inserting them in that rank order gives); of repeated
+// points the lowest-numbered is the vertex.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "numlib/geometry/geometry_util.h"
@@ -50,9 +62,11 @@ struct Plane {
     Edge* edges = nullptr;    // cap + 2
     int32_t* start = nullptr; // m + 1: the new triangle whose boundary edge starts at a vertex
     uint8_t* flags = nullptr; // m
+    int32_t* order = nullptr; // m: the order of insertion
     int32_t* rows = nullptr;  // over mark, cav and edges
     int64_t used = 0;
-    int32_t last = 0; // where the next walk starts
+    int32_t last = 0;      // where the next walk starts
+    int32_t first[3] = {}; // the starting triangle's points, ranked first
 };
 
 int64_t capacity(int64_t m) {
@@ -62,7 +76,8 @@ int64_t capacity(int64_t m) {
 int64_t plane_bytes(int64_t m) {
     const int64_t cap = capacity(m);
     return round8(16 * m) + round8(int64_t(sizeof(Tri)) * cap) + round8(4 * cap) + round8(4 * cap) +
-           round8(int64_t(sizeof(Edge)) * (cap + 2)) + round8(4 * (m + 1)) + round8(m) + 64;
+           round8(int64_t(sizeof(Edge)) * (cap + 2)) + round8(4 * (m + 1)) + round8(m) +
+           round8(4 * m) + 64;
 }
 
 void carve(Plane* w, uint8_t* at) {
@@ -79,6 +94,7 @@ void carve(Plane* w, uint8_t* at) {
     w->edges = reinterpret_cast<Edge*>(take(int64_t(sizeof(Edge)) * (cap + 2)));
     w->start = reinterpret_cast<int32_t*>(take(4 * (m + 1)));
     w->flags = take(m);
+    w->order = reinterpret_cast<int32_t*>(take(4 * m));
     w->rows = w->mark;
 }
 
@@ -103,10 +119,36 @@ bool strictly_between(const double* a, const double* b, const double* p) {
     return std::min(a[j], b[j]) < p[j] && p[j] < std::max(a[j], b[j]);
 }
 
-bool in_conflict(const Plane& w, int32_t s, const double* p) {
+// The rank of a point in the tie-break of cocircular points.
+int64_t rank(const Plane& w, int32_t v) {
+    for (int k = 0; k < 3; ++k)
+        if (v == w.first[k]) return k - 3;
+    return v;
+}
+
+// incircle with the lift of the highest-ranked of the four points raised
+// by an infinitesimal: p outside when it ranks highest; else the sign
+// follows the triangle with p in that vertex's place. Four distinct
+// cocircular points have no three on a line, so that sign is never 0.
+bool inside_circle(const Plane& w, const Tri& t, int32_t i, const double* p) {
+    const double* v[3] = {point(w, t.v[0]), point(w, t.v[1]), point(w, t.v[2])};
+    if (int s = incircle(v[0], v[1], v[2], p)) return s > 0;
+    int top = -1;
+    int64_t best = rank(w, i);
+    for (int k = 0; k < 3; ++k)
+        if (rank(w, t.v[k]) > best) {
+            best = rank(w, t.v[k]);
+            top = k;
+        }
+    if (top < 0) return false;
+    v[top] = p;
+    return orient2d(v[0], v[1], v[2]) > 0;
+}
+
+bool in_conflict(const Plane& w, int32_t s, int32_t i, const double* p) {
     const Tri& t = w.tri[s];
     const int g = ghost_corner(w, t);
-    if (g < 0) return incircle(point(w, t.v[0]), point(w, t.v[1]), point(w, t.v[2]), p) > 0;
+    if (g < 0) return inside_circle(w, t, i, p);
     const double* a = point(w, t.v[(g + 1) % 3]);
     const double* b = point(w, t.v[(g + 2) % 3]);
     const int o = orient2d(a, b, p);
@@ -157,7 +199,7 @@ int insert(Plane* w, int32_t i) {
     for (int64_t c = 0; c < nc; ++c) {
         for (int32_t n : w->tri[w->cav[c]].nb) {
             if (w->mark[n] == in || w->mark[n] == out) continue;
-            const bool conflict = in_conflict(*w, n, p);
+            const bool conflict = in_conflict(*w, n, i, p);
             w->mark[n] = conflict ? in : out;
             if (conflict) w->cav[nc++] = n;
         }
@@ -224,6 +266,84 @@ bool first_triangle(const Plane& w, int32_t* a, int32_t* b, int32_t* q) {
     *q = int32_t(k);
     if (orient2d(point(w, lo), point(w, next), point(w, int32_t(k))) < 0) std::swap(*a, *b);
     return true;
+}
+
+// The index of a point of the 2^32-by-2^32 grid along the Hilbert curve.
+uint64_t hilbert_index(uint32_t x, uint32_t y) {
+    uint64_t d = 0;
+    for (uint32_t s = 1u << 31; s != 0; s >>= 1) {
+        const uint32_t rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
+        d += uint64_t(s) * s * ((3 * rx) ^ ry);
+        if (ry == 0) {
+            if (rx) {
+                x = ~x;
+                y = ~y;
+            }
+            std::swap(x, y);
+        }
+    }
+    return d;
+}
+
+uint64_t mix(uint64_t z) {
+    z ^= z >> 30;
+    z *= 0xbf58476d1ce4e5b9u;
+    z ^= z >> 27;
+    z *= 0x94d049bb133111ebu;
+    return z ^ (z >> 31);
+}
+
+uint64_t bits_of(double x) {
+    if (x == 0) x = 0; // -0 repeats 0
+    uint64_t u;
+    std::memcpy(&u, &x, 8);
+    return u;
+}
+
+// The order of insertion of every point but the starting triangle's: by
+// round, the rounds of fewer points first (a point joins round r, counted
+// from the last, with probability 2^-(r + 1), by a hash of its coordinates,
+// so that repeated points share it), then along the Hilbert curve over the
+// points' bounding square, then by number, so that of repeated points the
+// lowest-numbered goes in first. The keys are sorted in the triangle area,
+// which is still free.
+void spatial_order(Plane* w) {
+    struct Key {
+        uint64_t h;
+        int32_t round;
+        int32_t index;
+    };
+    static_assert(sizeof(Key) <= 2 * sizeof(Tri), "the keys fit the triangle area");
+    const int64_t m = w->m;
+    double lo[2] = {point(*w, 0)[0], point(*w, 0)[1]};
+    double hi[2] = {lo[0], lo[1]};
+    for (int32_t i = 1; i < m; ++i)
+        for (int j = 0; j < 2; ++j) {
+            lo[j] = std::min(lo[j], point(*w, i)[j]);
+            hi[j] = std::max(hi[j], point(*w, i)[j]);
+        }
+    const double span = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+    auto grid = [&](double x, int j) {
+        uint64_t u = 0;
+        double_to_u64(std::min((x - lo[j]) / span, 1.0) * 4294967295.0, &u);
+        return uint32_t(u);
+    };
+    Key* keys = reinterpret_cast<Key*>(w->tri);
+    int64_t n = 0;
+    for (int32_t i = 0; i < m; ++i) {
+        if (i == w->first[0] || i == w->first[1] || i == w->first[2]) continue;
+        const double* p = point(*w, i);
+        const uint64_t hash = mix(bits_of(p[0]) ^ mix(bits_of(p[1])));
+        keys[n++] = {hilbert_index(grid(p[0], 0), grid(p[1], 1)),
+                     int32_t(std::countr_zero(hash | (uint64_t(1) << 40))), i};
+    }
+    std::sort(keys, keys + n, [](const Key& x, const Key& y) {
+        if (x.round != y.round) return x.round > y.round;
+        if (x.h != y.h) return x.h < y.h;
+        return x.index < y.index;
+    });
+    for (int64_t r = 0; r < n; ++r)
+        w->order[r] = keys[r].index;
 }
 
 // The triangle a, b, c (counterclockwise) and the ghosts on its edges.
@@ -308,10 +428,13 @@ int triangulate_plane(EngineContext* ctx, const double* xy, int64_t m, bool flag
         flag_line(&w);
         return push_triangulation(ctx, m, flags ? w.flags : nullptr, nullptr, 0, 3);
     }
+    w.first[0] = a;
+    w.first[1] = b;
+    w.first[2] = q;
+    spatial_order(&w);
     start_with(&w, a, b, q);
-    for (int32_t i = 0; i < m; ++i) {
-        if (i == a || i == b || i == q) continue;
-        if (int st = insert(&w, i)) return st;
+    for (int64_t r = 0; r < m - 3; ++r) {
+        if (int st = insert(&w, w.order[r])) return st;
         if (poll_break(ctx)) return ST_HALTED;
     }
     const int64_t k = gather(&w);

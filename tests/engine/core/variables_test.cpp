@@ -1,6 +1,7 @@
 // The variable area and local variables: the first-fit allocator with its
 // splitting and merging, assignment, reading, clearing and incrementing of
 // locals, and global variables shared by several locals.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -357,6 +358,72 @@ TEST(Locals, ClearReleasesTheBlock) {
     EXPECT_EQ(variable_cells_used(ctx), used);
     EXPECT_EQ(clear_local(ctx, 4), 0);
     EXPECT_EQ(push_local_copy(ctx, 4), 120);
+}
+
+// Cells given in front of a block: the first step moves the block behind
+// room of its own, later steps take that room without moving anything, a
+// step that would use it up moves the block again, and the room goes with
+// the block.
+TEST(GrowFront, RoomInFrontServesLaterStepsAndGoesWithTheBlock) {
+    TestEngine e;
+    EngineContext* ctx = e.ctx();
+    const int32_t used = variable_cells_used(ctx);
+    ASSERT_EQ(assign(ctx, 4, {1, 2}), 0);
+    int32_t cell = slot_of(ctx, 4);
+    const int32_t n = varblock_cells(ctx, cell);
+    const std::vector<uint64_t> data(varblock_data(ctx, cell), varblock_data(ctx, cell) + n);
+    int32_t fresh = 0;
+    ASSERT_EQ(varblock_grow_front(ctx, cell, 2, &fresh), 0);
+    EXPECT_FALSE(in_use(ctx, cell));
+    const int32_t room = n / 2 + 16;
+    EXPECT_EQ(varblock_cells(ctx, fresh - room - 1), room);
+    int32_t cells = n + 2;
+    // Steps take the room two cells at a time while one cell would stay;
+    // the step after them moves the block.
+    const int last = (room - 1) / 2;
+    for (int step = 0; step <= last; ++step) {
+        cell = fresh;
+        ASSERT_EQ(varblock_cells(ctx, cell), cells);
+        const uint64_t* at = varblock_data(ctx, cell) + (cells - n);
+        EXPECT_EQ(std::vector<uint64_t>(at, at + n), data) << step;
+        ASSERT_EQ(varblock_grow_front(ctx, cell, 2, &fresh), 0);
+        cells += 2;
+        EXPECT_EQ(fresh == cell - 2, step < last) << step;
+    }
+    ctx->desc_base[kFrameHeaderWords + 4] = fresh;
+    EXPECT_EQ(clear_local(ctx, 4), 0);
+    EXPECT_EQ(variable_cells_used(ctx), used);
+}
+
+// A global's block survives a stack reset without the room in front of it,
+// which no global owns: the room is released and the value reads back.
+TEST(GrowFront, StackResetReleasesTheRoomOfASurvivingGlobal) {
+    TestEngine e;
+    EngineContext* ctx = e.ctx();
+    auto* entry = reinterpret_cast<int32_t*>(ctx->code_base + 8);
+    const int32_t words[4] = {1, -17, -1, -1};
+    std::memcpy(entry, words, sizeof words);
+    ctx->fun_count = 2;
+    int32_t cell;
+    ASSERT_EQ(alloc_variable(ctx, 4, &cell), 0);
+    for (int k = 0; k < 4; ++k)
+        varblock_data(ctx, cell)[k] = 100 + k;
+    int32_t fresh;
+    ASSERT_EQ(varblock_grow_front(ctx, cell, 2, &fresh), 0);
+    entry[2] = fresh;
+    const int32_t room_cell = fresh - varblock_header(ctx, fresh - 1)[1] - 1;
+    ASSERT_TRUE(in_use(ctx, room_cell));
+    engine_reset_stacks(ctx);
+    EXPECT_TRUE(in_use(ctx, fresh));
+    EXPECT_FALSE(in_use(ctx, room_cell));
+    EXPECT_EQ(varblock_header(ctx, fresh - 1)[1], 0u);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(varblock_data(ctx, fresh)[2 + k], uint64_t(100 + k));
+    // With no room left, the next step moves the block.
+    int32_t moved;
+    ASSERT_EQ(varblock_grow_front(ctx, fresh, 2, &moved), 0);
+    EXPECT_NE(moved, fresh - 2);
+    EXPECT_FALSE(in_use(ctx, fresh));
 }
 
 TEST(Locals, IndexBeyondTheFrameIsRefused) {

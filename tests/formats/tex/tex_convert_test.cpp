@@ -202,6 +202,49 @@ TEST(TexConvert, ExactMathml) {
     }
 }
 
+// Tables of many rows, with and without a final row separator, nested in
+// a cell, and a matrix whose first row is empty: every row in its place.
+TEST(TexConvert, LongTablesKeepEveryRow) {
+    const std::string cell = "<mtd><mi>a</mi></mtd><mtd><mi>b</mi></mtd>";
+    for (const bool array : {true, false})
+        for (const bool final_separator : {false, true}) {
+            const int rows = 1000;
+            const std::string sep = array ? "\\\\ " : "\\cr ";
+            std::string text = array ? "\\begin{array}{cc}" : "\\pmatrix{";
+            std::string rows_out;
+            for (int k = 0; k < rows; ++k) {
+                text += k + 1 < rows || final_separator ? "a&b" + sep : "a&b";
+                rows_out += "<mtr>" + cell + "</mtr>";
+            }
+            // An array keeps the empty row after a final separator.
+            if (array && final_separator) rows_out += "<mtr><mtd><none/></mtd></mtr>";
+            text += array ? "\\end{array}" : "}";
+            const TexRun r = tex_run(text, 7, 1 << 22);
+            ASSERT_EQ(r.status, 0) << array << final_separator;
+            EXPECT_EQ(r.mathml, array ? "<mtable>" + rows_out + "</mtable>"
+                                      : "<mfenced><mtable>" + rows_out + "</mtable></mfenced>");
+        }
+    const struct {
+        const char* text;
+        const char* mathml;
+    } cases[] = {
+        {"\\begin{array}{c}a\\\\\\begin{array}{c}x\\\\y\\end{array}\\\\c\\end{array}",
+         "<mtable><mtr><mtd><mi>a</mi></mtd></mtr><mtr><mtd><mtable><mtr><mtd><mi>x</mi></mtd></"
+         "mtr>"
+         "<mtr><mtd><mi>y</mi></mtd></mtr></mtable></mtd></mtr><mtr><mtd><mi>c</mi></mtd></mtr>"
+         "</mtable>"},
+        {"\\matrix{\\cr a\\cr b}",
+         "<mtable><mtr><mtd><none/></mtd></mtr><mtr><mtd><mi>a</mi></mtd></mtr><mtr><mtd><mi>b</mi>"
+         "</mtd></mtr></mtable>"},
+        {"\\matrix{\\cr}", "<mtable><mtr><mtd><none/></mtd></mtr></mtable>"},
+    };
+    for (const auto& c : cases) {
+        const TexRun r = tex_run(c.text);
+        ASSERT_EQ(r.status, 0) << c.text;
+        EXPECT_EQ(r.mathml, c.mathml) << c.text;
+    }
+}
+
 TEST(TexConvert, ReferencesInTextPassAsWritten) {
     // A reference may be meant; the XML reader then names the entity it lacks.
     const TexRun r = tex_run("\\hbox{a&ndash;b}");
