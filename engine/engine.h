@@ -364,7 +364,7 @@ int register_system_libraries_without_lapack(EngineContext* ctx,
 // "+write" (LF), "+iocbuffering", "+iocontrol", quit and vkfilepath have no
 // handler yet (install_app_hooks fills them). Its records are the host
 // table's, in the runtime's order. (system/host_library.cpp)
-constexpr int kAppHostTableCapacity = 32;
+constexpr int kAppHostTableCapacity = 64;
 extern const BuiltinRecord kAppHostTableTemplate[];
 // Registers the tables of a runtime host in their one order, all or none:
 // the engine's table, the runtime's main table, the host-hook table, the
@@ -451,6 +451,13 @@ int utf8_encode_chars(int* pos, uint8_t* out, const uint16_t* src, int n, int si
 using FileDialogFn = int (*)(int save, const char* title, const char* text, char* path, int size,
                              uintptr_t arg);
 void set_file_dialog(FileDialogFn fn, uintptr_t arg);
+
+// The host's opener of URLs behind launchurl, process-wide: the URL as
+// UTF-8, terminated; true when it was opened. Only URLs of the schemes
+// http, https, ftp, gopher, nntp, news, mailto and file reach it; without
+// one launchurl answers false. (system/host_env.cpp)
+using UrlOpenerFn = bool (*)(const char* url, uintptr_t arg);
+void set_url_opener(UrlOpenerFn fn, uintptr_t arg);
 
 // ---------------------------------------------------------------------------
 // Errors. (engine/core/errors.cpp)

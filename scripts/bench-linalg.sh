@@ -4,10 +4,13 @@
 # DGESVD('A', 'A') called directly (bench/linalg/linalg_direct.cpp, on copies),
 # then bench/linalg/linalg.m in ozm and in GNU Octave, with the same
 # matrices everywhere, all on OPENBLAS_NUM_THREADS=1 (THREADS=n to change);
-# then the order 1000 once more at OpenBLAS's default thread count. Prints
+# then the order 1000 once more at OpenBLAS's default thread count, and
+# ozm's x = A\b at n = 1000 at its own thread choice, on the machine as it
+# is and under a load the script makes (a busy loop on every core, ended
+# after LOAD_SECONDS, 60), which must stay within 2x of the first. Prints
 # the BLAS each side loads and one table of medians with the ratios
 # ozm/direct and ozm/Octave. Residuals are checked untimed; a failed check
-# makes the status 1. Installs Octave from its Debian package when it is
+# or a loaded solve beyond 2x makes the status 1. Installs Octave from its Debian package when it is
 # missing (never the build or the tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -77,7 +80,8 @@ for op in 'A*B' 'A\B' 'eig' 'svd'; do
     done
 done
 
-# The order 1000 at OpenBLAS's default thread count (all cores unless set).
+# The order 1000 at the default thread count: OpenBLAS's own for the direct
+# calls, ozm's choice (the cores it can use) for ozm.
 unset OPENBLAS_NUM_THREADS
 run_table "$tmp/direct_all" "$direct" "$runs"
 run_table "$tmp/ozm_all" "$ozm" bench/linalg/linalg.m
@@ -85,4 +89,25 @@ d=$(awk '$1 == 1000 && NF == 3' "$tmp/direct_all")
 o=$(awk '$1 == 1000 && NF == 3' "$tmp/ozm_all")
 echo "default threads, n = 1000: direct A*B $(cut -d' ' -f2 <<<"$d") ms, A\\B $(cut -d' ' -f3 <<<"$d") ms;" \
      "ozm A*B $(cut -d' ' -f2 <<<"$o") ms, A\\B $(cut -d' ' -f3 <<<"$o") ms"
+
+# x = A\b at n = 1000 at ozm's own thread count, then under a busy loop on
+# every core the process may use, each in a session of its own as other
+# programs are (the scheduler shares the processor between sessions); the
+# loops end by themselves.
+run_table "$tmp/solve_quiet" "$ozm" bench/linalg/solve.m
+loops=()
+for _ in $(seq "$(nproc)"); do
+    setsid timeout "${LOAD_SECONDS:-60}" sh -c 'while :; do :; done' &
+    loops+=($!)
+done
+run_table "$tmp/solve_loaded" "$ozm" bench/linalg/solve.m
+kill "${loops[@]}" 2>/dev/null || true
+wait "${loops[@]}" 2>/dev/null || true
+q=$(awk '$1 == "solve" {print $3}' "$tmp/solve_quiet")
+l=$(awk '$1 == "solve" {print $3}' "$tmp/solve_loaded")
+echo "ozm A\\b, n = 1000, own thread count: $q ms as the machine is, $l ms with $(nproc) busy loops"
+if ! awk -v q="$q" -v l="$l" 'BEGIN { exit !(q > 0 && l > 0 && l <= 2 * q) }'; then
+    echo "bench-linalg: the loaded solve took more than twice the quiet one" >&2
+    status=1
+fi
 exit $status

@@ -9,7 +9,8 @@ extern const BuiltinRecord kEngineLibraryTable[];
 
 // The system's host table (system/host_library.cpp): tic, toc, clock,
 // posixtime, getfile and putfile in group "@OZM", setenv and unsetenv in
-// group "@unix", hasfeature, and the lapack group (numlib/lapack). The
+// group "@unix", hasfeature, the lapack group (numlib/lapack), launchurl in
+// group "@lnchurl" and getenv in group "@unix". The
 // host-hook table of runtime hosts (kAppHostTableTemplate, defined there
 // too) takes its builtins in the runtime's order.
 extern const BuiltinRecord kHostLibraryTable[];

@@ -1,5 +1,6 @@
 // The host's own builtins beyond the stopwatch: the date and time (clock,
-// posixtime) and the file dialogs (getfile, putfile).
+// posixtime), the file dialogs (getfile, putfile), the environment (getenv)
+// and the URL opener (launchurl).
 #pragma once
 
 #include <string>
@@ -24,6 +25,13 @@ struct ClockSources {
     long (*utc_offset)(double wall);
 };
 void host_clock_use(const ClockSources* sources);
+
+// value = getenv(name): the process environment's value, a character per
+// byte; '' when the name is not set.
+int builtin_getenv(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+// [opened] = launchurl(url): hands a URL of a known scheme to the host's
+// opener (set_url_opener); false without one.
+int builtin_launchurl(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 
 // path = getfile([title [, types]]) and path = putfile([title [, name]]).
 int builtin_getfile(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);

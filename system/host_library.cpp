@@ -1,11 +1,13 @@
 // The system's host table, written once: the stopwatch, the date and time and
 // the file dialogs in group "@OZM", the environment in group "@unix", the
 // feature test in group "@Velkorn", then the lapack group of linear-algebra
-// builtins, with the Fourier transforms on FFTW at its end. The console host registers it as it
-// stands, right after the engine's own table. Runtime hosts register the same builtins in an order
-// of their own, behind their hooks (kAppHostTableTemplate): each host's
-// saved images number the records by its order, so both orders stay, and
-// the runtime's is taken from this table by name.
+// builtins, with the Fourier transforms on FFTW at its end, then launchurl
+// and getenv, added later and so last. The console host registers it as it
+// stands, right after the engine's own table. Runtime hosts register the same
+// builtins in an order of their own, behind their hooks
+// (kAppHostTableTemplate): each host's saved images number the records by
+// its order, so both orders stay, and the runtime's is taken from this table
+// by name, the lapack group from the same list.
 #include "system/engine_library.h"
 
 #include <array>
@@ -32,29 +34,29 @@ const BuiltinRecord kHostLibraryTable[] = {
     {handler_address(not_supported_stub), 0, 0, "unsetenv", 1, 1, 0, 0},
     {nullptr, 0, 0, "@Velkorn", 0, 0, 0, 0},
     {handler_address(builtin_hasfeature), 0, 0, "hasfeature", 1, 1, 1, 1},
-#define LAPACK_MARKER(name) {nullptr, 0, 0, name, 0, 0, 0, 0},
-#define LAPACK_RECORD(handler, selector, name, min_in, max_in, min_out, max_out)                   \
-    {handler_address(handler), selector, 0, name, min_in, max_in, min_out, max_out},
-#include "numlib/lapack/lapack_records.def"
-#undef LAPACK_MARKER
-#undef LAPACK_RECORD
-    {handler_address(fftw_fft), 'f', 0, "fft", 1, 3, 1, 1},
-    {handler_address(fftw_fft), 'i', 0, "ifft", 1, 3, 1, 1},
-    {handler_address(fftw_fftn), '2', 0, "fft2", 1, 3, 1, 1},
-    {handler_address(fftw_fftn), 'I', 0, "ifft2", 1, 3, 1, 1},
-    {handler_address(fftw_fftn), 'f', 0, "fftn", 1, 2, 1, 1},
-    {handler_address(fftw_fftn), 'i', 0, "ifftn", 1, 2, 1, 1},
+#include "system/host_lapack_group.inc"
+    {nullptr, 0, 0, "@lnchurl", 0, 0, 0, 0},
+    {handler_address(builtin_launchurl), 0, 0, "launchurl", 1, 1, 0, 1},
+    {nullptr, 0, 0, "@unix", 0, 0, 0, 0},
+    {handler_address(builtin_getenv), 0, 0, "getenv", 1, 1, 1, 1},
     BuiltinRecord{},
 };
 
 const BuiltinRecord* host_table_without_lapack() {
-    // The same records up to the group's marker, made on first use, after
-    // the table itself was initialised.
+    // The same records without the group (from its marker to the next
+    // library or group marker), made on first use, after the table itself
+    // was initialised.
     static const auto table = [] {
         std::array<BuiltinRecord, std::size(kHostLibraryTable)> t{};
+        bool in_group = false;
+        size_t n = 0;
         for (size_t k = 0; kHostLibraryTable[k].name[0] != 0; ++k) {
-            if (std::strcmp(kHostLibraryTable[k].name, "!lapack") == 0) break;
-            t[k] = kHostLibraryTable[k];
+            const char* name = kHostLibraryTable[k].name;
+            if (std::strcmp(name, "!lapack") == 0)
+                in_group = true;
+            else if (name[0] == '!' || name[0] == '@')
+                in_group = false;
+            if (!in_group) t[n++] = kHostLibraryTable[k];
         }
         return t;
     }();
@@ -75,7 +77,7 @@ BuiltinRecord host_record(const char* name) {
 
 // The runtime hosts' order: their hooks, quit and vkfilepath as empty slots
 // (install_app_hooks fills them in a host's copy), then the host table's
-// builtins without the lapack group, under the groups of that order.
+// builtins, the lapack group among them, under the groups of that order.
 const BuiltinRecord kAppHostTableTemplate[] = {
     {nullptr, 0, 0, "!OZM", 0, 0, 0, 0},
     {nullptr, 0, 0, "+write", NEWLINE_LF, 0, 0, 0},
@@ -94,7 +96,11 @@ const BuiltinRecord kAppHostTableTemplate[] = {
     {nullptr, 0, 0, "@VKdlg", 0, 0, 0, 0},
     host_record("getfile"),
     host_record("putfile"),
+#include "system/host_lapack_group.inc"
+    {nullptr, 0, 0, "@lnchurl", 0, 0, 0, 0},
+    host_record("launchurl"),
     {nullptr, 0, 0, "@unix", 0, 0, 0, 0},
+    host_record("getenv"),
     host_record("setenv"),
     host_record("unsetenv"),
     BuiltinRecord{},

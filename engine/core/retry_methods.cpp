@@ -274,6 +274,48 @@ const BuiltinRecord* native_record(EngineContext* ctx, int32_t kind, const char*
 // assignment calls the record by its number from a fragment instead, since
 // the method may run code of its own before its result exists; the call
 // there reaches the method through this retry once more.
+// What an index on a native object looked like before the retry arranged
+// it: the object or its reference on top (kept when small, as references
+// are) and the location of the failing instruction. A method short of room
+// gets that back, so that the instruction runs again once the block grew.
+class IndexUndo {
+public:
+    void save(EngineContext* ctx) {
+        const ValueDescriptor* d = value_descriptor(ctx, 0);
+        kept_ = d->size <= kUnits;
+        if (kept_) {
+            const ValueRecord head{d->flags, d->size, d->kind, 0};
+            std::memcpy(record_, &head, sizeof head);
+            std::memcpy(record_ + 2, value_payload(ctx, 0), size_t(d->size) * 8);
+        }
+        desc_top_ = ctx->desc_top;
+        data_top_ = ctx->data_top;
+        location_ = ctx->location;
+    }
+    // After the arrangement: only the subs struct was pushed above the value.
+    void arranged(EngineContext* ctx) {
+        kept_ = kept_ && ctx->desc_top == desc_top_ + 3;
+        arranged_desc_ = ctx->desc_top;
+        arranged_data_ = ctx->data_top;
+    }
+    // The method failed with st, leaving the arranged stacks as they were.
+    void restore(EngineContext* ctx, int st) const {
+        if (!kept_ || !status_asks_growth(st) || ctx->desc_top != arranged_desc_ ||
+            ctx->data_top != arranged_data_)
+            return;
+        stack_drop_to(ctx, desc_top_ - 3);
+        if (push_value_record(ctx, record_) != 0) return;
+        if (ctx->desc_top == desc_top_ && ctx->data_top == data_top_) ctx->location = location_;
+    }
+
+private:
+    static constexpr int kUnits = 8;
+    uint64_t record_[2 + kUnits] = {};
+    bool kept_ = false;
+    int32_t desc_top_ = 0, data_top_ = 0, arranged_desc_ = 0, arranged_data_ = 0;
+    CodeLocation location_{};
+};
+
 int native_method(EngineContext* ctx, const RetryPlan& plan, const CodeWord** resume) {
     const int m = plan.shape == RETRY_ASSIGN ? 1 : plan.nargout;
     int32_t number = 0;
@@ -288,15 +330,23 @@ int native_method(EngineContext* ctx, const RetryPlan& plan, const CodeWord** re
         const CodeWord call[] = {CodeWord(kFirstBuiltinOpcode + number), 3, 1};
         return enter_subsasgn(ctx, plan, call, 3, resume);
     }
-    if (plan.shape == RETRY_INDEX)
+    IndexUndo undo;
+    if (plan.shape == RETRY_INDEX) {
+        const bool plain = !is_bound_opcode(plan.opcode) && ctx->desc_top >= 3;
+        if (plain) undo.save(ctx);
         if (int st = arrange_index(ctx, plan)) return st;
+        if (plain) undo.arranged(ctx);
+    }
     code_offset(ctx, plan.next);
     ctx->current_class = plan.typed_kind;
     // The failure that led here is the method's to report now: its message
     // must not stand for a code the method returns without one.
     err_set_message(ctx, 0, nullptr, 0, false);
     err_clear_location(ctx);
-    if (int st = call_builtin_handler(ctx, rec, plan.nargin, m)) return st;
+    if (int st = call_builtin_handler(ctx, rec, plan.nargin, m)) {
+        undo.restore(ctx, st);
+        return st;
+    }
     *resume = code_pointer(ctx);
     return 0;
 }

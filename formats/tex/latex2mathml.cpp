@@ -93,12 +93,19 @@ int builtin_latex2mathml(EngineContext* ctx, int nargin, int, uintptr_t) {
     const int st = tex_to_mathml(&conv, static_cast<int32_t*>(start), tex, tex_length,
                                  utf16_next_codepoint, latex_param_callback, &record,
                                  display ? kTexDisplayFlags : kTexInlineFlags, int32_t(units));
-    if (st != 0)
-        return record.status != 0 ? record.status : raise(ctx, "tex:convert", tex_error_text(st));
+    if (record.status != 0) return record.status;
+    // A work area that filled up asks for twice its room, until the
+    // converter's counts would not keep it.
+    const bool can_grow = units < kMaxWorkUnits;
+    if ((st == TEX_STACK_OVERFLOW || st == TEX_WRITE_OVERFLOW) && can_grow)
+        return data_short_of(ctx, bytes / 4);
+    if (st != 0) return raise(ctx, "tex:convert", tex_error_text(st));
     const char* text = nullptr;
     int32_t length = 0;
-    if (int out = tex_output_utf8(&conv, &text, &length))
+    if (int out = tex_output_utf8(&conv, &text, &length)) {
+        if (out == TEX_STACK_OVERFLOW && can_grow) return data_short_of(ctx, bytes / 4);
         return raise(ctx, "tex:output", tex_error_text(out));
+    }
     // The string is pushed where the work area begins: the text first moves
     // to the far end, clear of the string and its header.
     const int64_t string_bytes = 64 + 2 * int64_t(length);

@@ -36,9 +36,18 @@ public:
             capacity_ = count_;
         }
     }
-    // The nodes as a list, packed once.
+    // The nodes as a list, packed once. The room for all of them is asked
+    // for at once, measured on the first, so that a long list grows the
+    // block in one round.
     int push(EngineContext* ctx, int32_t class_word, const DomDocSlot* slot) const {
         const int32_t top = ctx->desc_top;
+        if (count_ > 1) {
+            const int32_t data = ctx->data_top;
+            if (int st = dom_push_node(ctx, class_word, nodes_[0], slot)) return st;
+            const int64_t units = int64_t(ctx->data_top - data);
+            stack_drop_to(ctx, top);
+            if (int st = stack_check_room(ctx, int64_t(count_) + 1, units * count_ + 16)) return st;
+        }
         int st = 0;
         for (int32_t k = 0; k < count_ && st == 0; ++k)
             st = dom_push_node(ctx, class_word, nodes_[k], slot);

@@ -82,7 +82,7 @@ int solve_real_square(EngineContext* ctx, bool right) {
     int32_t* ipiv = w.take_ints(n);
     const int ni = int(n), parts = b.im ? 2 : 1;
     int info = 0;
-    lapack::begin_call();
+    lapack::begin_call(n, n, n);
     dgetrf_(&ni, &ni, a.re, &ni, ipiv, &info);
     if (int st = lapack::end_call(info)) return st;
     if (info > 0) {
@@ -90,7 +90,7 @@ int solve_real_square(EngineContext* ctx, bool right) {
         return stack_drop_below(ctx, 1, 1);
     }
     const double one = 1;
-    lapack::begin_call();
+    lapack::begin_call(n, n, b.count() / std::max<int64_t>(n, 1));
     if (right) {
         // B' (n-by-k, its imaginary block the next k columns) = A' X'.
         const int k = int(b.rows * parts);
@@ -141,7 +141,7 @@ int solve_complex_square(EngineContext* ctx, bool right) {
     }
     const int ni = int(n), ki = int(k);
     int info = 0;
-    lapack::begin_call();
+    lapack::begin_call(n, n, k);
     zgesv_(&ni, &ki, az, &ni, ipiv, bz, &ni, &info);
     if (int st = lapack::end_call(info)) return st;
     if (info > 0) {
@@ -214,7 +214,7 @@ int solve_least_squares(EngineContext* ctx, bool right) {
     const double rcond = double(p) * kEps;
     int rank = 0, info = 0, lwork = 0;
     double* work = w.rest(width, &lwork);
-    lapack::begin_call();
+    lapack::begin_call(p, q, q + nrhs);
     if (complex)
         zgelss_(&ri, &ci, &ki, m, &ri, rhs, &pi, s, &rcond, &rank, work, &lwork, rwork, &info);
     else

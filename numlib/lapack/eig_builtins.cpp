@@ -119,7 +119,7 @@ int eig_hermitian(EngineContext* ctx, int outputs, const Mat& a) {
     const char jobz = outputs == 2 ? 'V' : 'N';
     const int ni = int(n);
     int info = 0;
-    lapack::begin_call();
+    lapack::begin_call(n, n, n);
     if (complex)
         zheev_(&jobz, "L", &ni, copy, &ni, values, work, &lwork, rwork, &info, 1, 1);
     else
@@ -185,7 +185,7 @@ int eig_one(EngineContext* ctx, int outputs, const Mat& a) {
     const char jobvr = t ? 'V' : 'N';
     const int ni = int(n), one = 1, ldvr = t ? ni : 1;
     int info = 0;
-    lapack::begin_call();
+    lapack::begin_call(n, n, n);
     if (complex)
         zgeev_("N", &jobvr, &ni, copy, &ni, e.w, nullptr, &one, e.vr, &ldvr, work, &lwork, rwork,
                &info, 1, 1);
@@ -231,7 +231,7 @@ int eig_pencil(EngineContext* ctx, int outputs, const Mat& a, const Mat& b) {
     const char jobvr = t ? 'V' : 'N';
     const int ni = int(n), one = 1, ldvr = t ? ni : 1;
     int info = 0;
-    lapack::begin_call();
+    lapack::begin_call(n, n, n);
     if (complex)
         OZM_ZGEGV("N", &jobvr, &ni, ca, &ni, cb, &ni, e.w, beta, nullptr, &one, e.vr, &ldvr, work,
                   &lwork, rwork, &info, 1, 1);

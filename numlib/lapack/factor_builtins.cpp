@@ -42,7 +42,7 @@ int lapack_chol(EngineContext* ctx, int, int, uintptr_t) {
     to_lapack(a, r);
     const int ni = int(n);
     int info = 0;
-    lapack::begin_call();
+    lapack::begin_call(n, n, n);
     if (complex)
         zpotrf_("U", &ni, r, &ni, &info, 1);
     else
@@ -84,7 +84,7 @@ int lapack_hess(EngineContext* ctx, int, int nargout, uintptr_t) {
     to_lapack(a, h);
     const int ni = int(n), one = 1;
     int info = 0;
-    lapack::begin_call();
+    lapack::begin_call(n, n, n);
     if (complex)
         zgehrd_(&ni, &one, &ni, h, &ni, tau, work, &lwork, &info);
     else
@@ -97,7 +97,7 @@ int lapack_hess(EngineContext* ctx, int, int nargout, uintptr_t) {
         if (complex) std::fill(a.im + i * n, a.im + i * n + i - 1, 0.0);
     }
     if (outputs == 1) return 0;
-    lapack::begin_call();
+    lapack::begin_call(n, n, n);
     if (complex)
         zunghr_(&ni, &one, &ni, h, &ni, tau, work, &lwork, &info);
     else
@@ -135,7 +135,7 @@ int lapack_balance(EngineContext* ctx, int, int nargout, uintptr_t) {
     to_lapack(a, b);
     const int ni = int(n);
     int ilo = 0, ihi = 0, info = 0;
-    lapack::begin_call();
+    lapack::begin_call(n, n, n);
     if (complex)
         zgebal_("S", &ni, b, &ni, &ilo, &ihi, scale, &info, 1);
     else

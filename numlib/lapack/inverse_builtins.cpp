@@ -36,7 +36,7 @@ int lapack_inv(EngineContext* ctx, int, int, uintptr_t) {
     int32_t* ipiv = w.take_ints(n);
     const int ni = int(n);
     int info = 0;
-    lapack::begin_call();
+    lapack::begin_call(n, n, n);
     if (complex) {
         lapack::split_to_interleaved(n, n, a.re, a.im, lu);
         lapack::identity_complex(n, x);
@@ -100,7 +100,7 @@ int lapack_pinv(EngineContext* ctx, int nargin, int, uintptr_t) {
     const double rcond = tol >= 0 ? tol : double(p) * kEps;
     int rank = 0, info = 0, lwork = 0;
     double* work = w.rest(width, &lwork);
-    lapack::begin_call();
+    lapack::begin_call(p, q, p);
     if (complex)
         zgelss_(&pi, &qi, &pi, mz, &pi, x, &pi, s, &rcond, &rank, work, &lwork, rwork, &info);
     else

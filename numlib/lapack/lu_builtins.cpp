@@ -30,7 +30,7 @@ int square_or_one(EngineContext* ctx, Mat* a, bool* empty) {
 int factor(const Mat& a, double* lu, int32_t* ipiv) {
     const int n = int(a.rows);
     int info = 0;
-    lapack::begin_call();
+    lapack::begin_call(n, n, n);
     if (a.im) {
         lapack::split_to_interleaved(n, n, a.re, a.im, lu);
         zgetrf_(&n, &n, lu, &n, ipiv, &info);
@@ -103,7 +103,7 @@ int lu_rectangular(EngineContext* ctx, int outputs, const Mat& a0) {
     lapack::to_lapack(a, lu);
     const int mi = int(m), ni = int(n);
     int info = 0;
-    lapack::begin_call();
+    lapack::begin_call(m, n, f);
     if (f == 0)
         ; // nothing to factor, and LAPACK wants a leading dimension of 1
     else if (complex)
@@ -254,7 +254,7 @@ int lapack_rcond(EngineContext* ctx, int, int, uintptr_t) {
     const int ni = int(n);
     int info = 0;
     double anorm = 0, rcond = 0;
-    lapack::begin_call();
+    lapack::begin_call(n, n, n);
     if (complex) {
         lapack::split_to_interleaved(n, n, a.re, a.im, lu);
         anorm = zlange_("1", &ni, &ni, lu, &ni, rwork, 1);
@@ -265,7 +265,7 @@ int lapack_rcond(EngineContext* ctx, int, int, uintptr_t) {
         dgetrf_(&ni, &ni, lu, &ni, ipiv, &info);
     }
     if (int st = lapack::end_call(info)) return st;
-    lapack::begin_call();
+    lapack::begin_call(n, n, n);
     if (complex)
         zgecon_("1", &ni, lu, &ni, &anorm, &rcond, work, rwork, &info, 1);
     else

@@ -81,7 +81,7 @@ int lapack_logm_sqrtm(EngineContext* ctx, int, int nargout, uintptr_t selector) 
     lapack::split_to_interleaved(n, n, a.re, a.im, t);
     const int ni = int(n);
     int sdim = 0, info = 0, bwork = 0;
-    lapack::begin_call();
+    lapack::begin_call(n, n, n);
     zgees_("V", "N", nullptr, &ni, t, &ni, &sdim, eig, z, &ni, work, &lwork, rwork, &bwork, &info,
            1, 1);
     if (int st = lapack::end_call(info)) return st;
@@ -97,7 +97,7 @@ int lapack_logm_sqrtm(EngineContext* ctx, int, int nargout, uintptr_t selector) 
     // F = (Z f(T)) Z'.
     lapack::split_to_interleaved(n, n, t, t + nn, f);
     const double one[2] = {1, 0}, zero[2] = {0, 0};
-    lapack::begin_call();
+    lapack::begin_call(n, n, n);
     zgemm_("N", "N", &ni, &ni, &ni, one, z, &ni, f, &ni, zero, t, &ni, 1, 1);
     zgemm_("N", "C", &ni, &ni, &ni, one, t, &ni, z, &ni, zero, f, &ni, 1, 1);
     if (int st = lapack::end_call(0)) return st;

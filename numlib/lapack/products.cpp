@@ -77,7 +77,7 @@ int lapack_mtimes(EngineContext* ctx, int, int, uintptr_t) {
     if (int st = linalg::push_mat(ctx, a.rows, b.cols, a.im || b.im, &c)) return st;
     linalg::get_mat(ctx, 2, &a);
     linalg::get_mat(ctx, 1, &b);
-    lapack::begin_call();
+    lapack::begin_call(a.rows, a.cols, b.cols);
     product(a, b, c);
     if (int st = lapack::end_call(0)) {
         pop_top(ctx);

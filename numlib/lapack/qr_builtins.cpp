@@ -47,7 +47,7 @@ int lapack_qr(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
         lapack::transpose_to_lapack(m, n, a.re, x);
     const int mi = int(m), ni = int(n), fi = int(f), qi = int(qcols);
     int info = 0;
-    lapack::begin_call();
+    lapack::begin_call(m, n, f);
     if (outputs == 3) {
         std::fill(jpvt, jpvt + n, 0);
 #ifdef OZM_LAPACK_GGEV
@@ -94,7 +94,7 @@ int lapack_qr(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
     else
         lapack::upper_from_lapack_ld(rrows, n, x, m, r.re);
     if (int st = linalg::push_mat(ctx, m, qcols, complex, &q)) return st;
-    lapack::begin_call();
+    lapack::begin_call(m, qcols, f);
     if (complex)
         zung2r_(&mi, &qi, &fi, x, &mi, tau, work, &info);
     else

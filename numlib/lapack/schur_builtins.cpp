@@ -55,7 +55,7 @@ int lapack_schur(EngineContext* ctx, int, int nargout, uintptr_t) {
     const char jobvs = vectors ? 'V' : 'N';
     const int ni = int(n), ldvs = vectors ? ni : 1;
     int sdim = 0, info = 0, bwork = 0;
-    lapack::begin_call();
+    lapack::begin_call(n, n, n);
     if (complex)
         zgees_(&jobvs, "N", nullptr, &ni, t, &ni, &sdim, eig, vs, &ldvs, work, &lwork, rwork,
                &bwork, &info, 1, 1);
@@ -115,7 +115,7 @@ int lapack_qz(EngineContext* ctx, int, int nargout, uintptr_t) {
     const char jobvsl = vsl ? 'V' : 'N', jobvsr = vsr ? 'V' : 'N';
     const int ni = int(n), ldvsl = vsl ? ni : 1, ldvsr = vsr ? ni : 1;
     int sdim = 0, info = 0, bwork = 0;
-    lapack::begin_call();
+    lapack::begin_call(n, n, n);
     if (complex)
         zgges_(&jobvsl, &jobvsr, "N", nullptr, &ni, s, &ni, t, &ni, &sdim, alpha, beta, vsl, &ldvsl,
                vsr, &ldvsr, work, &lwork, rwork, &bwork, &info, 1, 1, 1);

@@ -66,7 +66,7 @@ int run_svd(EngineContext* ctx, const Mat& a, Svd* d) {
     const int mi = int(m), ni = int(n);
     const int ldu = d->jobu != 'N' ? mi : 1, ldvt = d->jobvt != 'N' ? ni : 1;
     int info = 0;
-    lapack::begin_call();
+    lapack::begin_call(m, n, f);
     if (complex) {
         lapack::split_to_interleaved(m, n, a.re, a.im, copy);
         zgesvd_(&d->jobu, &d->jobvt, &mi, &ni, copy, &mi, d->s, d->u, &ldu, d->vt, &ldvt, work,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numlib/lapack/blas_threads.h"
 #include "numlib/lapack/lapack_api.h"
 #include "numlib/linalg/linalg_util.h"
 
@@ -58,7 +59,8 @@ double* Workspace::rest(int64_t doubles_per, int* count) {
     return at_;
 }
 
-void begin_call() {
+void begin_call(int64_t m, int64_t n, int64_t k) {
+    choose_blas_threads(m, n, k);
     g_argument_error = 0;
 }
 

@@ -50,8 +50,9 @@ inline int64_t scratch_bytes(int64_t doubles, int64_t ints) {
 // A LAPACK call is bracketed by begin_call and end_call: 108 when LAPACK
 // reported a wrong argument (negative INFO, or a call of xerbla_), else 0.
 // Arguments are built here, so this marks a fault of ours, never a
-// success.
-void begin_call();
+// success. begin_call sets the thread count for a problem of about
+// m * n * k multiply-adds (blas_threads.h).
+void begin_call(int64_t m, int64_t n, int64_t k);
 int end_call(int info);
 
 // True when every real and imaginary part of the n values is finite.

@@ -2,6 +2,7 @@
 #include "runtime/block/variable_store.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -466,8 +467,69 @@ int var_store_clear_invalid(int32_t id, uint8_t* store, int32_t level) {
     return 0;
 }
 
+namespace {
+
+// A used block that compaction moves: from its index to its new one.
+struct BlockMove {
+    int32_t from, to;
+};
+
+// Every reference to a moved block follows it: the moves are in order of
+// `from`, so each reference is looked up by bisection.
+void rewrite_references(uint8_t* store, const BlockMove* moves, int32_t n) {
+    int32_t* r = records(store);
+    for (int32_t j = 0; j < words(store)[H_RECORD_COUNT]; ++j) {
+        if (has_rows(r))
+            for (int32_t level = 0; level < kStoreLevels; ++level) {
+                int32_t* w = row(r, level);
+                for (int32_t k = 1; k <= r[R_COUNT]; ++k) {
+                    if (w[k] < 0) continue;
+                    const BlockMove* m = std::lower_bound(
+                        moves, moves + n, w[k],
+                        [](const BlockMove& a, int32_t ref) { return a.from < ref; });
+                    if (m != moves + n && m->from == w[k]) w[k] = m->to;
+                }
+            }
+        r += r[R_SIZE];
+    }
+}
+
+// The same, one block at a time, when no list of moves could be made.
+void rewrite_references_of(uint8_t* store, int32_t from, int32_t to) {
+    const BlockMove move{from, to};
+    rewrite_references(store, &move, 1);
+}
+
+} // namespace
+
 void var_store_compact(uint8_t* store) {
     const int32_t total = words(store)[H_CELL_COUNT];
+    // The moves first, then every reference rewritten in one pass over the
+    // rows: rewriting per block would cost the rows once per block.
+    int32_t moved = 0;
+    for (int32_t read = 0, write = 0; read < total;) {
+        const int32_t* b = block(store, read);
+        if (b[0] != 0) {
+            if (read != write) ++moved;
+            write += b[1] + 1;
+        }
+        read += b[1] + 1;
+    }
+    auto* moves = static_cast<BlockMove*>(std::malloc(sizeof(BlockMove) * size_t(moved + 1)));
+    const bool listed = moves != nullptr;
+    if (listed) {
+        int32_t n = 0;
+        for (int32_t read = 0, write = 0; read < total;) {
+            const int32_t* b = block(store, read);
+            if (b[0] != 0) {
+                if (read != write) moves[n++] = BlockMove{read, write};
+                write += b[1] + 1;
+            }
+            read += b[1] + 1;
+        }
+        rewrite_references(store, moves, n);
+        std::free(moves);
+    }
     int32_t write = 0;
     for (int32_t read = 0; read < total;) {
         int32_t* b = block(store, read);
@@ -476,16 +538,7 @@ void var_store_compact(uint8_t* store) {
             if (read != write) {
                 // Blocks move down in order, so a reference rewritten here
                 // never equals the index of a block still to move.
-                int32_t* r = records(store);
-                for (int32_t j = 0; j < words(store)[H_RECORD_COUNT]; ++j) {
-                    if (has_rows(r))
-                        for (int32_t level = 0; level < kStoreLevels; ++level) {
-                            int32_t* w = row(r, level);
-                            for (int32_t k = 1; k <= r[R_COUNT]; ++k)
-                                if (w[k] == read) w[k] = write;
-                        }
-                    r += r[R_SIZE];
-                }
+                if (!listed) rewrite_references_of(store, read, write);
                 std::memmove(block(store, write), b, size_t(span) * 8);
             }
             write += span;

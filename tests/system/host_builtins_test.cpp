@@ -1,6 +1,10 @@
 // clock and posixtime with injected clocks, the filter of getfile, the file
 // dialogs through a fake host callback, and the order of the system's
 // tables.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "system/engine_library.h"
 #include "system/host_builtins.h"
 #include "system/libraries.h"
@@ -128,6 +132,72 @@ TEST(FileDialogs, ChosenPathOrEmptyWhenCancelled) {
     set_file_dialog(nullptr, 0);
 }
 
+std::vector<std::string> g_urls;
+bool record_url(const char* url, uintptr_t) {
+    g_urls.emplace_back(url);
+    return true;
+}
+
+// URLs of the known schemes reach the host's opener; other texts, and every
+// text without an opener, give false. The count of outputs decides what is
+// pushed: a value, the statement's no-value marker, or nothing.
+TEST(LaunchUrl, OpenerSchemesAndOutputs) {
+    TestEngine e;
+    EngineContext* ctx = e.ctx();
+    const int32_t depth = ctx->desc_top;
+    g_urls.clear();
+    struct Case {
+        const char* url;
+        bool with_opener;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"http://example.com/a b", true, true}, {"MAILTO:someone@example.com", true, true},
+        {"file:///tmp/x.html", true, true},     {"/usr/bin/xterm", true, false},
+        {"javascript:alert(1)", true, false},   {"http://example.com", false, false},
+    };
+    for (const Case& c : cases) {
+        set_url_opener(c.with_opener ? record_url : nullptr, 0);
+        ASSERT_EQ(push_text(ctx, c.url), 0);
+        ASSERT_EQ(builtin_launchurl(ctx, 1, 1, 0), 0) << c.url;
+        EXPECT_EQ(value_text(ctx), c.opened ? "true" : "false") << c.url;
+        pop_top(ctx);
+    }
+    EXPECT_EQ(g_urls,
+              (std::vector<std::string>{"http://example.com/a b", "MAILTO:someone@example.com",
+                                        "file:///tmp/x.html"}));
+    set_url_opener(record_url, 0);
+    ASSERT_EQ(push_text(ctx, "http://a"), 0);
+    ASSERT_EQ(builtin_launchurl(ctx, 1, 0, 0), 0);
+    EXPECT_EQ(ctx->desc_top, depth);
+    ASSERT_EQ(push_text(ctx, "http://b"), 0);
+    ASSERT_EQ(builtin_launchurl(ctx, 1, -1, 0), 0);
+    EXPECT_NE(ctx->desc_top, depth);
+    pop_top(ctx);
+    ASSERT_EQ(push_real(ctx, 5), 0);
+    EXPECT_EQ(builtin_launchurl(ctx, 1, 1, 0), ST_WRONG_ARG_TYPE);
+    pop_top(ctx);
+    EXPECT_EQ(ctx->desc_top, depth);
+    set_url_opener(nullptr, 0);
+}
+
+// getenv: a character per byte of the value; a name that is not set gives
+// the empty text.
+TEST(GetEnv, ValueOrEmpty) {
+    TestEngine e;
+    EngineContext* ctx = e.ctx();
+    setenv("OZM_TEST_GETENV", "a=b c", 1);
+    ASSERT_EQ(push_text(ctx, "OZM_TEST_GETENV"), 0);
+    ASSERT_EQ(builtin_getenv(ctx, 1, 1, 0), 0);
+    EXPECT_EQ(value_text(ctx), "'a=b c'");
+    pop_top(ctx);
+    unsetenv("OZM_TEST_GETENV");
+    ASSERT_EQ(push_text(ctx, "OZM_TEST_GETENV"), 0);
+    ASSERT_EQ(builtin_getenv(ctx, 1, 1, 0), 0);
+    EXPECT_EQ(value_text(ctx), "''");
+    pop_top(ctx);
+}
+
 // The system's tables, in registration order: builtin numbers of saved code
 // depend on it.
 TEST(SystemTables, OrderAndRecords) {
@@ -147,10 +217,11 @@ TEST(SystemTables, OrderAndRecords) {
               "@OZM tic toc clock posixtime getfile putfile @unix setenv "
               "unsetenv @Velkorn hasfeature !lapack =lapack balance chol cond det eig hess inv "
               "logm lu mldivide mrdivide mtimes null orth pinv qr qz rank rcond schur sqrtm svd "
-              "fft ifft fft2 ifft2 fftn ifftn");
-    // The test option's table stops before the group.
-    EXPECT_EQ(names(host_table_without_lapack()), "@OZM tic toc clock posixtime getfile putfile "
-                                                  "@unix setenv unsetenv @Velkorn hasfeature");
+              "fft ifft fft2 ifft2 fftn ifftn @lnchurl launchurl @unix getenv");
+    // The test option's table leaves the group out.
+    EXPECT_EQ(names(host_table_without_lapack()),
+              "@OZM tic toc clock posixtime getfile putfile @unix setenv unsetenv @Velkorn "
+              "hasfeature @lnchurl launchurl @unix getenv");
     EXPECT_EQ(names(tables[2]), "@OZM =fileio fopen +read +write +fclose +iocontrol +readlib "
                                 "+convertcharset");
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <random>
@@ -274,6 +275,37 @@ TEST(VariableStore, SmallResizeStepsKeepEveryReference) {
     // The room gained can be used.
     ASSERT_EQ(set_bytes(s, 0, 0, 3, 50, 99), 0);
     EXPECT_EQ(seed_of(s, 0, 0, 3), 99);
+}
+
+// Compaction moves thousands of blocks under many more references in one
+// pass over the rows (block by block it took seconds here, and grew with
+// the square of the blocks), and every value and count survives it.
+TEST(VariableStore, CompactionOfManyBlocksIsLinear) {
+    constexpr int32_t kVars = 12000;
+    Store st(8 << 20);
+    uint8_t* s = st.s();
+    ASSERT_EQ(var_store_add_record(s, 0), 0);
+    for (int32_t v = 0; v <= kVars; ++v)
+        ASSERT_EQ(var_store_add_var(0, s, v, 0), 0);
+    ASSERT_EQ(var_store_reset(0, s), 0);
+    for (int32_t v = 0; v < kVars; ++v)
+        ASSERT_EQ(set_bytes(s, 0, 0, v, 1, v % 200), 0);
+    // A value fills the rest of the cells; every other small one goes, so
+    // only holes of one cell are left.
+    const int32_t rest = var_store_info(s).cell_count - 2 * kVars - 3;
+    ASSERT_EQ(set_bytes(s, 0, 0, kVars, rest, 77), 0);
+    for (int32_t v = 0; v < kVars; v += 2)
+        ASSERT_EQ(set_bytes(s, 0, 0, v, 0, 0), 0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(set_bytes(s, 0, 0, 0, 3, 5), 0);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_EQ(seed_of(s, 0, 0, 0), 5);
+    for (int32_t v = 1; v < kVars; v += 2)
+        ASSERT_EQ(seed_of(s, 0, 0, v), v % 200) << v;
+    EXPECT_EQ(seed_of(s, 0, 0, kVars), 77);
+    check_counts(s);
 }
 
 // A plain model: per instance a list of levels, each a value per variable.
