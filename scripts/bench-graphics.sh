@@ -15,6 +15,9 @@ missing=()
 /usr/bin/python3 -c 'import matplotlib' 2>/dev/null || missing+=(python3-matplotlib)
 command -v octave-cli >/dev/null 2>&1 || missing+=(octave)
 command -v gnuplot >/dev/null 2>&1 || missing+=(gnuplot-nox)
+# Octave's PNGs go through Ghostscript; its axes need the FreeFont faces.
+command -v gs >/dev/null 2>&1 || missing+=(ghostscript)
+[ -e /usr/share/fonts/opentype/freefont/FreeSans.otf ] || missing+=(fonts-freefont-otf)
 if [ ${#missing[@]} -gt 0 ]; then
     if [ "$(id -u)" != 0 ]; then
         echo "bench-graphics: missing ${missing[*]}; install these Debian packages" >&2
@@ -36,10 +39,12 @@ ozm() {
         -c "draw $tmp/ozm.png" >/dev/null
 }
 mpl() { /usr/bin/python3 bench/graphics/line_plot.py "$tmp/mpl.png" >/dev/null; }
+# Octave's exit status is not its success (it may fail while it exits):
+# the picture is checked after the runs.
 oct() {
     octave-cli --norc --no-gui --eval \
         "bench_out = '$tmp/oct.png'; bench_runs = 0; source('bench/graphics/line_plot.m');" \
-        >/dev/null 2>&1
+        >/dev/null 2>&1 || true
 }
 seconds() { # command: its wall time in seconds
     local t0 t1
@@ -70,7 +75,7 @@ record=$(awk '/^record/ {print $2}' <<<"$inproc")
 mpl_draw=$(/usr/bin/python3 bench/graphics/line_plot.py "$tmp/mpl.png" 9 | awk '{print $2}')
 oct_print=$(octave-cli --norc --no-gui --eval \
     "bench_out = '$tmp/oct.png'; bench_runs = 3; source('bench/graphics/line_plot.m');" \
-    2>/dev/null | awk '/^print/ {print $2}')
+    2>/dev/null | awk '/^print/ {print $2}' || true)
 ozm_frame=$(awk -v a="$redraw" -v b="$paint" 'BEGIN {print a + b}')
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
