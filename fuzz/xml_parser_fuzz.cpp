@@ -1,11 +1,13 @@
 // Fuzz target of the XML reader and the DOM queries. The first two bytes
 // choose the mode, trim, the reader (UTF-8 bytes or UTF-16 units), the entity
-// table, the buffer size and the units per read; the rest is the document.
+// table, the buffer size, the units per read and whether the DOM's buffers
+// grow; the rest is the document.
 // Reads of a few units must give the events and counters of reads that fill
 // the buffer (a replacement longer than its reference may need room that only
 // one of them has: 9 in either skips the comparison), a restart at an event
 // gives the rest of the full parse, and every query runs from every node
 // into exactly sized outputs.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +79,7 @@ bool on_text(const uint16_t* text, int32_t n, void* data) {
 }
 
 struct Input {
-    bool html, trim, utf8, entities;
+    bool html, trim, utf8, entities, grow;
     int32_t capacity;
     const char* bytes;
     int32_t length;
@@ -176,6 +178,22 @@ void check_node_queries(DomQuery* q, const DomNodeRef& node, int32_t n, int32_t 
         std::abort();
 }
 
+// The DOM's buffers doubled as a document's owner does, their text buffer's
+// units kept.
+bool grow_buffers(DomQuery* q, void* data) {
+    auto* buffers = static_cast<std::vector<uint16_t>*>(data);
+    const int32_t limit = dom_buffer_limit(q);
+    if (q->parser.capacity >= limit) return false;
+    const int32_t grown = q->parser.capacity < limit / 2 ? 2 * q->parser.capacity : limit;
+    std::vector<uint16_t> more(2 * size_t(grown));
+    std::copy(buffers->begin(), buffers->begin() + q->parser.used, more.begin());
+    q->parser.capacity = grown;
+    q->parser.attr_capacity = grown;
+    dom_query_rebind(q, q->text, more.data());
+    buffers->swap(more);
+    return true;
+}
+
 void check_dom(const Input& in, int32_t small) {
     // The DOM reads units; a UTF-8 input is decoded first.
     std::vector<uint16_t> text = in.units;
@@ -186,10 +204,14 @@ void check_dom(const Input& in, int32_t small) {
         xml_read_utf8(text.data(), int32_t(text.size()), &count, nullptr, &s);
         text.resize(size_t(count));
     }
-    std::unique_ptr<uint16_t[]> buffers(new uint16_t[2 * kDomBufferUnits]);
+    std::vector<uint16_t> buffers(2 * kDomBufferUnits);
     DomQuery q;
     const int32_t n = int32_t(text.size());
-    if (xml_dom_init(&q, text.data(), n, buffers.get()) != 0) std::abort();
+    if (xml_dom_init(&q, text.data(), n, buffers.data()) != 0) std::abort();
+    if (in.grow) {
+        q.grow = grow_buffers;
+        q.grow_data = &buffers;
+    }
     Input dom = in;
     dom.units = text;
     dom.utf8 = false;
@@ -219,6 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     in.trim = data[0] & 2;
     in.utf8 = data[0] & 4;
     in.entities = data[0] & 8;
+    in.grow = data[0] & 64;
     const int32_t chunks[] = {1, 2, 3, 7};
     const int32_t chunk = chunks[(data[0] >> 4) & 3];
     in.capacity = 16 + data[1] % 113;

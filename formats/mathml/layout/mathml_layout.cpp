@@ -27,16 +27,46 @@ int32_t text_length(const char* text, int32_t length) {
     return int32_t(std::strlen(text));
 }
 
+// Reads of at most the buffers' first size: the parser moves what follows
+// each construct to its buffer's start, so a grown buffer kept full would
+// make every step as long as the buffer.
+int read_short(uint16_t* destination, int32_t room, int32_t* count, int32_t*, void* data) {
+    int32_t most = kTextBufferBytes / 4;
+    return xml_read_utf8(destination, room, count, &most, data);
+}
+
+// The parser's two buffers, halves of the text buffer.
+void place_buffers(MathLayout* layout) {
+    XmlParser* p = &layout->parser;
+    const int32_t half = layout->text_buffer_size / 4;
+    p->buffer = layout->text_buffer;
+    p->capacity = half;
+    p->attrs = layout->text_buffer + half;
+    p->attr_capacity = half;
+}
+
+// Doubles the text buffer for a text run, tag or attribute list longer than
+// it, its text units kept, up to room for the whole text.
+bool grow_text_buffer(MathLayout* layout, int32_t length) {
+    const int64_t size = int64_t(layout->text_buffer_size) * 2;
+    if (layout->parser.capacity > int64_t(length) + 16 || size > (int64_t(1) << 30)) return false;
+    auto* bigger = static_cast<uint16_t*>(mathml_alloc(layout, size));
+    if (!bigger) return false;
+    std::memcpy(bigger, layout->text_buffer, size_t(layout->parser.used) * sizeof(uint16_t));
+    mathml_release(layout, layout->text_buffer);
+    layout->text_buffer = bigger;
+    layout->text_buffer_size = int32_t(size);
+    place_buffers(layout);
+    return true;
+}
+
 // The parser over the text from its start, with the given callbacks.
 int parse_text(MathLayout* layout, const char* text, int32_t length, bool drawing) {
     XmlParser* p = &layout->parser;
     layout->source = {text, length, 0};
-    p->read = xml_read_utf8;
+    p->read = read_short;
     p->read_data = &layout->source;
-    p->buffer = layout->text_buffer;
-    p->capacity = kTextBufferBytes / 4;
-    p->attrs = layout->text_buffer + kTextBufferBytes / 4;
-    p->attr_capacity = kTextBufferBytes / 4;
+    place_buffers(layout);
     p->entities = kMathmlEntities;
     p->on_start_document = nullptr;
     p->on_end_document = nullptr;
@@ -46,7 +76,12 @@ int parse_text(MathLayout* layout, const char* text, int32_t length, bool drawin
     p->callback_data = layout->state;
     xml_parser_restart(p, 0, 0, 0, 1);
     layout->state->depth = 0;
-    const int st = xml_sax_parse_all(p);
+    int st = XML_OK;
+    while (p->state < XML_DONE) {
+        st = xml_sax_parse(p);
+        if (st != XML_OK && !(xml_needs_room(p, st) && grow_text_buffer(layout, length))) break;
+        st = XML_OK;
+    }
     if (layout->state->out_of_memory) return XML_ALLOCATION_ERROR;
     return st;
 }
