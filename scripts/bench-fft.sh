@@ -8,15 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if ! command -v octave-cli >/dev/null 2>&1; then
-    if [ "$(id -u)" = 0 ]; then
-        apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends octave >/dev/null
-    else
-        echo "bench-fft: octave-cli is missing; install the Debian package octave" >&2
-        exit 1
-    fi
-fi
+source scripts/bench-tools.sh
+need_tool octave-cli octave
 bash scripts/install-deps.sh >/dev/null
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DOZM_BENCH=ON >/dev/null
 cmake --build build/bench -j "${JOBS:-3}" --target ozm >/dev/null

@@ -11,24 +11,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-5}
 
-if ! command -v octave-cli >/dev/null 2>&1; then
-    if [ "$(id -u)" = 0 ]; then
-        apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends octave >/dev/null
-    else
-        echo "bench-peer: octave-cli is missing; install the Debian package octave" >&2
-        exit 1
-    fi
-fi
-if ! command -v lua5.4 >/dev/null 2>&1; then
-    if [ "$(id -u)" = 0 ]; then
-        apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends lua5.4 >/dev/null
-    else
-        echo "bench-peer: lua5.4 is missing; install the Debian package lua5.4" >&2
-        exit 1
-    fi
-fi
+source scripts/bench-tools.sh
+need_tool octave-cli octave
+need_tool lua5.4 lua5.4
 bash scripts/install-deps.sh >/dev/null
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --target ozm >/dev/null

@@ -55,18 +55,17 @@ int64_t round8(int64_t bytes) {
 struct Plane {
     int64_t m = 0, cap = 0;
     int32_t ghost = 0;
-    double* pts = nullptr;    // m-by-2, scaled by a power of two
-    Tri* tri = nullptr;       // cap
-    int32_t* mark = nullptr;  // cap: 2i + 1 in the cavity of point i, 2i + 2 tested outside it
-    int32_t* cav = nullptr;   // cap
-    Edge* edges = nullptr;    // cap + 2
-    int32_t* start = nullptr; // m + 1: the new triangle whose boundary edge starts at a vertex
-    uint8_t* flags = nullptr; // m
-    int32_t* order = nullptr; // m: the order of insertion
-    int32_t* rows = nullptr;  // over mark, cav and edges
+    double* pts = nullptr;     // m-by-2, scaled by a power of two
+    Tri* tri = nullptr;        // cap
+    int32_t* mark = nullptr;   // cap: 2i + 1 in the cavity of point i, 2i + 2 tested outside it
+    int32_t* cav = nullptr;    // cap
+    Edge* edges = nullptr;     // cap + 2
+    int32_t* start = nullptr;  // m + 1: the new triangle whose boundary edge starts at a vertex
+    uint8_t* flags = nullptr;  // m
+    int32_t* number = nullptr; // m: the point's number at each position
+    int32_t* rows = nullptr;   // over mark, cav and edges
     int64_t used = 0;
-    int32_t last = 0;      // where the next walk starts
-    int32_t first[3] = {}; // the starting triangle's points, ranked first
+    int32_t last = 0; // where the next walk starts
 };
 
 int64_t capacity(int64_t m) {
@@ -94,7 +93,7 @@ void carve(Plane* w, uint8_t* at) {
     w->edges = reinterpret_cast<Edge*>(take(int64_t(sizeof(Edge)) * (cap + 2)));
     w->start = reinterpret_cast<int32_t*>(take(4 * (m + 1)));
     w->flags = take(m);
-    w->order = reinterpret_cast<int32_t*>(take(4 * m));
+    w->number = reinterpret_cast<int32_t*>(take(4 * m));
     w->rows = w->mark;
 }
 
@@ -119,11 +118,10 @@ bool strictly_between(const double* a, const double* b, const double* p) {
     return std::min(a[j], b[j]) < p[j] && p[j] < std::max(a[j], b[j]);
 }
 
-// The rank of a point in the tie-break of cocircular points.
+// The rank of the point at position v in the tie-break of cocircular
+// points: the starting triangle's first, then the others by number.
 int64_t rank(const Plane& w, int32_t v) {
-    for (int k = 0; k < 3; ++k)
-        if (v == w.first[k]) return k - 3;
-    return v;
+    return v < 3 ? v - 3 : w.number[v];
 }
 
 // incircle with the lift of the highest-ranked of the four points raised
@@ -300,14 +298,16 @@ uint64_t bits_of(double x) {
     return u;
 }
 
-// The order of insertion of every point but the starting triangle's: by
+// The points are laid out in the order of insertion, the starting
+// triangle's three first, so that a walk reads them from nearby memory;
+// `number` keeps their numbers. The others go by
 // round, the rounds of fewer points first (a point joins round r, counted
 // from the last, with probability 2^-(r + 1), by a hash of its coordinates,
 // so that repeated points share it), then along the Hilbert curve over the
 // points' bounding square, then by number, so that of repeated points the
-// lowest-numbered goes in first. The keys are sorted in the triangle area,
-// which is still free.
-void spatial_order(Plane* w) {
+// lowest-numbered goes in first. The keys are sorted, and the points
+// moved, in the triangle area, which is still free.
+void spatial_order(Plane* w, int32_t a, int32_t b, int32_t q) {
     struct Key {
         uint64_t h;
         int32_t round;
@@ -331,7 +331,7 @@ void spatial_order(Plane* w) {
     Key* keys = reinterpret_cast<Key*>(w->tri);
     int64_t n = 0;
     for (int32_t i = 0; i < m; ++i) {
-        if (i == w->first[0] || i == w->first[1] || i == w->first[2]) continue;
+        if (i == a || i == b || i == q) continue;
         const double* p = point(*w, i);
         const uint64_t hash = mix(bits_of(p[0]) ^ mix(bits_of(p[1])));
         keys[n++] = {hilbert_index(grid(p[0], 0), grid(p[1], 1)),
@@ -342,8 +342,17 @@ void spatial_order(Plane* w) {
         if (x.h != y.h) return x.h < y.h;
         return x.index < y.index;
     });
+    w->number[0] = a;
+    w->number[1] = b;
+    w->number[2] = q;
     for (int64_t r = 0; r < n; ++r)
-        w->order[r] = keys[r].index;
+        w->number[3 + r] = keys[r].index;
+    double* moved = reinterpret_cast<double*>(w->tri);
+    for (int64_t p = 0; p < m; ++p) {
+        moved[2 * p] = point(*w, w->number[p])[0];
+        moved[2 * p + 1] = point(*w, w->number[p])[1];
+    }
+    std::copy_n(moved, 2 * m, w->pts);
 }
 
 // The triangle a, b, c (counterclockwise) and the ghosts on its edges.
@@ -389,11 +398,11 @@ int64_t gather(Plane* w) {
         const Tri& t = w->tri[s];
         const int g = ghost_corner(*w, t);
         if (g >= 0) {
-            w->flags[t.v[(g + 1) % 3]] = 1;
-            w->flags[t.v[(g + 2) % 3]] = 1;
+            w->flags[w->number[t.v[(g + 1) % 3]]] = 1;
+            w->flags[w->number[t.v[(g + 2) % 3]]] = 1;
             continue;
         }
-        Row r = {{t.v[0], t.v[1], t.v[2]}};
+        Row r = {{w->number[t.v[0]], w->number[t.v[1]], w->number[t.v[2]]}};
         std::sort(r.v, r.v + 3);
         rows[k++] = r;
     }
@@ -428,13 +437,10 @@ int triangulate_plane(EngineContext* ctx, const double* xy, int64_t m, bool flag
         flag_line(&w);
         return push_triangulation(ctx, m, flags ? w.flags : nullptr, nullptr, 0, 3);
     }
-    w.first[0] = a;
-    w.first[1] = b;
-    w.first[2] = q;
-    spatial_order(&w);
-    start_with(&w, a, b, q);
-    for (int64_t r = 0; r < m - 3; ++r) {
-        if (int st = insert(&w, w.order[r])) return st;
+    spatial_order(&w, a, b, q);
+    start_with(&w, 0, 1, 2);
+    for (int32_t p = 3; p < m; ++p) {
+        if (int st = insert(&w, p)) return st;
         if (poll_break(ctx)) return ST_HALTED;
     }
     const int64_t k = gather(&w);
