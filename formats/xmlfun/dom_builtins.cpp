@@ -39,9 +39,10 @@ public:
     // The nodes as a list, packed once.
     int push(EngineContext* ctx, int32_t class_word, const DomDocSlot* slot) const {
         const int32_t top = ctx->desc_top;
+        BreakCheck check(ctx);
         int st = 0;
         for (int32_t k = 0; k < count_ && st == 0; ++k)
-            st = dom_push_node(ctx, class_word, nodes_[k], slot);
+            if ((st = dom_push_node(ctx, class_word, nodes_[k], slot)) == 0) st = check.step(64);
         if (st == 0) st = push_list_or_struct(ctx, count_, false, nullptr, 0);
         if (st != 0) stack_drop_to(ctx, top);
         return st;
