@@ -13,7 +13,10 @@
 
 namespace {
 
+volatile std::sig_atomic_t g_interrupted = 0;
+
 void on_sigint(int) {
+    g_interrupted = 1;
     HostKit::request_break();
 }
 
@@ -117,6 +120,10 @@ int read_source_file(const std::vector<std::string>& folders, const char* name, 
 
 void install_break_handler() {
     std::signal(SIGINT, on_sigint);
+}
+
+bool interrupted() {
+    return g_interrupted != 0;
 }
 
 ConsoleHost::ConsoleHost(int level, size_t bytes, bool lapack) {

@@ -56,6 +56,9 @@ private:
 
 // Installs the SIGINT handler that the engine's break poll reads.
 void install_break_handler();
+// Whether SIGINT arrived since then: the process then ends with status 130,
+// whatever the run it stopped answered.
+bool interrupted();
 
 // The parts the hosts of this folder share. Clocks (ClockFn): seconds since
 // the origin in the slot (nanoseconds; null: a slot of the process), with

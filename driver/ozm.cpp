@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
         }
         const int st = host.run_text(text.data(), text.size());
         std::fflush(stdout);
-        if (st != 0) {
-            status = st == ST_HALTED ? 130 : 1;
+        if (st != 0 || interrupted()) {
+            status = st == ST_HALTED || interrupted() ? 130 : 1;
             break;
         }
     }
@@ -143,5 +143,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ozm: a file could not be written or closed\n");
         if (status == 0) status = 1;
     }
-    return status;
+    return interrupted() ? 130 : status;
 }

@@ -1,7 +1,8 @@
 // ozm-app: runs the commands of a script (and of -e and -c) on the runtime's
 // instance block, headless. A failing command shows its message and the
 // line that gave it and ends the run with status 1; 2 is a usage error, 130
-// a run stopped by SIGINT.
+// a run stopped by SIGINT (in a command, a VK file's init handlers or a
+// restore alike).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +62,11 @@ bool read_script(const char* path, std::vector<Command>* out) {
         out->push_back({line.substr(start), std::string(path) + ":" + std::to_string(n)});
     }
     return true;
+}
+
+// The status of a run that failed: 130 when SIGINT stopped it.
+int failed() {
+    return interrupted() ? 130 : 1;
 }
 
 } // namespace
@@ -129,7 +135,7 @@ int main(int argc, char** argv) {
         const int st = app.restore(saved, embedded);
         if (st != 0) {
             std::fprintf(stderr, "ozm-app: %s: %s\n", saved.c_str(), app.error_text(st));
-            return 1;
+            return failed();
         }
     }
     for (const std::string& path : vk_files) {
@@ -137,12 +143,13 @@ int main(int argc, char** argv) {
         if (st == 0) continue;
         std::fflush(stdout);
         std::fprintf(stderr, "ozm-app: %s: %s\n", path.c_str(), app.error_text(st));
-        return 1;
+        return failed();
     }
     for (const Command& c : commands) {
         const int st = host.run_command(c.text);
         if (app.quitting()) return app.quit_status();
-        if (st == 0) continue;
+        if (st == 0 && !interrupted()) continue;
+        if (st == 0) return 130;
         if (st == AppPictures::kTold) return 1;
         if (st == AppRuntime::kUnknownCommand) {
             std::fprintf(stderr, "ozm-app: %s: unknown command: %s\n", c.where.c_str(),
@@ -152,7 +159,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::fprintf(stderr, "ozm-app: %s: %s\n  in: %s\n", c.where.c_str(), app.error_text(st),
                      c.text.c_str());
-        return st == ST_HALTED ? 130 : 1;
+        return st == ST_HALTED ? 130 : failed();
     }
-    return 0;
+    return interrupted() ? 130 : 0;
 }

@@ -651,3 +651,29 @@ int engine_named_block(EngineContext* ctx, const char* name, int32_t size, void*
 // hooks then. Long computations poll it.
 // (engine/core/interp.cpp)
 int poll_break(EngineContext* ctx);
+// True while the host's break signal is raised (engine_raise_break_signal):
+// one load, no call of the host.
+bool break_signalled();
+
+// The break check of a builtin's loop over large data: step() counts the
+// work done since the last step (elements, nodes, bytes) and asks the
+// host's break poll as soon as the break signal is raised, and once per
+// kWork units in any case, for hosts whose callback is a poll of their own.
+// Each step costs an addition and a load, so loops call it every element
+// or every few thousand elements; the callback is asked well within 0.1 s.
+class BreakCheck {
+public:
+    explicit BreakCheck(EngineContext* ctx) : ctx_(ctx) {}
+    // 0, or ST_HALTED: the builtin returns it at once.
+    int step(int64_t units = 1) {
+        work_ += units;
+        if (work_ < kWork && !break_signalled()) return 0;
+        work_ = 0;
+        return poll_break(ctx_) ? ST_HALTED : 0;
+    }
+    static constexpr int64_t kWork = int64_t(1) << 20;
+
+private:
+    EngineContext* ctx_;
+    int64_t work_ = 0;
+};

@@ -15,8 +15,8 @@
 //
 //   start   engine_start, engine_reset, funtab_reset, engine_version, rand_seed
 //   move    engine_to_offsets, engine_from_offsets, grow_size_policy
-//   run     run_command_line, engine_run, run_by_name, define_cli_function
-//           and the status codes
+//   run     run_command_line, engine_run, run_by_name, define_cli_function,
+//           the break signal and the status codes
 //   hooks   register_system_libraries, BuiltinRecord and LibraryEntry, the
 //           hook signatures and handler_address, the host callbacks (fields
 //           of the context), the character-set converters
@@ -323,6 +323,15 @@ int run_command_line(EngineContext* ctx, const char* text, int64_t length);
 // the instruction's failure is then an error like any other, which leaves no
 // location. (engine/core/interp.cpp)
 int engine_run(EngineContext* ctx, uint8_t sliced);
+
+// The break signal of the process. A host whose break request arrives on its
+// own (a signal handler, another thread) raises it once the request is set:
+// every running engine then asks its break callback after the instruction it
+// is in, however long the loop's passes are, instead of at its next counted
+// poll, and long builtins ask at their next check. Safe in a signal handler.
+// The host lowers it when it withdraws the request. (engine/core/interp.cpp)
+void engine_raise_break_signal();
+void engine_lower_break_signal();
 
 // Runs the user function `name` with nargin values on the stack and leaves
 // its nargout results there. ST_BUSY, touching nothing, while a run is in

@@ -181,7 +181,7 @@ public:
     // flags are processed after it.
     int key(uint16_t code, bool* taken);
     // One tick of the idle runner, then the flags: 0 also when idle was not
-    // due.
+    // due; 501 without a tick while a break is requested.
     int idle();
     // Initialises, redraws or runs the language init of each instance as
     // its flags ask.

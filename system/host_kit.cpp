@@ -220,7 +220,7 @@ int HostKit::run_text(const char* text, size_t length) {
     if (st != ST_SUSPENDED) return st;
     for (;;) {
         st = engine_run(ctx_, 0);
-        if (st == ST_HALTED) g_break = 0;
+        if (st == ST_HALTED) withdraw_break();
         if (st == ST_SUSPENDED) continue;
         // A growth code with no location left is the error of an instruction
         // that could not have its room: shown already, it ends the text.
@@ -238,6 +238,13 @@ int HostKit::run_text(const char* text, size_t length) {
 
 void HostKit::request_break() {
     g_break = 1;
+    engine_raise_break_signal();
+}
+
+void HostKit::withdraw_break() {
+    // A request made in between stays, polled at the engine's counted polls.
+    g_break = 0;
+    engine_lower_break_signal();
 }
 
 int HostKit::break_requested(uintptr_t) {

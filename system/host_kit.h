@@ -126,9 +126,11 @@ public:
     int close_files();
 
     // The break request of the process: request_break may be called from a
-    // signal handler; break_requested is the context's break callback (BreakFn).
-    // run_text withdraws the request once it halted a run.
+    // signal handler, and raises the engine's break signal so that a run
+    // stops at once; break_requested is the context's break callback
+    // (BreakFn). run_text withdraws the request once it halted a run.
     static void request_break();
+    static void withdraw_break();
     static int break_requested(uintptr_t);
 
 private:

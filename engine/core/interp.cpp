@@ -9,6 +9,7 @@
 // the loop (a call, a suspension, a deferred call) the pointer becomes an
 // offset in the context's location and is read back afterwards, so a run
 // survives moves of the block between two calls of engine_run.
+#include <atomic>
 #include <cstring>
 
 #include "engine/core/builtins.h"
@@ -27,6 +28,15 @@
 namespace {
 
 const CodeWord* g_constant_origin = nullptr;
+
+// Raised from a signal handler or another thread: lock-free, so that
+// storing it is safe in a handler.
+std::atomic<int> g_break_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+bool signal_raised() {
+    return g_break_signal.load(std::memory_order_acquire) != 0;
+}
 
 // Marks the statuses after which the run goes on at ip.
 constexpr int kGoOn = INT32_MIN;
@@ -251,7 +261,7 @@ bool goes_to_general(int kind) {
 bool head_passed_after_call(Interp& r) {
     EngineContext* ctx = r.ctx;
     if (r.ip == nullptr || ctx->current_error > 0 || ctx->deferred_count > 0 ||
-        ctx->task_list != 0 || ctx->break_passes > kBreakPollPasses)
+        ctx->task_list != 0 || ctx->break_passes > kBreakPollPasses || signal_raised())
         return false;
     ++ctx->break_passes;
     ctx->err_where[0] = 0;
@@ -546,7 +556,7 @@ int run_loop(Interp& r) {
 } // namespace
 
 int count_break_pass(EngineContext* ctx) {
-    if (ctx->break_passes <= kBreakPollPasses) {
+    if (ctx->break_passes <= kBreakPollPasses && !signal_raised()) {
         ++ctx->break_passes;
         return 0;
     }
@@ -597,6 +607,18 @@ int poll_break(EngineContext* ctx) {
     if (ctx->break_fn == nullptr || !ctx->break_fn(ctx->break_arg)) return 0;
     run_onabort_hooks(ctx);
     return 1;
+}
+
+bool break_signalled() {
+    return signal_raised();
+}
+
+void engine_raise_break_signal() {
+    g_break_signal.store(1, std::memory_order_release);
+}
+
+void engine_lower_break_signal() {
+    g_break_signal.store(0, std::memory_order_release);
 }
 
 int poll_at_backward_jump(EngineContext* ctx) {

@@ -33,8 +33,9 @@ int run_builtin_op(Interp& r);
 // reads s and concatenates (engine/core/indexing/self_append.cpp).
 int run_self_append(Interp& r, const CodeWord* ip);
 
-// Counts one pass of a loop head or backward jump; every 503rd pass asks the
-// host's break callback, giving 501 when it says stop.
+// Counts one pass of a loop head or backward jump; every 503rd pass, and
+// every pass while the break signal is raised, asks the host's break
+// callback, giving 501 when it says stop.
 int count_break_pass(EngineContext* ctx);
 // The passes counted before the next one asks the host.
 constexpr int kBreakPollPasses = 501;

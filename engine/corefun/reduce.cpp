@@ -4,6 +4,7 @@
 // A reduction pushes its result first and only then removes its arguments;
 // the cumulative functions change the argument in place once every other
 // argument has been read, and cannot fail after that.
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -350,12 +351,20 @@ int core_reduce(EngineContext* ctx, int n, int selector) {
     bool complex = a.im != nullptr && selector != 'v' && selector != 't';
     double *re, *im = nullptr;
     if (int st = push_ndarray(ctx, a.ndims, out_dims, &re, complex ? &im : nullptr)) return st;
+    BreakCheck check(ctx);
+    int halted = 0;
     for_each_line(w, [&](int64_t start, int64_t at) {
+        if (halted != 0) return;
         Line x{a.re + start, a.im ? a.im + start : nullptr, w.stride, w.length};
         std::complex<double> r = line_stat(s, x, a.re + start);
         re[at] = r.real();
         if (im) im[at] = r.imag();
+        halted = check.step(w.length);
     });
+    if (halted != 0) {
+        pop_top(ctx);
+        return halted;
+    }
     return stack_drop_below(ctx, 1, n);
 }
 
@@ -377,16 +386,25 @@ int core_cumulative(EngineContext* ctx, int n, int kind) {
     DimWalk w;
     reduce_dim_setup(&dim, &w, a.ndims, a.dims);
     Cumulative c{kind, a.re, a.im};
+    BreakCheck check(ctx);
+    int halted = 0;
     if (a.count > 0 && w.length > 1) {
         for_each_line(w, [&](int64_t start, int64_t) {
-            if (reverse) {
-                for (int64_t m = w.length - 2; m >= 0; --m)
-                    combine(c, start + m * w.stride, start + (m + 1) * w.stride);
-            } else {
-                for (int64_t m = 1; m < w.length; ++m)
-                    combine(c, start + m * w.stride, start + (m - 1) * w.stride);
+            // A break check every kChunk elements of a line and after each.
+            constexpr int64_t kChunk = 65536;
+            for (int64_t done = 1; done < w.length && halted == 0; done += kChunk) {
+                const int64_t end = std::min(w.length, done + kChunk);
+                if (reverse) {
+                    for (int64_t m = w.length - 1 - done; m > w.length - 1 - end; --m)
+                        combine(c, start + m * w.stride, start + (m + 1) * w.stride);
+                } else {
+                    for (int64_t m = done; m < end; ++m)
+                        combine(c, start + m * w.stride, start + (m - 1) * w.stride);
+                }
+                halted = check.step(end - done);
             }
         });
     }
+    if (halted != 0) return halted;
     return stack_drop_below(ctx, 0, n - 1);
 }

@@ -13,16 +13,39 @@ constexpr char kBase32Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
 constexpr int64_t kLineCycle = 61; // 60 characters, then the LF
 constexpr int64_t kLineBreakAt = 60;
 
+// What the workers return; a halted run has written part of its output.
+enum Outcome { kDone, kNoRoom, kHalted };
+
+// Groups between two break checks.
+constexpr int kCheckGroups = 4096;
+
+// The break check of a run: none for the plain codecs.
+struct NoCheck {
+    bool operator()(int) const { return false; }
+};
+struct WithCheck {
+    BreakCheck& check;
+    bool operator()(int groups) const { return check.step(groups) != 0; }
+};
+
 // Encodes groups of `group_in` bytes into `group_out` characters each, with
 // the line rule; emit(bytes, k, out) writes one group of k bytes.
-template <class Emit>
-bool encode_groups(const uint8_t* in, int64_t n, char* out, int64_t capacity, int64_t* out_len,
-                   int group_in, int group_out, Emit emit) {
+template <class Emit, class Check>
+Outcome encode_groups(const uint8_t* in, int64_t n, char* out, int64_t capacity, int64_t* out_len,
+                      int group_in, int group_out, Emit emit, Check stop) {
     int64_t pos = 0;
+    int groups = 0;
     for (int64_t at = 0; at < n; at += group_in) {
         if (capacity < pos + group_out + 1) {
             *out_len = pos;
-            return false;
+            return kNoRoom;
+        }
+        if (++groups == kCheckGroups) {
+            groups = 0;
+            if (stop(kCheckGroups)) {
+                *out_len = pos;
+                return kHalted;
+            }
         }
         if (pos % kLineCycle == kLineBreakAt) out[pos++] = '\n';
         const int k = n - at < group_in ? int(n - at) : group_in;
@@ -30,7 +53,7 @@ bool encode_groups(const uint8_t* in, int64_t n, char* out, int64_t capacity, in
         pos += group_out;
     }
     *out_len = pos;
-    return true;
+    return kDone;
 }
 
 void emit_base64(const uint8_t* b, int k, char* out) {
@@ -75,14 +98,6 @@ int base32_value(char c) {
 
 } // namespace
 
-bool base64_encode(const uint8_t* in, int64_t n, char* out, int64_t capacity, int64_t* out_len) {
-    return encode_groups(in, n, out, capacity, out_len, 3, 4, emit_base64);
-}
-
-bool base32_encode(const uint8_t* in, int64_t n, char* out, int64_t capacity, int64_t* out_len) {
-    return encode_groups(in, n, out, capacity, out_len, 5, 8, emit_base32);
-}
-
 bool base64_decode_quantum(int64_t* pos, const char* text, int64_t end, uint8_t* out, int* count) {
     char c[4];
     int k = 0;
@@ -106,16 +121,28 @@ bool base64_decode_quantum(int64_t* pos, const char* text, int64_t end, uint8_t*
     return true;
 }
 
-bool base64_decode(const char* in, int64_t n, uint8_t* out, int64_t capacity, int64_t* out_len) {
+namespace {
+
+template <class Check>
+Outcome decode64(const char* in, int64_t n, uint8_t* out, int64_t capacity, int64_t* out_len,
+                 Check stop) {
     int64_t pos = 0;
     int64_t written = 0;
+    int groups = 0;
     for (;;) {
         while (pos < n && !base64_accepts(in[pos]))
             ++pos;
         if (pos == n) break;
         if (capacity - written < 3) {
             *out_len = written;
-            return false;
+            return kNoRoom;
+        }
+        if (++groups == kCheckGroups) {
+            groups = 0;
+            if (stop(kCheckGroups)) {
+                *out_len = written;
+                return kHalted;
+            }
         }
         int count;
         const bool whole = base64_decode_quantum(&pos, in, n, out + written, &count);
@@ -123,21 +150,31 @@ bool base64_decode(const char* in, int64_t n, uint8_t* out, int64_t capacity, in
         if (!whole) break;
     }
     *out_len = written;
-    return true;
+    return kDone;
 }
 
-bool base32_decode(const char* in, int64_t n, uint8_t* out, int64_t capacity, int64_t* out_len) {
+template <class Check>
+Outcome decode32(const char* in, int64_t n, uint8_t* out, int64_t capacity, int64_t* out_len,
+                 Check stop) {
     // Bytes yielded by a group that ends after k characters.
     static constexpr int kBytesOf[9] = {0, 0, 1, 1, 2, 3, 3, 4, 5};
     int64_t pos = 0;
     int64_t written = 0;
+    int groups = 0;
     for (;;) {
         while (pos < n && base32_value(in[pos]) < 0)
             ++pos;
         if (pos == n) break;
         if (capacity - written < 5) {
             *out_len = written;
-            return false;
+            return kNoRoom;
+        }
+        if (++groups == kCheckGroups) {
+            groups = 0;
+            if (stop(kCheckGroups)) {
+                *out_len = written;
+                return kHalted;
+            }
         }
         uint64_t v = 0;
         int k = 0;
@@ -153,5 +190,56 @@ bool base32_decode(const char* in, int64_t n, uint8_t* out, int64_t capacity, in
         if (k < 8) break;
     }
     *out_len = written;
-    return true;
+    return kDone;
+}
+
+template <class Check>
+Outcome run_codec(int kind, const uint8_t* in, int64_t n, uint8_t* out, int64_t capacity,
+                  int64_t* out_len, Check stop) {
+    const auto* text_in = reinterpret_cast<const char*>(in);
+    auto* text_out = reinterpret_cast<char*>(out);
+    switch (kind) {
+    case 'e':
+        return encode_groups(in, n, text_out, capacity, out_len, 3, 4, emit_base64, stop);
+    case 'E':
+        return encode_groups(in, n, text_out, capacity, out_len, 5, 8, emit_base32, stop);
+    case 'd':
+        return decode64(text_in, n, out, capacity, out_len, stop);
+    default:
+        return decode32(text_in, n, out, capacity, out_len, stop);
+    }
+}
+
+} // namespace
+
+bool base64_encode(const uint8_t* in, int64_t n, char* out, int64_t capacity, int64_t* out_len) {
+    return run_codec('e', in, n, reinterpret_cast<uint8_t*>(out), capacity, out_len, NoCheck{}) ==
+           kDone;
+}
+
+bool base32_encode(const uint8_t* in, int64_t n, char* out, int64_t capacity, int64_t* out_len) {
+    return run_codec('E', in, n, reinterpret_cast<uint8_t*>(out), capacity, out_len, NoCheck{}) ==
+           kDone;
+}
+
+bool base64_decode(const char* in, int64_t n, uint8_t* out, int64_t capacity, int64_t* out_len) {
+    return run_codec('d', reinterpret_cast<const uint8_t*>(in), n, out, capacity, out_len,
+                     NoCheck{}) == kDone;
+}
+
+bool base32_decode(const char* in, int64_t n, uint8_t* out, int64_t capacity, int64_t* out_len) {
+    return run_codec('D', reinterpret_cast<const uint8_t*>(in), n, out, capacity, out_len,
+                     NoCheck{}) == kDone;
+}
+
+int base_codec(int kind, const uint8_t* in, int64_t n, uint8_t* out, int64_t capacity,
+               int64_t* out_len, BreakCheck& check) {
+    switch (run_codec(kind, in, n, out, capacity, out_len, WithCheck{check})) {
+    case kDone:
+        return 0;
+    case kNoRoom:
+        return ST_DATA_OVERFLOW;
+    default:
+        return ST_HALTED;
+    }
 }

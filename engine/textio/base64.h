@@ -20,4 +20,10 @@ bool base32_encode(const uint8_t* in, int64_t n, char* out, int64_t capacity, in
 bool base64_decode(const char* in, int64_t n, uint8_t* out, int64_t capacity, int64_t* out_len);
 bool base32_decode(const char* in, int64_t n, uint8_t* out, int64_t capacity, int64_t* out_len);
 
+// The codec `kind` ('e' and 'd' base64, 'E' and 'D' base32) with a break
+// check every few thousand groups: 0, ST_DATA_OVERFLOW when the next group
+// would not fit, ST_HALTED when the check said stop; *out_len as above.
+int base_codec(int kind, const uint8_t* in, int64_t n, uint8_t* out, int64_t capacity,
+               int64_t* out_len, BreakCheck& check);
+
 // base64_decode_quantum, the decoder of one group, is on the builtin face.

@@ -6,26 +6,6 @@
 #include "engine/textio/byte_args.h"
 #include "engine/textio/encodings.h"
 
-namespace {
-
-bool run_codec(uintptr_t selector, const uint8_t* in, int64_t n, uint8_t* out, int64_t capacity,
-               int64_t* length) {
-    const auto* text_in = reinterpret_cast<const char*>(in);
-    auto* text_out = reinterpret_cast<char*>(out);
-    switch (selector) {
-    case 'e':
-        return base64_encode(in, n, text_out, capacity, length);
-    case 'd':
-        return base64_decode(text_in, n, out, capacity, length);
-    case 'E':
-        return base32_encode(in, n, text_out, capacity, length);
-    default:
-        return base32_decode(text_in, n, out, capacity, length);
-    }
-}
-
-} // namespace
-
 int builtin_base64(EngineContext* ctx, int nargin, int, uintptr_t selector) {
     if (nargin != 1) return ST_BAD_ARGUMENT;
     if (selector != 'e' && selector != 'd' && selector != 'E' && selector != 'D')
@@ -42,9 +22,11 @@ int builtin_base64(EngineContext* ctx, int nargin, int, uintptr_t selector) {
     if (st == 0) {
         // One byte per unit of the buffer, so that the widening fits in place.
         int64_t length = 0;
-        if (!run_codec(selector, in, n, reinterpret_cast<uint8_t*>(buffer), units, &length)) {
+        BreakCheck check(ctx);
+        st = base_codec(int(selector), in, n, reinterpret_cast<uint8_t*>(buffer), units, &length,
+                        check);
+        if (st != 0) {
             pop_top(ctx);
-            st = ST_DATA_OVERFLOW;
         } else {
             st = top_finish_string8(ctx, int32_t(length));
             if (st == 0) return stack_drop_below(ctx, 1, 1 + temporaries);

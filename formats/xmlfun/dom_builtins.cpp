@@ -48,9 +48,10 @@ public:
             stack_drop_to(ctx, top);
             if (int st = stack_check_room(ctx, int64_t(count_) + 1, units * count_ + 16)) return st;
         }
+        BreakCheck check(ctx);
         int st = 0;
         for (int32_t k = 0; k < count_ && st == 0; ++k)
-            st = dom_push_node(ctx, class_word, nodes_[k], slot);
+            if ((st = dom_push_node(ctx, class_word, nodes_[k], slot)) == 0) st = check.step(64);
         if (st == 0) st = push_list_or_struct(ctx, count_, false, nullptr, 0);
         if (st != 0) stack_drop_to(ctx, top);
         return st;

@@ -143,6 +143,8 @@ int AppRuntime::key(uint16_t code, bool* taken) {
 }
 
 int AppRuntime::idle() {
+    // Ticks whose handler is not due run no code that would see a break.
+    if (HostKit::break_requested(0)) return ST_HALTED;
     const int st = run_idle_handler(body_->instance, &body_->block, true);
     if (st == ST_VK_NOT_NOW) return 0;
     if (st != 0) return st;
