@@ -20,8 +20,9 @@ struct DrawingContext {
     double pixel = 1.0; // a device pixel in drawing units
 };
 
-// The point size of the figure font, and the font itself.
-constexpr double kFigureFontPoints = 9.0;
+// The point size of the figure font (the window's default figure font is
+// 11 units high, taken as points), and the font itself.
+constexpr double kFigureFontPoints = 11.0;
 QFont figure_font();
 // The DejaVu face a family name stands for: "Times" the serif, "Courier"
 // the monospaced, "Arial", "Symbol", any other and none the sans face.
