@@ -61,13 +61,16 @@ bool mapped(const std::string& path) {
     return text.str().find(path) != std::string::npos;
 }
 
-// A saved application whose stream lists `list`.
+// A saved application whose stream lists `list`. It is saved without those
+// extensions, whose records come first in the builtin numbers when restored, so its
+// code calls no builtin by number (`x + x`, where `2 * x` would call the
+// lapack group's mtimes).
 std::string saved_with(const std::string& list) {
     AppWrapper app;
     EXPECT_EQ(app.create_block(1 << 20, false, NEWLINE_LF), 0);
     EXPECT_EQ(install_app_hooks(&app, kFunctions, nullptr, 0, nullptr, 0), 0);
     EXPECT_EQ(compile(app.block, "variable n\ninit n = 1\n"
-                                 "functions {@\nfunction y = twice(x)\n y = 2 * x;\n@}\n"),
+                                 "functions {@\nfunction y = twice(x)\n y = x + x;\n@}\n"),
               0);
     EXPECT_EQ(run(app.block, "kept = 7;"), 0);
     VkdParts parts = vkd_of(app.block);
