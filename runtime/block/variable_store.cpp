@@ -515,7 +515,8 @@ void var_store_compact(uint8_t* store) {
         }
         read += b[1] + 1;
     }
-    auto* moves = static_cast<BlockMove*>(std::malloc(sizeof(BlockMove) * size_t(moved + 1)));
+    // Zeroed, so that no compiler takes an unused slot for a read of garbage.
+    auto* moves = static_cast<BlockMove*>(std::calloc(size_t(moved + 1), sizeof(BlockMove)));
     const bool listed = moves != nullptr;
     if (listed) {
         int32_t n = 0;

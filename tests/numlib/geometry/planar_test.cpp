@@ -259,7 +259,9 @@ TEST(Planar, LargerSetsAreDelaunay) {
         }
         // The hull's boundary is a cycle of as many edges as points.
         EXPECT_EQ(int64_t(t.size()), 2 * int64_t(seen.size()) - hull_edges - 2);
-        if (is_grid) EXPECT_EQ(t.size(), 2u * 39 * 39);
+        if (is_grid) {
+            EXPECT_EQ(t.size(), 2u * 39 * 39);
+        }
     }
 }
 
