@@ -81,14 +81,14 @@ ozm_frame=$(awk -v a="$redraw" -v b="$paint" 'BEGIN {print a + b}')
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 echo "10^5-point line plot, 800 x 600 PNG; whole process: median of $runs, seconds;"
 echo "in process: median, milliseconds (ozm: draw handler + paint through Qt)"
-printf '| %-26s | %9s | %10s | %9s | %11s | %10s |\n' what ozm matplotlib octave matplotlib/ozm octave/ozm
-printf '|%s|\n' "----------------------------|-----------|------------|-----------|-------------|------------"
-printf '| %-26s | %9.3f | %10.3f | %9.3f | %11s | %10s |\n' "whole process (s)" \
+printf '| %-28s | %9s | %10s | %9s | %14s | %10s |\n' what ozm matplotlib octave matplotlib/ozm octave/ozm
+printf '|%s|\n' "------------------------------|-----------|------------|-----------|----------------|------------"
+printf '| %-28s | %9.3f | %10.3f | %9.3f | %14s | %10s |\n' "whole process (s)" \
     "$whole_ozm" "$whole_mpl" "$whole_oct" "$(ratio "$whole_mpl" "$whole_ozm")" \
     "$(ratio "$whole_oct" "$whole_ozm")"
-printf '| %-26s | %9.2f | %10.2f | %9.2f | %11s | %10s |\n' "redraw in process (ms)" \
+printf '| %-28s | %9.2f | %10.2f | %9.2f | %14s | %10s |\n' "redraw in process (ms)" \
     "$ozm_frame" "$mpl_draw" "$oct_print" "$(ratio "$mpl_draw" "$ozm_frame")" \
     "$(ratio "$oct_print" "$ozm_frame")"
-printf '| %-26s | %9.2f | %10s | %9s | %11s | %10s |\n' "  ozm: draw handler (ms)" "$redraw" - - - -
-printf '| %-26s | %9.2f | %10s | %9s | %11s | %10s |\n' "  ozm: paint, Qt (ms)" "$paint" - - - -
-printf '| %-26s | %9.2f | %10s | %9s | %11s | %10s |\n' "  ozm: paint, recording (ms)" "$record" - - - -
+printf '| %-28s | %9.2f | %10s | %9s | %14s | %10s |\n' "  ozm: draw handler (ms)" "$redraw" - - - -
+printf '| %-28s | %9.2f | %10s | %9s | %14s | %10s |\n' "  ozm: paint, Qt (ms)" "$paint" - - - -
+printf '| %-28s | %9.2f | %10s | %9s | %14s | %10s |\n' "  ozm: paint, recording (ms)" "$record" - - - -
