@@ -16,7 +16,7 @@ int not_built(EngineContext*, int, int, uintptr_t) {
 
 // The line plots start from the figure's draw style.
 const PlotStyle* draw_style(const GraphicsTarget& t) {
-    return &t.record->figure_settings.styles[0];
+    return &t.record->figure_settings.styles[kDrawStyle];
 }
 
 int plot_2d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {

@@ -22,6 +22,26 @@ static_assert(offsetof(FontSpec, size) == 32 && offsetof(FontSpec, style) == 44)
 // Styles in the order draw, winbg, plotbg, controlbg, grid, xygrid, frame,
 // hilight, legend, scaleoverview; fonts titlefont, tickfont, labelfont,
 // legendfont, figfont, controlfont.
+enum FigureStyleIndex : int {
+    kDrawStyle,
+    kWinbgStyle,
+    kPlotbgStyle,
+    kControlbgStyle,
+    kGridStyle,
+    kXygridStyle,
+    kFrameStyle,
+    kHilightStyle,
+    kLegendStyle,
+    kScaleOverviewStyle,
+};
+enum FigureFontIndex : int {
+    kTitleFont,
+    kTickFont,
+    kLabelFont,
+    kLegendFont,
+    kFigFont,
+    kControlFont,
+};
 struct FigureSettings {
     PlotStyle styles[10];
     FontSpec fonts[6];

@@ -33,9 +33,6 @@ constexpr uint32_t kDecibelY = 0x10;
 constexpr uint32_t kLogAlt = 0x80;
 constexpr uint32_t kDecibelAlt = 0x100;
 
-constexpr int kTitleFont = 0;
-constexpr int kFigureFont = 4;
-
 constexpr char kDecibelUnit[] = "[dB]";
 constexpr int32_t kDecibelUnitLength = 4;
 
@@ -493,5 +490,5 @@ void draw_title(const SubplotRecord* s, const FigureSettings* settings, double* 
         end ? int32_t(static_cast<const char*>(end) - s->title) : int32_t(sizeof s->title);
     draw_rich_text(scratch, scratch_size, s->title, length, kAlignStart, font, math, ops, context,
                    s->plot_rect[0], (s->outer_rect[2] + s->plot_rect[2]) / 2);
-    if (own_font) select_figure_font(ops, settings->fonts[kFigureFont], context);
+    if (own_font) select_figure_font(ops, settings->fonts[kFigFont], context);
 }

@@ -17,17 +17,6 @@
 
 namespace {
 
-// Styles and fonts of the figure settings by position.
-constexpr int kPlotbgStyle = 2;
-constexpr int kControlbgStyle = 3;
-constexpr int kFrameStyle = 6;
-constexpr int kHilightStyle = 7;
-constexpr int kTitleFont = 0;
-constexpr int kTickFont = 1;
-constexpr int kLabelFont = 2;
-constexpr int kFigFont = 4;
-constexpr int kControlFont = 5;
-
 constexpr uint32_t kOptionFrame = 0x80000;
 constexpr uint32_t kOptionTitleRow = 0x100000;
 constexpr uint32_t kOptionMargins = 0x1000000;

@@ -81,8 +81,8 @@ void paint_background(InstanceBlockHeader* block, int32_t id, const InstanceReco
         y0 = std::min(y0, 0.0);
         y1 += fy1 - fy0;
     }
-    draw_rect_outline(x0, x1, y0, y1, block->callbacks.drawing_ops, r->figure_settings.styles[1],
-                      block->callbacks.drawing_context);
+    draw_rect_outline(x0, x1, y0, y1, block->callbacks.drawing_ops,
+                      r->figure_settings.styles[kWinbgStyle], block->callbacks.drawing_context);
 }
 
 // One paint of every subplot: 0, or 10001 when a record lacked scratch.

@@ -18,11 +18,6 @@
 
 namespace {
 
-constexpr int kFrameStyle = 6;
-constexpr int kHilightStyle = 7;
-constexpr int kTickFont = 1;
-constexpr int kLabelFont = 2;
-
 SubplotRecord figure_subplot() {
     SubplotRecord s;
     std::memset(&s, 0, sizeof s);
