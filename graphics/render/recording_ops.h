@@ -3,7 +3,7 @@
 // tests compare. Text is measured with fixed metrics so that transcripts do
 // not depend on fonts: em = size x 4/3 (size <= 0: 12 points; the figure's
 // default font 9), a code point 0.6 em wide, line spacing 1.2 em, descent
-// -0.2 em, ascent part 0.32 em; a device pixel is one unit.
+// -0.2 em, 0.4 x ascent = 0.32 em; a device pixel is one unit.
 //
 // Lines: clip X0 X1 Y0 Y1 | unclip | rect X0 Y0 X1 Y1 | scale |
 // polyline N S X,Y ... | ellipse CX CY RX RY S | text X Y A C "T" |
