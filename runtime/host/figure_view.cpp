@@ -3,6 +3,7 @@
 #include "graphics/render/recording_ops.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/record_search.h"
 #include "runtime/figure/figure_entries.h"
 #include "runtime/figure/figure_render.h"
 #include "runtime/handlers/handler_runners.h"
@@ -22,6 +23,10 @@ int AppRuntime::follow_client_size(int32_t id) {
     r->figure_y0 = 0;
     r->figure_y1 = b.client_height;
     layout_subplot_rects(r);
+    // A figure that code outside any instance made has no handlers to draw
+    // it again: its list stays as that code wrote it, in data units.
+    int32_t header;
+    if (find_instance_header(b.block, id, &header) != 0) return 0;
     b.follow_engine();
     const int st = run_draw_handlers(&b.block, id);
     b.follow_engine();
