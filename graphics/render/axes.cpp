@@ -23,8 +23,6 @@ constexpr uint32_t kYLines = 0x20;
 constexpr uint32_t kYTicks = 0x40;
 constexpr uint32_t kYLabels = 0x100;
 constexpr uint32_t kYCustom = 0x200;
-constexpr uint32_t kMargins = 0x1000000;
-constexpr uint32_t kMathText = 0x2000000;
 
 constexpr uint32_t kLogX = 0x1;
 constexpr uint32_t kLogXMapping = 0x9;
@@ -151,7 +149,7 @@ void draw_x_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
     const double x0 = s->plot_rect[0], x1 = s->plot_rect[1];
     const double y0 = s->plot_rect[2], y1 = s->plot_rect[3];
     const uint32_t o = s->options;
-    const bool with_labels = (o & kXLabels) && (o & kMargins) && p.ops->draw_text != nullptr;
+    const bool with_labels = (o & kXLabels) && (o & kOptionMargins) && p.ops->draw_text != nullptr;
     const double h = s->centered_label_height > 0 || labels.length[0] == 0
                          ? 0
                          : measure(p, labels.text[0], labels.length[0], labelfont, true);
@@ -216,7 +214,7 @@ void draw_y_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
     const bool decibel = !log && (s->scale_flags & (alt ? kDecibelAlt : kDecibelY)) != 0;
     const char* name = labels.text[alt ? 2 : 1];
     const int32_t name_length = labels.length[alt ? 2 : 1];
-    const bool with_labels = (o & kYLabels) && (o & kMargins) && p.ops->draw_text != nullptr;
+    const bool with_labels = (o & kYLabels) && (o & kOptionMargins) && p.ops->draw_text != nullptr;
     const double llh = s->label_line_height;
 
     double h_label = 0;
@@ -314,7 +312,8 @@ void draw_radius_labels(const Painter& p, const FontSpec* tickfont, double xmin,
     scale_visible_y(s, &ymin, &ymax);
     const uint32_t o = s->options;
     TickChoice c;
-    if ((o & kXLabels) && (o & kMargins) && xmin * xmax < 0 && (xmax > ymax || ymin * ymax > 0)) {
+    if ((o & kXLabels) && (o & kOptionMargins) && xmin * xmax < 0 &&
+        (xmax > ymax || ymin * ymax > 0)) {
         const double f = s->tick_factor[0], sx = std::fabs(s->scale_x);
         if (!usable_factor(f) || !choose_ticks(0, f * xmax, f * xmax, f * s->tick_min_spacing / sx,
                                                f * 6 * s->label_char_width / sx, true, &c))
@@ -326,7 +325,7 @@ void draw_radius_labels(const Painter& p, const FontSpec* tickfont, double xmin,
                               number_text(p, shown, 3, tickfont, kAlignTop, drawing_x(s, shown / f),
                                           y);
                           });
-    } else if ((o & kYLabels) && (o & kMargins) && ymin * ymax < 0) {
+    } else if ((o & kYLabels) && (o & kOptionMargins) && ymin * ymax < 0) {
         const double g = s->tick_factor[1], sy = std::fabs(s->scale_y);
         if (!usable_factor(g) ||
             !choose_ticks(0, g * ymax, g * ymax, g * s->tick_min_spacing / sy,
@@ -369,7 +368,8 @@ void draw_axes(SubplotRecord* s, const PlotStyle& frame, const FontSpec* tickfon
                const FontSpec* labelfont, const TickFormats&, double* scratch, int32_t scratch_size,
                const DrawingOps* ops, void* context) {
     if (ops == nullptr || ops->draw_polyline == nullptr) return;
-    const Painter p{s, &frame, scratch, scratch_size, (s->options & kMathText) != 0, ops, context};
+    const Painter p{s,   &frame, scratch, scratch_size, (s->options & kOptionMathText) != 0,
+                    ops, context};
     draw_frame(p);
     double xmin = 0, xmax = 0;
     scale_visible_x(s, &xmin, &xmax);
@@ -398,8 +398,9 @@ void draw_custom_ticks(const SubplotRecord* s, const PlotStyle& style, const Fon
                        int32_t text_length, const char* text_bytes, double* scratch,
                        int32_t scratch_size, const DrawingOps* ops, void* context) {
     if (ops == nullptr || ops->draw_polyline == nullptr) return;
-    const Painter p{s, &style, scratch, scratch_size, (s->options & kMathText) != 0, ops, context};
-    const bool with_text = ops->draw_text != nullptr && (s->options & kMargins);
+    const Painter p{s,   &style, scratch, scratch_size, (s->options & kOptionMathText) != 0,
+                    ops, context};
+    const bool with_text = ops->draw_text != nullptr && (s->options & kOptionMargins);
     if (!with_text || text_bytes == nullptr) text_length = 0;
     const bool on_x = axis == 0;
     const bool alt = s->alt_current != 0;
@@ -480,7 +481,7 @@ void draw_custom_ticks(const SubplotRecord* s, const PlotStyle& style, const Fon
 void draw_title(const SubplotRecord* s, const FigureSettings* settings, double* scratch,
                 int32_t scratch_size, const DrawingOps* ops, void* context) {
     if (ops == nullptr) return;
-    const bool math = (s->options & kMathText) != 0;
+    const bool math = (s->options & kOptionMathText) != 0;
     const bool own_font = !math && ops->select_font != nullptr && settings != nullptr;
     const FontSpec* font = settings != nullptr ? &settings->fonts[kTitleFont] : nullptr;
     if (own_font) select_font_spec(ops, *font, context);

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kOptionFrame = 0x80000;
-constexpr uint32_t kOptionTitleRow = 0x100000;
-constexpr uint32_t kOptionMargins = 0x1000000;
 constexpr uint32_t kLayoutTitleTooTall = 1;
 constexpr uint32_t kLayoutNoPlotRoom = 2;
 constexpr uint32_t kLogAxes = 3;             // scale_flags: logarithmic x or y

@@ -19,7 +19,6 @@ constexpr uint32_t kLogAltFlags = 0x180;
 constexpr uint32_t kEqualAspect = 0x40;
 constexpr uint32_t kOneToOne = 0x200;
 constexpr uint32_t kKeepableFlags = 0x13;
-constexpr uint32_t kMarginOption = 0x1000000;
 constexpr uint32_t kTitleDoesNotFit = 1;
 constexpr uint32_t kNoPlotRoom = 2;
 
@@ -200,7 +199,7 @@ void fix_exactly(SubplotRecord* s, const bool* stored, const int* axes, int coun
 bool lay_out(SubplotRecord* s, const double* o, double* p) {
     for (int k = 0; k < 4; ++k)
         p[k] = o[k];
-    if ((s->options & kMarginOption) == 0) return true;
+    if ((s->options & kOptionMargins) == 0) return true;
     const double title = s->title_line_height * s->margin_top;
     if (std::fabs(o[2] - o[3]) < std::fabs(title)) {
         s->layout_flags = kTitleDoesNotFit;

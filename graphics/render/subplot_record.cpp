@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kTextBytes = 128;
 constexpr uint32_t kLayoutOptions = 0x1080000; // frame, margins
-constexpr uint32_t kMarginOption = 0x1000000;
-constexpr uint32_t kTitleOption = 0x100000;
 constexpr uint32_t kContentOptions = 0xe70000;
 constexpr uint32_t kLimitsUnlocked = 0x8;
 
@@ -194,9 +192,9 @@ void subplot_set_options(SubplotRecord* s, uint32_t value, uint32_t mask) {
 }
 
 uint32_t scale_options_summary(const SubplotRecord* s) {
-    uint32_t mask = kMarginOption;
+    uint32_t mask = kOptionMargins;
     if (s->scale_valid) mask |= s->is_3d ? 0x81084 : 0x80084;
-    if (s->title[0] != 0 && (s->options & kMarginOption) != 0) mask |= kTitleOption;
+    if (s->title[0] != 0 && (s->options & kOptionMargins) != 0) mask |= kOptionTitleRow;
     return mask | (s->applicable_options & kContentOptions);
 }
 

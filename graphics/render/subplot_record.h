@@ -156,6 +156,12 @@ static_assert(offsetof(SubplotRecord, figure_entry_pos) == 1104);
 static_assert(offsetof(SubplotRecord, handler_pos) == 1108);
 
 constexpr uint32_t kSubplotDefaultOptions = 0x1382d6b;
+// Bits of `options` that the layout and the painters share: the frame, the
+// title row, the margins (tick and axis labels) and mathematical text.
+constexpr uint32_t kOptionFrame = 0x80000;
+constexpr uint32_t kOptionTitleRow = 0x100000;
+constexpr uint32_t kOptionMargins = 0x1000000;
+constexpr uint32_t kOptionMathText = 0x2000000;
 
 // The initial state of every field of the "after reset" column, ending
 // with the camera computation; the handler positions, the entry, the sync

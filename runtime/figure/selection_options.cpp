@@ -17,8 +17,6 @@ constexpr int32_t kNoFigOptions = 0x10;
 constexpr uint32_t kAvailableWithoutFigOptions = 0xfe07ffff;
 constexpr uint32_t kLogX = 0x1, kLogY = 0x2, kDbX = 0x8, kDbY = 0x10;
 constexpr uint32_t kUserScaleFlags = kLogX | kLogY | kDbY;
-constexpr uint32_t kFrameOption = 0x80000;
-constexpr uint32_t kLabelOption = 0x100000;
 constexpr int32_t kFixed = 3;
 constexpr int32_t kIdleOff = 0, kIdleOn = 2;
 constexpr uint32_t kCameraAuto[3] = {0x1, 0x2, 0x4};
@@ -298,8 +296,8 @@ uint32_t selected_subplot_options(InstanceBlockHeader* block, int32_t id, uint32
         if (!is_target(mask, k)) continue;
         const SubplotRecord& s = r->subplots[k];
         uint32_t o = s.options;
-        if (s.title[0] == 0) o &= ~kLabelOption;
-        if (!s.scale_valid) o &= ~kFrameOption;
+        if (s.title[0] == 0) o &= ~kOptionTitleRow;
+        if (!s.scale_valid) o &= ~kOptionFrame;
         bits.add(o, scale_options_summary(&s));
     }
     return bits.common(applicable, mixed);
