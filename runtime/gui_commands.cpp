@@ -4,7 +4,7 @@
 
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_search.h"
-#include "runtime/figure/figure_seams.h"
+#include "runtime/figure/figure_layout.h"
 #include "runtime/figure/selection_options.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_store.h"
-#include "runtime/figure/figure_seams.h"
+#include "runtime/figure/figure_layout.h"
 #include "runtime/handlers/handler_call.h"
 #include "runtime/handlers/handler_run.h"
 #include "runtime/handlers/xdata.h"

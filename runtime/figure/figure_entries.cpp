@@ -9,7 +9,7 @@
 #include "runtime/block/app_status.h"
 #include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
-#include "runtime/figure/figure_seams.h"
+#include "runtime/figure/figure_layout.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "graphics/render/renderer.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/figure/figure_entries.h"
-#include "runtime/figure/figure_seams.h"
+#include "runtime/figure/figure_layout.h"
 #include "runtime/figure/instance_view.h"
 
 namespace {
@@ -208,4 +208,8 @@ void subplots_bounding_rect(int32_t id, InstanceBlockHeader* block, double* x0, 
     *x1 = rect[1];
     *y0 = rect[2];
     *y1 = rect[3];
+}
+
+int render_figure_to_rect(InstanceBlockHeader** block, int32_t id, double, double, double, double) {
+    return render_figure(block, id, false);
 }

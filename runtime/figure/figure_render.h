@@ -26,6 +26,14 @@ bool render_subplot(InstanceBlockHeader* block, int32_t id, int32_t* position,
 // cannot grow that far. An unknown instance paints nothing (0).
 int render_figure(InstanceBlockHeader** block, int32_t id, bool background);
 
+// Copies the single selected subplot into (x0, x1, y0, y1) through the
+// block's drawing table, without background; the whole figure without
+// background when no single subplot with a draw handler is selected. The
+// window's layout and list are restored after. 0, 10042, or the status of
+// the subplot's drawing.
+int render_figure_to_rect(InstanceBlockHeader** block, int32_t id, double x0, double x1, double y0,
+                          double y1);
+
 // The rectangle a copy of the figure covers: the only selected subplot's
 // outer rectangle, else in a free layout the subplots' bounding rectangle,
 // else the figure extent. Outputs may be null; untouched for an unknown

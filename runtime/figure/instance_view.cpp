@@ -2,7 +2,7 @@
 #include "runtime/figure/instance_view.h"
 
 #include "runtime/block/instance_record.h"
-#include "runtime/figure/figure_seams.h"
+#include "runtime/figure/figure_entries.h"
 
 void reset_instance_view(InstanceBlockHeader* block, int32_t id, bool reset_extent) {
     InstanceRecord* r = find_instance_record(id, block);

@@ -8,7 +8,8 @@
 #include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_store.h"
-#include "runtime/figure/figure_seams.h"
+#include "runtime/figure/figure_layout.h"
+#include "runtime/figure/layout_variables.h"
 
 namespace {
 

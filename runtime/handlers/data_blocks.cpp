@@ -12,7 +12,7 @@
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_names.h"
 #include "runtime/block/variable_store.h"
-#include "runtime/figure/figure_seams.h"
+#include "runtime/figure/layout_variables.h"
 #include "runtime/handlers/handler_call.h"
 #include "runtime/handlers/handler_run.h"
 

@@ -11,8 +11,9 @@
 #include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_store.h"
-#include "runtime/figure/figure_seams.h"
+#include "runtime/figure/figure_entries.h"
 #include "runtime/figure/instance_view.h"
+#include "runtime/figure/layout_variables.h"
 #include "runtime/handlers/data_blocks.h"
 #include "runtime/handlers/handler_call.h"
 
@@ -137,6 +138,21 @@ int run_terminate_handlers(InstanceBlockHeader** block, int32_t id) {
     r->initialised = 0;
     r->idle_state = 0;
     return call_record_handlers(block, id, kTerminateKind, "terminate");
+}
+
+int close_instance(InstanceBlockHeader**, int32_t) {
+    return ST_NOT_SUPPORTED;
+}
+
+void run_resize_handler(InstanceBlockHeader** block, int32_t id, double x0, double x1, double y0,
+                        double y1) {
+    InstanceRecord* r = find_instance_record(id, *block);
+    if (r == nullptr) return;
+    r->figure_x0 = x0;
+    r->figure_x1 = x1;
+    r->figure_y0 = y0;
+    r->figure_y1 = y1;
+    layout_subplot_rects(r);
 }
 
 int run_draw_handlers(InstanceBlockHeader** block, int32_t id) {

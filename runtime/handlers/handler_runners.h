@@ -15,6 +15,15 @@ int run_init_handlers(InstanceBlockHeader** block, int32_t id);
 // The terminate handlers of an initialised instance: 0, 10042, or the
 // first failing handler's status.
 int run_terminate_handlers(InstanceBlockHeader** block, int32_t id);
+// Closes an instance: its terminate handlers, then its records, variables
+// and display list go, even when a handler failed. The handlers' status, or
+// 10042.
+int close_instance(InstanceBlockHeader** block, int32_t id);
+// The figure takes the extent (x0, x1, y0, y1): a free layout follows it
+// with its springs, a grid is laid out again, and an initialised instance's
+// resize handlers run.
+void run_resize_handler(InstanceBlockHeader** block, int32_t id, double x0, double x1, double y0,
+                        double y1);
 // The full redraw: nothing for a NEW instance; a script figure runs its
 // script into a fresh display list (10201 while it runs already); an
 // instance not yet initialised is initialised (which draws it). Otherwise

@@ -4,7 +4,7 @@
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_store.h"
-#include "runtime/figure/figure_seams.h"
+#include "runtime/figure/layout_variables.h"
 #include "runtime/handlers/handler_runners.h"
 
 namespace {

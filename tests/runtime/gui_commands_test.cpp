@@ -8,7 +8,7 @@
 #include <string>
 
 #include "runtime/block/app_status.h"
-#include "runtime/figure/figure_seams.h"
+#include "runtime/figure/figure_layout.h"
 #include "runtime/figure/selection_options.h"
 #include "tests/runtime/instance_fixture.h"
 #include "tests/runtime/scale_recorder.h"

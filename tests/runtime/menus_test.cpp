@@ -11,7 +11,7 @@
 
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
-#include "runtime/figure/figure_seams.h"
+#include "runtime/figure/figure_layout.h"
 #include "runtime/handlers/handler_runners.h"
 #include "runtime/import_export.h"
 #include "runtime/runtime_library.h"

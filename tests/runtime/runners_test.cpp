@@ -10,7 +10,7 @@
 #include "engine/builtin.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
-#include "runtime/figure/figure_seams.h"
+#include "runtime/figure/figure_layout.h"
 #include "runtime/gui_commands.h"
 #include "runtime/handlers/handler_runners.h"
 #include "runtime/plot_choice.h"

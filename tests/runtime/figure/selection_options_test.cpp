@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/block/app_status.h"
-#include "runtime/figure/figure_seams.h"
+#include "runtime/figure/figure_layout.h"
 #include "tests/runtime/instance_fixture.h"
 #include "tests/runtime/scale_recorder.h"
 

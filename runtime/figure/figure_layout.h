@@ -1,5 +1,5 @@
-// Narrow stand-ins for the figure-layout functions still to come, and the
-// layout queries written so far; the entries subplots show are
+// The figure layout: the grid of subplots, the free layout with its
+// springs, scale synchronisation groups. The entries subplots show are
 // figure_entries.h's.
 #pragma once
 
@@ -8,8 +8,26 @@
 #include "runtime/block/instance_block.h"
 #include "runtime/figure/figure_entries.h"
 
-// Restores the layout stored at the current history level.
-int apply_layout_variables(InstanceBlockHeader* block, int32_t id);
+// The grid; 0, 0 for an unknown instance.
+void subplot_grid_size(int32_t id, InstanceBlockHeader* block, int32_t* rows, int32_t* columns);
+// One column of rows x columns subplots in free layout.
+void fold_free_layout(int32_t id, InstanceBlockHeader* block);
+// Removes the selected subplots of a free layout (the last one stays when
+// none would remain).
+void delete_selected_subplots(InstanceBlockHeader* block, int32_t id);
+// Moves the selected subplots of a free layout last, in their order;
+// *index (may be null) follows the subplot it named.
+void reorder_free_layout(int32_t id, InstanceBlockHeader* block, int32_t* index);
+// Rescales a free layout made for width x height to the figure extent with
+// the springs; stores width and height as the layout's size.
+void set_subplot_sizes(InstanceBlockHeader* block, int32_t id, double width, double height);
+// The window size the application asks for: true with the layout's size
+// when both are > 0, else false with 1, 1.
+bool instance_window_size(int32_t id, InstanceBlockHeader* block, double* width, double* height);
+// Every subplot of the grid is laid out again at the next paint.
+void mark_subplots_pending(int32_t id, InstanceBlockHeader* block);
+// Every one of the 25 subplots without entry or draw handler, initialised.
+void reset_subplots(int32_t id, InstanceBlockHeader* block);
 
 // Scale synchronisation and layout queries, and the stand-ins of the layout
 // changes that the presentation commands and figure keys call.
@@ -29,7 +47,6 @@ bool figure_layout_enabled(InstanceBlockHeader* block, int32_t id);
 // spring pattern (1, 1, any on both axes) and whether all six are 0.5, and
 // whether one of the two holds.
 bool layout_is_default(int32_t id, InstanceBlockHeader* block, bool* fixed, bool* free);
-int store_layout_variables(int32_t id, InstanceBlockHeader* block);
 
 // The layout changes are recorded, not made: each gives 1000.
 enum class LayoutRequestKind { None, ChoosePlot, ChangeGrid, SetGrid, ResetLayout };
@@ -50,8 +67,3 @@ int reset_layout(InstanceBlockHeader* block, int32_t id, bool fixed);
 // The subplot that is the only one selected (subplot 0 of a 1 x 1 grid);
 // -1 for none, several, or an unknown instance.
 int32_t single_selected_subplot(InstanceBlockHeader* block, int32_t id);
-
-// Stands in for the layout builtins that a data block's values go to
-// (`subplots` to `vkwindowsize`) until the graphics registers them: takes
-// the nargin values on top, which must all be empty (1000 otherwise).
-int apply_layout_builtin(InstanceBlockHeader* block, const char* name, int nargin);

@@ -1,9 +1,8 @@
-// Stand-ins for the figure layout (see figure_seams.h).
-#include "runtime/figure/figure_seams.h"
+// The figure layout; the layout changes are recorded stand-ins still.
+#include "runtime/figure/figure_layout.h"
 
 #include <cstring>
 
-#include "engine/builtin.h"
 #include "graphics/render/scale_seams.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
@@ -85,10 +84,6 @@ bool layout_is_default(int32_t id, InstanceBlockHeader* block, bool* fixed, bool
     return all_fixed || all_free;
 }
 
-int store_layout_variables(int32_t, InstanceBlockHeader*) {
-    return 0;
-}
-
 const LayoutRequest& last_layout_request() {
     return g_request;
 }
@@ -127,19 +122,27 @@ int32_t single_selected_subplot(InstanceBlockHeader* block, int32_t id) {
     return found;
 }
 
-int apply_layout_builtin(InstanceBlockHeader* block, const char* /*name*/, int nargin) {
-    EngineContext* ctx = block_engine(block);
-    int st = 0;
-    for (int k = 0; k < nargin; ++k) {
-        int ndims;
-        int32_t dims[16];
-        int64_t count = 0;
-        if (arg_get_dims(ctx, k, &ndims, dims, &count) != 0 || count != 0) st = ST_NOT_SUPPORTED;
-    }
-    stack_drop_below(ctx, 0, nargin);
-    return st;
+// Stand-ins for the new layout operations.
+
+void subplot_grid_size(int32_t id, InstanceBlockHeader* block, int32_t* rows, int32_t* columns) {
+    const InstanceRecord* r = find_instance_record(id, block);
+    *rows = r != nullptr ? r->grid_rows : 0;
+    *columns = r != nullptr ? r->grid_columns : 0;
 }
 
-int apply_layout_variables(InstanceBlockHeader*, int32_t) {
-    return 0;
+void fold_free_layout(int32_t, InstanceBlockHeader*) {}
+
+void delete_selected_subplots(InstanceBlockHeader*, int32_t) {}
+
+void reorder_free_layout(int32_t, InstanceBlockHeader*, int32_t*) {}
+
+void set_subplot_sizes(InstanceBlockHeader*, int32_t, double, double) {}
+
+bool instance_window_size(int32_t, InstanceBlockHeader*, double* width, double* height) {
+    *width = *height = 1;
+    return false;
 }
+
+void mark_subplots_pending(int32_t, InstanceBlockHeader*) {}
+
+void reset_subplots(int32_t, InstanceBlockHeader*) {}
