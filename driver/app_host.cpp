@@ -54,7 +54,8 @@ int AppHost::run_command(const std::string& line) {
     const std::string name = line.substr(0, end);
     const size_t from = line.find_first_not_of(" \t", end);
     const std::string rest = from == std::string::npos ? std::string() : line.substr(from);
-    if (name == "draw" && rest != "-") return pictures_.draw(runtime_, rest);
+    const bool transcript = rest == "-" || rest.compare(0, 2, "- ") == 0;
+    if (name == "draw" && !transcript) return pictures_.draw(runtime_, rest);
     if (name == "probe") return pictures_.probe(rest);
     if (name != "dialog") return runtime_.run_command(line);
     const std::string& answer = rest;
@@ -66,8 +67,9 @@ std::string AppHost::command_usage() {
     return AppRuntime::command_usage() +
            "  dialog TEXT answer the next dialog with TEXT ('cancel' cancels; no answer\n"
            "              left cancels too)\n"
-           "  draw FILE [SCALE]  write the current figure as FILE.png, .svg or .pdf\n"
-           "              (a PNG SCALE x its size in pixels)\n"
+           "  draw FILE [SCALE] [copy]  write the current figure as FILE.png, .svg or\n"
+           "              .pdf (a PNG SCALE x its size in pixels; copy: the Copy\n"
+           "              command's picture)\n"
            "  probe X Y #RRGGBB [TOL]  the last PNG's pixel at (X, Y) has that colour\n"
            "              within TOL (32) per channel\n";
 }

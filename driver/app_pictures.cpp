@@ -75,7 +75,9 @@ AppPictures::AppPictures() : state_(std::make_unique<State>()) {}
 AppPictures::~AppPictures() = default;
 
 int AppPictures::draw(AppRuntime& app, const std::string& args) {
-    const std::vector<std::string> w = words_of(args);
+    std::vector<std::string> w = words_of(args);
+    const bool copy = w.size() > 1 && w.back() == "copy";
+    if (copy) w.pop_back();
     double scale = 1.0;
     if (w.empty() || w.size() > 2 || (w.size() == 2 && !number(w[1], &scale)) || !(scale > 0))
         return AppRuntime::kUnknownCommand;
@@ -88,15 +90,17 @@ int AppPictures::draw(AppRuntime& app, const std::string& args) {
     struct Data {
         AppRuntime* app;
         int* status;
-    } data{&app, &painted};
+        bool copy;
+    } data{&app, &painted, copy};
     const auto paint = [](const DrawingOps* ops, void* context, void* d) {
         Data& x = *static_cast<Data*>(d);
-        *x.status = paint_app(ops, context, x.app);
+        *x.status = x.copy ? x.app->paint_copy(ops, context) : paint_app(ops, context, x.app);
         return *x.status;
     };
+    double width = app.client_width(), height = app.client_height();
+    if (copy) app.copy_size(&width, &height);
     if (picture_kind(path) == PictureKind::unknown ||
-        write_figure_picture(path, app.client_width(), app.client_height(), scale, paint, &data,
-                             &image) != 0) {
+        write_figure_picture(path, width, height, scale, paint, &data, &image) != 0) {
         std::fflush(stdout);
         std::fprintf(stderr, "ozm-app: cannot write %s\n", w[0].c_str());
         return kTold;

@@ -131,17 +131,6 @@ int32_t instance_library_index(int32_t id, InstanceBlockHeader* block) {
     return record_words(block)[header + 3];
 }
 
-void remove_instance_records(int32_t id, InstanceBlockHeader* block) {
-    int32_t header;
-    if (find_instance_header(block, id, &header) != 0) return;
-    int32_t* w = record_words(block);
-    int32_t end = header + w[header + 1];
-    while (end < block->record_fill && w[end] != 1)
-        end += w[end + 1];
-    std::memmove(w + header, w + end, size_t(block->record_fill - end) * 4);
-    block->record_fill -= end - header;
-}
-
 int vk_readlib_hook(EngineContext* ctx, const char* name, const char* extension, const char*,
                     char* buffer, int size, int* count, int offset, int* first_line,
                     uint8_t* sandboxed, uintptr_t data) {

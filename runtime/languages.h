@@ -32,8 +32,6 @@ int select_language_by_name(int32_t length, int32_t id, InstanceBlockHeader* blo
                             const char* name);
 // The engine library of the instance's header record; 0 for none.
 int32_t instance_library_index(int32_t id, InstanceBlockHeader* block);
-// Removes the instance's compiled records; the records after them move down.
-void remove_instance_records(int32_t id, InstanceBlockHeader* block);
 
 // "+readlib": the functions part of the instance whose file is the rest of
 // a library name "_VK_<name>" (300 for any other request). Without a

@@ -139,6 +139,20 @@ public:
     int paint(const DrawingOps* ops, void* context);
     double client_width() const;
     double client_height() const;
+    // The Copy command's paint: the rectangle to copy (the single selected
+    // subplot, else the figure), width x height from the origin, drawn
+    // without background; the window's layout is restored after.
+    int paint_copy(const DrawingOps* ops, void* context);
+    int draw_copy_transcript(std::string* transcript);
+    void copy_size(double* width, double* height);
+    // N ticks of the view's 20 ms timer: the idle runner when no handler
+    // runs, the flags, then each instance whose display changed is painted
+    // through the block's table and named in *repainted ("repaint ID"
+    // lines). A fixed clock advances 0.02 s a tick.
+    int timer(int ticks, std::string* repainted);
+    // Closes the current instance as the window's close does; the last
+    // loaded of those left becomes current. The terminate handlers' status.
+    int close();
     // Selects the current instance's language by name or code and, when
     // that changes it, runs the language init.
     int language(const std::string& name);

@@ -150,3 +150,14 @@ bool is_script_figure(InstanceBlockHeader* block, int32_t id) {
     const int32_t next = header + w[header + 1];
     return next + 1 < block->record_fill && w[next] == kScriptKind;
 }
+
+void remove_instance_records(int32_t id, InstanceBlockHeader* block) {
+    int32_t header;
+    if (find_instance_header(block, id, &header) != 0) return;
+    int32_t* w = record_words(block);
+    int32_t end = header + w[header + 1];
+    while (end < block->record_fill && w[end] != 1)
+        end += w[end + 1];
+    std::memmove(w + header, w + end, size_t(block->record_fill - end) * 4);
+    block->record_fill -= end - header;
+}

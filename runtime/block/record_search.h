@@ -23,6 +23,8 @@ void follow_language(InstanceBlockHeader* block, int32_t p, int32_t header, int3
 bool is_language_record(int32_t kind);
 
 int find_instance_header(InstanceBlockHeader* block, int32_t id, int32_t* position);
+// Removes the instance's compiled records; the records after them move down.
+void remove_instance_records(int32_t id, InstanceBlockHeader* block);
 int32_t first_instance_id(InstanceBlockHeader* block);
 int32_t find_instance_by_name(InstanceBlockHeader* block, const char* name);
 // The next record of a kind after *position (< 0: from the instance's

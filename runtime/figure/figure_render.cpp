@@ -86,7 +86,7 @@ void paint_background(InstanceBlockHeader* block, int32_t id, const InstanceReco
 }
 
 // One paint of every subplot: 0, or 10001 when a record lacked scratch.
-int paint_subplots(InstanceBlockHeader* block, int32_t id, bool background) {
+int paint_subplots(InstanceBlockHeader* block, int32_t id, bool background, bool frames) {
     InstanceRecord* r = find_instance_record(id, block);
     if (r == nullptr) return 0;
     if (background) paint_background(block, id, r);
@@ -102,7 +102,7 @@ int paint_subplots(InstanceBlockHeader* block, int32_t id, bool background) {
         if (!more) break;
     }
     r = find_instance_record(id, block);
-    for (int32_t k = 0; r != nullptr && k < subplot_grid_count(r); ++k)
+    for (int32_t k = 0; frames && r != nullptr && k < subplot_grid_count(r); ++k)
         if ((r->selection >> k) & 1) draw_selection_frame(id, block, k);
     return result;
 }
@@ -139,7 +139,9 @@ bool render_subplot(InstanceBlockHeader* block, int32_t id, int32_t* position,
     return render_display_list(in, position, status);
 }
 
-int render_figure(InstanceBlockHeader** block, int32_t id, bool background) {
+namespace {
+
+int paint_with_scratch(InstanceBlockHeader** block, int32_t id, bool background, bool frames) {
     if (find_instance_record(id, *block) == nullptr) return 0;
     // Lend the renderer enough scratch before painting, so that a paint is
     // never drawn twice; a painter that still finds too little asks again.
@@ -148,11 +150,11 @@ int render_figure(InstanceBlockHeader** block, int32_t id, bool background) {
         int64_t have = 0, need = 0;
         scratch_room(*block, id, &have, &need);
         if (have >= need) {
-            st = paint_subplots(*block, id, background);
+            st = paint_subplots(*block, id, background, frames);
             if (st != kPlotOverflow) break;
         }
         if ((*block)->list_instance >= 0 || !grow_instance_block(block, kPlotOverflow)) {
-            if (have < need) st = paint_subplots(*block, id, background);
+            if (have < need) st = paint_subplots(*block, id, background, frames);
             st = kPlotOverflow;
             break;
         }
@@ -160,6 +162,16 @@ int render_figure(InstanceBlockHeader** block, int32_t id, bool background) {
     (*block)->drag_moved = 0;
     if (uint32_t* flags = instance_flags(id, *block)) *flags &= ~uint32_t(DISPLAY_CHANGED);
     return st;
+}
+
+} // namespace
+
+int render_figure(InstanceBlockHeader** block, int32_t id, bool background) {
+    return paint_with_scratch(block, id, background, true);
+}
+
+int render_figure_plain(InstanceBlockHeader** block, int32_t id) {
+    return paint_with_scratch(block, id, false, false);
 }
 
 void figure_copy_rect(InstanceBlockHeader* block, int32_t id, double* x0, double* x1, double* y0,
@@ -208,8 +220,4 @@ void subplots_bounding_rect(int32_t id, InstanceBlockHeader* block, double* x0, 
     *x1 = rect[1];
     *y0 = rect[2];
     *y1 = rect[3];
-}
-
-int render_figure_to_rect(InstanceBlockHeader** block, int32_t id, double, double, double, double) {
-    return render_figure(block, id, false);
 }

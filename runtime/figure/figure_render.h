@@ -25,14 +25,9 @@ bool render_subplot(InstanceBlockHeader* block, int32_t id, int32_t* position,
 // growing the block when the heap lacks it: 0, or 10001 when the block
 // cannot grow that far. An unknown instance paints nothing (0).
 int render_figure(InstanceBlockHeader** block, int32_t id, bool background);
-
-// Copies the single selected subplot into (x0, x1, y0, y1) through the
-// block's drawing table, without background; the whole figure without
-// background when no single subplot with a draw handler is selected. The
-// window's layout and list are restored after. 0, 10042, or the status of
-// the subplot's drawing.
-int render_figure_to_rect(InstanceBlockHeader** block, int32_t id, double x0, double x1, double y0,
-                          double y1);
+// The subplots of the list alone, without background or selection frames
+// (a copy of one subplot); otherwise as render_figure.
+int render_figure_plain(InstanceBlockHeader** block, int32_t id);
 
 // The rectangle a copy of the figure covers: the only selected subplot's
 // outer rectangle, else in a free layout the subplots' bounding rectangle,

@@ -12,6 +12,8 @@
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_store.h"
 #include "runtime/figure/figure_entries.h"
+#include "runtime/figure/figure_layout.h"
+#include "runtime/figure/figure_render.h"
 #include "runtime/figure/instance_view.h"
 #include "runtime/figure/layout_variables.h"
 #include "runtime/handlers/data_blocks.h"
@@ -140,8 +142,13 @@ int run_terminate_handlers(InstanceBlockHeader** block, int32_t id) {
     return call_record_handlers(block, id, kTerminateKind, "terminate");
 }
 
-int close_instance(InstanceBlockHeader**, int32_t) {
-    return ST_NOT_SUPPORTED;
+int close_instance(InstanceBlockHeader** block, int32_t id) {
+    if (find_instance_record(id, *block) == nullptr) return ST_VK_NO_INSTANCE;
+    // The instance goes even when a terminate handler fails.
+    const int st = run_terminate_handlers(block, id);
+    remove_instance_records(id, *block);
+    delete_instance_record(*block, id);
+    return st;
 }
 
 void run_resize_handler(InstanceBlockHeader** block, int32_t id, double x0, double x1, double y0,
@@ -220,6 +227,64 @@ int run_watch_handlers(InstanceBlockHeader** block, int32_t id) {
         if (find_instance_header(*block, id, &header) != 0) return ST_VK_NO_INSTANCE;
     }
     return 0;
+}
+
+namespace {
+
+// Draws subplot k alone into a fresh list, in the rectangle it was given.
+int draw_subplot_alone(InstanceBlockHeader** block, int32_t id, int32_t k) {
+    for (;;) {
+        open_display_list(id, *block, true);
+        InstanceBlockHeader* b = *block;
+        b->current_subplot = k;
+        const ListView list{graphics_heap_slots(block_region(b, 1), b->list_base), b->list_capacity,
+                            &b->write_index};
+        if (!list_has_room(list, kSubplotMarkerSize)) {
+            close_display_list(b);
+            b->current_subplot = -1;
+            if (grow_instance_block(block, ST_VK_PLOT_OVERFLOW)) continue;
+            return ST_VK_EXHAUSTED;
+        }
+        append_subplot_marker(&b->write_index, list.data, k);
+        InstanceRecord* r = find_instance_record(id, b);
+        int st = 0;
+        const int32_t position = r->subplots[k].handler_pos[kDrawHandler];
+        if (position >= 0) {
+            scale_reset_limits(&r->subplots[k], true);
+            HandlerCall call;
+            call.block = block;
+            call.instance = id;
+            call.handler_position = position;
+            call.call_subplot = k;
+            call.kind = kDrawKind;
+            call.name = "draw";
+            st = call_handler(call);
+            if (st == 0 && (*block)->list_instance != id) st = ST_BAD_CONTEXT;
+        }
+        close_display_list(*block);
+        (*block)->current_subplot = -1;
+        return st;
+    }
+}
+
+} // namespace
+
+int render_figure_to_rect(InstanceBlockHeader** block, int32_t id, double x0, double x1, double y0,
+                          double y1) {
+    InstanceRecord* r = find_instance_record(id, *block);
+    if (r == nullptr) return ST_VK_NO_INSTANCE;
+    const int32_t k = single_selected_subplot(*block, id);
+    if (k < 0 || r->subplots[k].handler_pos[kDrawHandler] < 0)
+        return render_figure(block, id, false);
+    scale_set_rect(&r->subplots[k], x0, x1, y0, y1);
+    graphics_heap_free_list(block_region(*block, 1), id);
+    int st = draw_subplot_alone(block, id, k);
+    if (st == 0) st = render_figure_plain(block, id);
+    // The window's layout and list come back; a copy that failed says so
+    // rather than passing for an empty picture.
+    if ((r = find_instance_record(id, *block)) != nullptr) layout_subplot_rects(r);
+    run_draw_handlers(block, id);
+    return st;
 }
 
 // The language init.

@@ -41,6 +41,14 @@ int run_draw_handlers_quick(InstanceBlockHeader** block, int32_t id);
 // _all), in file order; a failing one ends the walk.
 int run_watch_handlers(InstanceBlockHeader** block, int32_t id);
 
+// Copies the single selected subplot into (x0, x1, y0, y1) through the
+// block's drawing table, without background; the whole figure without
+// background when no single subplot with a draw handler is selected. The
+// window's layout and list are restored after. 0, 10042, or the status of
+// the subplot's drawing.
+int render_figure_to_rect(InstanceBlockHeader** block, int32_t id, double x0, double x1, double y0,
+                          double y1);
+
 // The language init: after a change of language, the init handlers of the
 // active language section, a redraw when one ran, and TEXTS_CHANGED in
 // place of LANGUAGE_CHANGED.

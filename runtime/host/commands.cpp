@@ -91,11 +91,29 @@ int size(AppRuntime& app, RuntimeHost*, const std::string& rest) {
 }
 
 int draw(AppRuntime& app, RuntimeHost* host, const std::string& rest) {
-    if (rest != "-") return kUnknown;
+    const std::vector<std::string> args = words_of(rest);
+    if (args.empty() || args[0] != "-" || args.size() > 2 ||
+        (args.size() == 2 && args[1] != "copy"))
+        return kUnknown;
     std::string transcript;
-    const int st = app.draw_transcript(&transcript);
+    const int st =
+        args.size() == 2 ? app.draw_copy_transcript(&transcript) : app.draw_transcript(&transcript);
     print(host, transcript);
     return st;
+}
+
+int timer(AppRuntime& app, RuntimeHost* host, const std::string& rest) {
+    char* end = nullptr;
+    const long ticks = rest.empty() ? 1 : std::strtol(rest.c_str(), &end, 10);
+    if (!rest.empty() && (*end != 0 || ticks < 0 || ticks > INT32_MAX)) return kUnknown;
+    std::string repainted;
+    const int st = app.timer(int(ticks), &repainted);
+    print(host, repainted);
+    return st;
+}
+
+int close(AppRuntime& app, RuntimeHost*, const std::string& rest) {
+    return rest.empty() ? app.close() : kUnknown;
 }
 
 int instance(AppRuntime& app, RuntimeHost*, const std::string& rest) {
@@ -236,8 +254,10 @@ const Command kCommands[] = {
     {"list", "  list        print the current instance's display list, one record a line\n", list,
      false},
     {"size", "  size W H    the window's client size in drawing units (640 480)\n", size, true},
-    {"draw", "  draw -      print the drawing calls of a repaint of the current figure\n", draw,
-     false},
+    {"draw",
+     "  draw - [copy]  print the drawing calls of a repaint of the current figure\n"
+     "              (copy: of the Copy command's picture)\n",
+     draw, false},
     {"instance", "  instance ID make instance ID the current one (the last loaded at first)\n",
      instance, false},
     {"init", "  init        initialise the current instance (its init handlers)\n", init, true},
@@ -255,6 +275,12 @@ const Command kCommands[] = {
      "              backspace, delete, tab, enter, escape\n",
      key, false},
     {"idle", "  idle [N]    N ticks (1) of the idle runner\n", idle, false},
+    {"timer",
+     "  timer [N]   N ticks (1) of the window's 20 ms timer: idle, flags, and a\n"
+     "              \"repaint ID\" for each figure painted again\n",
+     timer, false},
+    {"close", "  close       close the current instance as its window's close does\n", close,
+     false},
     {"flags", "  flags       process the instances' flags\n", flags, false},
     {"language",
      "  language NAME    select that instance's language (name or code) and run\n"

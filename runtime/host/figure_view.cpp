@@ -72,3 +72,38 @@ double AppRuntime::client_width() const {
 double AppRuntime::client_height() const {
     return body_->client_height;
 }
+
+void AppRuntime::copy_size(double* width, double* height) {
+    Body& b = *body_;
+    const int32_t id = b.instance >= 0 ? b.instance : b.block->current_figure;
+    double x0 = 0, x1 = 100, y0 = 0, y1 = 100;
+    figure_copy_rect(b.block, id, &x0, &x1, &y0, &y1);
+    *width = x1 - x0;
+    *height = y1 - y0;
+}
+
+int AppRuntime::paint_copy(const DrawingOps* ops, void* context) {
+    Body& b = *body_;
+    const int32_t id = b.instance >= 0 ? b.instance : b.block->current_figure;
+    if (int st = follow_client_size(id)) return st;
+    double width, height;
+    copy_size(&width, &height);
+    HostCallbacks& callbacks = b.block->callbacks;
+    const DrawingOps* before = callbacks.drawing_ops;
+    void* before_context = callbacks.drawing_context;
+    callbacks.drawing_ops = ops;
+    callbacks.drawing_context = context;
+    b.follow_engine();
+    const int st = render_figure_to_rect(&b.block, id, 0, width, 0, height);
+    b.block->callbacks.drawing_ops = before;
+    b.block->callbacks.drawing_context = before_context;
+    b.follow_engine();
+    return st;
+}
+
+int AppRuntime::draw_copy_transcript(std::string* transcript) {
+    DrawingRecorder recorder;
+    const int st = paint_copy(&recorder.ops(), recorder.context());
+    *transcript = recorder.transcript();
+    return st;
+}

@@ -5,6 +5,7 @@
 
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/figure/figure_render.h"
 #include "runtime/gui_commands.h"
 #include "runtime/handlers/handler_runners.h"
 #include "runtime/handlers/undo_steps.h"
@@ -153,6 +154,39 @@ int AppRuntime::idle() {
 
 int AppRuntime::process_flags() {
     return process_instance_flags(&body_->block);
+}
+
+int AppRuntime::timer(int ticks, std::string* repainted) {
+    Body& b = *body_;
+    for (int k = 0; k < ticks; ++k) {
+        if (b.block->callbacks.host_clock == fixed_clock) b.clock_seconds += 0.02;
+        // A handler waiting in a dialog lets the timer through: the idle
+        // handler waits for it.
+        if (b.block->handler_running == 0) {
+            if (HostKit::break_requested(0)) return ST_HALTED;
+            const int st = run_idle_handler(b.instance, &b.block, true);
+            if (st != 0 && st != ST_VK_NOT_NOW) return st;
+        }
+        if (int st = process_flags()) return st;
+        for (int32_t id = next_changed_instance(-1, b.block); id >= 0;
+             id = next_changed_instance(id, b.block)) {
+            render_figure(&b.block, id, true);
+            *repainted += "repaint " + std::to_string(id) + "\n";
+        }
+    }
+    b.follow_engine();
+    return 0;
+}
+
+int AppRuntime::close() {
+    Body& b = *body_;
+    const int st = close_instance(&b.block, b.instance);
+    if (st == ST_VK_NO_INSTANCE) return st;
+    b.follow_engine();
+    b.instance = b.block->instance_count > 0
+                     ? instance_record_at(b.block, b.block->instance_count - 1)->id
+                     : -1;
+    return st;
 }
 
 void AppRuntime::set_clock(double seconds) {

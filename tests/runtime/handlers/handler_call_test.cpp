@@ -338,6 +338,21 @@ TEST(HandlerCall, AFailedInitialisationIsRemembered) {
     EXPECT_NE(t.errors.find("in init handler"), std::string::npos) << t.errors;
 }
 
+TEST(HandlerCall, ClosingRemovesTheInstanceEvenWhenTerminateFails) {
+    Handlers t;
+    t.begin();
+    ASSERT_EQ(t.compile("variable a\ninit a = note(1, 1)\nterminate a = fail()\n"
+                        "functions {@\nfunction y = fail()\n  error('no');\n@}\n"),
+              0);
+    ASSERT_EQ(run_init_handlers(&t.block, t.id), 0) << t.errors;
+    const int32_t fill = t.block->record_fill;
+    EXPECT_NE(close_instance(&t.block, t.id), 0);
+    EXPECT_EQ(find_instance_record(t.id, t.block), nullptr);
+    EXPECT_EQ(find_instance_header(t.block, t.id, nullptr), ST_VK_NO_INSTANCE);
+    EXPECT_LT(t.block->record_fill, fill);
+    EXPECT_EQ(close_instance(&t.block, t.id), ST_VK_NO_INSTANCE);
+}
+
 TEST(HandlerCall, UnknownInstances) {
     Handlers t;
     t.begin();
