@@ -237,6 +237,22 @@ TEST_F(Runners, RowAndColumnKeysStayWithinOneToFour) {
     }
 }
 
+// The resize handlers of an instance that is not initialised do not run;
+// its rectangles follow the new extent all the same.
+TEST_F(Runners, ResizeHandlersRunOnceInitialised) {
+    load("resize note(1, 0)\n"
+         "resize note(2, 0)\n"
+         "figure \"A\"\n",
+         false);
+    run_resize_handler(&block, id, 0, 200, 0, 100);
+    EXPECT_TRUE(g_log.empty());
+    EXPECT_EQ(rec()->subplots[0].outer_rect[1], 200);
+    ASSERT_EQ(run_init_handlers(&block, id), 0);
+    run_resize_handler(&block, id, 0, 300, 0, 100);
+    EXPECT_EQ(g_log, (std::vector<int>{1, 2}));
+    EXPECT_EQ(rec()->subplots[0].outer_rect[1], 300);
+}
+
 TEST_F(Runners, IdleScheduleFromTheClockBeforeTheRun) {
     load("variable n\n"
          "init n = 0\n"
