@@ -12,6 +12,7 @@
 #include "runtime/figure/selection_options.h"
 #include "runtime/handlers/handler_call.h"
 #include "runtime/handlers/handler_runners.h"
+#include "runtime/handlers/layout_runners.h"
 #include "runtime/handlers/undo_steps.h"
 #include "runtime/plot_choice.h"
 

@@ -1,15 +1,23 @@
-// The figure layout; the layout changes are recorded stand-ins still.
+// The figure layout: the grid, the free layout with its springs, the
+// choice of the figure shown, scale synchronisation. The springs belong to
+// the subplot places, not to the subplots: moving subplots leaves them.
 #include "runtime/figure/figure_layout.h"
 
+#include <cmath>
 #include <cstring>
 
+#include <utility>
+
+#include "engine/builtin.h"
+#include "graphics/commands/heap.h"
 #include "graphics/render/scale_seams.h"
+#include "graphics/render/scales.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
-
-// Scale synchronisation, layout queries and the recorded layout changes.
+#include "runtime/block/variable_store.h"
+#include "runtime/figure/layout_variables.h"
 
 namespace {
 
@@ -17,16 +25,102 @@ constexpr int32_t kNoLayoutMenus = 0x2;
 constexpr uint32_t kSyncCopiesX = 0xa;
 constexpr uint32_t kSyncCopiesY = 0xc;
 
-LayoutRequest g_request = {LayoutRequestKind::None, -1, 0, 0, 0};
-
-int record_request(LayoutRequestKind kind, int32_t id, int32_t a, int32_t b) {
-    const int32_t count = g_request.count + 1;
-    g_request = {kind, id, a, b, count};
-    return ST_NOT_SUPPORTED;
-}
+constexpr double kFreeSpring = 0.5;
+constexpr double kFixedSprings[3] = {1, 1, 0}; // near gap, size, far gap
 
 bool valid_subplot(int32_t k) {
     return k >= 0 && k < kSubplotCount;
+}
+
+bool is_selected(const InstanceRecord* r, int32_t k) {
+    return (uint32_t(r->selection) >> k & 1) != 0;
+}
+
+// A place without a subplot: no figure, no handler, no synchronisation.
+void clear_place(SubplotRecord* s) {
+    s->figure_entry_pos = -3;
+    for (int32_t& h : s->handler_pos)
+        h = -2;
+    subplot_reset(s);
+    s->sync_group = 0;
+    s->sync_mode = 1;
+}
+
+void move_subplot(InstanceRecord* r, int32_t from, int32_t to) {
+    if (from != to) r->subplots[to] = r->subplots[from];
+}
+
+// The grid keeps each old subplot at its row and column; walking towards
+// the end of the records when the rows grow longer, towards the start
+// otherwise, reads every old subplot before its place is written.
+void regrid(InstanceRecord* r, int32_t rows, int32_t columns) {
+    const int32_t old_rows = r->grid_rows, old_columns = r->grid_columns;
+    const int32_t count = subplot_grid_count(r);
+    const bool wider = columns > old_columns;
+    for (int32_t n = 0; n < rows * columns; ++n) {
+        const int32_t k = wider ? rows * columns - 1 - n : n;
+        const int32_t i = k / columns, j = k % columns;
+        const int64_t old = int64_t(i) * old_columns + j;
+        if (i < old_rows && j < old_columns && old < count)
+            move_subplot(r, int32_t(old), k);
+        else
+            clear_place(&r->subplots[k]);
+    }
+}
+
+// The selected subplots (all when none is) to the first places, in order;
+// the places after them cleared.
+void compact(InstanceRecord* r) {
+    const int32_t count = subplot_grid_count(r);
+    const bool all = (uint32_t(r->selection) & ((1u << count) - 1)) == 0;
+    int32_t kept = 0;
+    for (int32_t k = 0; k < count; ++k)
+        if (all || is_selected(r, k)) move_subplot(r, k, kept++);
+    for (int32_t k = kept; k < kSubplotCount; ++k)
+        clear_place(&r->subplots[k]);
+}
+
+// One axis of a subplot's rectangle: edges near and far (indexes into
+// outer_rect) measured from `from`, placed again from `to`.
+struct Axis {
+    int near_edge, far_edge;
+    int springs[3];
+    double from, to, extent, new_extent;
+};
+
+void rescale_axis(SubplotRecord* s, const double* springs, const Axis& axis) {
+    const double k[3] = {springs[axis.springs[0]], springs[axis.springs[1]],
+                         springs[axis.springs[2]]};
+    double* o = s->outer_rect;
+    const SpringEdges e =
+        spring_rescale(o[axis.near_edge] - axis.from, o[axis.far_edge] - axis.from, axis.extent,
+                       axis.new_extent, k);
+    o[axis.near_edge] = axis.to + e.near_edge;
+    o[axis.far_edge] = axis.to + e.far_edge;
+}
+
+// The springs of x, then of y with its near side: y0 on a surface whose y
+// axis points down, y1 when it points up.
+void rescale_subplots(InstanceRecord* r, Axis x, bool y_up, Axis y) {
+    x.near_edge = 0;
+    x.far_edge = 1;
+    x.springs[0] = 0;
+    x.springs[1] = 1;
+    x.springs[2] = 2;
+    y.near_edge = y_up ? 3 : 2;
+    y.far_edge = y_up ? 2 : 3;
+    y.springs[0] = y_up ? 5 : 3;
+    y.springs[1] = 4;
+    y.springs[2] = y_up ? 3 : 5;
+    for (int32_t k = 0; k < subplot_grid_count(r); ++k) {
+        rescale_axis(&r->subplots[k], r->layout_springs[k], x);
+        rescale_axis(&r->subplots[k], r->layout_springs[k], y);
+    }
+}
+
+bool y_axis_up(const InstanceBlockHeader* block) {
+    const DrawingOps* ops = block->callbacks.drawing_ops;
+    return ops != nullptr && ops->y_axis_up != 0;
 }
 
 } // namespace
@@ -84,30 +178,6 @@ bool layout_is_default(int32_t id, InstanceBlockHeader* block, bool* fixed, bool
     return all_fixed || all_free;
 }
 
-const LayoutRequest& last_layout_request() {
-    return g_request;
-}
-
-void clear_layout_request() {
-    g_request = {LayoutRequestKind::None, -1, 0, 0, 0};
-}
-
-int choose_plot(InstanceBlockHeader**, int32_t id, int32_t entry) {
-    return record_request(LayoutRequestKind::ChoosePlot, id, entry, 0);
-}
-
-int change_subplot_grid(int32_t id, InstanceBlockHeader**, int32_t rows, int32_t columns) {
-    return record_request(LayoutRequestKind::ChangeGrid, id, rows, columns);
-}
-
-int set_subplot_grid(int32_t id, InstanceBlockHeader*, int32_t rows, int32_t columns) {
-    return record_request(LayoutRequestKind::SetGrid, id, rows, columns);
-}
-
-int reset_layout(InstanceBlockHeader*, int32_t id, bool fixed) {
-    return record_request(LayoutRequestKind::ResetLayout, id, fixed ? 1 : 0, 0);
-}
-
 int32_t single_selected_subplot(InstanceBlockHeader* block, int32_t id) {
     const InstanceRecord* r = find_instance_record(id, block);
     if (r == nullptr) return -1;
@@ -122,27 +192,208 @@ int32_t single_selected_subplot(InstanceBlockHeader* block, int32_t id) {
     return found;
 }
 
-// Stand-ins for the new layout operations.
-
 void subplot_grid_size(int32_t id, InstanceBlockHeader* block, int32_t* rows, int32_t* columns) {
     const InstanceRecord* r = find_instance_record(id, block);
     *rows = r != nullptr ? r->grid_rows : 0;
     *columns = r != nullptr ? r->grid_columns : 0;
 }
 
-void fold_free_layout(int32_t, InstanceBlockHeader*) {}
-
-void delete_selected_subplots(InstanceBlockHeader*, int32_t) {}
-
-void reorder_free_layout(int32_t, InstanceBlockHeader*, int32_t*) {}
-
-void set_subplot_sizes(InstanceBlockHeader*, int32_t, double, double) {}
-
-bool instance_window_size(int32_t, InstanceBlockHeader*, double* width, double* height) {
-    *width = *height = 1;
-    return false;
+int set_subplot_grid(int32_t id, InstanceBlockHeader* block, int32_t rows, int32_t columns) {
+    InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr) return ST_VK_NO_INSTANCE;
+    // Fewer than one row or column would leave cells without a size.
+    rows = rows < 1 ? 1 : rows;
+    columns = columns < 1 ? 1 : columns;
+    if (!r->free_layout && r->grid_rows == rows && r->grid_columns == columns) return 0;
+    while (int64_t(rows) * columns > kSubplotCount) {
+        if (columns > rows)
+            --columns;
+        else
+            --rows;
+    }
+    const bool shrinks = rows < r->grid_rows || columns < r->grid_columns;
+    if (r->free_layout || (r->selection != 0 && shrinks)) {
+        compact(r);
+        r->free_layout = 0;
+    } else {
+        regrid(r, rows, columns);
+    }
+    r->grid_rows = rows;
+    r->grid_columns = columns;
+    for (int32_t k = rows * columns; k < kSubplotCount; ++k)
+        clear_place(&r->subplots[k]);
+    block->layout_word = 0;
+    r->selection = 0;
+    layout_subplot_rects(r);
+    r->flags |= REPAINT | REDRAW;
+    return 0;
 }
 
-void mark_subplots_pending(int32_t, InstanceBlockHeader*) {}
+int reset_layout(InstanceBlockHeader* block, int32_t id, bool fixed) {
+    InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr) return ST_VK_NO_INSTANCE;
+    begin_undo_step(block_region(block, 4), id);
+    fold_free_layout(id, block);
+    for (int32_t k = 0; k < subplot_grid_count(r); ++k)
+        for (int j = 0; j < 6; ++j)
+            r->layout_springs[k][j] = fixed ? kFixedSprings[j % 3] : kFreeSpring;
+    store_layout_variables(id, block);
+    if ((r = find_instance_record(id, block)) != nullptr) r->flags |= REPAINT | REDRAW;
+    return 0;
+}
 
-void reset_subplots(int32_t, InstanceBlockHeader*) {}
+void fold_free_layout(int32_t id, InstanceBlockHeader* block) {
+    InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr) return;
+    r->grid_rows = subplot_grid_count(r);
+    r->grid_columns = 1;
+    r->free_layout = 1;
+}
+
+void delete_selected_subplots(InstanceBlockHeader* block, int32_t id) {
+    InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr) return;
+    fold_free_layout(id, block);
+    const int32_t count = r->grid_rows;
+    int32_t kept = 0;
+    bool emptied = false;
+    for (int32_t k = 0; k < count; ++k) {
+        // A figure keeps one subplot: the last, showing no figure, when every
+        // subplot was selected.
+        emptied = is_selected(r, k) && k == count - 1 && kept == 0;
+        if (!is_selected(r, k) || emptied) move_subplot(r, k, kept++);
+    }
+    r->grid_rows = kept;
+    r->selection = 0;
+    if (emptied) set_subplot_figure(block, id, 0, 0, -3, true);
+    r->flags |= REPAINT;
+}
+
+void reorder_free_layout(int32_t id, InstanceBlockHeader* block, int32_t* index) {
+    InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr || !r->free_layout) return;
+    fold_free_layout(id, block);
+    const int32_t count = r->grid_rows;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (int32_t k = 0; k + 1 < count && !moved; ++k) {
+            if (!is_selected(r, k) || is_selected(r, k + 1)) continue;
+            std::swap(r->subplots[k], r->subplots[k + 1]);
+            r->selection ^= int32_t(3u << k);
+            if (index && *index == k)
+                *index = k + 1;
+            else if (index && *index == k + 1)
+                *index = k;
+            moved = true;
+        }
+    }
+}
+
+SpringEdges spring_rescale(double a, double b, double extent, double new_extent,
+                           const double springs[3]) {
+    const double s1 = springs[0], s2 = springs[1], s3 = springs[2];
+    // The near gap's and the size's parts of the denominator, and the far
+    // gap's: a * c1, (b - a) * c2 and (E - b) * c3 with c = (1 - s) / s,
+    // all multiplied by s1 s2 s3.
+    const double near_part = a * (1 - s1) * s2 * s3;
+    const double inner = s3 * (s1 * (1 - s2) * (b - a)) + near_part;
+    const double total = inner + s1 * s2 * (1 - s3) * (extent - b);
+    double h = s1 == 0 ? 1 : s1 == 1 ? 0 : total != 0 ? near_part / total : 0;
+    double m = s3 == 0 ? 0 : s3 == 1 ? 1 : total != 0 ? inner / total : 0;
+    // Nothing of finite compliance takes the change: the subplot moves as
+    // its near edge does, whole.
+    if (total == 0 && s3 != 0 && s3 != 1) m = h;
+    const double change = new_extent - extent;
+    return {a + h * change, b + m * change};
+}
+
+void set_subplot_sizes(InstanceBlockHeader* block, int32_t id, double width, double height) {
+    InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr) return;
+    const double new_width = r->figure_x1 - r->figure_x0;
+    const bool changed = width != new_width || height != std::fabs(r->figure_y0 - r->figure_y1);
+    if (r->free_layout && changed) {
+        const bool up = y_axis_up(block);
+        Axis x{}, y{};
+        x.from = x.to = r->figure_x0;
+        x.extent = width;
+        x.new_extent = new_width;
+        y.from = up ? r->figure_y0 - height : r->figure_y0;
+        y.to = up ? r->figure_y1 : r->figure_y0;
+        y.extent = height;
+        y.new_extent = up ? r->figure_y0 - r->figure_y1 : r->figure_y1 - r->figure_y0;
+        rescale_subplots(r, x, up, y);
+        layout_subplot_rects(r);
+    }
+    r->layout_width = width;
+    r->layout_height = height;
+}
+
+void rescale_free_layout(InstanceBlockHeader* block, int32_t id, double x0, double x1, double y0,
+                         double y1) {
+    InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr || !r->free_layout || subplot_grid_count(r) == 0) return;
+    const bool up = y_axis_up(block);
+    Axis x{}, y{};
+    x.from = r->figure_x0;
+    x.to = x0;
+    x.extent = r->figure_x1 - r->figure_x0;
+    x.new_extent = x1 - x0;
+    // y is placed again from the edge it was measured from; on a surface
+    // whose extent starts at 0 both are 0.
+    y.from = y.to = up ? r->figure_y1 : r->figure_y0;
+    y.extent = up ? r->figure_y0 - r->figure_y1 : r->figure_y1 - r->figure_y0;
+    y.new_extent = up ? y0 - y1 : y1 - y0;
+    rescale_subplots(r, x, up, y);
+}
+
+bool instance_window_size(int32_t id, InstanceBlockHeader* block, double* width, double* height) {
+    const InstanceRecord* r = find_instance_record(id, block);
+    const bool known = r != nullptr && r->layout_width > 0 && r->layout_height > 0;
+    *width = known ? r->layout_width : 1;
+    *height = known ? r->layout_height : 1;
+    return known;
+}
+
+void mark_subplots_pending(int32_t id, InstanceBlockHeader* block) {
+    InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr) return;
+    for (int32_t k = 0; k < subplot_grid_count(r); ++k)
+        r->subplots[k].relayout = 1;
+}
+
+void reset_subplots(int32_t id, InstanceBlockHeader* block) {
+    InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr) return;
+    for (SubplotRecord& s : r->subplots) {
+        s.figure_entry_pos = -3;
+        s.handler_pos[kDrawHandler] = -2;
+        subplot_init(&s);
+    }
+}
+
+bool add_free_subplot(InstanceBlockHeader* block, int32_t id) {
+    InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr || !r->free_layout || r->selection != 0) return false;
+    const int32_t n = subplot_grid_count(r);
+    if (n >= kSubplotCount) return false;
+    SubplotRecord* s = &r->subplots[n];
+    clear_place(s);
+    double x0, x1, y0, y1;
+    scale_get_rect(&r->subplots[0], &x0, &x1, &y0, &y1);
+    const DrawingOps* ops = block->callbacks.drawing_ops;
+    const double dx = ops ? ops->char_width : 0, dy = ops ? ops->char_height : 0;
+    scale_set_rect(s, x0 + dx, x1 + dx, y0 + dy, y1 + dy);
+    for (int axis = 0; axis < 2; ++axis) {
+        bool all_free = true;
+        for (int32_t k = 0; k < n; ++k)
+            for (int j = 0; j < 3; ++j)
+                all_free = all_free && r->layout_springs[k][3 * axis + j] == kFreeSpring;
+        for (int j = 0; j < 3; ++j)
+            r->layout_springs[n][3 * axis + j] = all_free ? kFreeSpring : kFixedSprings[j];
+    }
+    r->grid_rows = n + 1;
+    r->grid_columns = 1;
+    r->selection = int32_t(1u << n);
+    return true;
+}

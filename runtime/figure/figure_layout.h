@@ -10,17 +10,48 @@
 
 // The grid; 0, 0 for an unknown instance.
 void subplot_grid_size(int32_t id, InstanceBlockHeader* block, int32_t* rows, int32_t* columns);
+// A grid of rows x columns (each at least 1, the product at most 25 by
+// taking columns, or rows when they are not fewer, away). A grid that is
+// already that changes nothing. The selected subplots, or all of a free
+// layout, move to the first places when the grid shrinks with a selection
+// or leaves a free layout; otherwise every subplot keeps its row and
+// column. The places that go are reset, the selection is cleared, and
+// REPAINT and REDRAW set. 10042 for an unknown instance.
+int set_subplot_grid(int32_t id, InstanceBlockHeader* block, int32_t rows, int32_t columns);
+// The "layout/free" and "layout/fixed" commands: one undo step that makes
+// the grid a free layout with its rectangles, every spring 0.5 (free) or
+// the rectangles kept with the room after them taking the changes (fixed).
+int reset_layout(InstanceBlockHeader* block, int32_t id, bool fixed);
 // One column of rows x columns subplots in free layout.
 void fold_free_layout(int32_t id, InstanceBlockHeader* block);
-// Removes the selected subplots of a free layout (the last one stays when
-// none would remain).
+// Removes the selected subplots of a free layout (the last one stays,
+// showing no figure, when none would remain).
 void delete_selected_subplots(InstanceBlockHeader* block, int32_t id);
-// Moves the selected subplots of a free layout last, in their order;
-// *index (may be null) follows the subplot it named.
+// Moves the selected subplots of a free layout last, in their order, so
+// that they are drawn last; *index (may be null) follows the subplot it
+// named.
 void reorder_free_layout(int32_t id, InstanceBlockHeader* block, int32_t* index);
+
+// One axis of one subplot of a free layout whose figure extent along the
+// axis changes from `extent` to `new_extent`: a and b its near and far
+// edges measured from the figure's reference edge, springs those of the
+// near gap, the size and the far gap (1 rigid, 0 infinitely compliant).
+// Each part takes the change in proportion to its length times its
+// compliance (1 - s) / s. The new edges, measured from the same edge.
+struct SpringEdges {
+    double near_edge;
+    double far_edge;
+};
+SpringEdges spring_rescale(double a, double b, double extent, double new_extent,
+                           const double springs[3]);
 // Rescales a free layout made for width x height to the figure extent with
 // the springs; stores width and height as the layout's size.
 void set_subplot_sizes(InstanceBlockHeader* block, int32_t id, double width, double height);
+// The rectangles of a free layout follow the figure extent going from the
+// record's to (x0, x1, y0, y1) with their springs; the extent and the
+// subplots' layout inside the rectangles are the caller's to change.
+void rescale_free_layout(InstanceBlockHeader* block, int32_t id, double x0, double x1, double y0,
+                         double y1);
 // The window size the application asks for: true with the layout's size
 // when both are > 0, else false with 1, 1.
 bool instance_window_size(int32_t id, InstanceBlockHeader* block, double* width, double* height);
@@ -28,9 +59,14 @@ bool instance_window_size(int32_t id, InstanceBlockHeader* block, double* width,
 void mark_subplots_pending(int32_t id, InstanceBlockHeader* block);
 // Every one of the 25 subplots without entry or draw handler, initialised.
 void reset_subplots(int32_t id, InstanceBlockHeader* block);
+// Adds a subplot after the last of a free layout without a selection,
+// one character cell of the drawing table right of and below subplot 0,
+// as the only selected one and showing no figure yet. Its springs are all
+// 0.5 on an axis where every subplot has them, else the fixed ones. False
+// (nothing added) in a grid, with a selection, or with 25 subplots.
+bool add_free_subplot(InstanceBlockHeader* block, int32_t id);
 
-// Scale synchronisation and layout queries, and the stand-ins of the layout
-// changes that the presentation commands and figure keys call.
+// Scale synchronisation and layout queries.
 
 // 1 + the largest group among the grid's subplots whose mode is not 0.
 int32_t next_sync_group(int32_t id, InstanceBlockHeader* block);
@@ -47,22 +83,6 @@ bool figure_layout_enabled(InstanceBlockHeader* block, int32_t id);
 // spring pattern (1, 1, any on both axes) and whether all six are 0.5, and
 // whether one of the two holds.
 bool layout_is_default(int32_t id, InstanceBlockHeader* block, bool* fixed, bool* free);
-
-// The layout changes are recorded, not made: each gives 1000.
-enum class LayoutRequestKind { None, ChoosePlot, ChangeGrid, SetGrid, ResetLayout };
-struct LayoutRequest {
-    LayoutRequestKind kind;
-    int32_t id;
-    int32_t a;     // the entry, the rows or the fixed flag
-    int32_t b;     // the columns
-    int32_t count; // requests since the last clear
-};
-const LayoutRequest& last_layout_request();
-void clear_layout_request();
-int choose_plot(InstanceBlockHeader** block_ref, int32_t id, int32_t entry);
-int change_subplot_grid(int32_t id, InstanceBlockHeader** block_ref, int32_t rows, int32_t columns);
-int set_subplot_grid(int32_t id, InstanceBlockHeader* block, int32_t rows, int32_t columns);
-int reset_layout(InstanceBlockHeader* block, int32_t id, bool fixed);
 
 // The subplot that is the only one selected (subplot 0 of a 1 x 1 grid);
 // -1 for none, several, or an unknown instance.

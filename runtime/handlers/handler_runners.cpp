@@ -155,11 +155,13 @@ void run_resize_handler(InstanceBlockHeader** block, int32_t id, double x0, doub
                         double y1) {
     InstanceRecord* r = find_instance_record(id, *block);
     if (r == nullptr) return;
+    rescale_free_layout(*block, id, x0, x1, y0, y1);
     r->figure_x0 = x0;
     r->figure_x1 = x1;
     r->figure_y0 = y0;
     r->figure_y1 = y1;
     layout_subplot_rects(r);
+    if (r->initialised) call_record_handlers(block, id, kResizeKind, "resize");
 }
 
 int run_draw_handlers(InstanceBlockHeader** block, int32_t id) {

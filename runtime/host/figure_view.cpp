@@ -4,13 +4,13 @@
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_search.h"
-#include "runtime/figure/figure_entries.h"
 #include "runtime/figure/figure_render.h"
 #include "runtime/handlers/handler_runners.h"
 #include "runtime/host/runtime_body.h"
 
 // The figure takes the client area as its extent when it differs, as a
-// window resized to it would, and is drawn again.
+// window resized to it would (a free layout with its springs, and the
+// resize handlers), and is drawn again.
 int AppRuntime::follow_client_size(int32_t id) {
     Body& b = *body_;
     InstanceRecord* r = find_instance_record(id, b.block);
@@ -18,16 +18,12 @@ int AppRuntime::follow_client_size(int32_t id) {
     if (r->figure_x0 == 0 && r->figure_x1 == b.client_width && r->figure_y0 == 0 &&
         r->figure_y1 == b.client_height)
         return 0;
-    r->figure_x0 = 0;
-    r->figure_x1 = b.client_width;
-    r->figure_y0 = 0;
-    r->figure_y1 = b.client_height;
-    layout_subplot_rects(r);
+    run_resize_handler(&b.block, id, 0, b.client_width, 0, b.client_height);
+    b.follow_engine();
     // A figure that code outside any instance made has no handlers to draw
     // it again: its list stays as that code wrote it, in data units.
     int32_t header;
     if (find_instance_header(b.block, id, &header) != 0) return 0;
-    b.follow_engine();
     const int st = run_draw_handlers(&b.block, id);
     b.follow_engine();
     return st;

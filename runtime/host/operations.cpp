@@ -24,6 +24,11 @@ double fixed_clock(void*, int, int, uintptr_t arg) {
     return *reinterpret_cast<const double*>(arg);
 }
 
+// The name with its length, so that the layout names "layout/RxC" match.
+int32_t gui_code(const std::string& name) {
+    return gui_command_code(int(name.size()), name.c_str());
+}
+
 } // namespace
 
 int AppRuntime::records() {
@@ -120,17 +125,16 @@ int AppRuntime::export_text(int32_t entry, std::string* text) {
 }
 
 int AppRuntime::gui_command(const std::string& name) {
-    return run_gui_command(gui_command_code(-1, name.c_str()), body_->block, body_->instance);
+    return run_gui_command(gui_code(name), body_->block, body_->instance);
 }
 
 bool AppRuntime::gui_enabled(const std::string& name) {
-    return gui_command_enabled(gui_command_code(-1, name.c_str()), body_->instance, body_->block);
+    return gui_command_enabled(gui_code(name), body_->instance, body_->block);
 }
 
 bool AppRuntime::gui_checked(const std::string& name, bool* mixed) {
     uint8_t m = 0;
-    const bool on =
-        gui_command_checked(&m, body_->block, gui_command_code(-1, name.c_str()), body_->instance);
+    const bool on = gui_command_checked(&m, body_->block, gui_code(name), body_->instance);
     if (mixed != nullptr) *mixed = m != 0;
     return on;
 }

@@ -62,7 +62,6 @@ struct Gui : ::testing::Test, InstanceFixture {
     void SetUp() override {
         setup();
         ASSERT_EQ(var_store_reset(id, store()), 0);
-        clear_layout_request();
     }
 
     InstanceRecord* rec() { return find_instance_record(id, block); }
@@ -169,12 +168,13 @@ TEST_F(Gui, LayoutCommandsGoToTheLayout) {
     EXPECT_TRUE(gui_command_checked(nullptr, block, 55, id));
     EXPECT_FALSE(gui_command_checked(nullptr, block, 54, id));
     run_gui_command(64, block, id);
-    EXPECT_EQ(last_layout_request().kind, LayoutRequestKind::SetGrid);
-    EXPECT_EQ(last_layout_request().a, 4);
-    EXPECT_EQ(last_layout_request().b, 2);
+    EXPECT_EQ(rec()->grid_rows, 4);
+    EXPECT_EQ(rec()->grid_columns, 2);
+    EXPECT_TRUE(gui_command_checked(nullptr, block, 64, id));
     run_gui_command(69, block, id);
-    EXPECT_EQ(last_layout_request().kind, LayoutRequestKind::ResetLayout);
-    EXPECT_EQ(last_layout_request().a, 1);
+    EXPECT_EQ(rec()->free_layout, 1);
+    EXPECT_EQ(rec()->grid_rows, 8);
+    EXPECT_TRUE(gui_command_checked(nullptr, block, 69, id));
     rec()->free_layout = 1;
     rec()->grid_rows = 6;
     rec()->grid_columns = 1;

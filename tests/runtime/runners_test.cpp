@@ -1,5 +1,5 @@
 // The key, idle and flag runners on compiled VK files, with handlers that
-// log their runs, a clock the test sets, and the layout requests recorded.
+// log their runs and a clock the test sets.
 #include "runtime/runners.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,6 @@ struct Runners : ::testing::Test, BlockHost {
         g_log.clear();
         g_now = 10;
         g_step = 0;
-        clear_layout_request();
         ASSERT_EQ(start(4 << 20, kRuntimeLibraryTable, kTestTable), 0);
         block->callbacks.host_clock = test_clock;
     }
@@ -187,18 +186,20 @@ TEST_F(Runners, PlusAndMinusWalkThePlots) {
                  {-1, '-', entries[2]},         {-3, '+', entries[0]}};
     for (const Case& c : cases) {
         rec()->subplots[0].figure_entry_pos = c.shown;
-        clear_layout_request();
         EXPECT_EQ(key(uint16_t(c.key)), 0);
-        EXPECT_EQ(last_layout_request().kind, LayoutRequestKind::ChoosePlot) << c.shown << c.key;
-        EXPECT_EQ(last_layout_request().a, c.chosen) << c.shown << c.key;
+        EXPECT_EQ(rec()->subplots[0].figure_entry_pos, c.chosen) << c.shown << c.key;
     }
+    // Two selected subplots: no single one to step; Delete shows no plot in
+    // both.
     rec()->grid_rows = 2;
     rec()->selection = 0x3;
-    clear_layout_request();
+    rec()->subplots[1].figure_entry_pos = entries[2];
     EXPECT_EQ(key('+'), 0);
-    EXPECT_EQ(last_layout_request().kind, LayoutRequestKind::None);
+    EXPECT_EQ(rec()->subplots[0].figure_entry_pos, entries[0]);
+    EXPECT_EQ(rec()->subplots[1].figure_entry_pos, entries[2]);
     EXPECT_EQ(key(kKeyDelete), 0);
-    EXPECT_EQ(last_layout_request().a, -1);
+    EXPECT_EQ(rec()->subplots[0].figure_entry_pos, -1);
+    EXPECT_EQ(rec()->subplots[1].figure_entry_pos, -1);
 }
 
 TEST_F(Runners, ScaleAndGridKeys) {
@@ -219,8 +220,6 @@ TEST_F(Runners, ScaleAndGridKeys) {
     }
 }
 
-// Checks only the request the layout stand-in records; the figure layout
-// replaces it.
 TEST_F(Runners, RowAndColumnKeysStayWithinOneToFour) {
     load(kPlots);
     struct Case {
@@ -232,13 +231,26 @@ TEST_F(Runners, RowAndColumnKeysStayWithinOneToFour) {
     for (const Case& c : cases) {
         rec()->grid_rows = c.rows;
         rec()->grid_columns = c.columns;
-        clear_layout_request();
         EXPECT_EQ(key(uint16_t(c.key)), 0);
-        const LayoutRequest& r = last_layout_request();
-        EXPECT_EQ(r.kind, LayoutRequestKind::ChangeGrid) << c.key;
-        EXPECT_EQ(r.a, c.new_rows) << c.key << c.rows;
-        EXPECT_EQ(r.b, c.new_columns) << c.key << c.columns;
+        EXPECT_EQ(rec()->grid_rows, c.new_rows) << c.key << c.rows;
+        EXPECT_EQ(rec()->grid_columns, c.new_columns) << c.key << c.columns;
     }
+}
+
+// The resize handlers of an instance that is not initialised do not run;
+// its rectangles follow the new extent all the same.
+TEST_F(Runners, ResizeHandlersRunOnceInitialised) {
+    load("resize note(1, 0)\n"
+         "resize note(2, 0)\n"
+         "figure \"A\"\n",
+         false);
+    run_resize_handler(&block, id, 0, 200, 0, 100);
+    EXPECT_TRUE(g_log.empty());
+    EXPECT_EQ(rec()->subplots[0].outer_rect[1], 200);
+    ASSERT_EQ(run_init_handlers(&block, id), 0);
+    run_resize_handler(&block, id, 0, 300, 0, 100);
+    EXPECT_EQ(g_log, (std::vector<int>{1, 2}));
+    EXPECT_EQ(rec()->subplots[0].outer_rect[1], 300);
 }
 
 TEST_F(Runners, IdleScheduleFromTheClockBeforeTheRun) {
