@@ -4,12 +4,8 @@
 #include "runtime/figure/figure_layout.h"
 
 #include <cmath>
-#include <cstring>
-
 #include <utility>
 
-#include "engine/builtin.h"
-#include "graphics/commands/heap.h"
 #include "graphics/render/scale_seams.h"
 #include "graphics/render/scales.h"
 #include "runtime/block/app_status.h"
@@ -80,41 +76,32 @@ void compact(InstanceRecord* r) {
         clear_place(&r->subplots[k]);
 }
 
-// One axis of a subplot's rectangle: edges near and far (indexes into
-// outer_rect) measured from `from`, placed again from `to`.
-struct Axis {
-    int near_edge, far_edge;
-    int springs[3];
+// One axis of the figure: a subplot's edges are measured from `from` and
+// placed again from `to` as the extent changes.
+struct AxisChange {
     double from, to, extent, new_extent;
 };
 
-void rescale_axis(SubplotRecord* s, const double* springs, const Axis& axis) {
-    const double k[3] = {springs[axis.springs[0]], springs[axis.springs[1]],
-                         springs[axis.springs[2]]};
-    double* o = s->outer_rect;
+void rescale_edges(double* near_edge, double* far_edge, const double springs[3],
+                   const AxisChange& c) {
     const SpringEdges e =
-        spring_rescale(o[axis.near_edge] - axis.from, o[axis.far_edge] - axis.from, axis.extent,
-                       axis.new_extent, k);
-    o[axis.near_edge] = axis.to + e.near_edge;
-    o[axis.far_edge] = axis.to + e.far_edge;
+        spring_rescale(*near_edge - c.from, *far_edge - c.from, c.extent, c.new_extent, springs);
+    *near_edge = c.to + e.near_edge;
+    *far_edge = c.to + e.far_edge;
 }
 
-// The springs of x, then of y with its near side: y0 on a surface whose y
-// axis points down, y1 when it points up.
-void rescale_subplots(InstanceRecord* r, Axis x, bool y_up, Axis y) {
-    x.near_edge = 0;
-    x.far_edge = 1;
-    x.springs[0] = 0;
-    x.springs[1] = 1;
-    x.springs[2] = 2;
-    y.near_edge = y_up ? 3 : 2;
-    y.far_edge = y_up ? 2 : 3;
-    y.springs[0] = y_up ? 5 : 3;
-    y.springs[1] = 4;
-    y.springs[2] = y_up ? 3 : 5;
+// The near side of y is y0 on a surface whose y axis points down, y1 on one
+// whose y axis points up; each spring stays with its edge.
+void rescale_subplots(InstanceRecord* r, const AxisChange& x, bool y_up, const AxisChange& y) {
     for (int32_t k = 0; k < subplot_grid_count(r); ++k) {
-        rescale_axis(&r->subplots[k], r->layout_springs[k], x);
-        rescale_axis(&r->subplots[k], r->layout_springs[k], y);
+        double* o = r->subplots[k].outer_rect;
+        const double* s = r->layout_springs[k];
+        rescale_edges(&o[0], &o[1], s, x);
+        const double up[3] = {s[5], s[4], s[3]};
+        if (y_up)
+            rescale_edges(&o[3], &o[2], up, y);
+        else
+            rescale_edges(&o[2], &o[3], s + 3, y);
     }
 }
 
@@ -292,16 +279,15 @@ void reorder_free_layout(int32_t id, InstanceBlockHeader* block, int32_t* index)
 SpringEdges spring_rescale(double a, double b, double extent, double new_extent,
                            const double springs[3]) {
     const double s1 = springs[0], s2 = springs[1], s3 = springs[2];
-    // The near gap's and the size's parts of the denominator, and the far
-    // gap's: a * c1, (b - a) * c2 and (E - b) * c3 with c = (1 - s) / s,
-    // all multiplied by s1 s2 s3.
-    const double near_part = a * (1 - s1) * s2 * s3;
-    const double inner = s3 * (s1 * (1 - s2) * (b - a)) + near_part;
-    const double total = inner + s1 * s2 * (1 - s3) * (extent - b);
-    double h = s1 == 0 ? 1 : s1 == 1 ? 0 : total != 0 ? near_part / total : 0;
-    double m = s3 == 0 ? 0 : s3 == 1 ? 1 : total != 0 ? inner / total : 0;
-    // Nothing of finite compliance takes the change: the subplot moves as
-    // its near edge does, whole.
+    // With the compliances c = (1 - s) / s, times s1 s2 s3: the near gap's
+    // part a c1, the size's (b - a) c2 and the far gap's (E - b) c3.
+    const double near_gap = a * (1 - s1) * s2 * s3;
+    const double size = s1 * (1 - s2) * s3 * (b - a);
+    const double total = near_gap + size + s1 * s2 * (1 - s3) * (extent - b);
+    const double h = s1 == 0 ? 1 : s1 == 1 ? 0 : total != 0 ? near_gap / total : 0;
+    double m = s3 == 0 ? 0 : s3 == 1 ? 1 : total != 0 ? (near_gap + size) / total : 0;
+    // Nothing of finite compliance has a length to take the change: the
+    // subplot moves whole with its near edge.
     if (total == 0 && s3 != 0 && s3 != 1) m = h;
     const double change = new_extent - extent;
     return {a + h * change, b + m * change};
@@ -314,14 +300,10 @@ void set_subplot_sizes(InstanceBlockHeader* block, int32_t id, double width, dou
     const bool changed = width != new_width || height != std::fabs(r->figure_y0 - r->figure_y1);
     if (r->free_layout && changed) {
         const bool up = y_axis_up(block);
-        Axis x{}, y{};
-        x.from = x.to = r->figure_x0;
-        x.extent = width;
-        x.new_extent = new_width;
-        y.from = up ? r->figure_y0 - height : r->figure_y0;
-        y.to = up ? r->figure_y1 : r->figure_y0;
-        y.extent = height;
-        y.new_extent = up ? r->figure_y0 - r->figure_y1 : r->figure_y1 - r->figure_y0;
+        const AxisChange x{r->figure_x0, r->figure_x0, width, new_width};
+        const AxisChange y{up ? r->figure_y0 - height : r->figure_y0,
+                           up ? r->figure_y1 : r->figure_y0, height,
+                           up ? r->figure_y0 - r->figure_y1 : r->figure_y1 - r->figure_y0};
         rescale_subplots(r, x, up, y);
         layout_subplot_rects(r);
     }
@@ -334,16 +316,13 @@ void rescale_free_layout(InstanceBlockHeader* block, int32_t id, double x0, doub
     InstanceRecord* r = find_instance_record(id, block);
     if (r == nullptr || !r->free_layout || subplot_grid_count(r) == 0) return;
     const bool up = y_axis_up(block);
-    Axis x{}, y{};
-    x.from = r->figure_x0;
-    x.to = x0;
-    x.extent = r->figure_x1 - r->figure_x0;
-    x.new_extent = x1 - x0;
+    const AxisChange x{r->figure_x0, x0, r->figure_x1 - r->figure_x0, x1 - x0};
     // y is placed again from the edge it was measured from; on a surface
     // whose extent starts at 0 both are 0.
-    y.from = y.to = up ? r->figure_y1 : r->figure_y0;
-    y.extent = up ? r->figure_y0 - r->figure_y1 : r->figure_y1 - r->figure_y0;
-    y.new_extent = up ? y0 - y1 : y1 - y0;
+    const double y_from = up ? r->figure_y1 : r->figure_y0;
+    const AxisChange y{y_from, y_from,
+                       up ? r->figure_y0 - r->figure_y1 : r->figure_y1 - r->figure_y0,
+                       up ? y0 - y1 : y1 - y0};
     rescale_subplots(r, x, up, y);
 }
 
