@@ -5,7 +5,9 @@
 #include "runtime/graphics_library.h"
 
 #include "engine/builtin.h"
+#include "graphics/commands/figure_style.h"
 #include "graphics/commands/line_plots.h"
+#include "graphics/commands/style_args.h"
 #include "runtime/graphics_frame.h"
 
 namespace {
@@ -33,6 +35,38 @@ int line_2d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
 
 int line_3d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
     return line_worker(ctx, nargin, t.subplot, true, t.list, draw_style(t));
+}
+
+// figurestyle works on the current figure's settings (made when code that
+// runs for no instance has none). A value given lays the current subplot
+// out again, so that new fonts and margins show at the next paint.
+int builtin_figurestyle(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {
+    auto* env = reinterpret_cast<BuiltinEnvironment*>(selector);
+    InstanceBlockHeader* block = env != nullptr ? env->block : nullptr;
+    if (block == nullptr) return ST_BAD_CONTEXT;
+    if (env->instance_id == -1 && block->current_figure == -1)
+        if (int st = ensure_current_figure(block)) return st;
+    InstanceRecord* r = find_instance_record(env->instance_id, block);
+    if (r == nullptr) return ST_BAD_CONTEXT;
+    const int st = figure_style_worker(&r->figure_settings, ctx, nargin, nargout);
+    if (st == 0 && nargin >= 2) {
+        const int32_t k = block->current_subplot;
+        if (k >= 0 && k < kSubplotCount) r->subplots[k].relayout = 1;
+        r->flags |= DISPLAY_CHANGED;
+    }
+    return st;
+}
+
+// defaultstyle works on the settings that instances made later start from.
+int builtin_defaultstyle(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {
+    auto* env = reinterpret_cast<BuiltinEnvironment*>(selector);
+    InstanceBlockHeader* block = env != nullptr ? env->block : nullptr;
+    if (block == nullptr) return ST_BAD_CONTEXT;
+    return figure_style_worker(&block->figure_settings, ctx, nargin, nargout);
+}
+
+int builtin_plotset(EngineContext* ctx, int nargin, int, uintptr_t) {
+    return plotset_worker(ctx, nargin);
 }
 
 } // namespace
@@ -120,9 +154,9 @@ const BuiltinRecord kGraphicsLibraryTable[] = {
     {handler_address(not_built), 0, 0, "ticks", 2, 4, 0, 0},
     {handler_address(not_built), 0, 0, "tickformat", 2, 2, 0, 0},
     {handler_address(not_built), 0, 0, "legend", 1, 2, 0, 0},
-    {handler_address(not_built), 0, 0, "figurestyle", 1, 65, 0, 1},
-    {handler_address(not_built), 0, 0, "defaultstyle", 1, 65, 0, 1},
-    {handler_address(not_built), 0, 0, "plotset", 0, 65, 1, 1},
+    {handler_address(builtin_figurestyle), 0, 0, "figurestyle", 1, 65, 0, 1},
+    {handler_address(builtin_defaultstyle), 0, 0, "defaultstyle", 1, 65, 0, 1},
+    {handler_address(builtin_plotset), 0, 0, "plotset", 0, 65, 1, 1},
     {handler_address(not_built), 0, 0, "lightangle", 2, 3, 0, 0},
     {handler_address(not_built), 0, 0, "material", 1, 1, 0, 0},
     {handler_address(not_built), 0, 0, "sensor3", 3, 65, 0, 0},

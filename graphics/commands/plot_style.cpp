@@ -364,6 +364,12 @@ bool color_from_text(const char* text, int64_t length, ColorWord* color) {
     return color_text(text, length, color);
 }
 
+const char* color_name_of(ColorWord color) {
+    for (const ColorName& c : kColorNames)
+        if (c.color == color) return c.name;
+    return nullptr;
+}
+
 int parse_style_elements(const uint16_t* text, int64_t length, const PlotStyle* base,
                          PlotStyle* styles, int32_t count) {
     int st = walk_elements(text, length, [&](int32_t index, const Element& e) {

@@ -52,6 +52,9 @@ int style_from_string_cycled(const char* text, int64_t length, int64_t index, co
 // A colour name (case-insensitive) or "#rgb", "#rgba", "#rrggbb",
 // "#rrggbbaa": true with the colour.
 bool color_from_text(const char* text, int64_t length, ColorWord* color);
+// The first colour name of exactly this colour (opaque: every named colour
+// is), or null.
+const char* color_name_of(ColorWord color);
 
 // The same readers over the 16-bit units of a character array; units
 // beyond ASCII match nothing.

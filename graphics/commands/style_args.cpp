@@ -12,6 +12,9 @@
 
 namespace {
 
+// The longest field name the language writes.
+constexpr int kFieldNameChars = 32;
+
 constexpr OptionDescriptor line_option(const char* name, uint32_t type) {
     return OptionDescriptor{name, type, 0, 0, {0, 0, 0, 0}};
 }
@@ -39,14 +42,29 @@ struct TextValue {
     char value;
 };
 
+// 'n' reads back as written, so that a figure element's style structure
+// can be given back to it (the grids draw with 'n').
 constexpr TextValue kLineStyleValues[] = {
-    {"", 0}, {" ", 0}, {"_", '_'}, {"-", '-'}, {":", ':'}, {"!", '!'}, {nullptr, 0},
+    {"", 0}, {" ", 0}, {"_", '_'}, {"-", '-'}, {":", ':'}, {"!", '!'}, {"n", 'n'}, {nullptr, 0},
 };
 
 constexpr TextValue kMarkerValues[] = {
     {"", 0},    {".", '.'}, {"o", 'o'}, {"x", 'x'},  {"+", '+'}, {"*", '*'},  {"^", '^'},
     {"v", 'v'}, {"<", '<'}, {">", '>'}, {"<>", 'd'}, {"[", '['}, {"[]", '['}, {nullptr, 0},
 };
+
+// The text a character is written as: the first non-empty text of the
+// table that reads back as it ("<>" for 'd'), else the character itself.
+void text_of(const TextValue* table, char c, char out[3]) {
+    for (const TextValue* v = table; v->text != nullptr; ++v) {
+        if (v->value == c && v->text[0] != 0) {
+            std::strcpy(out, v->text);
+            return;
+        }
+    }
+    out[0] = c;
+    out[1] = 0;
+}
 
 ColorWord rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     return r | g << 8 | b << 16 | a << 24;
@@ -129,11 +147,6 @@ int color_of_top(EngineContext* ctx, ColorWord* color, bool* present) {
     return 0;
 }
 
-bool is_empty_double(EngineContext* ctx, int position) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
-    return desc_is_plain(d) && d->size == 0;
-}
-
 // A struct or struct array with at least one field, every field a line
 // option.
 bool is_line_option_struct(EngineContext* ctx, int position) {
@@ -164,17 +177,7 @@ public:
 
     // Pushes the field; *present false (and nothing pushed) when absent.
     int push(LineOption option, bool* present) {
-        *present = false;
-        if (ids_[option] == 0) return 0; // never interned: no struct has it
-        int st = arg_push_struct_array_field(ctx_, position_, element_, ids_[option]);
-        if (st == ST_UNDEFINED_FIELD) return 0;
-        if (st) return st;
-        if (is_empty_double(ctx_, 0)) {
-            pop_top(ctx_);
-            return 0;
-        }
-        *present = true;
-        return 0;
+        return push_option_field(ctx_, position_, element_, ids_[option], present);
     }
 
     // A logical field: any numeric or logical scalar; absent reads false.
@@ -216,18 +219,9 @@ public:
 
 private:
     int read_scaled_top(int32_t* value) {
-        int ndims;
-        int32_t dims[kMaxDims];
-        int64_t count;
-        if (int st = arg_get_dims(ctx_, 0, &ndims, dims, &count)) return st;
-        if (count > 1) return ST_UNKNOWN_OPTION;
-        if (count == 0) return 0;
-        if (value_is_char(ctx_, 0)) return ST_WRONG_TYPE;
-        if (!desc_is_plain(value_descriptor(ctx_, 0))) {
-            if (int st = convert_to_float_class(ctx_, 0, false, nullptr)) return st;
-        }
         double x;
-        if (int st = arg_get_real_scalar(ctx_, 0, &x)) return st;
+        bool present;
+        if (int st = top_option_real(ctx_, &x, &present); st || !present) return st;
         int64_t t;
         if (!double_to_i64(x * 1e6, &t) || t < INT32_MIN || t > INT32_MAX) return ST_OUT_OF_RANGE;
         *value = int32_t(t);
@@ -321,6 +315,57 @@ int read_style_struct(StyleFieldReader& r, PlotStyle* s) {
         s->flags |= kStyleNoFaceColor;
     }
     return 0;
+}
+
+int put_text_field(EngineContext* ctx, const char* name, const char* text) {
+    if (int st = push_string_bytes(ctx, -1, text)) return st;
+    return put_field(ctx, name);
+}
+
+int put_bool_field(EngineContext* ctx, const char* name, bool value) {
+    if (int st = push_bool(ctx, value)) return st;
+    return put_field(ctx, name);
+}
+
+// A width or size (x 10^6) as the value that the reader's trunc(value x
+// 10^6) takes back exactly: w x 10^-6 falls one unit short for some w, and
+// a style given back again and again would thin by a unit each time.
+int put_scaled_field(EngineContext* ctx, const char* name, int32_t w) {
+    double x = w / 1e6;
+    if (std::trunc(x * 1e6) != w) x = std::nextafter(x, w > 0 ? HUGE_VAL : -HUGE_VAL);
+    if (int st = push_real(ctx, x)) return st;
+    return put_field(ctx, name);
+}
+
+// The fields of a style structure, in the order they are listed; the
+// structure is on top.
+int put_style_fields(EngineContext* ctx, const PlotStyle& s) {
+    const bool fill = (s.flags & kStyleFill) != 0;
+    const bool arrows = (s.flags & (kStyleArrowEnd | kStyleArrowStart)) != 0;
+    char text[3];
+    text_of(kLineStyleValues, blank_line(s.line_style) ? 0 : s.line_style, text);
+    int st = 0;
+    if (s.flags & kStyleArrowEnd) st = put_bool_field(ctx, "ArrowEnd", true);
+    if (st == 0 && (s.flags & kStyleArrowStart)) st = put_bool_field(ctx, "ArrowStart", true);
+    if (st == 0) st = put_color_field(ctx, "Color", s.line_color);
+    if (st == 0 && fill) st = put_bool_field(ctx, "Fill", true);
+    if (st == 0 && fill) st = put_color_field(ctx, "FillColor", s.fill_color);
+    if (st == 0 && (!fill || !blank_line(s.line_style)))
+        st = put_text_field(ctx, "LineStyle", text);
+    if (st == 0 && s.line_width != 0) st = put_scaled_field(ctx, "LineWidth", s.line_width);
+    if (s.marker != 0) {
+        text_of(kMarkerValues, s.marker, text);
+        if (st == 0) st = put_text_field(ctx, "Marker", text);
+        if (!(s.flags & kStyleDefaultColor)) {
+            if (st == 0) st = put_color_field(ctx, "MarkerEdgeColor", s.marker_edge_color);
+            if (st == 0) st = put_color_field(ctx, "MarkerFaceColor", s.marker_face_color);
+        }
+    }
+    if (st == 0 && s.marker_size != 0 && (s.marker != 0 || arrows))
+        st = put_scaled_field(ctx, "Size", s.marker_size);
+    if (st == 0 && (s.flags & kStyleStairs)) st = put_bool_field(ctx, "Stairs", true);
+    if (st == 0 && (s.flags & kStyleStems)) st = put_bool_field(ctx, "Stems", true);
+    return st;
 }
 
 // Puts the scratch block on top in the place of the argument at `position`
@@ -457,4 +502,71 @@ int read_line_options(EngineContext* ctx, int position, const PlotStyle* base, P
         init_plot_style(&start);
     if (value_is_char(ctx, position)) return read_style_text(ctx, position, &start, styles, count);
     return read_style_structs(ctx, position, &start, styles, count);
+}
+
+int push_option_field(EngineContext* ctx, int position, int64_t element, int32_t field,
+                      bool* present) {
+    *present = false;
+    if (field == 0) return 0; // never interned: no structure has it
+    int st = arg_push_struct_array_field(ctx, position, element, field);
+    if (st == ST_UNDEFINED_FIELD) return 0;
+    if (st) return st;
+    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    if (desc_is_plain(d) && d->size == 0) {
+        pop_top(ctx);
+        return 0;
+    }
+    *present = true;
+    return 0;
+}
+
+int top_option_real(EngineContext* ctx, double* x, bool* present) {
+    *present = false;
+    int ndims;
+    int32_t dims[kMaxDims];
+    int64_t count;
+    if (int st = arg_get_dims(ctx, 0, &ndims, dims, &count)) return st;
+    if (count > 1) return ST_UNKNOWN_OPTION;
+    if (count == 0) return 0;
+    if (value_is_char(ctx, 0)) return ST_WRONG_TYPE;
+    if (!desc_is_plain(value_descriptor(ctx, 0))) {
+        if (int st = convert_to_float_class(ctx, 0, false, nullptr)) return st;
+    }
+    if (int st = arg_get_real_scalar(ctx, 0, x)) return st;
+    *present = true;
+    return 0;
+}
+
+int put_field(EngineContext* ctx, const char* name) {
+    int32_t id;
+    if (int st = sym_intern(ctx, name, -1, kFieldNameChars, &id)) return st;
+    return struct_set_field(ctx, id);
+}
+
+int put_color_field(EngineContext* ctx, const char* name, ColorWord color) {
+    const uint8_t alpha = uint8_t(color >> 24);
+    int st;
+    if (const char* known = alpha == 255 ? color_name_of(color) : nullptr) {
+        st = push_string_bytes(ctx, -1, known);
+    } else {
+        const int32_t dims[2] = {1, alpha == 255 ? 3 : 4};
+        void* data;
+        st = push_int_array(ctx, 2, dims, 1, true, &data);
+        for (int32_t k = 0; st == 0 && k < dims[1]; ++k)
+            static_cast<uint8_t*>(data)[k] = uint8_t(color >> (8 * k));
+    }
+    if (st) return st;
+    return put_field(ctx, name);
+}
+
+int write_line_options(EngineContext* ctx, const PlotStyle& style) {
+    const int32_t mark = ctx->desc_top;
+    int st = push_empty_struct(ctx);
+    if (st == 0) st = put_style_fields(ctx, style);
+    if (st) stack_drop_to(ctx, mark);
+    return st;
+}
+
+int plotset_worker(EngineContext* ctx, int nargin) {
+    return build_option_set(ctx, nargin, kLineOptionTable);
 }

@@ -36,3 +36,30 @@ int parse_style_argument(EngineContext* ctx, int* nin);
 // points into it until the stack changes.
 int read_line_options(EngineContext* ctx, int position, const PlotStyle* base, PlotStyle** styles,
                       int32_t* count);
+
+// Pushes a style structure describing the style: Color and LineStyle
+// always, the other fields only where they say more than their absence
+// (a character is written as the text that reads back as it).
+int write_line_options(EngineContext* ctx, const PlotStyle& style);
+// Sets field `name` of the structure on top to a colour: its name when
+// opaque and named, else a uint8 row [r g b], or [r g b a] when not
+// opaque.
+int put_color_field(EngineContext* ctx, const char* name, ColorWord color);
+// plotset: the structure of every line option with its default, or a copy
+// of the structure given with the name/value pairs after it applied.
+int plotset_worker(EngineContext* ctx, int nargin);
+
+// Helpers of the readers and writers of option structures.
+//
+// Pushes field `field` (an interned name; 0 for a name never interned) of
+// element `element` (from 1) of the structure at `position`. A field that
+// is absent or holds [] leaves *present false and pushes nothing.
+int push_option_field(EngineContext* ctx, int position, int64_t element, int32_t field,
+                      bool* present);
+// The value on top, which stays, as a real with at most one element (other
+// numeric classes converted in place): *present false when empty; 109 for
+// more elements, 46 for text and complex values.
+int top_option_real(EngineContext* ctx, double* x, bool* present);
+// Moves the value on top into field `name` of the structure below it. On
+// failure the caller drops what it pushed.
+int put_field(EngineContext* ctx, const char* name);

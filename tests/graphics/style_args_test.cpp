@@ -191,7 +191,7 @@ const StructCase kStructCases[] = {
     {"unknown Marker", default_style(), strct({{"Marker", text("d")}}), ST_UNKNOWN_OPTION, {}},
     {"unknown LineStyle",
      default_style(),
-     strct({{"LineStyle", text("n")}}),
+     strct({{"LineStyle", text("--")}}),
      ST_UNKNOWN_OPTION,
      {}},
     {"a logical of 2 elements", default_style(), strct({{"Fill", dbl({1, 1})}}), ST_WRONG_TYPE, {}},
