@@ -62,8 +62,16 @@ int leave_input(EngineContext* ctx, int nargout) {
     return nargout >= 1 ? 0 : leave_nothing(ctx, 1, nargout);
 }
 
+// A layout change is kept in the layout variables and drawn again; the
+// input is the result when one is asked for.
+int finish_layout_change(EngineContext* ctx, InstanceBlockHeader* block, int32_t id, int nargout) {
+    if (int st = store_layout_variables(id, block)) return st;
+    find_instance_record(id, block)->flags |= REDRAW;
+    return leave_input(ctx, nargout);
+}
+
 // The instance of the running code, a figure made first when code outside
-// any instance runs with no current figure: null when there is none.
+// any instance runs with no current figure: 400 when there is none.
 int ensured_record(uintptr_t selector, InstanceBlockHeader** block, InstanceRecord** record) {
     BuiltinEnvironment* env = environment_of(selector);
     *block = env != nullptr ? env->block : nullptr;
@@ -344,6 +352,13 @@ int builtin_subplots(EngineContext* ctx, int nargin, int nargout, uintptr_t sele
     if (nargin == 0) return nargout == 0 ? 0 : push_grid_text(ctx, block, id);
     // 46, not 47: a number would be tried again as itself.
     if (!value_is_char(ctx, 0)) return ST_WRONG_TYPE;
+    // An empty text is no saved layout (a data block that sets no `_plots`
+    // passes one): the grid stays, as with the other layout values.
+    int ndims;
+    int32_t dims[kMaxDims];
+    int64_t count = 0;
+    if (int st = arg_get_dims(ctx, 0, &ndims, dims, &count)) return st;
+    if (count == 0) return leave_input(ctx, nargout);
     int32_t levels = 0, level = 0;
     if (find_instance_record(id, block) == nullptr ||
         !var_store_levels(block_region(block, 4), id, &levels, &level))
@@ -361,11 +376,9 @@ int builtin_subplots(EngineContext* ctx, int nargin, int nargout, uintptr_t sele
         st = set_subplot_grid(id, block, rows, columns);
     }
     if (st == 0) st = show_text_entries(block, id, text, n);
-    if (st == 0) st = store_layout_variables(id, block);
     pop_top(ctx);
     if (st != 0) return st;
-    find_instance_record(id, block)->flags |= REDRAW;
-    return leave_input(ctx, nargout);
+    return finish_layout_change(ctx, block, id, nargout);
 }
 
 int builtin_subplotsize(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {
@@ -458,10 +471,7 @@ int builtin_subplotpos(EngineContext* ctx, int nargin, int nargout, uintptr_t se
             std::memcpy(r->layout_springs[k], kFixed, sizeof kFixed);
         r->free_layout = 1;
     }
-    const int32_t id = r->id;
-    if (int st = store_layout_variables(id, block)) return st;
-    find_instance_record(id, block)->flags |= REDRAW;
-    return leave_input(ctx, nargout);
+    return finish_layout_change(ctx, block, r->id, nargout);
 }
 
 int builtin_subplotspring(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {
@@ -489,9 +499,7 @@ int builtin_subplotspring(EngineContext* ctx, int nargin, int nargout, uintptr_t
         normalise_springs(s);
         normalise_springs(s + 3);
     }
-    if (int st = store_layout_variables(id, block)) return st;
-    find_instance_record(id, block)->flags |= REDRAW;
-    return leave_input(ctx, nargout);
+    return finish_layout_change(ctx, block, id, nargout);
 }
 
 int builtin_subplotparam(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {
