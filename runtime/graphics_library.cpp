@@ -9,6 +9,7 @@
 #include "graphics/commands/line_plots.h"
 #include "graphics/commands/style_args.h"
 #include "runtime/graphics_frame.h"
+#include "runtime/layout_builtins.h"
 
 namespace {
 
@@ -75,18 +76,18 @@ const BuiltinRecord kGraphicsLibraryTable[] = {
     {nullptr, 0, 0, "!Velkorn", 0, 0, 0, 0},
     {handler_address(not_built), 0, 0, "vkwindowsize", 0, 1, 0, 1},
     {handler_address(not_built), 0, 0, "movezero", 3, 3, 1, 2},
-    {handler_address(not_built), 0, 0, "subplots", 0, 1, 0, 1},
+    {handler_address(builtin_subplots), 0, 0, "subplots", 0, 1, 0, 1},
     {handler_address(not_built), 0, 0, "subplotprops", 0, 2, 0, 2},
     {handler_address(not_built), 0, 0, "subplotsync", 0, 1, 0, 1},
-    {handler_address(not_built), 0, 0, "subplotpos", 0, 1, 0, 1},
-    {handler_address(not_built), 0, 0, "subplotspring", 0, 1, 0, 1},
-    {handler_address(not_built), 0, 0, "subplotsize", 0, 2, 0, 2},
-    {handler_address(not_built), 0, 0, "subplotparam", 0, 1, 0, 1},
+    {handler_address(builtin_subplotpos), 0, 0, "subplotpos", 0, 1, 0, 1},
+    {handler_address(builtin_subplotspring), 0, 0, "subplotspring", 0, 1, 0, 1},
+    {handler_address(builtin_subplotsize), 0, 0, "subplotsize", 0, 2, 0, 2},
+    {handler_address(builtin_subplotparam), 0, 0, "subplotparam", 0, 1, 0, 1},
     {handler_address(not_built), 0, 0, "scalesync", 1, 2, 0, 0},
     {handler_address(not_built), 0, 0, "scaleoverview", 1, 2, 0, 0},
-    {handler_address(not_built), 0, 0, "clf", 0, 0, 0, 0},
-    {handler_address(not_built), 0, 0, "redraw", 0, 0, 0, 0},
-    {handler_address(not_built), 0, 0, "subplot", 1, 3, 0, 0},
+    {handler_address(builtin_clf), 0, 0, "clf", 0, 0, 0, 0},
+    {handler_address(builtin_redraw), 0, 0, "redraw", 0, 0, 0, 0},
+    {handler_address(builtin_subplot), 0, 0, "subplot", 1, 3, 0, 0},
     {handler_address(pattern_p<plot_2d>), 0, 0, "plot", 1, 65, 0, 0},
     {handler_address(pattern_p<plot_3d>), 0, 0, "plot3", 3, 65, 0, 0},
     {handler_address(pattern_p<line_2d>), 0, 0, "line", 2, 65, 0, 0},

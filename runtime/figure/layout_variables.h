@@ -11,7 +11,8 @@ int store_layout_variables(int32_t id, InstanceBlockHeader* block);
 // Restores the layout stored at the current history level.
 int apply_layout_variables(InstanceBlockHeader* block, int32_t id);
 
-// Stands in for the layout builtins that a data block's values go to
-// (`subplots` to `vkwindowsize`) until the graphics registers them: takes
-// the nargin values on top, which must all be empty (1000 otherwise).
+// Hands the nargin values on top to the layout builtin `name` as its
+// inputs (a data block's layout values). `subplotprops`, `subplotsync` and
+// `vkwindowsize` are stand-ins still: their values must all be empty (1000
+// otherwise).
 int apply_layout_builtin(InstanceBlockHeader* block, const char* name, int nargin);
