@@ -16,9 +16,10 @@ namespace {
 
 constexpr double kColourScale = 255.9999;
 constexpr ColorWord kOpaque = 0xff000000u;
-// Larger visible parts come only from a host that reports absurd pixel
-// sizes; they are not drawn.
-constexpr double kMostPixels = double(1 << 24);
+// More visible pixels (8192 x 8192) come only from absurd pixel sizes or
+// plot rectangles, as a damaged saved state may hold; they are not drawn,
+// so that a draw stays bounded.
+constexpr double kMostPixels = double(1 << 26);
 
 ColorWord rgb_word(uint32_t r, uint32_t g, uint32_t b) {
     return kOpaque | (b << 16) | (g << 8) | r;
@@ -237,6 +238,7 @@ int draw_image(const ImageRaster& im, const double* colormap, int32_t colormap_c
     if (!visible_part(a, b, W, left, right, &L, &visible_w) ||
         !visible_part(c, d, H, upper, lower, &T, &visible_h))
         return 0;
+    if (visible_w * visible_h > kMostPixels) return 0;
     const int32_t width = int32_t(visible_w), height = int32_t(visible_h);
 
     // The scratch: colour table, column taps, then bands of whole rows.
