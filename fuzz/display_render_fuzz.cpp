@@ -3,7 +3,8 @@
 // slot empty): the renderer reads and writes only inside the list and the
 // scratch it is lent (the doubles after both are poisoned canaries), every
 // call that goes on moves forward, and scratch of the size the list asks
-// for is always enough.
+// for is always enough, but for images: a row of pixels depends on the
+// subplot, so an image may still ask for more (10001).
 //
 // Layout: the subplot record (1152 bytes), the settings (624), the scratch
 // length (2 bytes, little-endian), a flag byte (1 highlight, 2 no settings,
@@ -16,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/commands/display_list.h"
 #include "graphics/render/recording_ops.h"
 #include "graphics/render/renderer.h"
 
@@ -77,6 +79,14 @@ int render_all(const uint8_t* data, const FigureSettings* settings, Guarded& lis
     __builtin_trap(); // a section per call: never more calls than doubles
 }
 
+bool has_image(const Guarded& list) {
+    ListReader reader(list.d.data(), list.used);
+    ListRecord r;
+    while (reader.next(&r))
+        if (r.opcode == kOpImage || r.opcode == kOpImageRgb) return true;
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -91,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Guarded list(int32_t((size - kHead) / 8));
     if (list.used > 0) std::memcpy(list.d.data(), data + kHead, size_t(list.used) * 8);
     const int64_t need = display_list_scratch_need(list.d.data(), list.used);
-    if (need < 0 || need > 4 * int64_t(list.used)) __builtin_trap();
+    // Records need a few doubles a point, images their colour table.
+    if (need < 0 || need > 4 * int64_t(list.used) + 3 * 65536 / 8) __builtin_trap();
 
     DrawingRecorder recorder;
     const DrawingOps* ops = &recorder.ops();
@@ -107,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Lent what the list asks for, no record runs short.
     Guarded enough{int32_t(need)};
-    if (render_all(data, fs, list, enough, flags & 1, ops, recorder.context()) != 0)
-        __builtin_trap();
+    const int status = render_all(data, fs, list, enough, flags & 1, ops, recorder.context());
+    if (status != 0 && !(status == kPlotOverflow && has_image(list))) __builtin_trap();
     return 0;
 }

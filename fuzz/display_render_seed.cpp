@@ -1,6 +1,7 @@
 // Writes starting inputs for the renderer's fuzz target into the folder
 // given: lists that ozm-app wrote for plot and line, and hand-built ones
-// with every record the renderer reads itself, over a subplot laid out at
+// with every record the renderer reads itself (images and colour cells
+// included), over a subplot laid out at
 // 640 x 480, a title-only one and a 3-D one.
 #include <cstdio>
 #include <cstring>
@@ -98,6 +99,15 @@ int main(int argc, char** argv) {
     records.record(65, {0}).text(63, {0, 2, 1, 2, 1, 1.5, 3}, "a\nb");
     records.record(77, {1}).text(58, {1, 1, 0, 0, 1}, "x");
 
+    // A colour map, grey and RGB images (8-bit nearest, 16-bit bilinear,
+    // zoomed bicubic half outside), colour cells with x and y matrices.
+    List images;
+    images.record(77, {0}).record(13, {2, 0, 1, 0, 1, 0.5, 0.5});
+    images.record(10, {0, 2, 2, 1, 1, 4, 4, bits(0xff7f4000)});
+    images.record(11, {1 | 1 << 2, 1, 2, 2, 2, 3, 3, bits(0x0101ffff00000101), bits(0x8000)});
+    images.record(10, {2 | 3 << 2, 2, 2, -5, -5, 30, 30, bits(0x00ff00ff)});
+    images.styled(12, {10, 2, 2, 1, 2, 1, 2, 1, 1, 2, 2, 0, 0.5, 0.5, 1});
+
     SubplotRecord title_only = s;
     subplot_set_title(&title_only, "Title", -1);
     title_only.layout_flags = 2;
@@ -109,6 +119,8 @@ int main(int argc, char** argv) {
     ok = write_seed_file(folder + "/nan_markers", input(s, 64, 0, markers)) && ok;
     ok = write_seed_file(folder + "/records", input(s, 64, 0, records)) && ok;
     ok = write_seed_file(folder + "/short_scratch", input(s, 5, 2, records)) && ok;
+    ok = write_seed_file(folder + "/images", input(s, 4096, 0, images)) && ok;
+    ok = write_seed_file(folder + "/images_short_scratch", input(s, 200, 0, images)) && ok;
     ok = write_seed_file(folder + "/empty_table", input(s, 64, 4, records)) && ok;
     ok = write_seed_file(folder + "/title_only", input(title_only, 64, 0, records)) && ok;
     ok = write_seed_file(folder + "/three_d", input(three_d, 64, 0, records)) && ok;

@@ -6,6 +6,7 @@
 
 #include "engine/builtin.h"
 #include "graphics/commands/figure_style.h"
+#include "graphics/commands/images.h"
 #include "graphics/commands/line_plots.h"
 #include "graphics/commands/style_args.h"
 #include "graphics/commands/subplot_settings.h"
@@ -107,6 +108,16 @@ int tickformat(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
 
 int legend(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
     return legend_worker(ctx, nargin, t.subplot, t.list, draw_style(t));
+int image(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return image_worker(ctx, nargin, t.subplot, t.list);
+}
+
+int pcolor(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return pcolor_worker(ctx, nargin, t.subplot, t.list);
+}
+
+int colormap(EngineContext* ctx, int nargin, int nargout, const GraphicsTarget& t) {
+    return colormap_worker(ctx, nargin, nargout, t.subplot, t.list);
 }
 
 } // namespace
@@ -144,9 +155,9 @@ const BuiltinRecord kGraphicsLibraryTable[] = {
     {handler_address(not_built), 0, 0, "text", 1, 65, 0, 0},
     {handler_address(not_built), 0, 0, "math", 3, 65, 0, 0},
     {handler_address(not_built), 0, 0, "fontset", 0, 65, 1, 1},
-    {handler_address(not_built), 0, 0, "image", 1, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "pcolor", 1, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "colormap", 0, 1, 0, 1},
+    {handler_address(pattern_p<image>), 0, 0, "image", 1, 65, 0, 0},
+    {handler_address(pattern_p<pcolor>), 0, 0, "pcolor", 1, 65, 0, 0},
+    {handler_address(pattern_s<colormap>), 0, 0, "colormap", 0, 1, 0, 1},
     {handler_address(not_built), 0, 0, "plotpoly", 4, 65, 0, 0},
     {handler_address(not_built), 0, 0, "mesh", 1, 65, 0, 0},
     {handler_address(not_built), 0, 0, "surf", 1, 65, 0, 0},

@@ -92,3 +92,50 @@ printf '| %-28s | %9.2f | %10.2f | %9.2f | %14s | %10s |\n' "redraw in process (
 printf '| %-28s | %9.2f | %10s | %9s | %14s | %10s |\n' "  ozm: draw handler (ms)" "$redraw" - - - -
 printf '| %-28s | %9.2f | %10s | %9s | %14s | %10s |\n' "  ozm: paint, Qt (ms)" "$paint" - - - -
 printf '| %-28s | %9.2f | %10s | %9s | %14s | %10s |\n' "  ozm: paint, recording (ms)" "$record" - - - -
+
+# --- Images and pseudo-colour cells -----------------------------------------
+# A 300 x 300 matrix through a 64-entry colour map, as an image and as
+# pcolor (bench/graphics/image_map.vk, pcolor_map.vk, image_map.py and
+# image_map.m), 800 x 600 PNGs: whole processes (medians of RUNS), then in
+# process. One table; the functions above are reused.
+bench_map_case() { # KIND (image or pcolor): one table row pair
+    local kind=$1 vk=bench/graphics/${1}_map.vk
+    ozm_map() { build/bench/driver/ozm-app "$vk" -c 'size 800 600' -c "draw $tmp/ozm_$kind.png" >/dev/null; }
+    mpl_map() { /usr/bin/python3 bench/graphics/image_map.py "$tmp/mpl_$kind.png" "$kind" >/dev/null; }
+    oct_map() {
+        octave-cli --norc --no-gui --eval "bench_out = '$tmp/oct_$kind.png'; bench_runs = 0; \
+bench_kind = '$kind'; source('bench/graphics/image_map.m');" >/dev/null 2>&1 || true
+    }
+    local p
+    for p in ozm mpl oct; do : >"$tmp/${p}_$kind.t"; done
+    for _ in $(seq "$runs"); do
+        for p in ozm mpl oct; do seconds ${p}_map >>"$tmp/${p}_$kind.t"; done
+    done
+    for p in ozm mpl oct; do
+        [ -s "$tmp/${p}_$kind.png" ] || { echo "bench-graphics: $p wrote no $kind picture" >&2; exit 1; }
+    done
+    local w_ozm w_mpl w_oct in_ozm r_ozm p_ozm in_mpl in_oct
+    w_ozm=$(median <"$tmp/ozm_$kind.t")
+    w_mpl=$(median <"$tmp/mpl_$kind.t")
+    w_oct=$(median <"$tmp/oct_$kind.t")
+    in_ozm=$(build/bench/bench/graphics_bench "$vk" 15)
+    r_ozm=$(awk '/^redraw/ {print $2}' <<<"$in_ozm")
+    p_ozm=$(awk '/^paint/ {print $2}' <<<"$in_ozm")
+    in_ozm=$(awk -v a="$r_ozm" -v b="$p_ozm" 'BEGIN {print a + b}')
+    in_mpl=$(/usr/bin/python3 bench/graphics/image_map.py "$tmp/mpl_$kind.png" "$kind" 9 |
+        awk '{print $2}')
+    in_oct=$(octave-cli --norc --no-gui --eval "bench_out = '$tmp/oct_$kind.png'; \
+bench_runs = 3; bench_kind = '$kind'; source('bench/graphics/image_map.m');" \
+        2>/dev/null | awk '/^print/ {print $2}' || true)
+    printf '| %-28s | %9.3f | %10.3f | %9.3f | %14s | %10s |\n' "$kind, whole process (s)" \
+        "$w_ozm" "$w_mpl" "$w_oct" "$(ratio "$w_mpl" "$w_ozm")" "$(ratio "$w_oct" "$w_ozm")"
+    printf '| %-28s | %9.2f | %10.2f | %9.2f | %14s | %10s |\n' "$kind, in process (ms)" \
+        "$in_ozm" "$in_mpl" "$in_oct" "$(ratio "$in_mpl" "$in_ozm")" "$(ratio "$in_oct" "$in_ozm")"
+}
+echo
+echo "300 x 300 matrix through a 64-entry colour map, 800 x 600 PNG; whole process:"
+echo "median of $runs, seconds; in process: median, milliseconds (ozm: draw handler + paint)"
+printf '| %-28s | %9s | %10s | %9s | %14s | %10s |\n' what ozm matplotlib octave matplotlib/ozm octave/ozm
+printf '|%s|\n' "------------------------------|-----------|------------|-----------|----------------|------------"
+bench_map_case image
+bench_map_case pcolor

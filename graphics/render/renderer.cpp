@@ -10,6 +10,7 @@
 #include "engine/builtin.h"
 #include "graphics/commands/display_list.h"
 #include "graphics/render/axes.h"
+#include "graphics/render/images.h"
 #include "graphics/render/line_records.h"
 #include "graphics/render/markers.h"
 #include "graphics/render/scales.h"
@@ -149,7 +150,8 @@ void prescan(Pass& p, int32_t start) {
     while (walk.next(&r)) {
         switch (r.opcode) {
         case kOpColormap:
-            if (!p.title_only && payload_count(r, 0, &count) && count <= doubles_after(r, 0)) {
+            if (!p.title_only && payload_count(r, 0, &count) &&
+                3 * int64_t(count) <= doubles_after(r, 0)) {
                 p.colormap_count = count;
                 p.colormap = r.payload + 1;
             }
@@ -367,6 +369,17 @@ void draw_record(Pass& p, const ListRecord& r) {
     case kOpText:
         if (drawing) draw_text_record(p, r);
         break;
+    case kOpImage:
+    case kOpImageRgb:
+        if (drawing)
+            status = draw_image_record(r, p.colormap, p.colormap_count, p.in->scratch,
+                                       p.in->scratch_length, p.s, p.ops, p.context);
+        break;
+    case kOpPcolor:
+        if (drawing)
+            status = draw_color_cells(r, p.colormap, p.colormap_count, p.in->scratch,
+                                      p.in->scratch_length, p.s, p.ops, p.context);
+        break;
     case kOpTickFormat:
         read_tick_format(p, r);
         break;
@@ -554,6 +567,13 @@ int64_t display_list_scratch_need(const double* list, int32_t length) {
             break;
         case kOpText:
             need = std::max<int64_t>(need, 3);
+            break;
+        case kOpImage:
+        case kOpImageRgb:
+            need = std::max(need, image_record_scratch_need(r));
+            break;
+        case kOpPcolor:
+            need = std::max(need, color_cells_scratch_need(r));
             break;
         default:
             break;

@@ -1,0 +1,35 @@
+// Rasters and colour maps in the display list: image (opcodes 10 and 11,
+// 8-bit or 16-bit samples packed into the record's doubles), pcolor
+// (opcode 12, a pseudo-colour grid) and colormap (opcode 13, one per
+// subplot section). Each worker takes its nin inputs off the stack; image
+// and pcolor grow the subplot's automatic limits.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/builtin.h"
+#include "graphics/commands/display_list.h"
+#include "graphics/render/subplot_record.h"
+
+// Payload positions of an image record: flags, rows, columns, x0, y0,
+// width, height, then the samples from kImageSamples on.
+constexpr int32_t kImageSamples = 7;
+constexpr uint32_t kImageRgb = 0x1;
+constexpr uint32_t kImageIntegerZoom = 0x2;
+// Sampling mode in bits 2-3: 1 bilinear, 3 bicubic, anything else nearest.
+constexpr int kImageSamplingShift = 2;
+
+// Flags of a pseudo-colour record (payload position 4): how x and y are
+// given.
+constexpr uint32_t kCellsXVector = 0x1;
+constexpr uint32_t kCellsXMatrix = 0x2;
+constexpr uint32_t kCellsYVector = 0x4;
+constexpr uint32_t kCellsYMatrix = 0x8;
+// The values of a pseudo-colour record start after the short style, the
+// flags and the row and column counts.
+constexpr int32_t kCellsValues = kShortStyleSize + 3;
+
+int image_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const ListView& list);
+int pcolor_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const ListView& list);
+int colormap_worker(EngineContext* ctx, int nin, int nout, SubplotRecord* subplot,
+                    const ListView& list);
