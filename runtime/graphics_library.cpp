@@ -5,6 +5,7 @@
 #include "runtime/graphics_library.h"
 
 #include "engine/builtin.h"
+#include "graphics/commands/contours.h"
 #include "graphics/commands/line_plots.h"
 #include "runtime/graphics_frame.h"
 
@@ -35,6 +36,14 @@ int line_3d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
     return line_worker(ctx, nargin, t.subplot, true, t.list, draw_style(t));
 }
 
+int contour_2d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return contour_lines(ctx, nargin, t.subplot, false, t.list, draw_style(t));
+}
+
+int contour_3d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return contour_lines(ctx, nargin, t.subplot, true, t.list, draw_style(t));
+}
+
 } // namespace
 
 const BuiltinRecord kGraphicsLibraryTable[] = {
@@ -62,8 +71,8 @@ const BuiltinRecord kGraphicsLibraryTable[] = {
     {handler_address(not_built), 0, 0, "fplot", 1, 65, 0, 0},
     {handler_address(not_built), 0, 0, "circle", 3, 65, 0, 0},
     {handler_address(not_built), 0, 0, "activeregion", 3, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "contour", 1, 4, 0, 0},
-    {handler_address(not_built), 0, 0, "contour3", 1, 4, 0, 0},
+    {handler_address(pattern_p<contour_2d>), 0, 0, "contour", 1, 4, 0, 0},
+    {handler_address(pattern_p<contour_3d>), 0, 0, "contour3", 1, 4, 0, 0},
     {handler_address(not_built), 0, 0, "bar", 1, 65, 0, 0},
     {handler_address(not_built), 0, 0, "barh", 1, 65, 0, 0},
     {handler_address(not_built), 0, 0, "quiver", 2, 65, 0, 0},
