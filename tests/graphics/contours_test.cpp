@@ -174,6 +174,16 @@ TEST(Contours, LevelsOnGridValuesEndAndCrossAtThePoint) {
         {"corner", 4, 4, ramp, 0, 1, 1, true},
         {"inside, a peak", 4, 4, bump, 2, 3, 2, true},
         {"inside, a saddle point", 3, 3, {0, 1, 0, 1, 1, 1, 0, 1, 0}, 1, 2, 2, true},
+        // A start on the top row that the turns see as no crossing: with
+        // only closed lines ending at a mark, this line circles for ever.
+        {"a start the turns see as none",
+         4,
+         3,
+         {0, 1, 1, 3, 0, 1, 2, 3, 2, 1, 1, 0},
+         2,
+         1,
+         3,
+         true},
         // The points at the level around a higher one are no crossing
         // where a line could start.
         {"a ring of points on the level", 3, 3, {1, 1, 1, 1, 2, 1, 1, 1, 1}, 1, 1, 2, false},
