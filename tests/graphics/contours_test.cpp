@@ -115,6 +115,37 @@ TEST(Contours, ARecordShortGives10001AndExactRoomFits) {
     }
 }
 
+// Many small hills: the filled reordering needs 12 bytes per record on the
+// data stack, far more than the marks' byte per grid point. A filler below
+// the inputs leaves a chosen room: too little for the index gives 3 with
+// the room missing noted, enough gives the records.
+TEST(Contours, IndexWithoutRoomOnTheDataStackGives3) {
+    const int32_t n = 40;
+    List bumps;
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j)
+            bumps.push_back(i % 3 == 1 && j % 3 == 1 ? 1.0 : 0.0);
+    for (int64_t room : {int64_t(4000), int64_t(1) << 17}) {
+        SCOPED_TRACE(room);
+        Canvas cv;
+        EngineContext* ctx = cv.ctx;
+        const int64_t inputs = (n * n + 8 + 64) * 8; // z, the levels, the style's scratch
+        const int64_t filler = (int64_t(ctx->data_cap) - ctx->data_top) * 8 - inputs - room;
+        double* re = nullptr;
+        ASSERT_EQ(push_matrix(ctx, 1, int32_t(filler / 8), &re, nullptr), 0);
+        const int st =
+            cv.run(false, {grid(n, n, bumps), empty(), row({0.25, 0.5, 0.75}), text("f")});
+        if (room < 8000) {
+            EXPECT_EQ(st, 3);
+            EXPECT_GT(ctx->grow_bytes, 0);
+            EXPECT_GT(records(cv.written()).size(), 100u) << "the marks fit, the lines were traced";
+        } else {
+            EXPECT_EQ(st, 0);
+            EXPECT_EQ(records(cv.written()).size(), 3u * 13 * 13);
+        }
+    }
+}
+
 TEST(Contours, FilledRegionsComeLargestFirst) {
     Canvas cv;
     ASSERT_EQ(cv.run(false, {hills(15), empty(), row({-1.5, -0.5, 0.5, 1.5}), text("f")}), 0);
