@@ -7,6 +7,7 @@
 #include "engine/builtin.h"
 #include "graphics/commands/figure_style.h"
 #include "graphics/commands/images.h"
+#include "graphics/commands/contours.h"
 #include "graphics/commands/line_plots.h"
 #include "graphics/commands/style_args.h"
 #include "graphics/commands/subplot_settings.h"
@@ -118,6 +119,12 @@ int pcolor(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
 
 int colormap(EngineContext* ctx, int nargin, int nargout, const GraphicsTarget& t) {
     return colormap_worker(ctx, nargin, nargout, t.subplot, t.list);
+int contour_2d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return contour_lines(ctx, nargin, t.subplot, false, t.list, draw_style(t));
+}
+
+int contour_3d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return contour_lines(ctx, nargin, t.subplot, true, t.list, draw_style(t));
 }
 
 } // namespace
@@ -147,8 +154,8 @@ const BuiltinRecord kGraphicsLibraryTable[] = {
     {handler_address(not_built), 0, 0, "fplot", 1, 65, 0, 0},
     {handler_address(not_built), 0, 0, "circle", 3, 65, 0, 0},
     {handler_address(not_built), 0, 0, "activeregion", 3, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "contour", 1, 4, 0, 0},
-    {handler_address(not_built), 0, 0, "contour3", 1, 4, 0, 0},
+    {handler_address(pattern_p<contour_2d>), 0, 0, "contour", 1, 4, 0, 0},
+    {handler_address(pattern_p<contour_3d>), 0, 0, "contour3", 1, 4, 0, 0},
     {handler_address(not_built), 0, 0, "bar", 1, 65, 0, 0},
     {handler_address(not_built), 0, 0, "barh", 1, 65, 0, 0},
     {handler_address(not_built), 0, 0, "quiver", 2, 65, 0, 0},

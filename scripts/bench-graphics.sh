@@ -139,3 +139,59 @@ printf '| %-28s | %9s | %10s | %9s | %14s | %10s |\n' what ozm matplotlib octave
 printf '|%s|\n' "------------------------------|-----------|------------|-----------|----------------|------------"
 bench_map_case image
 bench_map_case pcolor
+# --- Contours: 20 given levels of a 500 x 500 grid, 800 x 600 PNG ------------
+# The same three peers and measures as above, in a block of its own: whole
+# processes from the data to the PNG written, then in process the draw
+# handler's tracing and the paint beside matplotlib's contour call with
+# canvas.draw() and Octave's contour with print.
+bench_contours() {
+    local vk=bench/graphics/contour.vk
+    ozm_c() {
+        build/bench/driver/ozm-app "$vk" -c 'size 800 600' -c "draw $tmp/ozm_c.png" \
+            >/dev/null 2>&1
+    }
+    mpl_c() { /usr/bin/python3 bench/graphics/contour.py "$tmp/mpl_c.png" >/dev/null; }
+    oct_c() {
+        octave-cli --norc --no-gui --eval \
+            "bench_out = '$tmp/oct_c.png'; bench_runs = 0; source('bench/graphics/contour.m');" \
+            >/dev/null 2>&1 || true
+    }
+    local p
+    for p in ozm_c mpl_c oct_c; do : >"$tmp/$p.t"; done
+    for _ in $(seq "$runs"); do
+        for p in ozm_c mpl_c oct_c; do seconds $p >>"$tmp/$p.t"; done
+    done
+    for p in ozm_c mpl_c oct_c; do
+        [ -s "$tmp/$p.png" ] || { echo "bench-graphics: $p wrote no picture" >&2; exit 1; }
+    done
+    local w_ozm w_mpl w_oct in_ozm c_redraw c_paint c_mpl c_oct
+    w_ozm=$(median <"$tmp/ozm_c.t")
+    w_mpl=$(median <"$tmp/mpl_c.t")
+    w_oct=$(median <"$tmp/oct_c.t")
+    in_ozm=$(build/bench/bench/graphics_bench "$vk" 15 2>/dev/null)
+    c_redraw=$(awk '/^redraw/ {print $2}' <<<"$in_ozm")
+    c_paint=$(awk '/^paint/ {print $2}' <<<"$in_ozm")
+    c_mpl=$(/usr/bin/python3 bench/graphics/contour.py "$tmp/mpl_c.png" 9 | awk '{print $2}')
+    c_oct=$(octave-cli --norc --no-gui --eval \
+        "bench_out = '$tmp/oct_c.png'; bench_runs = 3; source('bench/graphics/contour.m');" \
+        2>/dev/null | awk '/^print/ {print $2}' || true)
+    local c_frame
+    c_frame=$(awk -v a="$c_redraw" -v b="$c_paint" 'BEGIN {print a + b}')
+    echo
+    echo "20 given levels of a 500 x 500 grid, 800 x 600 PNG; whole process: median of"
+    echo "$runs, seconds; in process: median, milliseconds (ozm: draw handler + paint"
+    echo "through Qt; matplotlib: contour + canvas.draw(); Octave: contour + print)"
+    printf '| %-28s | %9s | %10s | %9s | %14s | %10s |\n' what ozm matplotlib octave \
+        matplotlib/ozm octave/ozm
+    printf '|%s|\n' "------------------------------|-----------|------------|-----------|----------------|------------"
+    printf '| %-28s | %9.3f | %10.3f | %9.3f | %14s | %10s |\n' "whole process (s)" \
+        "$w_ozm" "$w_mpl" "$w_oct" "$(ratio "$w_mpl" "$w_ozm")" "$(ratio "$w_oct" "$w_ozm")"
+    printf '| %-28s | %9.2f | %10.2f | %9.2f | %14s | %10s |\n' "contours in process (ms)" \
+        "$c_frame" "$c_mpl" "$c_oct" "$(ratio "$c_mpl" "$c_frame")" \
+        "$(ratio "$c_oct" "$c_frame")"
+    printf '| %-28s | %9.2f | %10s | %9s | %14s | %10s |\n' "  ozm: draw handler (ms)" \
+        "$c_redraw" - - - -
+    printf '| %-28s | %9.2f | %10s | %9s | %14s | %10s |\n' "  ozm: paint, Qt (ms)" \
+        "$c_paint" - - - -
+}
+bench_contours
