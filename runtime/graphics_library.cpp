@@ -71,162 +71,168 @@ int builtin_defaultstyle(EngineContext* ctx, int nargin, int nargout, uintptr_t 
 
 int builtin_plotset(EngineContext* ctx, int nargin, int, uintptr_t) {
     return plotset_worker(ctx, nargin);
-    int scale(EngineContext * ctx, int nargin, int nargout, const GraphicsTarget& t) {
-        return scale_worker(ctx, nargin, nargout, t.subplot, t.list);
-    }
+}
 
-    int altscale(EngineContext * ctx, int nargin, int, const GraphicsTarget& t) {
-        return altscale_worker(ctx, nargin, t.subplot, t.list);
-    }
+int scale(EngineContext* ctx, int nargin, int nargout, const GraphicsTarget& t) {
+    return scale_worker(ctx, nargin, nargout, t.subplot, t.list);
+}
 
-    int daspect(EngineContext * ctx, int nargin, int nargout, const GraphicsTarget& t) {
-        return daspect_worker(ctx, nargin, nargout, t.subplot);
-    }
+int altscale(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return altscale_worker(ctx, nargin, t.subplot, t.list);
+}
 
-    int scalefactor(EngineContext * ctx, int nargin, int nargout, const GraphicsTarget& t) {
-        return scalefactor_worker(ctx, nargin, nargout, t.subplot);
-    }
+int daspect(EngineContext* ctx, int nargin, int nargout, const GraphicsTarget& t) {
+    return daspect_worker(ctx, nargin, nargout, t.subplot);
+}
 
-    int plotoption(EngineContext * ctx, int nargin, int, const GraphicsTarget& t) {
-        return plotoption_worker(ctx, nargin, t.subplot);
-    }
+int scalefactor(EngineContext* ctx, int nargin, int nargout, const GraphicsTarget& t) {
+    return scalefactor_worker(ctx, nargin, nargout, t.subplot);
+}
 
-    int label(EngineContext * ctx, int nargin, int, const GraphicsTarget& t) {
-        return label_worker(ctx, nargin, t.subplot);
-    }
+int plotoption(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return plotoption_worker(ctx, nargin, t.subplot);
+}
 
-    int title(EngineContext * ctx, int nargin, int, const GraphicsTarget& t) {
-        return title_worker(ctx, nargin, t.subplot);
-    }
+int label(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return label_worker(ctx, nargin, t.subplot);
+}
 
-    int ticks(EngineContext * ctx, int nargin, int, const GraphicsTarget& t) {
-        return ticks_worker(ctx, nargin, t.subplot, t.list);
-    }
+int title(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return title_worker(ctx, nargin, t.subplot);
+}
 
-    int tickformat(EngineContext * ctx, int nargin, int, const GraphicsTarget& t) {
-        return tickformat_worker(ctx, nargin, t.subplot, t.list);
-    }
+int ticks(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return ticks_worker(ctx, nargin, t.subplot, t.list);
+}
 
-    int legend(EngineContext * ctx, int nargin, int, const GraphicsTarget& t) {
-        return legend_worker(ctx, nargin, t.subplot, t.list, draw_style(t));
-        int image(EngineContext * ctx, int nargin, int, const GraphicsTarget& t) {
-            return image_worker(ctx, nargin, t.subplot, t.list);
-        }
+int tickformat(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return tickformat_worker(ctx, nargin, t.subplot, t.list);
+}
 
-        int pcolor(EngineContext * ctx, int nargin, int, const GraphicsTarget& t) {
-            return pcolor_worker(ctx, nargin, t.subplot, t.list);
-        }
+int legend(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return legend_worker(ctx, nargin, t.subplot, t.list, draw_style(t));
+}
 
-        int colormap(EngineContext * ctx, int nargin, int nargout, const GraphicsTarget& t) {
-            return colormap_worker(ctx, nargin, nargout, t.subplot, t.list);
-            int contour_2d(EngineContext * ctx, int nargin, int, const GraphicsTarget& t) {
-                return contour_lines(ctx, nargin, t.subplot, false, t.list, draw_style(t));
-            }
+int image(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return image_worker(ctx, nargin, t.subplot, t.list);
+}
 
-            int contour_3d(EngineContext * ctx, int nargin, int, const GraphicsTarget& t) {
-                return contour_lines(ctx, nargin, t.subplot, true, t.list, draw_style(t));
-            }
+int pcolor(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return pcolor_worker(ctx, nargin, t.subplot, t.list);
+}
 
-        } // namespace
+int colormap(EngineContext* ctx, int nargin, int nargout, const GraphicsTarget& t) {
+    return colormap_worker(ctx, nargin, nargout, t.subplot, t.list);
+}
 
-        const BuiltinRecord kGraphicsLibraryTable[] = {
-            {nullptr, 0, 0, "!Velkorn", 0, 0, 0, 0},
-            {handler_address(not_built), 0, 0, "vkwindowsize", 0, 1, 0, 1},
-            {handler_address(not_built), 0, 0, "movezero", 3, 3, 1, 2},
-            {handler_address(builtin_subplots), 0, 0, "subplots", 0, 1, 0, 1},
-            {handler_address(not_built), 0, 0, "subplotprops", 0, 2, 0, 2},
-            {handler_address(not_built), 0, 0, "subplotsync", 0, 1, 0, 1},
-            {handler_address(builtin_subplotpos), 0, 0, "subplotpos", 0, 1, 0, 1},
-            {handler_address(builtin_subplotspring), 0, 0, "subplotspring", 0, 1, 0, 1},
-            {handler_address(builtin_subplotsize), 0, 0, "subplotsize", 0, 2, 0, 2},
-            {handler_address(builtin_subplotparam), 0, 0, "subplotparam", 0, 1, 0, 1},
-            {handler_address(not_built), 0, 0, "scalesync", 1, 2, 0, 0},
-            {handler_address(not_built), 0, 0, "scaleoverview", 1, 2, 0, 0},
-            {handler_address(builtin_clf), 0, 0, "clf", 0, 0, 0, 0},
-            {handler_address(builtin_redraw), 0, 0, "redraw", 0, 0, 0, 0},
-            {handler_address(builtin_subplot), 0, 0, "subplot", 1, 3, 0, 0},
-            {handler_address(pattern_p<plot_2d>), 0, 0, "plot", 1, 65, 0, 0},
-            {handler_address(pattern_p<plot_3d>), 0, 0, "plot3", 3, 65, 0, 0},
-            {handler_address(pattern_p<line_2d>), 0, 0, "line", 2, 65, 0, 0},
-            {handler_address(pattern_p<line_3d>), 0, 0, "line3", 2, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "area", 1, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "polar", 2, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "fplot", 1, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "circle", 3, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "activeregion", 3, 65, 0, 0},
-            {handler_address(pattern_p<contour_2d>), 0, 0, "contour", 1, 4, 0, 0},
-            {handler_address(pattern_p<contour_3d>), 0, 0, "contour3", 1, 4, 0, 0},
-            {handler_address(not_built), 0, 0, "bar", 1, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "barh", 1, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "quiver", 2, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "text", 1, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "math", 3, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "fontset", 0, 65, 1, 1},
-            {handler_address(pattern_p<image>), 0, 0, "image", 1, 65, 0, 0},
-            {handler_address(pattern_p<pcolor>), 0, 0, "pcolor", 1, 65, 0, 0},
-            {handler_address(pattern_s<colormap>), 0, 0, "colormap", 0, 1, 0, 1},
-            {handler_address(not_built), 0, 0, "plotpoly", 4, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "mesh", 1, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "surf", 1, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "slider", 3, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "button", 2, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "pushbutton", 1, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "popupmenu", 3, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "textfield", 3, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "settabs", 1, 1, 0, 0},
-            {handler_address(not_built), 0, 0, "vertcontrols", 1, 1, 0, 0},
-            {handler_address(not_built), 0, 0, "bodemag", 2, 65, 0, 2},
-            {handler_address(not_built), 0, 0, "bodephase", 2, 65, 0, 2},
-            {handler_address(not_built), 0, 0, "nyquist", 2, 65, 0, 3},
-            {handler_address(not_built), 0, 0, "nichols", 2, 65, 0, 3},
-            {handler_address(not_built), 0, 0, "sigma", 4, 65, 0, 2},
-            {handler_address(not_built), 0, 0, "dbodemag", 3, 65, 0, 2},
-            {handler_address(not_built), 0, 0, "dbodephase", 3, 65, 0, 2},
-            {handler_address(not_built), 0, 0, "dnyquist", 2, 65, 0, 3},
-            {handler_address(not_built), 0, 0, "dnichols", 2, 65, 0, 3},
-            {handler_address(not_built), 0, 0, "dsigma", 5, 65, 0, 2},
-            {handler_address(not_built), 0, 0, "step", 2, 65, 0, 2},
-            {handler_address(not_built), 0, 0, "dstep", 3, 65, 0, 2},
-            {handler_address(not_built), 0, 0, "impulse", 2, 65, 0, 2},
-            {handler_address(not_built), 0, 0, "dimpulse", 3, 65, 0, 2},
-            {handler_address(not_built), 0, 0, "lsim", 4, 65, 0, 2},
-            {handler_address(not_built), 0, 0, "dlsim", 4, 65, 0, 2},
-            {handler_address(not_built), 0, 0, "initial", 3, 65, 0, 2},
-            {handler_address(not_built), 0, 0, "dinitial", 4, 65, 0, 2},
-            {handler_address(not_built), 0, 0, "hstep", 5, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "rlocus", 2, 65, 0, 1},
-            {handler_address(not_built), 0, 0, "erlocus", 2, 4, 0, 0},
-            {handler_address(not_built), 0, 0, "plotroots", 1, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "zgrid", 0, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "sgrid", 0, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "hgrid", 0, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "ngrid", 0, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "responseset", 0, 65, 1, 1},
-            {handler_address(pattern_s<scale>), 0, 0, "scale", 0, 3, 0, 2},
-            {handler_address(pattern_s<altscale>), 0, 0, "altscale", 1, 1, 0, 0},
-            {handler_address(pattern_s<daspect>), 0, 0, "daspect", 0, 1, 0, 1},
-            {handler_address(pattern_p<scalefactor>), 0, 0, "scalefactor", 0, 1, 0, 1},
-            {handler_address(pattern_p<plotoption>), 0, 0, "plotoption", 0, 64, 0, 0},
-            {handler_address(pattern_p<label>), 0, 0, "label", 1, 3, 0, 0},
-            {handler_address(pattern_p<title>), 0, 0, "title", 1, 1, 0, 0},
-            {handler_address(pattern_p<ticks>), 0, 0, "ticks", 2, 4, 0, 0},
-            {handler_address(pattern_p<tickformat>), 0, 0, "tickformat", 2, 2, 0, 0},
-            {handler_address(pattern_p<legend>), 0, 0, "legend", 1, 2, 0, 0},
-            {handler_address(builtin_figurestyle), 0, 0, "figurestyle", 1, 65, 0, 1},
-            {handler_address(builtin_defaultstyle), 0, 0, "defaultstyle", 1, 65, 0, 1},
-            {handler_address(builtin_plotset), 0, 0, "plotset", 0, 65, 1, 1},
-            {handler_address(not_built), 0, 0, "lightangle", 2, 3, 0, 0},
-            {handler_address(not_built), 0, 0, "material", 1, 1, 0, 0},
-            {handler_address(not_built), 0, 0, "sensor3", 3, 65, 0, 0},
-            {handler_address(not_built), 0, 0, "campos", 0, 1, 0, 1},
-            {handler_address(not_built), 0, 0, "camtarget", 0, 1, 0, 1},
-            {handler_address(not_built), 0, 0, "camup", 0, 1, 0, 1},
-            {handler_address(not_built), 0, 0, "camdolly", 1, 1, 0, 0},
-            {handler_address(not_built), 0, 0, "camorbit", 1, 2, 0, 0},
-            {handler_address(not_built), 0, 0, "campan", 2, 2, 0, 0},
-            {handler_address(not_built), 0, 0, "camroll", 1, 1, 0, 0},
-            {handler_address(not_built), 0, 0, "camzoom", 1, 1, 0, 0},
-            {handler_address(not_built), 0, 0, "camproj", 0, 1, 0, 1},
-            {handler_address(not_built), 0, 0, "camva", 0, 1, 0, 1},
-            BuiltinRecord{},
-        };
+int contour_2d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return contour_lines(ctx, nargin, t.subplot, false, t.list, draw_style(t));
+}
+
+int contour_3d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return contour_lines(ctx, nargin, t.subplot, true, t.list, draw_style(t));
+}
+
+} // namespace
+
+const BuiltinRecord kGraphicsLibraryTable[] = {
+    {nullptr, 0, 0, "!Velkorn", 0, 0, 0, 0},
+    {handler_address(not_built), 0, 0, "vkwindowsize", 0, 1, 0, 1},
+    {handler_address(not_built), 0, 0, "movezero", 3, 3, 1, 2},
+    {handler_address(builtin_subplots), 0, 0, "subplots", 0, 1, 0, 1},
+    {handler_address(not_built), 0, 0, "subplotprops", 0, 2, 0, 2},
+    {handler_address(not_built), 0, 0, "subplotsync", 0, 1, 0, 1},
+    {handler_address(builtin_subplotpos), 0, 0, "subplotpos", 0, 1, 0, 1},
+    {handler_address(builtin_subplotspring), 0, 0, "subplotspring", 0, 1, 0, 1},
+    {handler_address(builtin_subplotsize), 0, 0, "subplotsize", 0, 2, 0, 2},
+    {handler_address(builtin_subplotparam), 0, 0, "subplotparam", 0, 1, 0, 1},
+    {handler_address(not_built), 0, 0, "scalesync", 1, 2, 0, 0},
+    {handler_address(not_built), 0, 0, "scaleoverview", 1, 2, 0, 0},
+    {handler_address(builtin_clf), 0, 0, "clf", 0, 0, 0, 0},
+    {handler_address(builtin_redraw), 0, 0, "redraw", 0, 0, 0, 0},
+    {handler_address(builtin_subplot), 0, 0, "subplot", 1, 3, 0, 0},
+    {handler_address(pattern_p<plot_2d>), 0, 0, "plot", 1, 65, 0, 0},
+    {handler_address(pattern_p<plot_3d>), 0, 0, "plot3", 3, 65, 0, 0},
+    {handler_address(pattern_p<line_2d>), 0, 0, "line", 2, 65, 0, 0},
+    {handler_address(pattern_p<line_3d>), 0, 0, "line3", 2, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "area", 1, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "polar", 2, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "fplot", 1, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "circle", 3, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "activeregion", 3, 65, 0, 0},
+    {handler_address(pattern_p<contour_2d>), 0, 0, "contour", 1, 4, 0, 0},
+    {handler_address(pattern_p<contour_3d>), 0, 0, "contour3", 1, 4, 0, 0},
+    {handler_address(not_built), 0, 0, "bar", 1, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "barh", 1, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "quiver", 2, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "text", 1, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "math", 3, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "fontset", 0, 65, 1, 1},
+    {handler_address(pattern_p<image>), 0, 0, "image", 1, 65, 0, 0},
+    {handler_address(pattern_p<pcolor>), 0, 0, "pcolor", 1, 65, 0, 0},
+    {handler_address(pattern_s<colormap>), 0, 0, "colormap", 0, 1, 0, 1},
+    {handler_address(not_built), 0, 0, "plotpoly", 4, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "mesh", 1, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "surf", 1, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "slider", 3, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "button", 2, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "pushbutton", 1, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "popupmenu", 3, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "textfield", 3, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "settabs", 1, 1, 0, 0},
+    {handler_address(not_built), 0, 0, "vertcontrols", 1, 1, 0, 0},
+    {handler_address(not_built), 0, 0, "bodemag", 2, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "bodephase", 2, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "nyquist", 2, 65, 0, 3},
+    {handler_address(not_built), 0, 0, "nichols", 2, 65, 0, 3},
+    {handler_address(not_built), 0, 0, "sigma", 4, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "dbodemag", 3, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "dbodephase", 3, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "dnyquist", 2, 65, 0, 3},
+    {handler_address(not_built), 0, 0, "dnichols", 2, 65, 0, 3},
+    {handler_address(not_built), 0, 0, "dsigma", 5, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "step", 2, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "dstep", 3, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "impulse", 2, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "dimpulse", 3, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "lsim", 4, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "dlsim", 4, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "initial", 3, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "dinitial", 4, 65, 0, 2},
+    {handler_address(not_built), 0, 0, "hstep", 5, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "rlocus", 2, 65, 0, 1},
+    {handler_address(not_built), 0, 0, "erlocus", 2, 4, 0, 0},
+    {handler_address(not_built), 0, 0, "plotroots", 1, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "zgrid", 0, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "sgrid", 0, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "hgrid", 0, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "ngrid", 0, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "responseset", 0, 65, 1, 1},
+    {handler_address(pattern_s<scale>), 0, 0, "scale", 0, 3, 0, 2},
+    {handler_address(pattern_s<altscale>), 0, 0, "altscale", 1, 1, 0, 0},
+    {handler_address(pattern_s<daspect>), 0, 0, "daspect", 0, 1, 0, 1},
+    {handler_address(pattern_p<scalefactor>), 0, 0, "scalefactor", 0, 1, 0, 1},
+    {handler_address(pattern_p<plotoption>), 0, 0, "plotoption", 0, 64, 0, 0},
+    {handler_address(pattern_p<label>), 0, 0, "label", 1, 3, 0, 0},
+    {handler_address(pattern_p<title>), 0, 0, "title", 1, 1, 0, 0},
+    {handler_address(pattern_p<ticks>), 0, 0, "ticks", 2, 4, 0, 0},
+    {handler_address(pattern_p<tickformat>), 0, 0, "tickformat", 2, 2, 0, 0},
+    {handler_address(pattern_p<legend>), 0, 0, "legend", 1, 2, 0, 0},
+    {handler_address(builtin_figurestyle), 0, 0, "figurestyle", 1, 65, 0, 1},
+    {handler_address(builtin_defaultstyle), 0, 0, "defaultstyle", 1, 65, 0, 1},
+    {handler_address(builtin_plotset), 0, 0, "plotset", 0, 65, 1, 1},
+    {handler_address(not_built), 0, 0, "lightangle", 2, 3, 0, 0},
+    {handler_address(not_built), 0, 0, "material", 1, 1, 0, 0},
+    {handler_address(not_built), 0, 0, "sensor3", 3, 65, 0, 0},
+    {handler_address(not_built), 0, 0, "campos", 0, 1, 0, 1},
+    {handler_address(not_built), 0, 0, "camtarget", 0, 1, 0, 1},
+    {handler_address(not_built), 0, 0, "camup", 0, 1, 0, 1},
+    {handler_address(not_built), 0, 0, "camdolly", 1, 1, 0, 0},
+    {handler_address(not_built), 0, 0, "camorbit", 1, 2, 0, 0},
+    {handler_address(not_built), 0, 0, "campan", 2, 2, 0, 0},
+    {handler_address(not_built), 0, 0, "camroll", 1, 1, 0, 0},
+    {handler_address(not_built), 0, 0, "camzoom", 1, 1, 0, 0},
+    {handler_address(not_built), 0, 0, "camproj", 0, 1, 0, 1},
+    {handler_address(not_built), 0, 0, "camva", 0, 1, 0, 1},
+    BuiltinRecord{},
+};
