@@ -303,6 +303,12 @@ struct NumberStyle {
 // it was cut for lack of room.
 int format_number(char* dst, int precision, char conversion, NumberStyle style, int size,
                   double value, int* pos);
+// One double through a printf-like text with one conversion (%d %i %u %e
+// %f %g %k %n %p %o %x, either case; flags - + # space 0, width and
+// precision; "%%" writes '%'; other bytes are copied) at dst[*pos]; the
+// output stays below index 20 of dst. spec_len < 0: the text ends at its
+// 0 byte. 3 when the text was cut.
+int format_number_spec(char* dst, int* pos, const char* spec, int spec_len, double value);
 
 // ---------------------------------------------------------------------------
 // Text written into a buffer of fixed size. (engine/core/bounded_text.cpp)

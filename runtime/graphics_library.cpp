@@ -6,6 +6,7 @@
 
 #include "engine/builtin.h"
 #include "graphics/commands/line_plots.h"
+#include "graphics/commands/subplot_settings.h"
 #include "runtime/graphics_frame.h"
 
 namespace {
@@ -33,6 +34,46 @@ int line_2d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
 
 int line_3d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
     return line_worker(ctx, nargin, t.subplot, true, t.list, draw_style(t));
+}
+
+int scale(EngineContext* ctx, int nargin, int nargout, const GraphicsTarget& t) {
+    return scale_worker(ctx, nargin, nargout, t.subplot, t.list);
+}
+
+int altscale(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return altscale_worker(ctx, nargin, t.subplot, t.list);
+}
+
+int daspect(EngineContext* ctx, int nargin, int nargout, const GraphicsTarget& t) {
+    return daspect_worker(ctx, nargin, nargout, t.subplot);
+}
+
+int scalefactor(EngineContext* ctx, int nargin, int nargout, const GraphicsTarget& t) {
+    return scalefactor_worker(ctx, nargin, nargout, t.subplot);
+}
+
+int plotoption(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return plotoption_worker(ctx, nargin, t.subplot);
+}
+
+int label(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return label_worker(ctx, nargin, t.subplot);
+}
+
+int title(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return title_worker(ctx, nargin, t.subplot);
+}
+
+int ticks(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return ticks_worker(ctx, nargin, t.subplot, t.list);
+}
+
+int tickformat(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return tickformat_worker(ctx, nargin, t.subplot, t.list);
+}
+
+int legend(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return legend_worker(ctx, nargin, t.subplot, t.list, draw_style(t));
 }
 
 } // namespace
@@ -110,16 +151,16 @@ const BuiltinRecord kGraphicsLibraryTable[] = {
     {handler_address(not_built), 0, 0, "hgrid", 0, 65, 0, 0},
     {handler_address(not_built), 0, 0, "ngrid", 0, 65, 0, 0},
     {handler_address(not_built), 0, 0, "responseset", 0, 65, 1, 1},
-    {handler_address(not_built), 0, 0, "scale", 0, 3, 0, 2},
-    {handler_address(not_built), 0, 0, "altscale", 1, 1, 0, 0},
-    {handler_address(not_built), 0, 0, "daspect", 0, 1, 0, 1},
-    {handler_address(not_built), 0, 0, "scalefactor", 0, 1, 0, 1},
-    {handler_address(not_built), 0, 0, "plotoption", 0, 64, 0, 0},
-    {handler_address(not_built), 0, 0, "label", 1, 3, 0, 0},
-    {handler_address(not_built), 0, 0, "title", 1, 1, 0, 0},
-    {handler_address(not_built), 0, 0, "ticks", 2, 4, 0, 0},
-    {handler_address(not_built), 0, 0, "tickformat", 2, 2, 0, 0},
-    {handler_address(not_built), 0, 0, "legend", 1, 2, 0, 0},
+    {handler_address(pattern_s<scale>), 0, 0, "scale", 0, 3, 0, 2},
+    {handler_address(pattern_s<altscale>), 0, 0, "altscale", 1, 1, 0, 0},
+    {handler_address(pattern_s<daspect>), 0, 0, "daspect", 0, 1, 0, 1},
+    {handler_address(pattern_p<scalefactor>), 0, 0, "scalefactor", 0, 1, 0, 1},
+    {handler_address(pattern_p<plotoption>), 0, 0, "plotoption", 0, 64, 0, 0},
+    {handler_address(pattern_p<label>), 0, 0, "label", 1, 3, 0, 0},
+    {handler_address(pattern_p<title>), 0, 0, "title", 1, 1, 0, 0},
+    {handler_address(pattern_p<ticks>), 0, 0, "ticks", 2, 4, 0, 0},
+    {handler_address(pattern_p<tickformat>), 0, 0, "tickformat", 2, 2, 0, 0},
+    {handler_address(pattern_p<legend>), 0, 0, "legend", 1, 2, 0, 0},
     {handler_address(not_built), 0, 0, "figurestyle", 1, 65, 0, 1},
     {handler_address(not_built), 0, 0, "defaultstyle", 1, 65, 0, 1},
     {handler_address(not_built), 0, 0, "plotset", 0, 65, 1, 1},

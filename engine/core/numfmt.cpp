@@ -565,9 +565,9 @@ int format_number(char* dst, int precision, char conversion, NumberStyle style, 
     return out.cut ? ST_DATA_OVERFLOW : ST_OK;
 }
 
-int format_one_number(char* dst, int* pos, const char* fmt, int format_length, double value) {
-    const char* s = fmt;
-    const char* end = fmt + (format_length < 0 ? std::strlen(fmt) : size_t(format_length));
+int format_number_spec(char* dst, int* pos, const char* spec, int spec_len, double value) {
+    const char* s = spec;
+    const char* end = spec + (spec_len < 0 ? std::strlen(spec) : size_t(spec_len));
     int status = ST_OK;
     while (s < end && *pos >= 0 && *pos + 1 < kSpecSize) {
         char c = *s++;

@@ -14,10 +14,6 @@
 
 #include "engine/builtin.h"
 
-// One double through a printf-like conversion (format_length < 0: fmt is
-// NUL-terminated); the output stays below index 20 of dst.
-int format_one_number(char* dst, int* pos, const char* fmt, int format_length, double value);
-
 // One conversion letter without width or flags: d i o x X e f g k n P E F G K N.
 int format_number_by_letter(char* dst, int* pos, int precision, char letter, double value,
                             int size);

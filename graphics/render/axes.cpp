@@ -43,7 +43,13 @@ struct Painter {
     bool math;
     const DrawingOps* ops;
     void* context;
+    const TickFormats* formats; // null: every label in the default format
 };
+
+// The labels of x, of both y axes, and the default format of polar radii.
+constexpr int kFormatX = 0;
+constexpr int kFormatY = 1;
+constexpr int kDefaultFormat = -1;
 
 void segment(const Painter& p, double xa, double ya, double xb, double yb) {
     const double x[2] = {xa, xb}, y[2] = {ya, yb};
@@ -62,14 +68,22 @@ double measure(const Painter& p, const char* t, int32_t length, const FontSpec* 
                          p.context);
 }
 
-// A tick value as its label shows it, in the default number format.
-void number_text(const Painter& p, double v, int precision, const FontSpec* font, uint32_t align,
-                 double x, double y) {
+// A tick value as its label shows it: through the axis' tick format when
+// it has a non-empty one, else in the default number format. Both stay
+// inside the 20-byte buffer.
+void number_text(const Painter& p, double v, int precision, int format, const FontSpec* font,
+                 uint32_t align, double x, double y) {
     char buffer[20];
     int length = 0;
-    NumberStyle style;
-    style.left = true;
-    format_number(buffer, precision, 'K', style, int(sizeof buffer), v, &length);
+    const char* spec = format >= 0 && p.formats ? p.formats->text[format] : nullptr;
+    const int32_t spec_length = spec ? p.formats->length[format] : 0;
+    if (spec_length > 0) {
+        format_number_spec(buffer, &length, spec, spec_length, v);
+    } else {
+        NumberStyle style;
+        style.left = true;
+        format_number(buffer, precision, 'K', style, int(sizeof buffer), v, &length);
+    }
     text(p, buffer, length, align, font, x, y);
 }
 
@@ -162,7 +176,7 @@ void draw_x_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
         segment(p, X, y0, X, y0 - inward * length);
     };
     const auto label = [&](double v) {
-        number_text(p, v, 3, tickfont, kAlignTop, drawing_x(s, v / f),
+        number_text(p, v, 3, kFormatX, tickfont, kAlignTop, drawing_x(s, v / f),
                     y1 + 0.15 * s->label_line_height);
     };
     if (s->scale_flags & kLogX) {
@@ -236,7 +250,7 @@ void draw_y_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
     const double label_x = alt ? x1 + 0.5 * s->label_char_width : x0 - 0.5 * s->label_char_width;
     const uint32_t label_align = alt ? kAlignStart : kAlignEnd;
     const auto label = [&](double v, int precision, double Y) {
-        number_text(p, v, precision, tickfont, label_align, label_x, Y);
+        number_text(p, v, precision, kFormatY, tickfont, label_align, label_x, Y);
     };
 
     if (log) {
@@ -322,8 +336,8 @@ void draw_radius_labels(const Painter& p, const FontSpec* tickfont, double xmin,
         walk_linear_ticks(c.first_label, c.label_step, f * xmax,
                           tick_budget(s->plot_rect[1] - s->plot_rect[0]), [&](double v) {
                               const double shown = snap_to_zero(v, c.label_step);
-                              number_text(p, shown, 3, tickfont, kAlignTop, drawing_x(s, shown / f),
-                                          y);
+                              number_text(p, shown, 3, kDefaultFormat, tickfont, kAlignTop,
+                                          drawing_x(s, shown / f), y);
                           });
     } else if ((o & kYLabels) && (o & kOptionMargins) && ymin * ymax < 0) {
         const double g = s->tick_factor[1], sy = std::fabs(s->scale_y);
@@ -335,7 +349,7 @@ void draw_radius_labels(const Painter& p, const FontSpec* tickfont, double xmin,
         walk_linear_ticks(c.first_label, c.label_step, g * ymax,
                           tick_budget(s->plot_rect[3] - s->plot_rect[2]), [&](double v) {
                               const double shown = snap_to_zero(v, c.label_step);
-                              number_text(p, shown, 1, tickfont, kAlignEnd, x,
+                              number_text(p, shown, 1, kDefaultFormat, tickfont, kAlignEnd, x,
                                           drawing_y(s, shown / g));
                           });
     }
@@ -365,11 +379,11 @@ struct LineCursor {
 } // namespace
 
 void draw_axes(SubplotRecord* s, const PlotStyle& frame, const FontSpec* tickfont,
-               const FontSpec* labelfont, const TickFormats&, double* scratch, int32_t scratch_size,
-               const DrawingOps* ops, void* context) {
+               const FontSpec* labelfont, const TickFormats& formats, double* scratch,
+               int32_t scratch_size, const DrawingOps* ops, void* context) {
     if (ops == nullptr || ops->draw_polyline == nullptr) return;
-    const Painter p{s,   &frame, scratch, scratch_size, (s->options & kOptionMathText) != 0,
-                    ops, context};
+    const Painter p{s,   &frame,  scratch, scratch_size, (s->options & kOptionMathText) != 0,
+                    ops, context, &formats};
     draw_frame(p);
     double xmin = 0, xmax = 0;
     scale_visible_x(s, &xmin, &xmax);
@@ -398,8 +412,8 @@ void draw_custom_ticks(const SubplotRecord* s, const PlotStyle& style, const Fon
                        int32_t text_length, const char* text_bytes, double* scratch,
                        int32_t scratch_size, const DrawingOps* ops, void* context) {
     if (ops == nullptr || ops->draw_polyline == nullptr) return;
-    const Painter p{s,   &style, scratch, scratch_size, (s->options & kOptionMathText) != 0,
-                    ops, context};
+    const Painter p{s,   &style,  scratch, scratch_size, (s->options & kOptionMathText) != 0,
+                    ops, context, nullptr};
     const bool with_text = ops->draw_text != nullptr && (s->options & kOptionMargins);
     if (!with_text || text_bytes == nullptr) text_length = 0;
     const bool on_x = axis == 0;

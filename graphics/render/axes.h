@@ -10,8 +10,10 @@
 #include "graphics/render/drawing_ops.h"
 #include "graphics/render/subplot_record.h"
 
-// The tick formats of tickformat records for x, y and z; a null text is
-// the default format.
+// The tick formats of tickformat records for x, y and z; a null or empty
+// text is the default format. The x format serves the x labels, the y
+// format the labels of both y axes (linear, logarithmic and decibel);
+// polar radius labels always take the default.
 struct TickFormats {
     const char* text[3];
     int32_t length[3];

@@ -327,6 +327,15 @@ const SpecCase kSpec[] = {
     {"%E", 12346, "1.235E4"},
     {"%K", 1e20, "1E20"},
     {"%g", 3.14159, "3.142"},
+    {"%G", 1e20, "1E20"},
+    {"% d", 5, " 5"},
+    {"% g", 2.5, " 2.5"},
+    {"%#.0f", 3, "3."},
+    {"%+.1e", 1500, "+1.5e3"},
+    {"%n", 12345, "12.345e3"},
+    {"%.2k", 0.5, "0.5"},
+    {"%p", 0.0015, "1.500 m"},
+    {"%-6.1f|", 2, "2.0   |"},
     {"ab%%c%g", 1, "ab%c1"},
     {"%q|%g", 1, "|1"},
     {"x=%5", 1, "x="},
@@ -342,7 +351,7 @@ TEST(FormatNumberSpec, GoldenTexts) {
     for (const SpecCase& c : kSpec) {
         SCOPED_TRACE(std::string(c.fmt) + " of " + std::to_string(c.value));
         CanaryBuffer buf(20);
-        format_one_number(buf.data(), buf.pos(), c.fmt, -1, c.value);
+        format_number_spec(buf.data(), buf.pos(), c.fmt, -1, c.value);
         EXPECT_EQ(buf.written(), c.expected);
         EXPECT_TRUE(buf.canaries_intact());
     }
@@ -350,10 +359,10 @@ TEST(FormatNumberSpec, GoldenTexts) {
 
 TEST(FormatNumberSpec, GivenLengthAndCutStatus) {
     CanaryBuffer buf(20);
-    EXPECT_EQ(format_one_number(buf.data(), buf.pos(), "%5.2fXYZ", 5, 2.5), ST_OK);
+    EXPECT_EQ(format_number_spec(buf.data(), buf.pos(), "%5.2fXYZ", 5, 2.5), ST_OK);
     EXPECT_EQ(buf.written(), " 2.50");
     CanaryBuffer cut(20);
-    EXPECT_EQ(format_one_number(cut.data(), cut.pos(), "%30d", -1, 1), ST_DATA_OVERFLOW);
+    EXPECT_EQ(format_number_spec(cut.data(), cut.pos(), "%30d", -1, 1), ST_DATA_OVERFLOW);
     EXPECT_EQ(cut.written(), "          1");
     EXPECT_TRUE(cut.canaries_intact());
 }
