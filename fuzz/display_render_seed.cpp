@@ -1,8 +1,9 @@
 // Writes starting inputs for the renderer's fuzz target into the folder
 // given: lists that ozm-app wrote for plot and line, and hand-built ones
 // with every record the renderer reads itself (images and colour cells
-// included), over a subplot laid out at
-// 640 x 480, a title-only one and a 3-D one.
+// included), over a subplot laid out at 640 x 480, a title-only one, a 3-D
+// one, and ones with grids, a scale overview, a polar frame and a dragged
+// legend.
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -35,6 +36,19 @@ struct List {
         numbers.resize(at + (length + 8) / 8, 0.0);
         std::memcpy(numbers.data() + at, text, length);
         return record(opcode, numbers);
+    }
+    // A legend: entries, text length, the box, long styles, the lines.
+    List& legend(const std::vector<PlotStyle>& styles, const char* lines) {
+        const size_t length = std::strlen(lines);
+        const int32_t at = int32_t(d.size());
+        d.insert(d.end(), {62, -1, -1, 0, double(styles.size()), double(length), 0, 0, 0, 0});
+        d.resize(d.size() + kLongStyleSize * styles.size() + (length + 7) / 8, 0.0);
+        for (size_t i = 0; i < styles.size(); ++i)
+            pack_plot_style(styles[i], at + 6 + kLongStyleSize * int32_t(i), d.data(), false);
+        std::memcpy(&d[size_t(at) + kRecordHeader + 6 + kLongStyleSize * styles.size()], lines,
+                    length);
+        d[size_t(at) + 3] = double(d.size() - size_t(at) - kRecordHeader);
+        return *this;
     }
     List& styled(int32_t opcode, std::initializer_list<double> rest) {
         PlotStyle style;
@@ -108,6 +122,40 @@ int main(int argc, char** argv) {
     images.record(10, {2 | 3 << 2, 2, 2, -5, -5, 30, 30, bits(0x00ff00ff)});
     images.styled(12, {10, 2, 2, 1, 2, 1, 2, 1, 1, 2, 2, 0, 0.5, 0.5, 1});
 
+    // Legends, ticks, tick formats and alternate scales, over subplots with
+    // grids, a scale overview, a polar frame and a dragged legend.
+    PlotStyle red, marked;
+    init_plot_style(&red);
+    init_plot_style(&marked);
+    red.line_color = 0xff0000ffu;
+    red.flags = 0;
+    marked.flags = kStyleFill;
+    marked.line_style = '-';
+    marked.marker = 'o';
+    List settings;
+    settings.record(77, {0}).legend({red, marked}, "sin\ncos");
+    settings.text(63, {0, 3, 0, 5, 10, 1, 2.5, 1}, "a\nb\nc").text(64, {0, 4}, "%.2f");
+    settings.record(65, {1}).text(63, {1, 2, 1, 2, 0, 3}, "y").record(65, {0});
+    settings.legend({red}, "").record(77, {1}).legend({marked, red, red}, "one");
+
+    SubplotRecord grids = s;
+    grids.options |= 0x4 | 0x80 | 0x200;
+    grids.alt_axis_shown = 1;
+    grids.overview_on = 1;
+    grids.overview_x[0] = grids.overview_x[1] = 3;
+    grids.overview_y[0] = 2;
+    grids.overview_y[1] = 4;
+    SubplotRecord polar = s;
+    scale_set_limits(&polar, -5, 5, -3, 3);
+    polar.polar = 1;
+    polar.options |= 0x4 | 0x80;
+    SubplotRecord polar_frame = polar;
+    polar_frame.options &= ~0x80u;
+    SubplotRecord moved = s;
+    moved.legend_pos[0] = 100;
+    moved.legend_pos[1] = 200;
+    moved.options |= 0xc00000;
+
     SubplotRecord title_only = s;
     subplot_set_title(&title_only, "Title", -1);
     title_only.layout_flags = 2;
@@ -124,5 +172,11 @@ int main(int argc, char** argv) {
     ok = write_seed_file(folder + "/empty_table", input(s, 64, 4, records)) && ok;
     ok = write_seed_file(folder + "/title_only", input(title_only, 64, 0, records)) && ok;
     ok = write_seed_file(folder + "/three_d", input(three_d, 64, 0, records)) && ok;
+    ok = write_seed_file(folder + "/legend_ticks", input(s, 64, 0, settings)) && ok;
+    ok = write_seed_file(folder + "/grids", input(grids, 64, 0, settings)) && ok;
+    ok = write_seed_file(folder + "/polar_grid", input(polar, 64, 0, settings)) && ok;
+    ok = write_seed_file(folder + "/polar_frame", input(polar_frame, 64, 1, settings)) && ok;
+    ok = write_seed_file(folder + "/legend_moved", input(moved, 64, 2, settings)) && ok;
+    ok = write_seed_file(folder + "/legend_empty_table", input(moved, 64, 4, settings)) && ok;
     return ok ? 0 : 1;
 }

@@ -10,7 +10,9 @@
 #include "engine/builtin.h"
 #include "graphics/commands/display_list.h"
 #include "graphics/render/axes.h"
+#include "graphics/render/grids.h"
 #include "graphics/render/images.h"
+#include "graphics/render/legend.h"
 #include "graphics/render/line_records.h"
 #include "graphics/render/markers.h"
 #include "graphics/render/scales.h"
@@ -23,6 +25,7 @@ constexpr uint32_t kLayoutNoPlotRoom = 2;
 constexpr uint32_t kLogAxes = 3;             // scale_flags: logarithmic x or y
 constexpr uint8_t kFontStyleNoColour = 0x40; // FontSpec style: no colour of its own
 constexpr ColorWord kOpaqueBlack = 0xff000000u;
+constexpr uint32_t kCustomTicks = 0x4210; // options: custom ticks on x, y or z
 
 // The margins, in character units, of a subplot laid out without settings.
 constexpr double kDefaultMargins[6] = {4.0, 1.0, 1.5, 1.5, 0.0, 0.0};
@@ -207,10 +210,59 @@ void draw_background(const Pass& p) {
     }
 }
 
+void read_alt_scale(Pass& p, const ListRecord& r) {
+    if (r.n >= 1) p.s->alt_current = r.payload[0] != 0;
+}
+
+// The positions and labels of a ticks record: axis, c, c positions, d, d
+// positions, the text length, the text; false when a count runs past the
+// record.
+struct TicksRecord {
+    int32_t axis;
+    int32_t first_count;
+    const double* first;
+    int32_t second_count;
+    const double* second;
+    int32_t text_length;
+    const char* text;
+};
+
+bool read_ticks_record(const ListRecord& r, TicksRecord* t) {
+    if (!payload_count(r, 0, &t->axis) || t->axis > 1) return false;
+    if (!payload_count(r, 1, &t->first_count) || t->first_count > doubles_after(r, 1)) return false;
+    t->first = r.payload + 2;
+    const int32_t at_second = 2 + t->first_count;
+    if (!payload_count(r, at_second, &t->second_count) ||
+        t->second_count > doubles_after(r, at_second))
+        return false;
+    t->second = r.payload + at_second + 1;
+    const int32_t at_text = at_second + 1 + t->second_count;
+    if (!payload_text_length(r, at_text, &t->text_length)) return false;
+    t->text = payload_text(r, at_text + 1);
+    return true;
+}
+
 // What lies under the data of a framed 2-D subplot: the grid, the polar
-// frame, the grid lines of custom ticks and the scale overview. Their
-// painters are called from here once they exist.
-void draw_axes_under_data(const Pass&) {}
+// frame, the grid lines of custom ticks on the scale their altscale
+// records select, and the scale overview.
+void draw_axes_under_data(Pass& p, int32_t start) {
+    const PlotStyle& grid = p.settings->styles[kXygridStyle];
+    draw_grid(p.s, grid, p.ops, p.context);
+    draw_polar_frame(p.s, grid, p.ops, p.context);
+    if (p.s->options & kCustomTicks) {
+        SectionWalk walk(p.in->list, p.in->length, start);
+        ListRecord r;
+        TicksRecord t;
+        while (walk.next(&r)) {
+            if (r.opcode == kOpTicks && read_ticks_record(r, &t))
+                draw_custom_tick_grid(p.s, grid, t.axis, t.first_count, t.first, p.ops, p.context);
+            else if (r.opcode == kOpAltScale)
+                read_alt_scale(p, r);
+        }
+        p.s->alt_current = 0;
+    }
+    draw_scale_overview(p.s, p.settings->styles[kScaleOverviewStyle], p.ops, p.context);
+}
 
 // Circles: centres x[m], y[m] and radii r[m] after the count at position
 // 4; each radius becomes a length along x and along y.
@@ -289,10 +341,6 @@ void read_tick_format(Pass& p, const ListRecord& r) {
     p.formats.length[axis] = length;
 }
 
-void read_alt_scale(Pass& p, const ListRecord& r) {
-    if (r.n >= 1) p.s->alt_current = r.payload[0] != 0;
-}
-
 // A FontSpec's name as a terminated string in `buffer`; null when empty.
 const char* font_spec_name(const FontSpec& font, char (&buffer)[sizeof FontSpec::name + 1]) {
     std::memcpy(buffer, font.name, sizeof font.name);
@@ -343,6 +391,22 @@ void read_font_end(Pass& p) {
     if (!p.title_only) select_figure_font(p.ops, p.settings->fonts[kFigFont], p.context);
 }
 
+// Entries, text length, the box the painter writes, the entries' styles
+// and the text. A record whose styles or text run past its end draws no
+// legend.
+void draw_legend_record(const Pass& p, const ListRecord& r) {
+    if (r.n < kLegendStyles) return;
+    double* payload = p.in->list + r.position + kRecordHeader;
+    int32_t entries = 0, length = 0;
+    const bool whole =
+        payload_count(r, 0, &entries) && payload_count(r, 1, &length) &&
+        kLegendStyles + kLongStyleSize * int64_t(entries) + (int64_t(length) + 7) / 8 <= r.n;
+    if (!whole) entries = length = 0;
+    draw_legend(p.s, payload, entries, payload_text(r, kLegendStyles + kLongStyleSize * entries),
+                length, p.framed, p.settings, p.in->scratch, p.in->scratch_length, p.ops,
+                p.context);
+}
+
 // The records of a 3-D subplot belong to its scene, which is drawn as a
 // whole; until it exists they draw nothing here.
 void draw_record(Pass& p, const ListRecord& r) {
@@ -380,6 +444,9 @@ void draw_record(Pass& p, const ListRecord& r) {
             status = draw_color_cells(r, p.colormap, p.colormap_count, p.in->scratch,
                                       p.in->scratch_length, p.s, p.ops, p.context);
         break;
+    case kOpLegend:
+        if (!p.title_only && (p.s->options & kOptionLegend)) draw_legend_record(p, r);
+        break;
     case kOpTickFormat:
         read_tick_format(p, r);
         break;
@@ -398,20 +465,13 @@ void draw_record(Pass& p, const ListRecord& r) {
     if (status != 0) p.status = status;
 }
 
-// The labelled and unlabelled positions and the labels of a ticks record:
-// axis, c, c positions, d, d positions, the text length, the text.
 void draw_ticks_record(const Pass& p, const ListRecord& r) {
-    int32_t axis = 0, first = 0, second = 0, length = 0;
-    if (!payload_count(r, 0, &axis) || axis > 1) return;
-    if (!payload_count(r, 1, &first) || first > doubles_after(r, 1)) return;
-    const int32_t at_second = 2 + first;
-    if (!payload_count(r, at_second, &second) || second > doubles_after(r, at_second)) return;
-    const int32_t at_text = at_second + 1 + second;
-    if (!payload_text_length(r, at_text, &length)) return;
+    TicksRecord t;
+    if (!read_ticks_record(r, &t)) return;
     draw_custom_ticks(p.s, p.settings->styles[kHilightStyle], &p.settings->fonts[kTickFont],
-                      &p.settings->fonts[kLabelFont], axis, first, r.payload + 2, second,
-                      r.payload + at_second + 1, length, payload_text(r, at_text + 1),
-                      p.in->scratch, p.in->scratch_length, p.ops, p.context);
+                      &p.settings->fonts[kLabelFont], t.axis, t.first_count, t.first,
+                      t.second_count, t.second, t.text_length, t.text, p.in->scratch,
+                      p.in->scratch_length, p.ops, p.context);
 }
 
 // Over the data: the frame, the automatic ticks and labels, then the ticks
@@ -482,7 +542,7 @@ bool render_display_list(const RenderInput& in, int32_t* position, int* status) 
     if (!p.title_only) {
         clip_to(p, p.s->plot_rect);
         draw_background(p);
-        if (p.framed && !p.is_3d) draw_axes_under_data(p);
+        if (p.framed && !p.is_3d) draw_axes_under_data(p, start);
     }
     SectionWalk walk(in.list, in.length, start);
     ListRecord r;

@@ -558,6 +558,124 @@ TEST_F(Renderer, DrawsOneSectionAndStopsAtACorruptRecord) {
     EXPECT_EQ(display_list_scratch_need(list.d.data(), int32_t(list.d.size())), 3);
 }
 
+// Under the data of a framed subplot, after its background: the grid, the
+// grid lines of ticks records on the scale of the altscale records before
+// them, and the scale overview; alt_current is 0 again after.
+TEST_F(Renderer, GridsAndOverviewLieUnderTheRecords) {
+    s.options |= 0x4 | 0x80 | 0x200; // x grid; y grid from ticks records
+    s.offset_alt = 100;
+    s.scale_alt = -1;
+    s.limit_min[3] = -200;
+    s.limit_max[3] = 200;
+    s.overview_on = 1;
+    s.overview_x[0] = s.overview_y[0] = 2;
+    s.overview_x[1] = s.overview_y[1] = 4;
+    List list;
+    list.start(0).text_record(kOpText, {5, 5, 0, 0, 1}, "a", 1);
+    list.text_record(kOpTicks, {1, 1, 5, 0, 0}, "", 0);
+    list.record(kOpAltScale, {1});
+    list.text_record(kOpTicks, {1, 1, 5, 0, 0}, "", 0);
+    list.record(kOpAltScale, {0});
+    const std::string drawn = records(list);
+    const std::string grid = "{0 n 0 00 00 #c0c0c0ff #ffffffff #ffffffff #ffffffff}";
+    const size_t x_lines = drawn.find("polyline 2 " + grid + " 38.4,451.2 38.4,28.8\n");
+    const size_t y_line = drawn.find("polyline 2 " + grid + " 38.4,240 630.4,240\n");
+    const size_t alt_line = drawn.find("polyline 2 " + grid + " 38.4,95 630.4,95\n");
+    const size_t overview = drawn.find("polyline 5 {0 0 0 04 01 #c0c0c0ff #c0c0c0ff");
+    const size_t text = drawn.find("text 334.4 240");
+    EXPECT_EQ(x_lines, 0u) << drawn;
+    EXPECT_LT(x_lines, y_line);
+    EXPECT_LT(y_line, alt_line);
+    EXPECT_LT(alt_line, overview);
+    EXPECT_LT(overview, text);
+    EXPECT_NE(text, std::string::npos);
+    EXPECT_EQ(s.alt_current, 0);
+
+    // Not framed: nothing under the data.
+    s.options &= ~0x80000u;
+    rec.clear();
+    EXPECT_EQ(render(list).find("polyline"), std::string::npos);
+}
+
+// A legend record: [k, L, box, k long styles, text].
+std::vector<double> legend_payload(int32_t k, const char* text, size_t length) {
+    PlotStyle style;
+    init_plot_style(&style);
+    std::vector<double> record(kRecordHeader + 6 + kLongStyleSize * size_t(k), 0.0);
+    for (int32_t i = 0; i < k; ++i)
+        pack_plot_style(style, 6 + kLongStyleSize * i, record.data(), false);
+    std::vector<double> payload(record.begin() + kRecordHeader, record.end());
+    payload[0] = k;
+    payload[1] = double(length);
+    for (int i = 2; i < 6; ++i)
+        payload[size_t(i)] = i;
+    const size_t at = payload.size();
+    payload.resize(at + (length + 7) / 8, 0.0);
+    std::memcpy(payload.data() + at, text, length);
+    return payload;
+}
+
+// The legend is drawn where its record lies among the others, and its box
+// is written back into the list for the hit test; without the legend bit
+// it is neither drawn nor written.
+TEST_F(Renderer, LegendDrawnInTheRecordLoopWithItsBoxWrittenBack) {
+    List list;
+    list.start(0).text_record(kOpText, {5, 5, 0, 0, 1}, "a", 1);
+    const size_t box = list.d.size() + kRecordHeader + 2;
+    list.record(kOpLegend, legend_payload(2, "sin\ncos", 7));
+    list.text_record(kOpText, {5, 5, 0, 0, 1}, "b", 1);
+    const std::string drawn = records(list);
+    const size_t a = drawn.find("0 - \"a\""), sin = drawn.find("1 - \"sin\""),
+                 b = drawn.find("0 - \"b\"");
+    EXPECT_LT(a, drawn.find("polyline 5 {0 _ 0 05 03"));
+    EXPECT_LT(drawn.find("polyline 5 {0 _ 0 05 03"), sin);
+    EXPECT_LT(sin, drawn.find("1 - \"cos\""));
+    EXPECT_LT(drawn.find("1 - \"cos\""), b);
+    EXPECT_NE(b, std::string::npos);
+    EXPECT_EQ(transcript_number(list.d[box]), "593.6");
+    EXPECT_EQ(transcript_number(list.d[box + 2]), "28.8");
+
+    s.options &= ~0x200000u;
+    list.d[box] = 7;
+    rec.clear();
+    EXPECT_EQ(records(list).find("sin"), std::string::npos);
+    EXPECT_EQ(list.d[box], 7);
+}
+
+// Counts from a restored list are checked against the record: styles or
+// text beyond its end draw no legend and leave an empty box.
+TEST_F(Renderer, LegendRecordsPromisingMoreThanTheyHoldDrawNothing) {
+    const struct {
+        const char* what;
+        std::vector<double> payload;
+    } cases[] = {
+        {"styles past the end", legend_payload(2, "ab", 2)},
+        {"text past the end", legend_payload(1, "abcdefgh", 8)},
+        {"NaN count", legend_payload(1, "a", 1)},
+        {"fractional text length", legend_payload(1, "a", 1)},
+    };
+    for (size_t k = 0; k < 4; ++k) {
+        std::vector<double> payload = cases[k].payload;
+        if (k == 0) payload[0] = 3;
+        if (k == 1) payload[1] = 9;
+        if (k == 2) payload[0] = kNaN;
+        if (k == 3) payload[1] = 0.5;
+        List list;
+        list.start(0).record(kOpLegend, payload);
+        rec.clear();
+        const std::string drawn = records(list);
+        EXPECT_EQ(drawn, "font - 0 64 -\nfont - 0 64 -\n") << cases[k].what;
+        for (size_t i = 2; i < 6; ++i)
+            EXPECT_EQ(list.d[5 + kRecordHeader + i], 0) << cases[k].what;
+    }
+    // Too short for a box: not even that is written.
+    List list;
+    list.start(0).record(kOpLegend, {1, 0, 5});
+    rec.clear();
+    EXPECT_EQ(records(list), "");
+    EXPECT_EQ(list.d.back(), 5);
+}
+
 TEST(DisplayListScratchNeed, IsTheLargestRecordNeed) {
     List list;
     list.start(0);
