@@ -7,6 +7,7 @@
 // a local already: `x -1` after x was assigned is a subtraction.
 #include "engine/compiler/statements.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -520,6 +521,13 @@ int compile_statements(EngineContext* ctx, int32_t* records, int64_t capacity, i
         s.stmt_line = s.line;
         ctx->err_line = s.line;
         if (int st = statement(&s, &done)) {
+            // The names of a function's locals lie in the code room: a
+            // table that room cut short asks for more code room, as much
+            // again; only the table's own limit is the text's fault.
+            if (st == ST_VAR_TABLE_OVERFLOW && s.function_text && s.maximum < INT16_MAX) {
+                ctx->grow_bytes = 2 * std::max<int64_t>(room, 1024);
+                st = ST_CODE_OVERFLOW;
+            }
             // Raising an error takes the location from the frames.
             ctx->err_line = s.stmt_line;
             *used = s.used;

@@ -50,7 +50,10 @@ int growing_region(int code) {
     if (code >= 1 && code <= 9999) return 0;
     if (code == ST_VK_PLOT_OVERFLOW) return 1;
     if (code == ST_VK_FILE_MEMORY) return 2;
-    if (code == ST_VK_VAR_TOO_LARGE) return 4;
+    // A table of names or variables grows alone: a fresh split would give
+    // it only its share of the new room, a thirty-second for the names.
+    if (code == ST_VK_NO_MORE_NAME_SLOT) return 3;
+    if (code == ST_VK_TOO_MANY_VARS || code == ST_VK_VAR_TOO_LARGE) return 4;
     return -1;
 }
 
@@ -285,18 +288,23 @@ bool relayout_instance_block(InstanceBlockHeader* block, int64_t new_size, int c
 bool grow_instance_block(InstanceBlockHeader** block_ref, int code) {
     InstanceBlockHeader* block = *block_ref;
     EngineContext* ctx = block_engine(block);
-    // The room the engine said its area lacks is asked for at once: the
-    // size policy's rounds alone would grow and move the block many times
-    // for one large value.
-    const int64_t need = growing_region(code) == 0 ? ctx->grow_bytes : 0;
+    // The room the engine said its area lacks, or the runtime its region,
+    // is asked for at once: the size policy's rounds alone would grow and
+    // move the block many times for one large value or one large file.
+    const int region = growing_region(code);
+    const int64_t need = region == 0 ? ctx->grow_bytes : region > 0 ? block->grow_need : 0;
     ctx->grow_bytes = 0;
+    block->grow_need = 0;
     const GrowFn grow = block->callbacks.grow;
     if (grow == nullptr) return false;
     int64_t size = block_size_sum(block);
-    // That room and a quarter of it again, and never less than the policy's
-    // round, so that a value that keeps growing asks again only after
-    // geometric growth.
-    const int64_t required = need > 0 ? size + std::max(size / 2, need + need / 4) : 0;
+    // That room and a quarter of it again. The engine's areas never grow by
+    // less than the policy's round, so that a value that keeps growing asks
+    // again only after geometric growth; a runtime region asks for what the
+    // whole file needs, measured already, and the rest of the block keeps
+    // its size (4 KiB more cover the split's rounding).
+    const int64_t more = region == 0 ? std::max(size / 2, need + need / 4) : need + need / 4 + 4096;
+    const int64_t required = need > 0 ? size + more : 0;
     engine_to_offsets(ctx);
     const bool grown = grow(block_ref, &size, required, block->callbacks.grow_context);
     block = *block_ref;

@@ -134,6 +134,10 @@ struct InstanceBlockHeader {
     // the run silently (402) and sets list_overflowed.
     uint8_t list_grows;
     uint8_t list_overflowed;
+    // The bytes the region that a runtime capacity code names lacks (0
+    // unknown): the next growth asks for them at once, as the engine's
+    // grow_bytes does for its areas, and clears them.
+    int64_t grow_need;
     BuiltinEnvironment environment;
     int32_t layout_word;
     HostCallbacks callbacks;
@@ -199,7 +203,8 @@ int init_instance_block(int64_t size, void* memory, InstanceBlockHeader** block_
 int register_special_vars(InstanceBlockHeader* block);
 // The allocation grew to new_size: the regions move up and the new room goes
 // to the region the code names (an engine code: region 0; 10001 region 1;
-// 10006 region 2; 10009 region 4; any other a fresh split). False, the block
+// 10006 region 2; 10003 region 3; 10008 and 10009 region 4; any other a
+// fresh split). False, the block
 // unchanged, when no region may grow or one would shrink. Expects the
 // engine's pointers as offsets and rebuilds them in every case.
 bool relayout_instance_block(InstanceBlockHeader* block, int64_t new_size, int code);

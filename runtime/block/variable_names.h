@@ -26,6 +26,9 @@ void var_names_init(uint8_t* table, int32_t capacity);
 int32_t var_names_capacity(const uint8_t* table);
 int32_t var_names_used(const uint8_t* table);
 void var_names_set_capacity(uint8_t* table, int32_t capacity);
+// The table's bytes were written other than through these functions (a
+// restore): the index over its names is built again at the next search.
+void var_names_forget(const uint8_t* table);
 
 // Adds a name with a code: 10003 when full, 10011 when the code is outside
 // [-2^30, 2^30) or the code or the name is present already.

@@ -77,10 +77,69 @@ const int32_t* row(const int32_t* r, int32_t level) {
     return row(const_cast<int32_t*>(r), level);
 }
 
+// The variables of one record by code, in open addressing, beside the
+// block and never in it: a record of many variables is searched without a
+// pass over them. It is built again for another record, a record that
+// moved (the block moved, or a record before it went) or a store written
+// anew; variables only append, so it takes up those added since.
+struct VarIndex {
+    const int32_t* record = nullptr;
+    int32_t id = 0;
+    int32_t indexed = 0;
+    int32_t last_code = 0;    // the code of the last variable indexed, a check of the record
+    std::vector<int32_t> set; // position + 1, 0 empty
+};
+
+thread_local VarIndex g_var_index;
+
+// Records of fewer variables are searched in a pass.
+constexpr int32_t kIndexedVariables = 32;
+
+uint32_t code_hash(int32_t code) {
+    return uint32_t(code) * 2654435761u;
+}
+
+void forget_var_index() {
+    g_var_index.record = nullptr;
+}
+
+const VarIndex& var_index_of(const int32_t* r) {
+    VarIndex& x = g_var_index;
+    const int32_t n = r[R_COUNT];
+    const bool same = x.record == r && x.id == r[R_ID] && x.indexed <= n &&
+                      (x.indexed == 0 || r[R_PAIRS + 2 * (x.indexed - 1)] == x.last_code);
+    size_t room = 64;
+    while (room < 2 * size_t(n))
+        room *= 2;
+    if (!same || room > x.set.size()) {
+        x.record = r;
+        x.id = r[R_ID];
+        x.indexed = 0;
+        x.set.assign(room, 0);
+    }
+    const size_t mask = x.set.size() - 1;
+    for (; x.indexed < n; ++x.indexed) {
+        const int32_t code = r[R_PAIRS + 2 * x.indexed];
+        size_t at = code_hash(code) & mask;
+        while (x.set[at] != 0)
+            at = (at + 1) & mask;
+        x.set[at] = x.indexed + 1;
+        x.last_code = code;
+    }
+    return x;
+}
+
 // Position of the code among the record's variables, -1 when absent.
 int32_t var_index(const int32_t* r, int32_t code) {
-    for (int32_t k = 0; k < r[R_COUNT]; ++k)
-        if (r[R_PAIRS + 2 * k] == code) return k;
+    if (r[R_COUNT] < kIndexedVariables) {
+        for (int32_t k = 0; k < r[R_COUNT]; ++k)
+            if (r[R_PAIRS + 2 * k] == code) return k;
+        return -1;
+    }
+    const VarIndex& x = var_index_of(r);
+    const size_t mask = x.set.size() - 1;
+    for (size_t at = code_hash(code) & mask; x.set[at] != 0; at = (at + 1) & mask)
+        if (r[R_PAIRS + 2 * (x.set[at] - 1)] == code) return x.set[at] - 1;
     return -1;
 }
 
@@ -193,6 +252,7 @@ VariableStoreInfo var_store_info(const uint8_t* store) {
 
 int var_store_init(uint8_t* store, int32_t size) {
     if (size < kStoreMinBytes) return ST_VK_UNDO_BUFFER_SMALL;
+    forget_var_index();
     std::memset(store, 0, kStoreHeaderBytes);
     int32_t* w = words(store);
     w[H_SIZE] = size;
@@ -236,6 +296,10 @@ int var_store_resize(int32_t new_size, uint8_t* store) {
     return 0;
 }
 
+int64_t var_store_bytes_for(int64_t n) {
+    return 32 * (R_PAIRS + 2 * n + int64_t(kStoreLevels) * (n + 1));
+}
+
 int var_store_add_record(uint8_t* store, int32_t id) {
     int32_t* w = words(store);
     const int32_t used = words_in_use(store);
@@ -257,6 +321,7 @@ int var_store_remove_record(int32_t id, uint8_t* store) {
     if (has_rows(r))
         for (int32_t level = 0; level < kStoreLevels; ++level)
             release_row(store, r, level);
+    forget_var_index();
     const int32_t size = r[R_SIZE];
     const int32_t after = words_in_use(store) - before - size;
     std::memmove(r, r + size, size_t(after) * 4);
@@ -285,10 +350,20 @@ bool var_store_has_var(const uint8_t* store, int32_t code, int32_t id) {
     return r != nullptr && var_index(r, code) >= 0;
 }
 
+int32_t var_store_position(const uint8_t* store, int32_t id, int32_t code) {
+    const int32_t* r = find_record(store, id);
+    return r != nullptr ? var_index(r, code) : -1;
+}
+
 int var_store_var_at(int32_t k, int32_t id, const uint8_t* store, bool unflagged_only,
                      int32_t* code) {
     const int32_t* r = find_record(store, id);
     if (r == nullptr) return ST_VK_NO_UNDO_SET;
+    if (!unflagged_only) {
+        if (k < 0 || k >= r[R_COUNT]) return ST_VK_VAR_NOT_FOUND;
+        *code = r[R_PAIRS + 2 * k];
+        return 0;
+    }
     for (int32_t j = 0; j < r[R_COUNT]; ++j) {
         if (unflagged_only && (r[R_PAIRS + 2 * j + 1] & kVarNoHistory)) continue;
         if (k-- == 0) {
@@ -618,6 +693,7 @@ int var_store_restore(ChunkReader read, uint8_t* store, int32_t region_size, int
         return ST_INIT_FAILED;
     const int64_t room = region_size / 8;
     if (room < (int64_t(bytes) + 7) / 8 + cells) return ST_VK_VAR_TOO_LARGE;
+    forget_var_index();
     if (!read(store, bytes, file)) return ST_INIT_FAILED;
     int32_t used = 0;
     if (!saved_records_ok(store, (bytes - kStoreHeaderBytes) / 4, &used)) return ST_INIT_FAILED;

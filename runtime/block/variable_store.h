@@ -63,10 +63,17 @@ using ChunkReader = bool (*)(void* dest, int64_t n, std::FILE* file);
 int var_store_restore(ChunkReader read, uint8_t* store, int32_t region_size, int32_t bytes,
                       int32_t cells, std::FILE* file, EngineContext* ctx);
 
+// The bytes of region a record of n variables takes, its sixteen rows
+// included: the records have an eighth of the region.
+int64_t var_store_bytes_for(int64_t n);
+
 int var_store_add_record(uint8_t* store, int32_t id);
 int var_store_remove_record(int32_t id, uint8_t* store);
 int var_store_add_var(int32_t id, uint8_t* store, int32_t code, int32_t flags);
 bool var_store_has_var(const uint8_t* store, int32_t code, int32_t id);
+// The position of a variable among the record's, in the order added; -1
+// when absent.
+int32_t var_store_position(const uint8_t* store, int32_t id, int32_t code);
 int var_store_var_at(int32_t k, int32_t id, const uint8_t* store, bool unflagged_only,
                      int32_t* code);
 int var_store_reset(int32_t id, uint8_t* store);

@@ -13,6 +13,7 @@
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
+#include "runtime/block/variable_names.h"
 #include "runtime/block/variable_store.h"
 #include "runtime/handlers/handler_call.h"
 #include "runtime/saved/vkd_checks.h"
@@ -132,6 +133,7 @@ int read_regions(InstanceBlockHeader* block, const VkdHeader& h, std::FILE* file
     if (!read_chunk(block_region(block, 2), 4 * int64_t(h.record_words), file))
         return ST_INIT_FAILED;
     uint8_t* names = block_region(block, 3);
+    var_names_forget(names);
     if (!read_chunk(names, h.names_bytes, file) ||
         !restored_names_ok(names, h.names_bytes, block->names_size))
         return ST_INIT_FAILED;

@@ -3,6 +3,7 @@
 // library and the one rollback.
 #include "runtime/vk/vk_compiler.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -165,7 +166,7 @@ int load_uses(VkCompile* s) {
     int st = declare_library("_cli", -1, ctx, true, &cli);
     if (st == 0) st = load_library_uses(s->use_length, ctx, 0, s->use_text, 1, false, false);
     if (st == 0) st = load_library_uses(s->use_length, ctx, cli, s->use_text, 1, false, false);
-    if (st != 0) err_display(ctx, st, true);
+    if (st != 0 && !status_asks_block_growth(st)) err_display(ctx, st, true);
     return st;
 }
 
@@ -200,6 +201,41 @@ int common_exit(VkCompile* s) {
     const int st = var_store_reset(s->id, block_region(s->block, 4));
     if (flags) *flags |= REDRAW;
     return st;
+}
+
+// The bytes a region lacks for the whole file, after a capacity code: what
+// the failing step lacked, and what the statements compiled so far took
+// of it scaled to the text still ahead, so that one growth carries the
+// rest of the file. The names stay when the compilation rolls back; the
+// records and the variables go.
+void estimate_need(VkCompile* s, int st, int32_t names_before) {
+    InstanceBlockHeader* block = s->block;
+    int64_t lack = 0, taken = 0;
+    if (st == ST_VK_FILE_MEMORY) {
+        lack = block->grow_need;
+        taken = 4 * int64_t(block->record_fill - s->rollback);
+    } else if (st == ST_VK_NO_MORE_NAME_SLOT || st == ST_VK_TOO_MANY_VARS) {
+        // The variables declared so far: names an earlier attempt added
+        // stay, so their count alone would fall short after a retry.
+        int32_t n = 0, code;
+        if (s->instance)
+            while (var_store_var_at(n, s->id, block_region(block, 4), false, &code) == 0)
+                ++n;
+        if (st == ST_VK_NO_MORE_NAME_SLOT) {
+            const int32_t added = var_names_used(block_region(block, 3)) - names_before;
+            lack = kNameSlotBytes;
+            taken = kNameSlotBytes * int64_t(std::max(n, added));
+        } else {
+            lack = var_store_bytes_for(1);
+            taken = var_store_bytes_for(n);
+        }
+    } else {
+        return;
+    }
+    const int64_t done = s->c.pos > 0 ? s->c.pos : 1;
+    const int64_t ahead = s->c.length > done ? s->c.length - done : 0;
+    const double scaled = double(taken + lack) * double(ahead) / double(done);
+    block->grow_need = lack + int64_t(std::min(scaled, double(INT32_MAX)));
 }
 
 int roll_back(VkCompile* s, int st) {
@@ -319,6 +355,8 @@ int compile_vk_file(InstanceBlockHeader* block, const char* text, int64_t length
     }
     const int32_t depth = ctx->desc_top;
     const CodeLocation location = ctx->location;
+    const int32_t names_before = var_names_used(block_region(block, 3));
+    block->grow_need = 0;
 
     int st = 0;
     for (;;) {
@@ -333,6 +371,7 @@ int compile_vk_file(InstanceBlockHeader* block, const char* text, int64_t length
         return st;
     }
     if (st == 0) st = finish(&s, removed);
+    if (st != 0) estimate_need(&s, st, names_before);
     if (st != 0) {
         if (!s.instance && st == ST_VK_NO_UNDO_SET) {
             block->record_fill = s.rollback;

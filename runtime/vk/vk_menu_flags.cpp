@@ -201,6 +201,6 @@ int vk_finish_menu_flags(VkCompile* s) {
     const int loaded = load_library_source(ctx, s->library, scratch(s), kHeaderBytes + m.body, 1,
                                            s->block->sandbox_default != 0, false);
     if (loaded == 0) return 0;
-    err_display(ctx, loaded, true);
+    if (!status_asks_block_growth(loaded)) err_display(ctx, loaded, true);
     return loaded;
 }

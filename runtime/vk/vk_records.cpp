@@ -8,9 +8,11 @@ int32_t record_region_words(const InstanceBlockHeader* block) {
     return block->records_size / 4;
 }
 
-int vk_room(const InstanceBlockHeader* block, int64_t words) {
-    return int64_t(block->record_fill) + words <= record_region_words(block) ? 0
-                                                                             : ST_VK_FILE_MEMORY;
+int vk_room(InstanceBlockHeader* block, int64_t words) {
+    const int64_t lack = int64_t(block->record_fill) + words - record_region_words(block);
+    if (lack <= 0) return 0;
+    block->grow_need = 4 * lack;
+    return ST_VK_FILE_MEMORY;
 }
 
 int vk_append_word(InstanceBlockHeader* block, int32_t word) {

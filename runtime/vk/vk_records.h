@@ -9,8 +9,9 @@
 
 // Words of region 2.
 int32_t record_region_words(const InstanceBlockHeader* block);
-// 0 when `words` more fit behind the fill, else 10006.
-int vk_room(const InstanceBlockHeader* block, int64_t words);
+// 0 when `words` more fit behind the fill, else 10006 with the bytes the
+// region lacks in the header's grow_need.
+int vk_room(InstanceBlockHeader* block, int64_t words);
 int vk_append_word(InstanceBlockHeader* block, int32_t word);
 // Appends [kind][length to come]; *start receives its position.
 int vk_begin_record(InstanceBlockHeader* block, int32_t kind, int32_t* start);

@@ -170,7 +170,8 @@ int load_into_library(VkCompile* s, const char* text, int64_t n, int32_t line) {
     const int st =
         load_library_source(ctx, s->library, text, n, line, s->block->sandbox_default != 0, false);
     if (st == 0 || st == ST_FUNCTION_NOT_FOUND) return 0;
-    err_display(ctx, st, true);
+    // A capacity code grows the block and compiles again: not an error.
+    if (!status_asks_block_growth(st)) err_display(ctx, st, true);
     return st;
 }
 

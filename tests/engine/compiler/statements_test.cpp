@@ -331,16 +331,20 @@ TEST_F(Statements, RecordAreaOfExactSize) {
 
 TEST_F(Statements, LocalTableOfSmallRooms) {
     // Below 102 words no local fits: the table is full at once, never wraps.
+    // A table the room cut short asks for more code room, by as much again
+    // at least, and compiles once the area grew.
     for (int64_t room : {5, 84, 85, 101}) {
         Options o;
         o.room = room;
-        EXPECT_EQ(function("function f\nx = 1", o).status, ST_VAR_TABLE_OVERFLOW) << room;
+        ctx_->grow_bytes = 0;
+        EXPECT_EQ(function("function f\nx = 1", o).status, ST_CODE_OVERFLOW) << room;
+        EXPECT_GE(ctx_->grow_bytes, 2 * room) << room;
         EXPECT_EQ(function("function f\n1", o).status, 0) << room;
     }
     Options o;
     o.room = 102;
     EXPECT_EQ(function("function y = f", o).locals, Strings{"y"});
-    EXPECT_EQ(function("function f(a, b)", o).status, ST_VAR_TABLE_OVERFLOW);
+    EXPECT_EQ(function("function f(a, b)", o).status, ST_CODE_OVERFLOW);
     o.room = 4;
     EXPECT_EQ(function("function f", o).status, ST_CODE_OVERFLOW);
     EXPECT_EQ(statement_max_locals(0), 0);

@@ -83,3 +83,33 @@ TEST(VariableNames, SpecialVariables) {
 }
 
 } // namespace
+
+// The index over the names lives beside the table: a table that moved, or
+// whose bytes were written anew, answers from its own slots.
+TEST(VariableNames, IndexFollowsTheTable) {
+    Table a(4000);
+    for (int k = 0; k < 3000; ++k) {
+        int32_t code = -1;
+        ASSERT_EQ(add_var_name_auto(("v" + std::to_string(k)).c_str(), a.t(), -1, &code), 0);
+        ASSERT_EQ(code, k);
+    }
+    Table moved(4000);
+    moved.mem = a.mem; // another address, the same bytes
+    int32_t code = -1;
+    EXPECT_EQ(find_var_name("v2999", moved.t(), -1, &code), 0);
+    EXPECT_EQ(code, 2999);
+    EXPECT_EQ(add_var_name_auto("w", moved.t(), -1, &code), 0);
+    EXPECT_EQ(code, 3000);
+    char name[kNameChars + 1];
+    EXPECT_EQ(var_name_of_code(name, moved.t(), 1234), 0);
+    EXPECT_EQ(std::string(name), "v1234");
+
+    // Bytes written in place (a restore): the other table's names.
+    Table other(4000);
+    ASSERT_EQ(add_var_name(other.t(), "only", 7), 0);
+    moved.mem = other.mem;
+    var_names_forget(moved.t());
+    EXPECT_EQ(find_var_name("v5", moved.t(), -1, &code), ST_VK_VAR_NOT_FOUND);
+    EXPECT_EQ(find_var_name("only", moved.t(), -1, &code), 0);
+    EXPECT_EQ(code, 7);
+}
