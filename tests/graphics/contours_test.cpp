@@ -237,7 +237,9 @@ TEST(Contours, LevelsOnGridValuesEndAndCrossAtThePoint) {
                     through = through || (l[size_t(r.at + 13 + k)] == c.x &&
                                           l[size_t(r.at + 13 + n + k)] == c.y);
             }
-            if (c.through) EXPECT_TRUE(through);
+            if (c.through) {
+                EXPECT_TRUE(through);
+            }
         }
     }
 }

@@ -188,7 +188,9 @@ TEST(AltScaleRecord, RoomKeepsOneDoubleSpare) {
         EXPECT_EQ(st, free == 5 ? 10001 : 0);
         EXPECT_EQ(cv.sp.alt_selected, 1) << "set before the room test";
         EXPECT_EQ(cv.sp.alt_axis_shown, 1);
-        if (st == 0) EXPECT_EQ(cv.record_at(5), (List{65, -1, -1, 1, 1}));
+        if (st == 0) {
+            EXPECT_EQ(cv.record_at(5), (List{65, -1, -1, 1, 1}));
+        }
         EXPECT_TRUE(cv.guards_intact());
     }
 }

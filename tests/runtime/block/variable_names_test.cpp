@@ -89,8 +89,11 @@ TEST(VariableNames, SpecialVariables) {
 TEST(VariableNames, IndexFollowsTheTable) {
     Table a(4000);
     for (int k = 0; k < 3000; ++k) {
+        // Appended, not concatenated: g++ 12 misreads "v" + to_string at -O3.
+        std::string name = "v";
+        name += std::to_string(k);
         int32_t code = -1;
-        ASSERT_EQ(add_var_name_auto(("v" + std::to_string(k)).c_str(), a.t(), -1, &code), 0);
+        ASSERT_EQ(add_var_name_auto(name.c_str(), a.t(), -1, &code), 0);
         ASSERT_EQ(code, k);
     }
     Table moved(4000);
