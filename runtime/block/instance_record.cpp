@@ -60,12 +60,8 @@ InstanceRecord* instance_record_at(InstanceBlockHeader* block, int32_t k) {
 
 int create_instance_record(InstanceBlockHeader* block, int32_t* id) {
     const int32_t count = block->instance_count;
-    // The record takes its room from the heap's end: a heap whose lists
-    // fill that room asks its region to grow by a record.
-    if (graphics_heap_resize(heap_area(block, count + 1), block_region(block, 1)) != 0) {
-        block->grow_need = kInstanceRecordBytes;
-        return ST_VK_PLOT_OVERFLOW;
-    }
+    if (int st = graphics_heap_resize(heap_area(block, count + 1), block_region(block, 1)))
+        return st;
     uint8_t* store = block_region(block, 4);
     const int32_t new_id = block->next_instance_id;
     if (int st = var_store_add_record(store, new_id)) return st;

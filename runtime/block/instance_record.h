@@ -124,9 +124,8 @@ static_assert(offsetof(InstanceRecord, no_event) == 30998);
 // The record of the k-th instance in creation order.
 InstanceRecord* instance_record_at(InstanceBlockHeader* block, int32_t k);
 
-// Creates an instance: 10001 (the room of a record in grow_need) when the
-// graphics heap cannot give up that room, the store's error, else 0 with
-// the new id. Its
+// Creates an instance: 10000 when the graphics heap cannot give up the
+// room of one more record, the store's error, else 0 with the new id. Its
 // view (grid, subplots, figure settings) is the creator's to reset.
 int create_instance_record(InstanceBlockHeader* block, int32_t* id);
 // Removes an instance (not its compiled records); later records move up a

@@ -45,7 +45,7 @@ TEST(Instances, DeletingTheMiddleKeepsOrderAndFreesItsRoom) {
     EXPECT_EQ(instance_record_at(b, 2)->id, 3);
 }
 
-TEST(Instances, CreationWaitsForRoomWhenTheHeapCannotGiveIt) {
+TEST(Instances, CreationRefusedWhenTheHeapCannotGiveRoom) {
     BlockHost host;
     ASSERT_EQ(host.start(256 << 10), 0);
     InstanceBlockHeader* b = host.block;
@@ -55,19 +55,10 @@ TEST(Instances, CreationWaitsForRoomWhenTheHeapCannotGiveIt) {
     graphics_heap_close_list(heap, 2, 99, c - 10);
     const VariableStoreInfo store_before = var_store_info(block_region(b, 4));
     int32_t id = -1;
-    EXPECT_EQ(create_instance_record(b, &id), ST_VK_PLOT_OVERFLOW);
-    EXPECT_EQ(b->grow_need, kInstanceRecordBytes);
+    EXPECT_EQ(create_instance_record(b, &id), ST_VK_EXHAUSTED);
     EXPECT_EQ(b->instance_count, 0);
     EXPECT_EQ(b->next_instance_id, 0);
     EXPECT_EQ(var_store_info(block_region(b, 4)).record_count, store_before.record_count);
-    // One growth of the heap's region gives the record its room; the list
-    // stays.
-    ASSERT_TRUE(grow_instance_block(&host.block, ST_VK_PLOT_OVERFLOW));
-    b = host.block;
-    ASSERT_EQ(create_instance_record(b, &id), 0);
-    EXPECT_EQ(b->instance_count, 1);
-    int32_t position = 0, length = 0;
-    EXPECT_TRUE(graphics_heap_find_list(block_region(b, 1), 99, &position, &length));
 }
 
 TEST(Instances, NewRecordValues) {
