@@ -306,9 +306,9 @@ int format_number(char* dst, int precision, char conversion, NumberStyle style, 
 // One double through a printf-like text with one conversion (%d %i %u %e
 // %f %g %k %n %p %o %x, either case; flags - + # space 0, width and
 // precision; "%%" writes '%'; other bytes are copied) at dst[*pos]; the
-// output stays below index 20 of dst. spec_len < 0: the text ends at its
+// output stays below index 20 of dst. pattern_len < 0: the text ends at its
 // 0 byte. 3 when the text was cut.
-int format_number_spec(char* dst, int* pos, const char* spec, int spec_len, double value);
+int format_number_pattern(char* dst, int* pos, const char* pattern, int pattern_len, double value);
 
 // ---------------------------------------------------------------------------
 // Text written into a buffer of fixed size. (engine/core/bounded_text.cpp)

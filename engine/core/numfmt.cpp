@@ -565,9 +565,9 @@ int format_number(char* dst, int precision, char conversion, NumberStyle style, 
     return out.cut ? ST_DATA_OVERFLOW : ST_OK;
 }
 
-int format_number_spec(char* dst, int* pos, const char* spec, int spec_len, double value) {
-    const char* s = spec;
-    const char* end = spec + (spec_len < 0 ? std::strlen(spec) : size_t(spec_len));
+int format_number_pattern(char* dst, int* pos, const char* pattern, int pattern_len, double value) {
+    const char* s = pattern;
+    const char* end = pattern + (pattern_len < 0 ? std::strlen(pattern) : size_t(pattern_len));
     int status = ST_OK;
     while (s < end && *pos >= 0 && *pos + 1 < kSpecSize) {
         char c = *s++;

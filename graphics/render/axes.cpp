@@ -75,10 +75,10 @@ void number_text(const Painter& p, double v, int precision, int format, const Fo
                  uint32_t align, double x, double y) {
     char buffer[20];
     int length = 0;
-    const char* spec = format >= 0 && p.formats ? p.formats->text[format] : nullptr;
-    const int32_t spec_length = spec ? p.formats->length[format] : 0;
-    if (spec_length > 0) {
-        format_number_spec(buffer, &length, spec, spec_length, v);
+    const char* pattern = format >= 0 && p.formats ? p.formats->text[format] : nullptr;
+    const int32_t pattern_length = pattern ? p.formats->length[format] : 0;
+    if (pattern_length > 0) {
+        format_number_pattern(buffer, &length, pattern, pattern_length, v);
     } else {
         NumberStyle style;
         style.left = true;

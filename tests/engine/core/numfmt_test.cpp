@@ -351,7 +351,7 @@ TEST(FormatNumberSpec, GoldenTexts) {
     for (const SpecCase& c : kSpec) {
         SCOPED_TRACE(std::string(c.fmt) + " of " + std::to_string(c.value));
         CanaryBuffer buf(20);
-        format_number_spec(buf.data(), buf.pos(), c.fmt, -1, c.value);
+        format_number_pattern(buf.data(), buf.pos(), c.fmt, -1, c.value);
         EXPECT_EQ(buf.written(), c.expected);
         EXPECT_TRUE(buf.canaries_intact());
     }
@@ -359,10 +359,10 @@ TEST(FormatNumberSpec, GoldenTexts) {
 
 TEST(FormatNumberSpec, GivenLengthAndCutStatus) {
     CanaryBuffer buf(20);
-    EXPECT_EQ(format_number_spec(buf.data(), buf.pos(), "%5.2fXYZ", 5, 2.5), ST_OK);
+    EXPECT_EQ(format_number_pattern(buf.data(), buf.pos(), "%5.2fXYZ", 5, 2.5), ST_OK);
     EXPECT_EQ(buf.written(), " 2.50");
     CanaryBuffer cut(20);
-    EXPECT_EQ(format_number_spec(cut.data(), cut.pos(), "%30d", -1, 1), ST_DATA_OVERFLOW);
+    EXPECT_EQ(format_number_pattern(cut.data(), cut.pos(), "%30d", -1, 1), ST_DATA_OVERFLOW);
     EXPECT_EQ(cut.written(), "          1");
     EXPECT_TRUE(cut.canaries_intact());
 }
