@@ -48,6 +48,37 @@ void scale_sync_copy(SubplotRecord* from, SubplotRecord* to, bool copy_x, bool c
     tell(ScaleCall::SyncCopy, from, to, args, 2);
 }
 
+bool zoom_allowed(SubplotRecord*, bool) {
+    return false;
+}
+bool zoom_x_allowed(SubplotRecord*, bool) {
+    return false;
+}
+void scale_drag(SubplotRecord*, double, double) {}
+void scale_drag_x(SubplotRecord*, double) {}
+void overview_drag(SubplotRecord*, double*, double*, int, double, double, double) {}
+
+void camera_defaults(SubplotRecord*) {}
+double snap_aspect_ratio(double q) {
+    return q;
+}
+void rotation_about_axis(double, const double*, double* matrix) {
+    for (int i = 0; i < 9; ++i)
+        matrix[i] = i % 4 == 0 ? 1 : 0;
+}
+void cam_dolly(SubplotRecord*, const double*, bool) {}
+void cam_move_view(SubplotRecord*, bool, double, double, double) {}
+void cam_pan(SubplotRecord*, double, double) {}
+void cam_orbit(SubplotRecord*, double, double) {}
+void cam_roll(SubplotRecord*, double) {}
+double cam_distance(const SubplotRecord*) {
+    return 0;
+}
+double cam_view_angle(const SubplotRecord*) {
+    return 0;
+}
+void cam_set_view_angle(SubplotRecord*, double) {}
+
 int on_key_manipulate(InstanceBlockHeader**, int32_t, uint16_t) {
     return ST_NOT_SUPPORTED;
 }

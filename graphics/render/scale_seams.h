@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "graphics/render/camera.h"
 #include "graphics/render/subplot_record.h"
+#include "graphics/render/zoom.h"
 
 struct InstanceBlockHeader;
 
@@ -25,12 +27,6 @@ using ScaleObserverFn = void (*)(void* context, ScaleCall call, SubplotRecord* s
 // One observer at a time; null removes it.
 void set_scale_observer(ScaleObserverFn fn, void* context);
 
-void zoom_to_rect(SubplotRecord* s, double x0, double x1, double y0, double y1);
-void zoom_x_to_interval(SubplotRecord* s, double x0, double x1);
-void zoom_out(SubplotRecord* s, double x, double y);
-void zoom_x_out(SubplotRecord* s, double x);
-void compute_subplot_scale(SubplotRecord* s);
-void scale_sync_copy(SubplotRecord* from, SubplotRecord* to, bool copy_x, bool copy_y);
 // The editing of a figure's text field by key: 1000 until the renderer's
 // text fields exist.
 int on_key_manipulate(InstanceBlockHeader** block_ref, int32_t id, uint16_t key);
