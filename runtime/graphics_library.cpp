@@ -5,6 +5,7 @@
 #include "runtime/graphics_library.h"
 
 #include "engine/builtin.h"
+#include "graphics/commands/area_bars.h"
 #include "graphics/commands/contours.h"
 #include "graphics/commands/figure_style.h"
 #include "graphics/commands/images.h"
@@ -125,6 +126,18 @@ int colormap(EngineContext* ctx, int nargin, int nargout, const GraphicsTarget& 
     return colormap_worker(ctx, nargin, nargout, t.subplot, t.list);
 }
 
+int area(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return area_worker(ctx, nargin, t.subplot, t.list);
+}
+
+int bar(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return bar_worker(ctx, false, nargin, t.subplot, t.list);
+}
+
+int barh(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return bar_worker(ctx, true, nargin, t.subplot, t.list);
+}
+
 int contour_2d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
     return contour_lines(ctx, nargin, t.subplot, false, t.list, draw_style(t));
 }
@@ -155,15 +168,15 @@ const BuiltinRecord kGraphicsLibraryTable[] = {
     {handler_address(pattern_p<plot_3d>), 0, 0, "plot3", 3, 65, 0, 0},
     {handler_address(pattern_p<line_2d>), 0, 0, "line", 2, 65, 0, 0},
     {handler_address(pattern_p<line_3d>), 0, 0, "line3", 2, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "area", 1, 65, 0, 0},
+    {handler_address(pattern_p<area>), 0, 0, "area", 1, 65, 0, 0},
     {handler_address(not_built), 0, 0, "polar", 2, 65, 0, 0},
     {handler_address(not_built), 0, 0, "fplot", 1, 65, 0, 0},
     {handler_address(not_built), 0, 0, "circle", 3, 65, 0, 0},
     {handler_address(not_built), 0, 0, "activeregion", 3, 65, 0, 0},
     {handler_address(pattern_p<contour_2d>), 0, 0, "contour", 1, 4, 0, 0},
     {handler_address(pattern_p<contour_3d>), 0, 0, "contour3", 1, 4, 0, 0},
-    {handler_address(not_built), 0, 0, "bar", 1, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "barh", 1, 65, 0, 0},
+    {handler_address(pattern_p<bar>), 0, 0, "bar", 1, 65, 0, 0},
+    {handler_address(pattern_p<barh>), 0, 0, "barh", 1, 65, 0, 0},
     {handler_address(not_built), 0, 0, "quiver", 2, 65, 0, 0},
     {handler_address(not_built), 0, 0, "text", 1, 65, 0, 0},
     {handler_address(not_built), 0, 0, "math", 3, 65, 0, 0},

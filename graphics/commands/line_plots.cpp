@@ -13,6 +13,32 @@
 #include "graphics/commands/style_args.h"
 #include "graphics/render/scales.h"
 
+int take_plot_arguments(EngineContext* ctx, int* nin, double* id) {
+    if (int st = args_check(ctx, *nin, nullptr)) return st;
+    if (find_named_arg(ctx, *nin, ctx->sym_id) >= 0) {
+        if (int st = named_arg_get_real(ctx, *nin, ctx->sym_id, id)) return st;
+        *nin -= 2;
+    }
+    if (int st = parse_style_argument(ctx, nin)) return st;
+    if (count_named_args(ctx, *nin) > 0) return ST_UNKNOWN_NAMED_ARG;
+    return 0;
+}
+
+double* begin_plot_record(const ListView& list, int32_t opcode, double id, double index, int32_t n,
+                          const PlotStyle& style, bool short_form) {
+    const int32_t at = *list.write_index;
+    double* r = list.data + at;
+    r[0] = opcode;
+    r[1] = id;
+    r[2] = index;
+    r[3] = n;
+    const int32_t style_size = short_form ? kShortStyleSize : kLongStyleSize;
+    std::fill(r + kRecordHeader, r + kRecordHeader + style_size, 0.0);
+    pack_plot_style(style, at, list.data, short_form);
+    *list.write_index = at + kRecordHeader + n;
+    return r + kRecordHeader + style_size;
+}
+
 namespace {
 
 constexpr int64_t kNoRoom = int64_t(1) << 62; // more than any list holds
@@ -34,23 +60,14 @@ struct Styles {
     const PlotStyle& of(int64_t line) const { return count > 0 ? list[line % count] : base; }
 };
 
-// What both workers do first: objects refused, the named id taken, named
-// line options gathered into a style structure, any other named argument
-// refused. *nin counts the inputs left.
+// What both workers do first, then the base style.
 int take_common_args(EngineContext* ctx, int* nin, double* id, Styles* styles,
                      const PlotStyle* default_style) {
     if (default_style)
         styles->base = *default_style;
     else
         init_plot_style(&styles->base);
-    if (int st = args_check(ctx, *nin, nullptr)) return st;
-    if (find_named_arg(ctx, *nin, ctx->sym_id) >= 0) {
-        if (int st = named_arg_get_real(ctx, *nin, ctx->sym_id, id)) return st;
-        *nin -= 2;
-    }
-    if (int st = parse_style_argument(ctx, nin)) return st;
-    if (count_named_args(ctx, *nin) > 0) return ST_UNKNOWN_NAMED_ARG;
-    return 0;
+    return take_plot_arguments(ctx, nin, id);
 }
 
 // Reads the style argument on top of the stack; it stays there (its
@@ -62,22 +79,6 @@ int read_top_style(EngineContext* ctx, Styles* styles) {
     styles->list = read;
     styles->count = k;
     return 0;
-}
-
-// The header and the zeroed style slots of a record at the write index.
-double* begin_record(const ListView& list, int32_t opcode, double id, double index, int32_t n,
-                     const PlotStyle& style, bool short_form) {
-    const int32_t at = *list.write_index;
-    double* r = list.data + at;
-    r[0] = opcode;
-    r[1] = id;
-    r[2] = index;
-    r[3] = n;
-    const int32_t style_size = short_form ? kShortStyleSize : kLongStyleSize;
-    std::fill(r + kRecordHeader, r + kRecordHeader + style_size, 0.0);
-    pack_plot_style(style, at, list.data, short_form);
-    *list.write_index = at + kRecordHeader + n;
-    return r + kRecordHeader + style_size;
 }
 
 // A data matrix of plot: a single row serves every line, a single column
@@ -235,7 +236,7 @@ int plot_line_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, bool t
             const bool stairs = !three_d && (style.flags & kStyleStairs);
             const int64_t payload = plot_payload(three_d, stairs, points);
             double* out =
-                begin_record(list, opcode, id, double(i + 1), int32_t(payload), style, false);
+                begin_plot_record(list, opcode, id, double(i + 1), int32_t(payload), style, false);
             const int64_t m = write_coordinates(has_x ? &x : nullptr, y, three_d ? &z : nullptr, i,
                                                 points, stairs, out + 1);
             out[0] = double(m);
@@ -350,7 +351,7 @@ int line_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, bool three_
         const double* vr = v.row(i);
         const double* cr = c.row(i);
         const double index = pairs ? double(i / 2 + 1) : double(i + 1);
-        double* out = begin_record(list, opcode, id, index, payload, styles.of(i), true);
+        double* out = begin_plot_record(list, opcode, id, index, payload, styles.of(i), true);
         if (!three_d && point_form) {
             out[0] = vr[1];
             out[1] = -vr[0];

@@ -15,3 +15,14 @@ int plot_line_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, bool t
                      const ListView& list, const PlotStyle* default_style);
 int line_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, bool three_d,
                 const ListView& list, const PlotStyle* default_style);
+
+// What every plot worker does first: objects among the inputs refused
+// (47), the named id read into *id, named line options gathered into a
+// style structure, any other named argument refused (130). *nin counts the
+// inputs left.
+int take_plot_arguments(EngineContext* ctx, int* nin, double* id);
+// Writes a record's header and its style, packed into zeroed slots, at the
+// write index and moves the index past the n payload doubles; returns the
+// first payload double after the style. The caller has checked the room.
+double* begin_plot_record(const ListView& list, int32_t opcode, double id, double index, int32_t n,
+                          const PlotStyle& style, bool short_form);

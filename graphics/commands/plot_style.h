@@ -36,6 +36,14 @@ constexpr uint8_t kStyleStems = 0x20;
 constexpr uint8_t kStyleStairs = 0x40;
 constexpr uint8_t kStyleNoFaceColor = 0x80;
 
+// The colours of series that have none of their own, by series number
+// modulo 7: blue, red, green, yellow, black, cyan, magenta.
+inline constexpr ColorWord kSeriesPalette[7] = {0xffff0000, 0xff0000ff, 0xff008000, 0xff00ffff,
+                                                0xff000000, 0xffffff00, 0xffff00ff};
+inline ColorWord series_palette(int64_t series) {
+    return kSeriesPalette[series % 7];
+}
+
 // The default style: no width or size, solid line, no marker, default
 // colour, black line, fill and edge, white face.
 void init_plot_style(PlotStyle* style);
