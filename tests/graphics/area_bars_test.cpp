@@ -160,4 +160,26 @@ TEST(AreaBars, LimitsHoldTheBase) {
     }
 }
 
+// Series without a colour take the palette's by series number modulo 7:
+// the eighth bar series is blue again, as the first.
+TEST(AreaBars, PaletteCyclesEverySevenSeries) {
+    Canvas cv(4096);
+    ASSERT_EQ(cv.run(BAR, {mat(8, 1, {1, 2, 3, 4, 5, 6, 7, 8})}), 0);
+    const int32_t size = 11 + 2;
+    for (int32_t i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        std::vector<double> expected(kRecordHeader + kShortStyleSize, 0.0);
+        PlotStyle s;
+        init_plot_style(&s);
+        s.line_style = 0;
+        s.flags = kStyleFill;
+        s.line_color = s.fill_color = kSeriesPalette[i % 7];
+        pack_plot_style(s, 0, expected.data(), true);
+        const double* style = cv.mem.data() + kSubplotMarkerSize + i * size + kRecordHeader;
+        EXPECT_EQ(
+            std::memcmp(style, expected.data() + kRecordHeader, sizeof(double) * kShortStyleSize),
+            0);
+    }
+}
+
 } // namespace
