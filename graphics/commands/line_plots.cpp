@@ -24,21 +24,10 @@ int64_t room_for(int64_t count, int64_t each) {
     return count * each;
 }
 
-// The styles read from the style argument, or none (every line takes the
-// base style).
-struct Styles {
-    const PlotStyle* list = nullptr;
-    int32_t count = 0;
-    PlotStyle base{};
+} // namespace
 
-    const PlotStyle& of(int64_t line) const { return count > 0 ? list[line % count] : base; }
-};
-
-// What both workers do first: objects refused, the named id taken, named
-// line options gathered into a style structure, any other named argument
-// refused. *nin counts the inputs left.
-int take_common_args(EngineContext* ctx, int* nin, double* id, Styles* styles,
-                     const PlotStyle* default_style) {
+int take_plot_args(EngineContext* ctx, int* nin, double* id, PlotStyles* styles,
+                   const PlotStyle* default_style) {
     if (default_style)
         styles->base = *default_style;
     else
@@ -53,9 +42,7 @@ int take_common_args(EngineContext* ctx, int* nin, double* id, Styles* styles,
     return 0;
 }
 
-// Reads the style argument on top of the stack; it stays there (its
-// scratch holds the styles) until the worker removes its inputs.
-int read_top_style(EngineContext* ctx, Styles* styles) {
+int read_top_style(EngineContext* ctx, PlotStyles* styles) {
     PlotStyle* read = nullptr;
     int32_t k = 0;
     if (int st = read_line_options(ctx, 0, &styles->base, &read, &k)) return st;
@@ -64,9 +51,8 @@ int read_top_style(EngineContext* ctx, Styles* styles) {
     return 0;
 }
 
-// The header and the zeroed style slots of a record at the write index.
-double* begin_record(const ListView& list, int32_t opcode, double id, double index, int32_t n,
-                     const PlotStyle& style, bool short_form) {
+double* begin_plot_record(const ListView& list, int32_t opcode, double id, double index, int32_t n,
+                          const PlotStyle& style, bool short_form) {
     const int32_t at = *list.write_index;
     double* r = list.data + at;
     r[0] = opcode;
@@ -79,6 +65,8 @@ double* begin_record(const ListView& list, int32_t opcode, double id, double ind
     *list.write_index = at + kRecordHeader + n;
     return r + kRecordHeader + style_size;
 }
+
+namespace {
 
 // A data matrix of plot: a single row serves every line, a single column
 // every point.
@@ -116,7 +104,7 @@ int64_t plot_payload(bool three_d, bool stairs, int64_t m) {
 
 // The records of L lines whose styles cycle through the k styles: lines
 // with the stairs flag are longer in 2-D.
-int64_t plot_room(const Styles& styles, bool three_d, int64_t lines, int64_t m) {
+int64_t plot_room(const PlotStyles& styles, bool three_d, int64_t lines, int64_t m) {
     const int64_t plain = kRecordHeader + plot_payload(three_d, false, m);
     const int64_t stairs = kRecordHeader + plot_payload(three_d, true, m);
     const int32_t k = styles.count > 0 ? styles.count : 1;
@@ -181,8 +169,8 @@ void include_zero_z(SubplotRecord* s) {
 int plot_line_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, bool three_d,
                      const ListView& list, const PlotStyle* default_style) {
     double id = -1;
-    Styles styles;
-    if (int st = take_common_args(ctx, &nin, &id, &styles, default_style)) return st;
+    PlotStyles styles;
+    if (int st = take_plot_args(ctx, &nin, &id, &styles, default_style)) return st;
 
     // The first style-like input, the last or second-to-last one.
     int style_at = -1;
@@ -235,7 +223,7 @@ int plot_line_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, bool t
             const bool stairs = !three_d && (style.flags & kStyleStairs);
             const int64_t payload = plot_payload(three_d, stairs, points);
             double* out =
-                begin_record(list, opcode, id, double(i + 1), int32_t(payload), style, false);
+                begin_plot_record(list, opcode, id, double(i + 1), int32_t(payload), style, false);
             const int64_t m = write_coordinates(has_x ? &x : nullptr, y, three_d ? &z : nullptr, i,
                                                 points, stairs, out + 1);
             out[0] = double(m);
@@ -299,8 +287,8 @@ bool first_line_view(const double* v, const double* c, bool point_form, double* 
 int line_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, bool three_d,
                 const ListView& list, const PlotStyle* default_style) {
     double id = -1;
-    Styles styles;
-    if (int st = take_common_args(ctx, &nin, &id, &styles, default_style)) return st;
+    PlotStyles styles;
+    if (int st = take_plot_args(ctx, &nin, &id, &styles, default_style)) return st;
     if (nin < 2 || nin > 4) return ST_WRONG_TYPE;
     if (nin == 4) {
         if (int st = pop_real_scalar(ctx, &id)) return st;
@@ -350,7 +338,7 @@ int line_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, bool three_
         const double* vr = v.row(i);
         const double* cr = c.row(i);
         const double index = pairs ? double(i / 2 + 1) : double(i + 1);
-        double* out = begin_record(list, opcode, id, index, payload, styles.of(i), true);
+        double* out = begin_plot_record(list, opcode, id, index, payload, styles.of(i), true);
         if (!three_d && point_form) {
             out[0] = vr[1];
             out[1] = -vr[0];
