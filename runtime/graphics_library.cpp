@@ -10,6 +10,7 @@
 #include "graphics/commands/figure_style.h"
 #include "graphics/commands/images.h"
 #include "graphics/commands/line_plots.h"
+#include "graphics/commands/polar_plots.h"
 #include "graphics/commands/style_args.h"
 #include "graphics/commands/subplot_settings.h"
 #include "runtime/graphics_frame.h"
@@ -146,6 +147,22 @@ int contour_3d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
     return contour_lines(ctx, nargin, t.subplot, true, t.list, draw_style(t));
 }
 
+int polar(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return polar_worker(ctx, nargin, t.subplot, t.list, draw_style(t));
+}
+
+int circle(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return circle_worker(ctx, nargin, t.subplot, t.list, draw_style(t));
+}
+
+int activeregion(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return activeregion_worker(ctx, nargin, t.subplot, t.list);
+}
+
+int quiver(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return quiver_worker(ctx, nargin, t.subplot, t.list, draw_style(t));
+}
+
 } // namespace
 
 const BuiltinRecord kGraphicsLibraryTable[] = {
@@ -169,15 +186,15 @@ const BuiltinRecord kGraphicsLibraryTable[] = {
     {handler_address(pattern_p<line_2d>), 0, 0, "line", 2, 65, 0, 0},
     {handler_address(pattern_p<line_3d>), 0, 0, "line3", 2, 65, 0, 0},
     {handler_address(pattern_p<area>), 0, 0, "area", 1, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "polar", 2, 65, 0, 0},
+    {handler_address(pattern_p<polar>), 0, 0, "polar", 2, 65, 0, 0},
     {handler_address(not_built), 0, 0, "fplot", 1, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "circle", 3, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "activeregion", 3, 65, 0, 0},
+    {handler_address(pattern_p<circle>), 0, 0, "circle", 3, 65, 0, 0},
+    {handler_address(pattern_p<activeregion>), 0, 0, "activeregion", 3, 65, 0, 0},
     {handler_address(pattern_p<contour_2d>), 0, 0, "contour", 1, 4, 0, 0},
     {handler_address(pattern_p<contour_3d>), 0, 0, "contour3", 1, 4, 0, 0},
     {handler_address(pattern_p<bar>), 0, 0, "bar", 1, 65, 0, 0},
     {handler_address(pattern_p<barh>), 0, 0, "barh", 1, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "quiver", 2, 65, 0, 0},
+    {handler_address(pattern_p<quiver>), 0, 0, "quiver", 2, 65, 0, 0},
     {handler_address(not_built), 0, 0, "text", 1, 65, 0, 0},
     {handler_address(not_built), 0, 0, "math", 3, 65, 0, 0},
     {handler_address(not_built), 0, 0, "fontset", 0, 65, 1, 1},

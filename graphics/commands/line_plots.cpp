@@ -50,19 +50,10 @@ int64_t room_for(int64_t count, int64_t each) {
     return count * each;
 }
 
-// The styles read from the style argument, or none (every line takes the
-// base style).
-struct Styles {
-    const PlotStyle* list = nullptr;
-    int32_t count = 0;
-    PlotStyle base{};
+} // namespace
 
-    const PlotStyle& of(int64_t line) const { return count > 0 ? list[line % count] : base; }
-};
-
-// What both workers do first, then the base style.
-int take_common_args(EngineContext* ctx, int* nin, double* id, Styles* styles,
-                     const PlotStyle* default_style) {
+int take_plot_args(EngineContext* ctx, int* nin, double* id, PlotStyles* styles,
+                   const PlotStyle* default_style) {
     if (default_style)
         styles->base = *default_style;
     else
@@ -70,9 +61,7 @@ int take_common_args(EngineContext* ctx, int* nin, double* id, Styles* styles,
     return take_plot_arguments(ctx, nin, id);
 }
 
-// Reads the style argument on top of the stack; it stays there (its
-// scratch holds the styles) until the worker removes its inputs.
-int read_top_style(EngineContext* ctx, Styles* styles) {
+int read_top_style(EngineContext* ctx, PlotStyles* styles) {
     PlotStyle* read = nullptr;
     int32_t k = 0;
     if (int st = read_line_options(ctx, 0, &styles->base, &read, &k)) return st;
@@ -80,6 +69,8 @@ int read_top_style(EngineContext* ctx, Styles* styles) {
     styles->count = k;
     return 0;
 }
+
+namespace {
 
 // A data matrix of plot: a single row serves every line, a single column
 // every point.
@@ -117,7 +108,7 @@ int64_t plot_payload(bool three_d, bool stairs, int64_t m) {
 
 // The records of L lines whose styles cycle through the k styles: lines
 // with the stairs flag are longer in 2-D.
-int64_t plot_room(const Styles& styles, bool three_d, int64_t lines, int64_t m) {
+int64_t plot_room(const PlotStyles& styles, bool three_d, int64_t lines, int64_t m) {
     const int64_t plain = kRecordHeader + plot_payload(three_d, false, m);
     const int64_t stairs = kRecordHeader + plot_payload(three_d, true, m);
     const int32_t k = styles.count > 0 ? styles.count : 1;
@@ -182,8 +173,8 @@ void include_zero_z(SubplotRecord* s) {
 int plot_line_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, bool three_d,
                      const ListView& list, const PlotStyle* default_style) {
     double id = -1;
-    Styles styles;
-    if (int st = take_common_args(ctx, &nin, &id, &styles, default_style)) return st;
+    PlotStyles styles;
+    if (int st = take_plot_args(ctx, &nin, &id, &styles, default_style)) return st;
 
     // The first style-like input, the last or second-to-last one.
     int style_at = -1;
@@ -300,8 +291,8 @@ bool first_line_view(const double* v, const double* c, bool point_form, double* 
 int line_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, bool three_d,
                 const ListView& list, const PlotStyle* default_style) {
     double id = -1;
-    Styles styles;
-    if (int st = take_common_args(ctx, &nin, &id, &styles, default_style)) return st;
+    PlotStyles styles;
+    if (int st = take_plot_args(ctx, &nin, &id, &styles, default_style)) return st;
     if (nin < 2 || nin > 4) return ST_WRONG_TYPE;
     if (nin == 4) {
         if (int st = pop_real_scalar(ctx, &id)) return st;
