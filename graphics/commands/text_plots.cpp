@@ -33,18 +33,6 @@ void put_bytes(double* out, const void* bytes, int64_t length) {
     std::memcpy(out, bytes, size_t(length));
 }
 
-// Writes the header of a record of n payload doubles at the write index
-// and advances it; the payload follows.
-double* append_header(const ListView& list, int32_t opcode, int64_t n) {
-    double* r = list.data + *list.write_index;
-    r[0] = opcode;
-    r[1] = -1;
-    r[2] = -1;
-    r[3] = double(n);
-    *list.write_index += int32_t(kRecordHeader + n);
-    return r + kRecordHeader;
-}
-
 // The justification string on top: at most two of l, r, t, b and c in
 // either case; 46 for anything else.
 int read_justification(EngineContext* ctx, uint32_t* flags) {
