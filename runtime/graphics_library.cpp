@@ -13,6 +13,7 @@
 #include "graphics/commands/polar_plots.h"
 #include "graphics/commands/style_args.h"
 #include "graphics/commands/subplot_settings.h"
+#include "graphics/commands/text_plots.h"
 #include "runtime/graphics_frame.h"
 #include "runtime/layout_builtins.h"
 
@@ -163,6 +164,18 @@ int quiver(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
     return quiver_worker(ctx, nargin, t.subplot, t.list, draw_style(t));
 }
 
+int text(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return text_worker(ctx, nargin, t.subplot, false, t.list);
+}
+
+int math(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return text_worker(ctx, nargin, t.subplot, true, t.list);
+}
+
+int builtin_fontset(EngineContext* ctx, int nargin, int, uintptr_t) {
+    return fontset_worker(ctx, nargin);
+}
+
 } // namespace
 
 const BuiltinRecord kGraphicsLibraryTable[] = {
@@ -195,9 +208,9 @@ const BuiltinRecord kGraphicsLibraryTable[] = {
     {handler_address(pattern_p<bar>), 0, 0, "bar", 1, 65, 0, 0},
     {handler_address(pattern_p<barh>), 0, 0, "barh", 1, 65, 0, 0},
     {handler_address(pattern_p<quiver>), 0, 0, "quiver", 2, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "text", 1, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "math", 3, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "fontset", 0, 65, 1, 1},
+    {handler_address(pattern_p<text>), 0, 0, "text", 1, 65, 0, 0},
+    {handler_address(pattern_p<math>), 0, 0, "math", 3, 65, 0, 0},
+    {handler_address(builtin_fontset), 0, 0, "fontset", 0, 65, 1, 1},
     {handler_address(pattern_p<image>), 0, 0, "image", 1, 65, 0, 0},
     {handler_address(pattern_p<pcolor>), 0, 0, "pcolor", 1, 65, 0, 0},
     {handler_address(pattern_s<colormap>), 0, 0, "colormap", 0, 1, 0, 1},

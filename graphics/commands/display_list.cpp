@@ -33,6 +33,16 @@ bool append_subplot_marker(int32_t* write_index, double* list, int32_t k) {
     return true;
 }
 
+double* append_header(const ListView& list, int32_t opcode, int64_t n) {
+    double* r = list.data + *list.write_index;
+    r[0] = opcode;
+    r[1] = -1;
+    r[2] = -1;
+    r[3] = double(n);
+    *list.write_index += int32_t(kRecordHeader + n);
+    return r + kRecordHeader;
+}
+
 namespace {
 
 // Byte i of a double slot, in memory order (little-endian lists).

@@ -48,6 +48,11 @@ bool append_subplot_marker(int32_t* write_index, double* list, int32_t k);
 // written.
 void pack_plot_style(const PlotStyle& style, int32_t record, double* list, bool short_form);
 
+// Writes the header of a record of n payload doubles that is never picked
+// (id -1, index -1) at the write index and advances it past the payload,
+// which the caller fills; the caller has checked the room.
+double* append_header(const ListView& list, int32_t opcode, int64_t n);
+
 // The start a writer needs: on an empty list the subplot-start record of
 // subplot 0 (10001 when the capacity is below 5), after which `fresh` is
 // true and the caller resets the subplot's limits. `need` is the room of

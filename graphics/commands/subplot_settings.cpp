@@ -103,18 +103,6 @@ int begin_record(SubplotRecord* s, const ListView& list, int64_t need) {
     return 0;
 }
 
-// Writes the header of a record of n payload doubles at the write index
-// and advances it; the payload follows.
-double* append_header(const ListView& list, int32_t opcode, int64_t n) {
-    double* r = list.data + *list.write_index;
-    r[0] = opcode;
-    r[1] = -1;
-    r[2] = -1;
-    r[3] = double(n);
-    *list.write_index += int32_t(kRecordHeader + n);
-    return r + kRecordHeader;
-}
-
 // Room for the one value a call leaves, asked for before it changes
 // anything, so that a growth status lets it run again from the start.
 int room_for_result(EngineContext* ctx) {
