@@ -11,6 +11,7 @@
 #include "graphics/commands/line_plots.h"
 #include "graphics/commands/style_args.h"
 #include "graphics/commands/subplot_settings.h"
+#include "graphics/commands/text_plots.h"
 #include "runtime/graphics_frame.h"
 #include "runtime/layout_builtins.h"
 
@@ -133,6 +134,18 @@ int contour_3d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
     return contour_lines(ctx, nargin, t.subplot, true, t.list, draw_style(t));
 }
 
+int text(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return text_worker(ctx, nargin, t.subplot, false, t.list);
+}
+
+int math(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return text_worker(ctx, nargin, t.subplot, true, t.list);
+}
+
+int builtin_fontset(EngineContext* ctx, int nargin, int, uintptr_t) {
+    return fontset_worker(ctx, nargin);
+}
+
 } // namespace
 
 const BuiltinRecord kGraphicsLibraryTable[] = {
@@ -165,9 +178,9 @@ const BuiltinRecord kGraphicsLibraryTable[] = {
     {handler_address(not_built), 0, 0, "bar", 1, 65, 0, 0},
     {handler_address(not_built), 0, 0, "barh", 1, 65, 0, 0},
     {handler_address(not_built), 0, 0, "quiver", 2, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "text", 1, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "math", 3, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "fontset", 0, 65, 1, 1},
+    {handler_address(pattern_p<text>), 0, 0, "text", 1, 65, 0, 0},
+    {handler_address(pattern_p<math>), 0, 0, "math", 3, 65, 0, 0},
+    {handler_address(builtin_fontset), 0, 0, "fontset", 0, 65, 1, 1},
     {handler_address(pattern_p<image>), 0, 0, "image", 1, 65, 0, 0},
     {handler_address(pattern_p<pcolor>), 0, 0, "pcolor", 1, 65, 0, 0},
     {handler_address(pattern_s<colormap>), 0, 0, "colormap", 0, 1, 0, 1},
