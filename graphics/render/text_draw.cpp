@@ -67,7 +67,8 @@ int draw_rich_text(double* work, int32_t work_size, const char* text, int32_t le
                    void* context, double x, double y) {
     if (ops == nullptr) return 0;
     int st = 0;
-    if (math) {
+    // Without draw_text nothing is drawn, not even a formula's rules.
+    if (ops->draw_text != nullptr && math) {
         const bool markup = is_markup(text, length);
         double* rest = nullptr;
         int32_t rest_size = 0;

@@ -336,6 +336,15 @@ TEST(MathText, RichTextOptions) {
     const std::string plain = rich("a<b", work, true, &st);
     EXPECT_NE(plain.find("\"a<b\""), std::string::npos) << plain;
     EXPECT_NE(plain.find("font \"Times\""), std::string::npos) << plain;
+    // A host without draw_text gets no label, not even a fraction's bar.
+    {
+        DrawingRecorder rec;
+        rec.ops().draw_text = nullptr;
+        EXPECT_EQ(draw_rich_text(work.data(), 8192, "$\\frac{a}{b}$", 13, 1, nullptr, true,
+                                 &rec.ops(), rec.context(), 10, 20),
+                  0);
+        EXPECT_EQ(rec.transcript(), "");
+    }
 
     DrawingRecorder rec;
     SubplotRecord s = laid_out_subplot(0, 1, 0, 1);
