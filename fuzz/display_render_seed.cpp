@@ -156,6 +156,21 @@ int main(int argc, char** argv) {
     moved.legend_pos[1] = 200;
     moved.options |= 0xc00000;
 
+    // Texts, formulas, a text box and tab stops, whole and with counts
+    // that run past their records; the math option lays out every text.
+    List texts;
+    texts.record(77, {0}).text(57, {5}, "title").text(73, {0, 2, 20, 40, 3}, "a\tb");
+    texts.text(58, {1, 1, 0, 6, 3}, "abc").text(60, {1, 2, 3, 0, 1}, "p");
+    texts.text(59, {5, 5, 0, 1, 12, double(0xff0000ffu), 1, 48},
+               "<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>");
+    texts.text(61, {2, 2, 1, 8, 0, 0, 0, 23}, "<math><mi>x</mi></math>");
+    texts.text(59, {5, 5, 0, 0, 0, 0, 0, 900}, "<math><mi>y</mi></math>");
+    texts.text(57, {400}, "box").text(73, {0, 90, 1, 2}, "");
+    texts.record(59, {5, 5, 0, 0, 12, 0, 0});
+    SubplotRecord math = s;
+    math.options |= 0x2000000;
+    subplot_set_title(&math, "$\\sqrt{x}$", -1);
+
     SubplotRecord title_only = s;
     subplot_set_title(&title_only, "Title", -1);
     title_only.layout_flags = 2;
@@ -178,5 +193,8 @@ int main(int argc, char** argv) {
     ok = write_seed_file(folder + "/polar_frame", input(polar_frame, 64, 1, settings)) && ok;
     ok = write_seed_file(folder + "/legend_moved", input(moved, 64, 2, settings)) && ok;
     ok = write_seed_file(folder + "/legend_empty_table", input(moved, 64, 4, settings)) && ok;
+    ok = write_seed_file(folder + "/texts", input(s, 4095, 0, texts)) && ok;
+    ok = write_seed_file(folder + "/texts_math", input(math, 4095, 0, texts)) && ok;
+    ok = write_seed_file(folder + "/texts_short_scratch", input(math, 300, 0, texts)) && ok;
     return ok ? 0 : 1;
 }

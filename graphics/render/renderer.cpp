@@ -15,6 +15,7 @@
 #include "graphics/render/legend.h"
 #include "graphics/render/line_records.h"
 #include "graphics/render/markers.h"
+#include "graphics/render/math_text.h"
 #include "graphics/render/scales.h"
 #include "graphics/render/text_draw.h"
 
@@ -334,6 +335,26 @@ void draw_text_record(Pass& p, const ListRecord& r) {
                      nullptr, p.context);
 }
 
+// Formula at a point: x, y, z, alignment, size, colour, debug flag,
+// length, then the MathML. A colour of 0 is none: the formula is black.
+void draw_math_record(Pass& p, const ListRecord& r) {
+    int32_t length = 0;
+    if (!payload_text_length(r, 7, &length)) return;
+    double x = 0.0, y = 0.0;
+    transform_points(p.s, &r.payload[0], &r.payload[1], nullptr, 1, &x, &y, nullptr);
+    if (!finite2(x, y)) return;
+    int32_t align = 0;
+    if (!double_is_i32(r.payload[3], &align)) align = 0;
+    const double size = std::isfinite(r.payload[4]) ? r.payload[4] : 0.0;
+    uint32_t colour = 0;
+    if (!double_is_u32(r.payload[5], &colour)) colour = 0;
+    const int st =
+        draw_math(p.in->scratch, p.in->scratch_length, p.ops, p.context, payload_text(r, 8), length,
+                  false, uint32_t(align) & (kAlignStart | kAlignEnd | kAlignTop | kAlignBottom),
+                  colour != 0 ? &colour : nullptr, r.payload[6] != 0, size, x, y);
+    if (st != 0) p.status = st;
+}
+
 void read_tick_format(Pass& p, const ListRecord& r) {
     int32_t axis = 0, length = 0;
     if (!payload_count(r, 0, &axis) || axis > 2 || !payload_text_length(r, 1, &length)) return;
@@ -432,6 +453,10 @@ void draw_record(Pass& p, const ListRecord& r) {
         break;
     case kOpText:
         if (drawing) draw_text_record(p, r);
+        break;
+    case kOpMath:
+    case kOpMath3:
+        if (drawing) draw_math_record(p, r);
         break;
     case kOpImage:
     case kOpImageRgb:
@@ -627,6 +652,10 @@ int64_t display_list_scratch_need(const double* list, int32_t length) {
             break;
         case kOpText:
             need = std::max<int64_t>(need, 3);
+            break;
+        case kOpMath:
+        case kOpMath3:
+            if (payload_count(r, 7, &m)) need = std::max(need, math_scratch_need(m));
             break;
         case kOpImage:
         case kOpImageRgb:

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "graphics/render/math_text.h"
+
 namespace {
 
 // The name up to its NUL within the 32 bytes, null when empty.
@@ -36,20 +38,73 @@ void restore_default_font(const DrawingOps* ops, void* context) {
         ops->select_font(nullptr, 0.0, 0, nullptr, context);
 }
 
-void draw_rich_text(double*, int32_t, const char* text, int32_t length, uint32_t align,
-                    const FontSpec* font, bool, const DrawingOps* ops, void* context, double x,
-                    double y) {
-    if (ops == nullptr) return;
-    if (ops->draw_text != nullptr) {
+namespace {
+
+// A text the MathML layout takes as markup rather than as one plain run.
+bool is_markup(const char* text, int32_t length) {
+    return length >= 1 && (text[0] == '$' || text[0] == '<');
+}
+
+// The formula to lay out and the work area left for its layout: a TeX text
+// is converted into the work area first. 0, 10001, or -1 when the TeX
+// cannot be converted.
+int formula_text(double* work, int32_t work_size, const char** text, int32_t* length, double** rest,
+                 int32_t* rest_size) {
+    *rest = work;
+    *rest_size = work_size;
+    if (*length < 1 || (*text)[0] != '$') return 0;
+    return math_from_tex(work, work_size, *text, *length, text, length, rest, rest_size);
+}
+
+double font_size_or_current(const FontSpec* font) {
+    return font != nullptr ? font->size : -1.0;
+}
+
+} // namespace
+
+int draw_rich_text(double* work, int32_t work_size, const char* text, int32_t length,
+                   uint32_t align, const FontSpec* font, bool math, const DrawingOps* ops,
+                   void* context, double x, double y) {
+    if (ops == nullptr) return 0;
+    int st = 0;
+    // Without draw_text nothing is drawn, not even a formula's rules.
+    if (ops->draw_text != nullptr && math) {
+        const bool markup = is_markup(text, length);
+        double* rest = nullptr;
+        int32_t rest_size = 0;
+        st = formula_text(work, work_size, &text, &length, &rest, &rest_size);
+        if (st == 0)
+            st = draw_math(rest, rest_size, ops, context, text, length, !markup, align, nullptr,
+                           false, font_size_or_current(font), x, y);
+        if (st < 0) st = 0;
+    } else if (ops->draw_text != nullptr) {
         if (font != nullptr) select_font_spec(ops, *font, context);
         ops->draw_text(x, y, text, length, align, nullptr, context);
     }
     if (font != nullptr) restore_default_font(ops, context);
+    return st;
 }
 
-double measure_label(double*, int32_t, const char* text, int32_t length, const FontSpec* font, bool,
-                     bool horizontal, const SubplotRecord* s, const DrawingOps* ops,
-                     void* context) {
+double measure_label(double* work, int32_t work_size, const char* text, int32_t length,
+                     const FontSpec* font, bool math, bool horizontal, const SubplotRecord* s,
+                     const DrawingOps* ops, void* context) {
+    if (math && ops != nullptr) {
+        const bool markup = is_markup(text, length);
+        double* rest = nullptr;
+        int32_t rest_size = 0;
+        double width = 0.0, height = 0.0;
+        if (formula_text(work, work_size, &text, &length, &rest, &rest_size) == 0)
+            measure_math(rest, rest_size, ops, context, text, length, !markup,
+                         font_size_or_current(font), &width, &height);
+        if (!horizontal && height > 0) {
+            double zero_width = 0.0, zero_height = 0.0;
+            measure_math(work, work_size, ops, context, "0", 1, true, font_size_or_current(font),
+                         &zero_width, &zero_height);
+            height += zero_height / 2;
+        }
+        if (font != nullptr) restore_default_font(ops, context);
+        return horizontal ? width : height;
+    }
     if (ops == nullptr || ops->measure_text == nullptr) {
         if (horizontal) return s->plot_rect[0] - s->outer_rect[0] + s->tick_char_width;
         return std::fabs(s->plot_rect[2] - s->outer_rect[2]);

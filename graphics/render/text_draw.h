@@ -1,8 +1,8 @@
 // Text in figures: fonts selected from the figure settings' FontSpecs, and
-// the two entries painters draw and measure labels with. Texts are drawn
-// plainly for now; formulas (a text beginning with '$' or '<' under the
-// mathematical-text option) come with the formula layout and replace the
-// bodies of draw_rich_text and measure_label.
+// the two entries painters draw and measure labels with. Under the
+// mathematical-text option a text beginning with '$' is TeX, one beginning
+// with '<' MathML, and any other is laid out as plain text by the formula
+// layout, so that it matches the formulas around it.
 #pragma once
 
 #include <cstdint>
@@ -21,13 +21,17 @@ void select_figure_font(const DrawingOps* ops, const FontSpec& figfont, void* co
 void restore_default_font(const DrawingOps* ops, void* context);
 
 // One text at (x, y) with the alignment bits, in the font given (or the
-// current one), then the default font again when a font was given.
-void draw_rich_text(double* work, int32_t work_size, const char* text, int32_t length,
-                    uint32_t align, const FontSpec* font, bool math, const DrawingOps* ops,
-                    void* context, double x, double y);
+// current one), then the default font again when a font was given. With
+// `math` the text is a formula in the font's size, laid out in the work
+// area (doubles): 0, or 10001 when that is too small; TeX that cannot be
+// converted is not drawn.
+int draw_rich_text(double* work, int32_t work_size, const char* text, int32_t length,
+                   uint32_t align, const FontSpec* font, bool math, const DrawingOps* ops,
+                   void* context, double x, double y);
 // The room a label takes: horizontally the tick character width plus its
 // width, vertically its line height. Without measure_text, the subplot's
-// margins stand in.
+// margins stand in. A formula (`math`) takes its width, or its height plus
+// half that of "0"; one that cannot be laid out takes 0.
 double measure_label(double* work, int32_t work_size, const char* text, int32_t length,
                      const FontSpec* font, bool math, bool horizontal, const SubplotRecord* s,
                      const DrawingOps* ops, void* context);

@@ -486,10 +486,12 @@ TEST(Title, TitleFontThenTheFigureFontAgain) {
         {"without settings", nullptr, 0},
         {"with mathematical text", &kDefaultFigureSettings, 0x2000000},
     };
+    // A mathematical title is laid out in the scratch.
+    std::vector<double> scratch(4096);
     for (const Case& k : cases) {
         s.options |= k.options;
         DrawingRecorder q;
-        draw_title(&s, k.settings, nullptr, 0, &q.ops(), q.context());
+        draw_title(&s, k.settings, scratch.data(), int32_t(scratch.size()), &q.ops(), q.context());
         EXPECT_EQ(words(texts(q.transcript())), strings({"Step"})) << k.what;
         for (const std::string& line : lines(q.transcript(), "font"))
             EXPECT_NE(line, "font - 0 64 -") << k.what;
