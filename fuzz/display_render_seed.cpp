@@ -2,8 +2,9 @@
 // given: lists that ozm-app wrote for plot and line, and hand-built ones
 // with every record the renderer reads itself (images and colour cells
 // included), over a subplot laid out at 640 x 480, a title-only one, a 3-D
-// one, and ones with grids, a scale overview, a polar frame and a dragged
-// legend.
+// one, ones with grids, a scale overview, a polar frame and a dragged
+// legend, and text boxes over a plot and in a stack of controls that
+// scrolls.
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -170,6 +171,21 @@ int main(int argc, char** argv) {
     SubplotRecord math = s;
     math.options |= 0x2000000;
     subplot_set_title(&math, "$\\sqrt{x}$", -1);
+    // Text boxes in tab-stop columns (a wide field among them), with a font
+    // record's colour; in a subplot of controls alone the tall stack
+    // scrolls.
+    List controls;
+    controls.record(77, {0}).text(73, {2, 0, 0, 8}, "xx\t\bxxx\t");
+    controls.text(75, {0, 0, double(0xff0000ffu)}, "").text(57, {6}, "a\tb\nc\n").record(76, {});
+    const char* tall = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n17\n18\n19\n20";
+    controls.text(57, {double(std::strlen(tall))}, tall);
+    controls.record(77, {1}).text(57, {3}, "v\tw").record(74, {1});
+    SubplotRecord stack = s;
+    stack.scale_valid = 0;
+    stack.limit_state[1] = 0;
+    SubplotRecord scrolled = stack;
+    scrolled.limit_state[1] = 2;
+    scrolled.offset_y = 30;
 
     SubplotRecord title_only = s;
     subplot_set_title(&title_only, "Title", -1);
@@ -196,5 +212,10 @@ int main(int argc, char** argv) {
     ok = write_seed_file(folder + "/texts", input(s, 4095, 0, texts)) && ok;
     ok = write_seed_file(folder + "/texts_math", input(math, 4095, 0, texts)) && ok;
     ok = write_seed_file(folder + "/texts_short_scratch", input(math, 300, 0, texts)) && ok;
+    ok = write_seed_file(folder + "/text_boxes", input(s, 64, 0, controls)) && ok;
+    ok = write_seed_file(folder + "/text_boxes_math", input(math, 64, 0, controls)) && ok;
+    ok = write_seed_file(folder + "/control_stack", input(stack, 64, 0, controls)) && ok;
+    ok = write_seed_file(folder + "/control_stack_up", input(scrolled, 64, 2, controls)) && ok;
+    ok = write_seed_file(folder + "/control_stack_bare", input(stack, 64, 4, controls)) && ok;
     return ok ? 0 : 1;
 }

@@ -10,12 +10,14 @@
 #include "engine/builtin.h"
 #include "graphics/commands/display_list.h"
 #include "graphics/render/axes.h"
+#include "graphics/render/control_rows.h"
 #include "graphics/render/grids.h"
 #include "graphics/render/images.h"
 #include "graphics/render/legend.h"
 #include "graphics/render/line_records.h"
 #include "graphics/render/markers.h"
 #include "graphics/render/math_text.h"
+#include "graphics/render/record_payload.h"
 #include "graphics/render/scales.h"
 #include "graphics/render/text_draw.h"
 
@@ -44,11 +46,8 @@ struct Pass {
     bool title_only;
     bool framed;
     bool is_3d;
-    double em;
     ColorWord background;
-    double control_height; // the stack of text boxes and controls
-    int32_t columns;
-    bool vertical_controls;
+    ControlRows rows; // the stack of text boxes and controls
     int32_t colormap_count;
     const double* colormap; // the colours after the count
     bool has_light;
@@ -87,26 +86,6 @@ private:
     int32_t end_;
 };
 
-// A whole count >= 0 at payload position `at` of the record.
-bool payload_count(const ListRecord& r, int32_t at, int32_t* count) {
-    return at >= 0 && at < r.n && double_is_i32(r.payload[at], count) && *count >= 0;
-}
-
-// The doubles of the record after payload position `at`.
-int64_t doubles_after(const ListRecord& r, int32_t at) {
-    return int64_t(r.n) - at - 1;
-}
-
-// Bytes packed 8 per double from payload position `at`.
-const char* payload_text(const ListRecord& r, int32_t at) {
-    return reinterpret_cast<const char*>(r.payload + at);
-}
-
-// A text length at `at` whose bytes fit in the doubles after it.
-bool payload_text_length(const ListRecord& r, int32_t at, int32_t* length) {
-    return payload_count(r, at, length) && int64_t(*length) <= 8 * doubles_after(r, at);
-}
-
 bool finite2(double x, double y) {
     return std::isfinite(x) && std::isfinite(y);
 }
@@ -132,21 +111,8 @@ const PlotStyle& frame_style(const Pass& p) {
     return p.settings->styles[p.in->highlight ? kHilightStyle : kFrameStyle];
 }
 
-// The em unit of the control layout: a tenth of the line height of "M" in
-// the control font. The figure font is made current again after, so that
-// text records before any font record are drawn in it.
-void measure_em(Pass& p) {
-    p.em = 1.0;
-    if (p.ops->measure_text == nullptr) return;
-    select_font_spec(p.ops, p.settings->fonts[kControlFont], p.context);
-    double height = 0.0;
-    p.ops->measure_text("M", 1, nullptr, &height, nullptr, nullptr, p.context);
-    p.em = height / 10.0;
-    select_figure_font(p.ops, p.settings->fonts[kFigFont], p.context);
-}
-
-// Layout records read before the loop: the colour map, the light and the
-// control orientation.
+// Layout records read before the loop: the colour map, the light, and the
+// size and orientation of the control stack.
 void prescan(Pass& p, int32_t start) {
     SectionWalk walk(p.in->list, p.in->length, start);
     ListRecord r;
@@ -164,13 +130,12 @@ void prescan(Pass& p, int32_t start) {
             p.light = r;
             p.has_light = true;
             break;
-        case kOpVertControls:
-            if (r.n >= 1) p.vertical_controls = r.payload[0] != 0;
-            break;
         default:
+            control_rows_prescan(&p.rows, r);
             break;
         }
     }
+    control_rows_end_prescan(&p.rows);
 }
 
 // The closed rectangle through its corners from (x0, y0) towards (x1, y0).
@@ -178,14 +143,6 @@ void fill_rect(const Pass& p, double x0, double x1, double y0, double y1, const 
     const double x[5] = {x0, x1, x1, x0, x0};
     const double y[5] = {y0, y0, y1, y1, y0};
     p.ops->draw_polyline(x, y, 5, &style, p.context);
-}
-
-// The byte after the six margins: controls stay at the top of the plot
-// rectangle instead of being centred.
-bool fixed_control_position(const FigureSettings& fs) {
-    uint8_t fixed = 0;
-    std::memcpy(&fixed, &fs.plot_margins[6], 1);
-    return fixed != 0;
 }
 
 // Under the data: the plot background when framed, else the band of the
@@ -197,7 +154,7 @@ void draw_background(const Pass& p) {
         fill_rect(p, r[0], r[1], r[2], r[3], p.settings->styles[kPlotbgStyle]);
         return;
     }
-    const double h = p.control_height;
+    const double h = p.rows.height;
     if (h == 0) return;
     const PlotStyle& band = p.settings->styles[kControlbgStyle];
     const double y0 = r[2], y1 = r[3];
@@ -472,6 +429,12 @@ void draw_record(Pass& p, const ListRecord& r) {
     case kOpLegend:
         if (!p.title_only && (p.s->options & kOptionLegend)) draw_legend_record(p, r);
         break;
+    case kOpTextBox:
+        if (!p.title_only) draw_text_box(&p.rows, r, p.font_style, p.font_colour);
+        break;
+    case kOpTabs:
+        read_tab_stops(&p.rows, r, p.in->list + r.position + kRecordHeader);
+        break;
     case kOpTickFormat:
         read_tick_format(p, r);
         break;
@@ -519,7 +482,7 @@ void draw_axes_over_data(Pass& p, int32_t start) {
 // "..." above and below a control stack that scrolls.
 void draw_overflow_marks(const Pass& p) {
     const SubplotRecord* s = p.s;
-    if (p.control_height == 0 || s->scale_valid != 0 || s->limit_state[1] == 0 ||
+    if (p.rows.height == 0 || s->scale_valid != 0 || s->limit_state[1] == 0 ||
         p.ops->draw_text == nullptr)
         return;
     const double* r = s->plot_rect;
@@ -545,7 +508,6 @@ bool render_display_list(const RenderInput& in, int32_t* position, int* status) 
     p.settings = in.settings != nullptr ? in.settings : &kDefaultFigureSettings;
     p.framed = p.s->scale_valid != 0 && (p.s->options & kOptionFrame) != 0;
     p.is_3d = p.s->is_3d != 0;
-    p.columns = 1;
     p.font_colour = kOpaqueBlack;
 
     // A subplot with no room for its plot rectangle shows only its title.
@@ -557,7 +519,7 @@ bool render_display_list(const RenderInput& in, int32_t* position, int* status) 
         p.title_only = true;
     }
     if (p.s->relayout) relayout_subplot(p.s, p.settings, p.ops, p.context);
-    measure_em(p);
+    control_rows_begin(&p.rows, p.ops, p.context, p.s, p.settings, in.scratch, in.scratch_length);
     p.background = p.settings->styles[p.framed ? kPlotbgStyle : kControlbgStyle].fill_color;
     prescan(p, start);
     const double* pr = p.s->plot_rect;

@@ -1,0 +1,82 @@
+// Text boxes and control rows: a stack of rows in a subplot, measured by
+// the renderer's pre-scan and laid out in list order from a running
+// position that starts at the first row, in columns that tab stops may set.
+// A stack taller than the plot rectangle scrolls in a subplot without a
+// plot: its scroll state lives in fields that otherwise hold the plot's
+// limits and mapping, so a plotted subplot's stack is centred and those
+// fields are left alone.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/commands/display_list.h"
+#include "graphics/commands/figure_settings.h"
+#include "graphics/render/control_theme.h"
+#include "graphics/render/drawing_ops.h"
+#include "graphics/render/subplot_record.h"
+
+// The x of column k of C between the plot's left and right edges: equal
+// columns when they are wider than 80 units, else 80 units each; with T
+// tab stops the stops' positions, the last step repeated beyond them.
+double column_x(int32_t columns, int32_t k, double left, double right, int32_t stop_count,
+                const double* stops);
+
+// The setting that keeps the stack at the top of the plot rectangle
+// instead of centring it.
+bool fixed_control_position(const FigureSettings& settings);
+
+// The first row position of a stack `height` high: at the top edge when
+// fixed; else centred, and, when the subplot has no plot (scale_valid 0)
+// and the stack is taller, scrolled by the offset the mouse runners move
+// between 0 and limit_max (limit state 2 while it scrolls, 0 when it fits).
+// Vertical controls stack along x.
+double control_stack_start(bool fixed, double height, SubplotRecord* s, bool vertical);
+
+// What one renderer call keeps of the stack.
+struct ControlRows {
+    const DrawingOps* ops;
+    void* context;
+    SubplotRecord* s;
+    const FigureSettings* settings;
+    double* scratch;
+    int32_t scratch_length;
+    double em;          // a tenth of the line height of "M" in the control font
+    double line_height; // of "M" in the control font; 10 without measure_text
+    bool measured;      // scale and metrics, taken at the first row
+    ControlScale scale;
+    ControlMetrics metrics;
+    // From the pre-scan: the stack's height H and column count C; rows
+    // along y count only without vertical controls.
+    bool vertical;
+    double row_height;
+    int32_t row_columns;
+    double height;
+    int32_t columns;
+    // The running position P and the tab stops of the last tabs record.
+    bool started;
+    double position;
+    int32_t stop_count;
+    const double* stops;
+};
+
+// Starts a call: measures the em unit in the control font, then selects
+// the figure font again so that text before any font record is drawn in
+// it.
+void control_rows_begin(ControlRows* rows, const DrawingOps* ops, void* context, SubplotRecord* s,
+                        const FigureSettings* settings, double* scratch, int32_t scratch_length);
+// The pre-scan: the size of one record's rows, then the stack's H and C.
+void control_rows_prescan(ControlRows* rows, const ListRecord& r);
+void control_rows_end_prescan(ControlRows* rows);
+
+// A text box (57): its lines one row each, cut into cells at tabs, drawn
+// at the running position, which advances past them. font_style and
+// font_colour are those of the last font record.
+void draw_text_box(ControlRows* rows, const ListRecord& r, int32_t font_style,
+                   ColorWord font_colour);
+// One cell of text at (x, y): typeset under the subplot's mathematical-text
+// option, else a control label.
+void draw_control_text(const ControlRows& rows, double x, double y, const char* text,
+                       int32_t length, int32_t font_style, ColorWord font_colour);
+// A tabs record (73) at `payload`: its T stops become the cumulative
+// widths of the text's fields, written back, and serve the rows after it.
+void read_tab_stops(ControlRows* rows, const ListRecord& r, double* payload);
