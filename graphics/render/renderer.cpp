@@ -138,6 +138,21 @@ void prescan(Pass& p, int32_t start) {
     control_rows_end_prescan(&p.rows);
 }
 
+// Under the mathematical-text option the title, the labels, the tick
+// labels, the legend and the text boxes are typeset with the scratch as
+// work area, and their painters draw nothing without room: the paint then
+// answers 10001, so that the scratch grows and every text is drawn.
+void check_math_room(Pass& p, int32_t start) {
+    int64_t longest = sizeof p.s->title;
+    SectionWalk walk(p.in->list, p.in->length, start);
+    ListRecord r;
+    while (walk.next(&r))
+        if (r.opcode == kOpTextBox || r.opcode == kOpLegend)
+            longest = std::max<int64_t>(longest, 8 * int64_t(r.n));
+    const int32_t length = int32_t(std::min<int64_t>(longest, INT32_MAX));
+    if (p.in->scratch_length < math_scratch_need(length)) p.status = kPlotOverflow;
+}
+
 // The closed rectangle through its corners from (x0, y0) towards (x1, y0).
 void fill_rect(const Pass& p, double x0, double x1, double y0, double y1, const PlotStyle& style) {
     const double x[5] = {x0, x1, x1, x0, x0};
@@ -522,6 +537,7 @@ bool render_display_list(const RenderInput& in, int32_t* position, int* status) 
     control_rows_begin(&p.rows, p.ops, p.context, p.s, p.settings, in.scratch, in.scratch_length);
     p.background = p.settings->styles[p.framed ? kPlotbgStyle : kControlbgStyle].fill_color;
     prescan(p, start);
+    if (p.s->options & kOptionMathText) check_math_room(p, start);
     const double* pr = p.s->plot_rect;
     const double pull_in = 100.0 * (std::fabs(pr[1] - pr[0]) + std::fabs(pr[3] - pr[2]));
     p.painter = {p.ops, p.context, p.s, in.scratch, in.scratch_length, pull_in};

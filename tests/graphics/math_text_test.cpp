@@ -458,6 +458,19 @@ TEST_F(MathRecords, RoomRule) {
     EXPECT_EQ(transcript_lines(all, "polyline").size(), 2u); // the bars
 }
 
+// Under the mathematical-text option the title is typeset too: a scratch
+// too small for it answers 10001, so that the paint runs again with more.
+TEST_F(MathRecords, MathOptionTitleAsksForRoom) {
+    s.options |= kOptionMathText;
+    subplot_set_title(&s, "$x^2$", -1);
+    List list;
+    list.record(kOpSubplotStart, {0});
+    render(list, 64);
+    EXPECT_EQ(status, kPlotOverflow);
+    render(list, 1 << 14);
+    EXPECT_EQ(status, 0);
+}
+
 // Restored records whose text length runs past their n are skipped.
 TEST_F(MathRecords, LengthPastTheRecordIsSkipped) {
     for (int32_t opcode : {kOpMath, kOpMath3}) {
