@@ -1,6 +1,6 @@
-// Zoom, pan, synchronisation and the overview drag. The y axis they work on
-// is always the main one: its limits are what they change, so its mapping
-// is what they read, whatever alt_current a draw left behind.
+// Zoom, pan, synchronisation and the overview drag. The zooms and the
+// overview change the main y axis, so they read its mapping whatever
+// alt_current a draw left behind; the alternate axis follows a pan alone.
 #include "graphics/render/zoom.h"
 
 #include <cmath>

@@ -278,13 +278,17 @@ TEST(Overview, EqualAspectDragsKeepTheAspect) {
         EXPECT_NEAR(h / w, 0.5, 1e-12) << part;
         EXPECT_NE(w, 4) << part;
         // Dragging one edge keeps the centre line across it.
-        if (part == 1 || part == 2)
+        if (part == 1 || part == 2) {
             EXPECT_NEAR(s.overview_y[0] + s.overview_y[1], 4, 1e-12) << part;
-        if (part == 4 || part == 8)
+        }
+        if (part == 4 || part == 8) {
             EXPECT_NEAR(s.overview_x[0] + s.overview_x[1], 8, 1e-12) << part;
+        }
         // A corner moves along the diagonal: the opposite one stays.
-        if (part == 10) EXPECT_EQ(s.overview_x[0], 2);
-        if (part == 10) EXPECT_EQ(s.overview_y[0], 1);
+        if (part == 10) {
+            EXPECT_EQ(s.overview_x[0], 2);
+            EXPECT_EQ(s.overview_y[0], 1);
+        }
     }
 }
 
