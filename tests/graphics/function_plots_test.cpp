@@ -119,7 +119,9 @@ TEST_F(FunctionPlots, RoomAtEveryCapacityShortOfTheRecord) {
         EXPECT_EQ(l.x.back(), 5);
         for (size_t j = 0; j < l.x.size(); ++j) {
             EXPECT_EQ(l.y[j], 2 * l.x[j] + 1);
-            if (j > 0) EXPECT_NEAR(l.x[j] - l.x[j - 1], 0.1, 1e-12);
+            if (j > 0) {
+                EXPECT_NEAR(l.x[j] - l.x[j - 1], 0.1, 1e-12);
+            }
         }
     }
 }
