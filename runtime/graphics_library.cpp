@@ -8,6 +8,7 @@
 #include "graphics/commands/area_bars.h"
 #include "graphics/commands/contours.h"
 #include "graphics/commands/figure_style.h"
+#include "graphics/commands/function_plots.h"
 #include "graphics/commands/images.h"
 #include "graphics/commands/line_plots.h"
 #include "graphics/commands/polar_plots.h"
@@ -140,6 +141,13 @@ int barh(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
     return bar_worker(ctx, true, nargin, t.subplot, t.list);
 }
 
+// fplot is called again each time f returns; the list's place tells it
+// whether f wrote to the list meanwhile.
+int fplot(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    const ListPlace place{t.block->list_instance, t.block->list_base};
+    return fplot_worker(ctx, nargin, t.subplot, t.list, place, draw_style(t));
+}
+
 int contour_2d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
     return contour_lines(ctx, nargin, t.subplot, false, t.list, draw_style(t));
 }
@@ -200,7 +208,7 @@ const BuiltinRecord kGraphicsLibraryTable[] = {
     {handler_address(pattern_p<line_3d>), 0, 0, "line3", 2, 65, 0, 0},
     {handler_address(pattern_p<area>), 0, 0, "area", 1, 65, 0, 0},
     {handler_address(pattern_p<polar>), 0, 0, "polar", 2, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "fplot", 1, 65, 0, 0},
+    {handler_address(pattern_p<fplot>), 0, 0, "fplot", 1, 65, 0, 0},
     {handler_address(pattern_p<circle>), 0, 0, "circle", 3, 65, 0, 0},
     {handler_address(pattern_p<activeregion>), 0, 0, "activeregion", 3, 65, 0, 0},
     {handler_address(pattern_p<contour_2d>), 0, 0, "contour", 1, 4, 0, 0},
