@@ -4,6 +4,7 @@
 // instance's other fields.
 #include "runtime/scale_builtins.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/builtin.h"
@@ -130,11 +131,10 @@ int read_properties(EngineContext* ctx, int position, const InstanceRecord* r, i
     return 0;
 }
 
-// One camera row (its values at v, stride `rows` apart) into subplot k of
-// the grid's n: 29 for another subplot, 104 for flags or bytes that are no
-// 32-bit words; nothing changes then.
-int apply_camera_row(InstanceRecord* r, const double* v, int32_t rows) {
-    auto at = [&](int c) { return v[int64_t(c) * rows]; };
+// One camera row into the subplot it names: 29 for one outside the grid,
+// 104 for flags or bytes that are no 32-bit words; nothing changes then.
+int apply_camera_row(InstanceRecord* r, const double* v) {
+    auto at = [&](int c) { return v[c]; };
     const double index = std::trunc(at(0));
     if (!(index >= 0 && index < subplot_grid_count(r))) return ST_INDEX_OUT_OF_RANGE;
     uint32_t flags = 0, orthographic = 0, aspect_auto = 0;
@@ -164,7 +164,7 @@ int apply_cameras(EngineContext* ctx, InstanceRecord* r) {
     if (int64_t(m) * n == 0) return 0;
     if (n != kCameraColumns) return ST_BAD_SIZE;
     for (int32_t row = 0; row < m; ++row)
-        if (int st = apply_camera_row(r, re + row, m)) return st;
+        if (int st = apply_camera_row(r, re + int64_t(row) * kCameraColumns)) return st;
     return 0;
 }
 
@@ -175,15 +175,11 @@ int set_subplotprops(EngineContext* ctx, int nargin, InstanceBlockHeader* block,
     if (int st = read_properties(ctx, nargin - 1, r, &rows, &columns, &p)) return st;
     if (rows == 0) return 0;
     for (int32_t k = 0; k < rows; ++k) {
+        const double* row = p + int64_t(k) * columns;
         uint32_t t = 0;
-        if (!word_of(p[k], &t)) return ST_OUT_OF_RANGE;
-        double limits[4], overview[4];
-        for (int c = 0; c < 4; ++c) {
-            limits[c] = p[int64_t(1 + c) * rows + k];
-            if (columns == kPropOverviewColumns) overview[c] = p[int64_t(5 + c) * rows + k];
-        }
-        set_properties(&r->subplots[k], t, limits,
-                       columns == kPropOverviewColumns ? overview : nullptr);
+        if (!word_of(row[0], &t)) return ST_OUT_OF_RANGE;
+        set_properties(&r->subplots[k], t, row + 1,
+                       columns == kPropOverviewColumns ? row + 5 : nullptr);
     }
     if (nargin == 2)
         if (int st = apply_cameras(ctx, r)) return st;
@@ -211,8 +207,7 @@ int push_properties(EngineContext* ctx, const InstanceRecord* r) {
             v[7] = s.overview_y[0];
             v[8] = s.overview_y[1];
         }
-        for (int c = 0; c < columns; ++c)
-            out[int64_t(c) * n + k] = v[c];
+        std::copy(v, v + columns, out + int64_t(k) * columns);
     }
     return 0;
 }
@@ -249,8 +244,7 @@ int push_cameras(EngineContext* ctx, const InstanceRecord* r) {
                                           a[0],
                                           a[1],
                                           a[2]};
-        for (int c = 0; c < kCameraColumns; ++c)
-            out[int64_t(c) * rows + row] = v[c];
+        std::copy(v, v + kCameraColumns, out + int64_t(row) * kCameraColumns);
         ++row;
     }
     return 0;
@@ -282,12 +276,13 @@ int set_subplotsync(EngineContext* ctx, InstanceBlockHeader* block, InstanceReco
             set_subplot_sync(id, block, k, 0, kSyncNone);
     }
     for (int32_t k = 0; k < rows; ++k) {
-        const int32_t mode = sync_mode_of_code(v[k]);
-        const double group = v[rows + k];
+        const int32_t mode = sync_mode_of_code(v[kSyncColumns * k]);
+        const double group = v[kSyncColumns * k + 1];
         set_subplot_sync(id, block, k, double_to_int_wrap<int32_t>(group), mode);
         if (mode == kSyncNone) continue;
         for (int32_t j = 0; j < k; ++j) {
-            if (sync_mode_of_code(v[j]) == mode && v[rows + j] == group) {
+            if (sync_mode_of_code(v[kSyncColumns * j]) == mode &&
+                v[kSyncColumns * j + 1] == group) {
                 sync_subplot_scales(id, block, j, k, mode);
                 break;
             }
@@ -307,8 +302,8 @@ int push_sync(EngineContext* ctx, const InstanceRecord* r) {
     double* out = nullptr;
     if (int st = push_matrix(ctx, n, kSyncColumns, &out, nullptr)) return st;
     for (int32_t k = 0; k < n; ++k) {
-        out[k] = sync_code_of_mode(r->subplots[k].sync_mode);
-        out[n + k] = r->subplots[k].sync_group;
+        out[kSyncColumns * k] = sync_code_of_mode(r->subplots[k].sync_mode);
+        out[kSyncColumns * k + 1] = r->subplots[k].sync_group;
     }
     return 0;
 }
@@ -376,6 +371,9 @@ int builtin_scalesync(EngineContext* ctx, int nargin, int nargout, uintptr_t sel
     if (int st = args_check(ctx, nargin, nullptr)) return st;
     int32_t mode = kSyncXY;
     if (int st = read_sync_kind(ctx, nargin, &mode)) return st;
+    // Integer and logical indices are read as doubles.
+    bool changed = false;
+    if (int st = convert_to_float_class(ctx, nargin - 1, false, &changed)) return as_overload(st);
     int ndims = 0;
     int32_t dims[kMaxDims];
     int64_t count = 0;

@@ -109,12 +109,11 @@ int read_colours(EngineContext* ctx, Colours* out) {
     return 0;
 }
 
-// Colour c (0 red, 1 green, 2 blue) of light j; the matrix is stored by
-// columns.
+// Colour k (0 red, 1 green, 2 blue) of light j.
 double light_colour(const Colours& c, int64_t j, int k) {
     if (c.rows == 0) return 1;
     const int64_t row = c.rows == 1 ? 0 : j;
-    return c.v[int64_t(k) * c.rows + row];
+    return c.v[3 * row + k];
 }
 
 // --- Sensors ---------------------------------------------------------------

@@ -80,7 +80,7 @@ TEST(SceneSettings, RecordsAndRefusals) {
          {19, -1, -1, 12, 1, 0, 0, 1, 0, 0, c1, s1, 0, 1, 0, 0}},
         {"a colour row per light",
          lightangle_worker,
-         {row({0, 1}), row({0, 0}), mat(2, 3, {1, 0, 0, 1, 0, 0})},
+         {row({0, 1}), row({0, 0}), mat(2, 3, {1, 0, 0, 0, 1, 0})},
          0,
          {19, -1, -1, 12, 1, 0, 0, 1, 0, 0, c1, s1, 0, 0, 1, 0}},
         {"light straight above",
