@@ -67,6 +67,30 @@ bool word_of(double x, uint32_t* out) {
     return true;
 }
 
+// A real matrix argument; 47 for anything else.
+int read_real_matrix(EngineContext* ctx, int position, int32_t* m, int32_t* n,
+                     const double** values) {
+    double* re = nullptr;
+    double* im = nullptr;
+    if (int st = arg_get_matrix(ctx, position, m, n, &re, &im)) return as_overload(st);
+    if (im != nullptr) return ST_WRONG_ARG_TYPE;
+    *values = re;
+    return 0;
+}
+
+// A real array argument of any shape: its values and their count.
+int read_real_values(EngineContext* ctx, int position, int64_t* count, const double** values) {
+    int ndims = 0;
+    int32_t dims[kMaxDims];
+    double* re = nullptr;
+    double* im = nullptr;
+    if (int st = arg_get_ndarray(ctx, position, &ndims, dims, count, &re, &im))
+        return as_overload(st);
+    if (im != nullptr) return ST_WRONG_ARG_TYPE;
+    *values = re;
+    return 0;
+}
+
 // --- Properties ------------------------------------------------------------
 
 uint32_t properties_word(const SubplotRecord& s) {
@@ -117,17 +141,13 @@ void set_properties(SubplotRecord* s, uint32_t t, const double* limits, const do
 int read_properties(EngineContext* ctx, int position, const InstanceRecord* r, int32_t* rows,
                     int32_t* columns, const double** values) {
     int32_t m = 0, n = 0;
-    double* re = nullptr;
-    double* im = nullptr;
-    if (int st = arg_get_matrix(ctx, position, &m, &n, &re, &im)) return as_overload(st);
-    if (im != nullptr) return ST_WRONG_ARG_TYPE;
+    if (int st = read_real_matrix(ctx, position, &m, &n, values)) return st;
     *rows = 0;
     if (int64_t(m) * n == 0) return 0;
     if ((n != kPropColumns && n != kPropOverviewColumns) || m != subplot_grid_count(r))
         return ST_BAD_SIZE;
     *rows = m;
     *columns = n;
-    *values = re;
     return 0;
 }
 
@@ -157,14 +177,12 @@ int apply_camera_row(InstanceRecord* r, const double* v) {
 
 int apply_cameras(EngineContext* ctx, InstanceRecord* r) {
     int32_t m = 0, n = 0;
-    double* re = nullptr;
-    double* im = nullptr;
-    if (int st = arg_get_matrix(ctx, 0, &m, &n, &re, &im)) return as_overload(st);
-    if (im != nullptr) return ST_WRONG_ARG_TYPE;
+    const double* v = nullptr;
+    if (int st = read_real_matrix(ctx, 0, &m, &n, &v)) return st;
     if (int64_t(m) * n == 0) return 0;
     if (n != kCameraColumns) return ST_BAD_SIZE;
     for (int32_t row = 0; row < m; ++row)
-        if (int st = apply_camera_row(r, re + int64_t(row) * kCameraColumns)) return st;
+        if (int st = apply_camera_row(r, v + int64_t(row) * kCameraColumns)) return st;
     return 0;
 }
 
@@ -374,14 +392,9 @@ int builtin_scalesync(EngineContext* ctx, int nargin, int nargout, uintptr_t sel
     // Integer and logical indices are read as doubles.
     bool changed = false;
     if (int st = convert_to_float_class(ctx, nargin - 1, false, &changed)) return as_overload(st);
-    int ndims = 0;
-    int32_t dims[kMaxDims];
     int64_t count = 0;
-    double* re = nullptr;
-    double* im = nullptr;
-    if (int st = arg_get_ndarray(ctx, nargin - 1, &ndims, dims, &count, &re, &im))
-        return as_overload(st);
-    if (im != nullptr) return ST_WRONG_ARG_TYPE;
+    const double* re = nullptr;
+    if (int st = read_real_values(ctx, nargin - 1, &count, &re)) return st;
     // Every index is checked before any subplot leaves its group.
     const int32_t n = subplot_grid_count(r);
     for (int64_t i = 0; i < count; ++i)
@@ -402,14 +415,9 @@ int builtin_scaleoverview(EngineContext* ctx, int nargin, int nargout, uintptr_t
     if (k < 0 || k >= kSubplotCount || r->subplots[k].is_3d) return ST_BAD_CONTEXT;
     int32_t mode = kSyncXY;
     if (int st = read_sync_kind(ctx, nargin, &mode)) return st;
-    int ndims = 0;
-    int32_t dims[kMaxDims];
     int64_t count = 0;
-    double* re = nullptr;
-    double* im = nullptr;
-    if (int st = arg_get_ndarray(ctx, nargin - 1, &ndims, dims, &count, &re, &im))
-        return as_overload(st);
-    if (im != nullptr) return ST_WRONG_ARG_TYPE;
+    const double* re = nullptr;
+    if (int st = read_real_values(ctx, nargin - 1, &count, &re)) return st;
     if (count != (mode == kSyncXY ? 4 : 2)) return ST_BAD_SIZE;
     double v[4] = {};
     const int at = mode == kSyncY ? 2 : 0;
