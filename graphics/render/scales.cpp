@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "graphics/render/scale_seams.h"
+#include "graphics/render/camera.h"
 
 namespace {
 

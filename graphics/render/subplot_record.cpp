@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/render/scale_seams.h"
+#include "graphics/render/camera.h"
 #include "graphics/render/scales.h"
 
 namespace {
@@ -32,18 +32,9 @@ void clear_contents(SubplotRecord* s) {
     s->scale_flags = 0;
     s->layout_flags = 0;
     s->is_3d = 0;
-    s->camera_flags = 15;
-    const double position[3] = {-3.0, -2.0, 1.0};
-    for (int k = 0; k < 3; ++k) {
-        s->camera_position[k] = position[k];
-        s->camera_target[k] = 0.0;
-        s->camera_up[k] = k == 2 ? 1.0 : 0.0;
-        s->data_aspect[k] = 1.0;
-        s->tick_factor[k] = 1.0;
-    }
-    s->orthographic = 1;
-    s->view_scale = 1.0;
-    s->aspect_auto = 1;
+    camera_defaults(s);
+    for (double& factor : s->tick_factor)
+        factor = 1.0;
     for (int k = 0; k < 4; ++k)
         s->view_row3[k] = k == 3 ? 1.0 : 0.0;
     s->polar = s->alt_selected = s->alt_current = s->alt_axis_shown = 0;

@@ -7,11 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "graphics/render/scales.h"
 #include "runtime/block/app_status.h"
 #include "runtime/figure/figure_layout.h"
 #include "runtime/figure/selection_options.h"
 #include "tests/runtime/instance_fixture.h"
-#include "tests/runtime/scale_recorder.h"
+#include "tests/runtime/subplot_grid.h"
 
 namespace {
 
@@ -76,15 +77,17 @@ struct Gui : ::testing::Test, InstanceFixture {
 
 TEST_F(Gui, ZoomWithoutADrawHandlerDoesNothing) {
     grid(1, 1, 0);
-    sub(0).scale_valid = 1;
-    ScaleRecorder calls(&block, id);
+    scale_set_limits(&sub(0), 0, 10, 0, 10);
     EXPECT_EQ(run_gui_command(13, block, id), 0);
-    EXPECT_TRUE(calls.calls.empty());
+    EXPECT_EQ(sub(0).limit_max[0], 10);
+    EXPECT_EQ(sub(0).zoom_range_set_x, 0);
     EXPECT_EQ(rec()->flags, 0u);
     sub(0).handler_pos[0] = 4;
     EXPECT_EQ(run_gui_command(13, block, id), 0);
-    ASSERT_EQ(calls.calls.size(), 1u);
-    EXPECT_EQ(calls.calls[0].call, ScaleCall::ZoomToRect);
+    EXPECT_EQ(sub(0).limit_min[0], 2.5);
+    EXPECT_EQ(sub(0).limit_max[0], 7.5);
+    EXPECT_EQ(sub(0).limit_min[1], 2.5);
+    EXPECT_EQ(sub(0).limit_max[1], 7.5);
     EXPECT_EQ(rec()->flags, uint32_t(VARS_CHANGED | REPAINT | REDRAW));
 }
 

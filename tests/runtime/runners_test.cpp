@@ -16,7 +16,6 @@
 #include "runtime/plot_choice.h"
 #include "runtime/vk/vk_compiler.h"
 #include "tests/runtime/instance_fixture.h"
-#include "tests/runtime/scale_recorder.h"
 
 namespace {
 

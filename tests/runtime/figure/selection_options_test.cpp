@@ -1,13 +1,14 @@
-// The presentation options of the target subplots, with a recording double
-// behind the scale operations.
+// The presentation options of the target subplots.
 #include "runtime/figure/selection_options.h"
 
 #include <gtest/gtest.h>
 
+#include "graphics/render/camera.h"
+#include "graphics/render/scales.h"
 #include "runtime/block/app_status.h"
 #include "runtime/figure/figure_layout.h"
 #include "tests/runtime/instance_fixture.h"
-#include "tests/runtime/scale_recorder.h"
+#include "tests/runtime/subplot_grid.h"
 
 namespace {
 
@@ -93,30 +94,32 @@ TEST_F(Options, SyncModeOneOnlyEndsTheGroups) {
     set_scale_sync_mode(block, id, 2);
     EXPECT_EQ(sub(0).sync_group, 1);
     EXPECT_EQ(sub(1).sync_mode, 2);
-    ScaleRecorder rec_calls(&block, id);
+    scale_set_limits(&sub(0), 0, 10, 0, 10);
     rec()->flags = 0;
     set_scale_sync_mode(block, id, 1);
     for (int k = 0; k < 2; ++k) {
         EXPECT_EQ(sub(k).sync_mode, 1) << k;
         EXPECT_EQ(sub(k).sync_group, 0) << k;
     }
-    EXPECT_TRUE(rec_calls.calls.empty());
+    EXPECT_EQ(sub(1).limit_state[0], 0);
     EXPECT_EQ(rec()->flags, 0u);
 }
 
+// Mode 4 copies y alone, from the first target's shown range.
 TEST_F(Options, NewGroupAlignsLaterTargetsToTheFirst) {
     grid(2, 2, 0xd);
     sub(1).sync_group = 4;
     sub(1).sync_mode = 2;
-    ScaleRecorder calls(&block, id);
+    scale_set_limits(&sub(0), 0, 10, 2, 5);
     set_scale_sync_mode(block, id, 4);
     EXPECT_EQ(sub(0).sync_group, 5);
-    const auto copies = calls.of(ScaleCall::SyncCopy);
-    ASSERT_EQ(copies.size(), 2u);
-    EXPECT_EQ(copies[0].subplot, 0);
-    EXPECT_EQ(copies[0].other, 2);
-    EXPECT_EQ(copies[1].other, 3);
-    EXPECT_EQ(copies[0].args, (std::vector<double>{0, 1}));
+    for (int k : {2, 3}) {
+        EXPECT_NEAR(sub(k).limit_min[1], 2, 1e-12) << k;
+        EXPECT_NEAR(sub(k).limit_max[1], 5, 1e-12) << k;
+        EXPECT_EQ(sub(k).limit_state[1], 3) << k;
+        EXPECT_EQ(sub(k).limit_state[0], 0) << k;
+    }
+    EXPECT_EQ(sub(1).limit_state[1], 0);
 }
 
 TEST_F(Options, SelectSyncedTakesTheFirstSynchronisedTarget) {
@@ -132,7 +135,6 @@ TEST_F(Options, SelectSyncedTakesTheFirstSynchronisedTarget) {
     EXPECT_EQ(rec()->selection, 0x5);
 }
 
-// Checks only what the scale stand-in records; the renderer's scales replace it.
 TEST_F(Options, ZoomAlongXCopiesToTheSynchronisedPartner) {
     grid(1, 2, 0x2);
     for (int k = 0; k < 2; ++k) {
@@ -141,57 +143,49 @@ TEST_F(Options, ZoomAlongXCopiesToTheSynchronisedPartner) {
     }
     const double rect[4] = {100, 300, 50, 90};
     std::copy(rect, rect + 4, sub(1).plot_rect);
-    ScaleRecorder calls(&block, id);
+    scale_set_limits(&sub(1), 0, 10, 0, 1);
     zoom_selected(block, id, 2, 1);
-    ASSERT_EQ(calls.calls.size(), 2u);
-    EXPECT_EQ(calls.calls[0].call, ScaleCall::ZoomXToInterval);
-    EXPECT_EQ(calls.calls[0].subplot, 1);
-    EXPECT_EQ(calls.calls[0].args, (std::vector<double>{200, 200}));
-    EXPECT_EQ(calls.calls[1].call, ScaleCall::SyncCopy);
-    EXPECT_EQ(calls.calls[1].subplot, 1);
-    EXPECT_EQ(calls.calls[1].other, 0);
-    EXPECT_EQ(calls.calls[1].args, (std::vector<double>{1, 0}));
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_DOUBLE_EQ(sub(k).limit_min[0], 2.5) << k;
+        EXPECT_DOUBLE_EQ(sub(k).limit_max[0], 7.5) << k;
+        EXPECT_EQ(sub(k).limit_state[0], 3) << k;
+    }
+    EXPECT_EQ(sub(1).limit_max[1], 1);
+    EXPECT_EQ(sub(0).limit_state[1], 0);
 }
 
-// Checks only what the scale stand-in records; the renderer's scales replace it.
+// Zooms about the plot's centre: in, out, and out along x alone.
 TEST_F(Options, ZoomKindsByFactor) {
     struct Case {
         double factor, y_factor;
-        ScaleCall call;
-    } cases[] = {{2, 2, ScaleCall::ZoomToRect},
-                 {0.5, 0.5, ScaleCall::ZoomOut},
-                 {0.5, 1, ScaleCall::ZoomXOut}};
-    grid(1, 1, 0);
+        double x0, x1, y0, y1;
+    } cases[] = {{2, 2, 2.5, 7.5, 2.5, 7.5}, {0.5, 0.5, -5, 15, -5, 15}, {0.5, 1, -5, 15, 0, 10}};
     for (const Case& c : cases) {
-        ScaleRecorder calls(&block, id);
+        grid(1, 1, 0);
+        scale_set_limits(&sub(0), 0, 10, 0, 10);
         zoom_selected(block, id, c.factor, c.y_factor);
-        ASSERT_EQ(calls.calls.size(), 1u) << c.factor;
-        EXPECT_EQ(calls.calls[0].call, c.call) << c.factor;
+        const double got[4] = {sub(0).limit_min[0], sub(0).limit_max[0], sub(0).limit_min[1],
+                               sub(0).limit_max[1]};
+        const double want[4] = {c.x0, c.x1, c.y0, c.y1};
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(got[k], want[k], 1e-12) << c.factor << c.y_factor << k;
     }
 }
 
-// The undo step comes after the change.
-TEST_F(Options, UndoStepPlacement) {
+// Each change opens one undo step, in 3-D too.
+TEST_F(Options, ChangesOfThe3dViewOpenOneStep) {
     grid(1, 1, 0);
     sub(0).is_3d = 1;
-    struct Case {
-        const char* what;
-        void (*change)(InstanceBlockHeader*, int32_t);
-        ScaleCall call;
-    } cases[] = {
-        {"zoom", [](InstanceBlockHeader* b, int32_t i) { zoom_selected(b, i, 2, 2); },
-         ScaleCall::ZoomToRect},
-        {"perspective", [](InstanceBlockHeader* b, int32_t i) { set_3d_perspective(b, i, true); },
-         ScaleCall::ComputeScale},
-    };
-    for (const Case& c : cases) {
-        const int32_t before = level();
-        ScaleRecorder calls(&block, id);
-        c.change(block, id);
-        ASSERT_FALSE(calls.of(c.call).empty()) << c.what;
-        EXPECT_EQ(calls.of(c.call)[0].level, before) << c.what;
-        EXPECT_EQ(level(), before + 1) << c.what;
-    }
+    scale_set_fixed_limits(&sub(0), 0, 1, 0, 1, 0, 1);
+    int32_t before = level();
+    zoom_selected(block, id, 2, 2);
+    EXPECT_EQ(sub(0).view_scale, 2);
+    EXPECT_EQ(level(), before + 1);
+    before = level();
+    set_3d_perspective(block, id, true);
+    EXPECT_EQ(sub(0).orthographic, 0);
+    EXPECT_GT(cam_view_angle(&sub(0)), 0);
+    EXPECT_EQ(level(), before + 1);
 }
 
 // The options open their step first and write the layout variables of the
@@ -296,14 +290,15 @@ TEST_F(Options, SyncGroupsAndCopies) {
     EXPECT_EQ(sub(3).sync_group, 0);
     set_subplot_sync(id, block, 3, 7, 8);
     EXPECT_EQ(sub(3).sync_group, 7);
-    ScaleRecorder calls(&block, id);
+    scale_set_limits(&sub(2), 0, 10, 2, 5);
     sync_subplot_scales(id, block, 2, 3, 1);
     sync_subplot_scales(id, block, -1, 3, 8);
-    EXPECT_TRUE(calls.calls.empty());
+    EXPECT_EQ(sub(3).limit_state[0], 0);
     EXPECT_EQ(rec()->flags, 0u);
+    // Mode 8 copies both axes.
     sync_subplot_scales(id, block, 2, 3, 8);
-    ASSERT_EQ(calls.calls.size(), 1u);
-    EXPECT_EQ(calls.calls[0].args, (std::vector<double>{1, 1}));
+    EXPECT_NEAR(sub(3).limit_max[0], 10, 1e-12);
+    EXPECT_NEAR(sub(3).limit_min[1], 2, 1e-12);
     EXPECT_EQ(rec()->flags, uint32_t(REPAINT | REDRAW));
 }
 
