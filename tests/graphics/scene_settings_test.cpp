@@ -133,7 +133,9 @@ TEST(SceneSettings, RecordsAndRefusals) {
         Canvas cv;
         ASSERT_EQ(cv.run(c.worker, c.args), c.status);
         EXPECT_EQ(cv.written(), c.record);
-        if (c.status != 0) EXPECT_EQ(cv.wi, 0);
+        if (c.status != 0) {
+            EXPECT_EQ(cv.wi, 0);
+        }
         EXPECT_TRUE(cv.canaries_intact());
     }
 }
