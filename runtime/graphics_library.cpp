@@ -12,11 +12,13 @@
 #include "graphics/commands/images.h"
 #include "graphics/commands/line_plots.h"
 #include "graphics/commands/polar_plots.h"
+#include "graphics/commands/scene_settings.h"
 #include "graphics/commands/style_args.h"
 #include "graphics/commands/subplot_settings.h"
 #include "graphics/commands/text_plots.h"
 #include "runtime/graphics_frame.h"
 #include "runtime/layout_builtins.h"
+#include "runtime/scale_builtins.h"
 
 namespace {
 
@@ -184,6 +186,51 @@ int builtin_fontset(EngineContext* ctx, int nargin, int, uintptr_t) {
     return fontset_worker(ctx, nargin);
 }
 
+int lightangle(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return lightangle_worker(ctx, nargin, t.subplot, t.list);
+}
+
+int material(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return material_worker(ctx, nargin, t.subplot, t.list);
+}
+
+int sensor3(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return sensor3_worker(ctx, nargin, t.subplot, t.list);
+}
+
+template <CameraField F>
+int camera_field(EngineContext* ctx, int nargin, int nargout, const GraphicsTarget& t) {
+    return camera_field_worker(ctx, nargin, nargout, t.subplot, F);
+}
+
+int camdolly(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return camdolly_worker(ctx, nargin, t.subplot);
+}
+
+int camorbit(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return camorbit_worker(ctx, nargin, t.subplot);
+}
+
+int campan(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return campan_worker(ctx, nargin, t.subplot);
+}
+
+int camroll(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return camroll_worker(ctx, nargin, t.subplot);
+}
+
+int camzoom(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return camzoom_worker(ctx, nargin, t.subplot);
+}
+
+int camproj(EngineContext* ctx, int nargin, int nargout, const GraphicsTarget& t) {
+    return camproj_worker(ctx, nargin, nargout, t.subplot);
+}
+
+int camva(EngineContext* ctx, int nargin, int nargout, const GraphicsTarget& t) {
+    return camva_worker(ctx, nargin, nargout, t.subplot);
+}
+
 } // namespace
 
 const BuiltinRecord kGraphicsLibraryTable[] = {
@@ -191,14 +238,14 @@ const BuiltinRecord kGraphicsLibraryTable[] = {
     {handler_address(not_built), 0, 0, "vkwindowsize", 0, 1, 0, 1},
     {handler_address(not_built), 0, 0, "movezero", 3, 3, 1, 2},
     {handler_address(builtin_subplots), 0, 0, "subplots", 0, 1, 0, 1},
-    {handler_address(not_built), 0, 0, "subplotprops", 0, 2, 0, 2},
-    {handler_address(not_built), 0, 0, "subplotsync", 0, 1, 0, 1},
+    {handler_address(builtin_subplotprops), 0, 0, "subplotprops", 0, 2, 0, 2},
+    {handler_address(builtin_subplotsync), 0, 0, "subplotsync", 0, 1, 0, 1},
     {handler_address(builtin_subplotpos), 0, 0, "subplotpos", 0, 1, 0, 1},
     {handler_address(builtin_subplotspring), 0, 0, "subplotspring", 0, 1, 0, 1},
     {handler_address(builtin_subplotsize), 0, 0, "subplotsize", 0, 2, 0, 2},
     {handler_address(builtin_subplotparam), 0, 0, "subplotparam", 0, 1, 0, 1},
-    {handler_address(not_built), 0, 0, "scalesync", 1, 2, 0, 0},
-    {handler_address(not_built), 0, 0, "scaleoverview", 1, 2, 0, 0},
+    {handler_address(builtin_scalesync), 0, 0, "scalesync", 1, 2, 0, 0},
+    {handler_address(builtin_scaleoverview), 0, 0, "scaleoverview", 1, 2, 0, 0},
     {handler_address(builtin_clf), 0, 0, "clf", 0, 0, 0, 0},
     {handler_address(builtin_redraw), 0, 0, "redraw", 0, 0, 0, 0},
     {handler_address(builtin_subplot), 0, 0, "subplot", 1, 3, 0, 0},
@@ -272,18 +319,18 @@ const BuiltinRecord kGraphicsLibraryTable[] = {
     {handler_address(builtin_figurestyle), 0, 0, "figurestyle", 1, 65, 0, 1},
     {handler_address(builtin_defaultstyle), 0, 0, "defaultstyle", 1, 65, 0, 1},
     {handler_address(builtin_plotset), 0, 0, "plotset", 0, 65, 1, 1},
-    {handler_address(not_built), 0, 0, "lightangle", 2, 3, 0, 0},
-    {handler_address(not_built), 0, 0, "material", 1, 1, 0, 0},
-    {handler_address(not_built), 0, 0, "sensor3", 3, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "campos", 0, 1, 0, 1},
-    {handler_address(not_built), 0, 0, "camtarget", 0, 1, 0, 1},
-    {handler_address(not_built), 0, 0, "camup", 0, 1, 0, 1},
-    {handler_address(not_built), 0, 0, "camdolly", 1, 1, 0, 0},
-    {handler_address(not_built), 0, 0, "camorbit", 1, 2, 0, 0},
-    {handler_address(not_built), 0, 0, "campan", 2, 2, 0, 0},
-    {handler_address(not_built), 0, 0, "camroll", 1, 1, 0, 0},
-    {handler_address(not_built), 0, 0, "camzoom", 1, 1, 0, 0},
-    {handler_address(not_built), 0, 0, "camproj", 0, 1, 0, 1},
-    {handler_address(not_built), 0, 0, "camva", 0, 1, 0, 1},
+    {handler_address(pattern_p<lightangle>), 0, 0, "lightangle", 2, 3, 0, 0},
+    {handler_address(pattern_p<material>), 0, 0, "material", 1, 1, 0, 0},
+    {handler_address(pattern_p<sensor3>), 0, 0, "sensor3", 3, 65, 0, 0},
+    {handler_address(pattern_c<camera_field<CameraField::position>>), 0, 0, "campos", 0, 1, 0, 1},
+    {handler_address(pattern_c<camera_field<CameraField::target>>), 0, 0, "camtarget", 0, 1, 0, 1},
+    {handler_address(pattern_c<camera_field<CameraField::up>>), 0, 0, "camup", 0, 1, 0, 1},
+    {handler_address(pattern_c<camdolly>), 0, 0, "camdolly", 1, 1, 0, 0},
+    {handler_address(pattern_c<camorbit>), 0, 0, "camorbit", 1, 2, 0, 0},
+    {handler_address(pattern_c<campan>), 0, 0, "campan", 2, 2, 0, 0},
+    {handler_address(pattern_c<camroll>), 0, 0, "camroll", 1, 1, 0, 0},
+    {handler_address(pattern_c<camzoom>), 0, 0, "camzoom", 1, 1, 0, 0},
+    {handler_address(pattern_c<camproj>), 0, 0, "camproj", 0, 1, 0, 1},
+    {handler_address(pattern_c<camva>), 0, 0, "camva", 0, 1, 0, 1},
     BuiltinRecord{},
 };

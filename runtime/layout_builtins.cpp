@@ -70,8 +70,8 @@ int finish_layout_change(EngineContext* ctx, InstanceBlockHeader* block, int32_t
     return leave_input(ctx, nargout);
 }
 
-// The instance of the running code, a figure made first when code outside
-// any instance runs with no current figure: 400 when there is none.
+} // namespace
+
 int ensured_record(uintptr_t selector, InstanceBlockHeader** block, InstanceRecord** record) {
     BuiltinEnvironment* env = environment_of(selector);
     *block = env != nullptr ? env->block : nullptr;
@@ -82,8 +82,6 @@ int ensured_record(uintptr_t selector, InstanceBlockHeader** block, InstanceReco
     return *record != nullptr ? 0 : ST_BAD_CONTEXT;
 }
 
-// A real matrix argument: 21 unless it has `columns` columns and a row per
-// subplot; *rows 0 for an empty one.
 int read_subplot_rows(EngineContext* ctx, const InstanceRecord* r, int columns, int32_t* rows,
                       const double** values) {
     int ndims;
@@ -102,6 +100,8 @@ int read_subplot_rows(EngineContext* ctx, const InstanceRecord* r, int columns, 
     *values = re;
     return 0;
 }
+
+namespace {
 
 // The digits of subplot's arguments, each checked before it becomes an
 // integer: 108 for anything outside 1..4, 1..4 and 1..m x n.

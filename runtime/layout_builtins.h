@@ -8,6 +8,15 @@
 #include <cstdint>
 
 #include "engine/engine.h"
+#include "runtime/block/instance_record.h"
+
+// The instance of the running code, a figure made first when code outside
+// any instance runs with no current figure: 400 when there is none.
+int ensured_record(uintptr_t selector, InstanceBlockHeader** block, InstanceRecord** record);
+// The real matrix on top: 21 unless it has `columns` columns and a row per
+// subplot of the grid; *rows 0 for an empty one.
+int read_subplot_rows(EngineContext* ctx, const InstanceRecord* r, int columns, int32_t* rows,
+                      const double** values);
 
 // subplot(mnp), subplot('mnp') or subplot(m, n, p): subplot p of an m x n
 // grid (1..4 each) becomes the one the next builtins write to; a new grid

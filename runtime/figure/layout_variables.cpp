@@ -16,8 +16,8 @@ namespace {
 // The layout builtins that take a data block's values; the others are
 // still stand-ins.
 bool is_built(const char* name) {
-    for (const char* built :
-         {"subplots", "subplotpos", "subplotspring", "subplotsize", "subplotparam"})
+    for (const char* built : {"subplots", "subplotprops", "subplotsync", "subplotpos",
+                              "subplotspring", "subplotsize", "subplotparam"})
         if (std::strcmp(name, built) == 0) return true;
     return false;
 }
