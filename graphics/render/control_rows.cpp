@@ -22,9 +22,9 @@ int32_t without_trailing(const char* text, int32_t length, char end) {
     return length > 0 && text[length - 1] == end ? length - 1 : length;
 }
 
-// The end of the piece that starts at `from`: the next `stop` byte before
+// The end of the segment that starts at `from`: the next `stop` byte before
 // `to`, or `to`.
-int32_t piece_end(const char* text, int32_t from, int32_t to, char stop) {
+int32_t segment_end(const char* text, int32_t from, int32_t to, char stop) {
     const void* at = std::memchr(text + from, stop, size_t(to - from));
     return at == nullptr ? to : int32_t(static_cast<const char*>(at) - text);
 }
@@ -230,10 +230,10 @@ void draw_text_box(ControlRows* rows, const ListRecord& r, int32_t font_style,
     const double left = rows->s->plot_rect[0], right = rows->s->plot_rect[1];
     bool labelled = false;
     for (int32_t from = 0;;) {
-        const int32_t line_end = piece_end(text, from, length, '\n');
+        const int32_t line_end = segment_end(text, from, length, '\n');
         const double y = rows->position + sign * line.ascent;
         for (int32_t cell = from, column = 0;; ++column) {
-            const int32_t cell_end = piece_end(text, cell, line_end, '\t');
+            const int32_t cell_end = segment_end(text, cell, line_end, '\t');
             const double x =
                 column_x(rows->columns, column, left, right, rows->stop_count, rows->stops);
             if (cell_end > cell && std::isfinite(x) && std::isfinite(y)) {
@@ -265,7 +265,7 @@ void read_tab_stops(ControlRows* rows, const ListRecord& r, double* payload) {
     if (measuring) select_font_spec(rows->ops, rows->settings->fonts[kControlFont], rows->context);
     double sum = 0.0;
     for (int32_t k = 0, from = 0; k < count; ++k) {
-        const int32_t end = piece_end(text, from, length, '\t');
+        const int32_t end = segment_end(text, from, length, '\t');
         sum += field_width(*rows, text + from, end - from);
         stops[k] = sum;
         if (end == length) break;
