@@ -76,7 +76,9 @@ struct Canvas {
             break;
         }
         // A success leaves nothing; a failure leaves the inputs to the caller.
-        if (st == 0) EXPECT_EQ(ctx->desc_top, mark) << "inputs left on the stack";
+        if (st == 0) {
+            EXPECT_EQ(ctx->desc_top, mark) << "inputs left on the stack";
+        }
         stack_drop_to(ctx, mark);
         return st;
     }

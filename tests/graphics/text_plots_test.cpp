@@ -115,7 +115,9 @@ TEST(TextCommands, AllRecordsFitOrNoneIsWritten) {
             EXPECT_EQ(cv.call(c.args, c.math), left == c.need ? 0 : kPlotOverflow);
             EXPECT_EQ(cv.wi, left == c.need ? cv.capacity : kSubplotMarkerSize);
             EXPECT_TRUE(cv.canaries_intact());
-            if (left == c.need) EXPECT_EQ(cv.opcodes(), c.opcodes);
+            if (left == c.need) {
+                EXPECT_EQ(cv.opcodes(), c.opcodes);
+            }
         }
     }
 }
