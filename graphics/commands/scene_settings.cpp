@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "graphics/commands/style_args.h"
 #include "graphics/render/camera.h"
 #include "graphics/render/scales.h"
 
@@ -22,22 +23,6 @@ constexpr double kMaterialDefaults[kMaterialPayload] = {0, 0.8, 1, 3, 1};
 // The position of input i (0 the first) among nargin inputs.
 int input_at(int nargin, int i) {
     return nargin - 1 - i;
-}
-
-// A real array argument: its values and their count; 46 for anything else.
-struct Values {
-    const double* v = nullptr;
-    int64_t count = 0;
-};
-int get_values(EngineContext* ctx, int position, Values* out) {
-    int ndims = 0;
-    int32_t dims[kMaxDims];
-    double* re = nullptr;
-    double* im = nullptr;
-    if (int st = arg_get_ndarray(ctx, position, &ndims, dims, &out->count, &re, &im)) return st;
-    if (im != nullptr) return ST_WRONG_TYPE;
-    out->v = re;
-    return 0;
 }
 
 // A text's units are exactly the ASCII name.
@@ -120,7 +105,7 @@ double light_colour(const Colours& c, int64_t j, int k) {
 
 struct Sensor {
     double kind = 0;
-    Values values;
+    RealValues values;
 };
 
 // The kind text at a position and the values after it: 109 for a kind
@@ -131,7 +116,7 @@ int read_sensor(EngineContext* ctx, int kind_at, Sensor* out) {
     if (int st = arg_get_string16(ctx, kind_at, &u, &n)) return as_overload(st);
     if (n < 1 || (u[0] != 'p' && u[0] != 's')) return ST_UNKNOWN_OPTION;
     out->kind = u[0];
-    if (int st = get_values(ctx, kind_at - 1, &out->values)) return as_overload(st);
+    if (int st = get_real_values(ctx, kind_at - 1, &out->values)) return as_overload(st);
     if (out->values.count != (u[0] == 'p' ? 6 : 3)) return ST_BAD_SIZE;
     return 0;
 }
@@ -151,8 +136,8 @@ void write_sensor(const ListView& list, const Sensor& s, double id, int32_t drag
 
 // Reads a real array of exactly 3 values at the position.
 int read_vector3(EngineContext* ctx, int position, double* v) {
-    Values in;
-    if (int st = get_values(ctx, position, &in)) return as_overload(st);
+    RealValues in;
+    if (int st = get_real_values(ctx, position, &in)) return as_overload(st);
     if (in.count != 3) return ST_BAD_SIZE;
     std::copy(in.v, in.v + 3, v);
     return 0;
@@ -221,9 +206,9 @@ int lightangle_worker(EngineContext* ctx, int nargin, SubplotRecord* s, const Li
     Colours colours;
     if (nargin == 3)
         if (int st = read_colours(ctx, &colours)) return st;
-    Values az, el;
-    if (int st = get_values(ctx, input_at(nargin, 0), &az)) return as_overload(st);
-    if (int st = get_values(ctx, input_at(nargin, 1), &el)) return as_overload(st);
+    RealValues az, el;
+    if (int st = get_real_values(ctx, input_at(nargin, 0), &az)) return as_overload(st);
+    if (int st = get_real_values(ctx, input_at(nargin, 1), &el)) return as_overload(st);
     const int64_t lights = az.count;
     if (el.count != lights) return ST_INCOMPATIBLE_SIZE;
     if (colours.rows >= 2 && colours.rows != lights) return ST_INCOMPATIBLE_SIZE;
@@ -243,8 +228,8 @@ int lightangle_worker(EngineContext* ctx, int nargin, SubplotRecord* s, const Li
 
 int material_worker(EngineContext* ctx, int nargin, SubplotRecord* s, const ListView& list) {
     if (int st = args_check(ctx, nargin, "R")) return st;
-    Values m;
-    if (int st = get_values(ctx, 0, &m)) return as_overload(st);
+    RealValues m;
+    if (int st = get_real_values(ctx, 0, &m)) return as_overload(st);
     if (m.count < 1 || m.count > kMaterialPayload) return ST_BAD_SIZE;
     if (int st = begin_records(s, list, kMaterialRoom + 1)) return st;
     double* p = append_record(list, kOpMaterial, -1, -1, kMaterialPayload);

@@ -570,3 +570,14 @@ int write_line_options(EngineContext* ctx, const PlotStyle& style) {
 int plotset_worker(EngineContext* ctx, int nargin) {
     return build_option_set(ctx, nargin, kLineOptionTable);
 }
+
+int get_real_values(EngineContext* ctx, int position, RealValues* out) {
+    int ndims = 0;
+    int32_t dims[kMaxDims];
+    double* re = nullptr;
+    double* im = nullptr;
+    if (int st = arg_get_ndarray(ctx, position, &ndims, dims, &out->count, &re, &im)) return st;
+    if (im != nullptr) return ST_WRONG_TYPE;
+    out->v = re;
+    return 0;
+}

@@ -49,6 +49,14 @@ int put_color_field(EngineContext* ctx, const char* name, ColorWord color);
 // of the structure given with the name/value pairs after it applied.
 int plotset_worker(EngineContext* ctx, int nargin);
 
+// A real array argument: its values, in storage order, and their count.
+struct RealValues {
+    const double* v = nullptr;
+    int64_t count = 0;
+};
+// 46 for a complex or non-numeric argument.
+int get_real_values(EngineContext* ctx, int position, RealValues* out);
+
 // Helpers of the readers and writers of option structures.
 //
 // Pushes field `field` (an interned name; 0 for a name never interned) of

@@ -78,22 +78,6 @@ int room_for_texts(EngineContext* ctx, const int* positions, int n, int64_t extr
     return stack_check_room(ctx, n + 1, units);
 }
 
-// A real array argument: its values and their count.
-struct Values {
-    const double* v = nullptr;
-    int64_t count = 0;
-};
-int get_values(EngineContext* ctx, int position, Values* out) {
-    int ndims = 0;
-    int32_t dims[kMaxDims];
-    double* re = nullptr;
-    double* im = nullptr;
-    if (int st = arg_get_ndarray(ctx, position, &ndims, dims, &out->count, &re, &im)) return st;
-    if (im != nullptr) return ST_WRONG_TYPE;
-    out->v = re;
-    return 0;
-}
-
 // The start record on an empty list, with the limits reset after it, and
 // then room for `need` more doubles.
 int begin_record(SubplotRecord* s, const ListView& list, int64_t need) {
@@ -221,8 +205,8 @@ int read_scale_inputs(EngineContext* ctx, int nargin, ScaleRequest* r) {
             if (int st = read_scale_text(ctx, position, r)) return st;
             continue;
         }
-        Values v;
-        if (int st = get_values(ctx, position, &v)) return as_overload(st);
+        RealValues v;
+        if (int st = get_real_values(ctx, position, &v)) return as_overload(st);
         if (v.count == 1) {
             int64_t code = 0;
             if (i > 1 || !double_to_i64(v.v[0], &code)) return ST_BAD_ARGUMENT;
@@ -468,8 +452,8 @@ int altscale_worker(EngineContext* ctx, int nargin, SubplotRecord* s, const List
 int daspect_worker(EngineContext* ctx, int nargin, int nargout, SubplotRecord* s) {
     if (int st = room_for_result(ctx)) return st;
     if (nargin > 0) {
-        Values v;
-        if (int st = get_values(ctx, 0, &v)) return as_overload(st);
+        RealValues v;
+        if (int st = get_real_values(ctx, 0, &v)) return as_overload(st);
         if (v.count == 0) {
             subplot_set_daspect(s, nullptr);
         } else if (v.count == 3) {
@@ -486,8 +470,8 @@ int daspect_worker(EngineContext* ctx, int nargin, int nargout, SubplotRecord* s
 int scalefactor_worker(EngineContext* ctx, int nargin, int nargout, SubplotRecord* s) {
     if (int st = room_for_result(ctx)) return st;
     if (nargin > 0) {
-        Values v;
-        if (int st = get_values(ctx, 0, &v)) return as_overload(st);
+        RealValues v;
+        if (int st = get_real_values(ctx, 0, &v)) return as_overload(st);
         if (v.count < 1 || v.count > 3) return ST_BAD_SIZE;
         double* f = s->tick_factor;
         f[0] = v.v[0];
@@ -551,16 +535,16 @@ int ticks_worker(EngineContext* ctx, int nargin, SubplotRecord* s, const ListVie
     }
     const bool has_unlabelled = nargin == 4 || (nargin == 3 && text_at < 0);
     // Checked before the text is encoded, which changes the stack.
-    Values labelled, unlabelled;
-    if (int st = get_values(ctx, input_at(nargin, 1), &labelled)) return as_overload(st);
+    RealValues labelled, unlabelled;
+    if (int st = get_real_values(ctx, input_at(nargin, 1), &labelled)) return as_overload(st);
     if (has_unlabelled)
-        if (int st = get_values(ctx, input_at(nargin, 2), &unlabelled)) return as_overload(st);
+        if (int st = get_real_values(ctx, input_at(nargin, 2), &unlabelled)) return as_overload(st);
     Bytes text;
     if (text_at >= 0) {
         if (int st = arg_get_string_encoded(ctx, text_at, false, nullptr, nullptr)) return st;
         text = encoded_at(ctx, text_at);
-        get_values(ctx, input_at(nargin, 1), &labelled);
-        if (has_unlabelled) get_values(ctx, input_at(nargin, 2), &unlabelled);
+        get_real_values(ctx, input_at(nargin, 1), &labelled);
+        if (has_unlabelled) get_real_values(ctx, input_at(nargin, 2), &unlabelled);
     }
     const int64_t c = labelled.count, d = unlabelled.count, length = text.length;
     if (int st = begin_record(s, list, length + d + c + 9)) return st;
