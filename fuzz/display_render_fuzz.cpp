@@ -12,6 +12,7 @@
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -103,6 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int64_t need = display_list_scratch_need(list.d.data(), list.used);
     // Records need a few doubles a point, images their colour table.
     if (need < 0 || need > 4 * int64_t(list.used) + 3 * 65536 / 8) __builtin_trap();
+    uint32_t options = 0;
+    std::memcpy(&options, data + offsetof(SubplotRecord, options), sizeof options);
+    const int64_t math_need =
+        options & kOptionMathText ? math_option_scratch_need(list.d.data(), list.used) : 0;
 
     DrawingRecorder recorder;
     const DrawingOps* ops = &recorder.ops();
@@ -117,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         render_all(data, fs, list, scratch, flags & 1, ops, recorder.context());
     }
     // Lent what the list asks for, no record runs short.
-    Guarded enough{int32_t(need)};
+    Guarded enough{int32_t(std::max(need, math_need))};
     const int status = render_all(data, fs, list, enough, flags & 1, ops, recorder.context());
     if (status != 0 && !(status == kPlotOverflow && has_image(list))) __builtin_trap();
     return 0;

@@ -142,15 +142,20 @@ void prescan(Pass& p, int32_t start) {
 // labels, the legend and the text boxes are typeset with the scratch as
 // work area, and their painters draw nothing without room: the paint then
 // answers 10001, so that the scratch grows and every text is drawn.
-void check_math_room(Pass& p, int32_t start) {
-    int64_t longest = sizeof p.s->title;
-    SectionWalk walk(p.in->list, p.in->length, start);
+// start -1: every section of the list.
+int64_t math_text_need(const double* list, int32_t length, int32_t start) {
+    int64_t longest = sizeof(SubplotRecord::title);
+    ListReader reader(list, length, std::max(start, 0));
     ListRecord r;
-    while (walk.next(&r))
+    while (reader.next(&r) && (start < 0 || r.opcode != kOpSubplotStart || r.position == start))
         if (r.opcode == kOpTextBox || r.opcode == kOpLegend)
             longest = std::max<int64_t>(longest, 8 * int64_t(r.n));
-    const int32_t length = int32_t(std::min<int64_t>(longest, INT32_MAX));
-    if (p.in->scratch_length < math_scratch_need(length)) p.status = kPlotOverflow;
+    return math_scratch_need(int32_t(std::min<int64_t>(longest, INT32_MAX)));
+}
+
+void check_math_room(Pass& p, int32_t start) {
+    if (p.in->scratch_length < math_text_need(p.in->list, p.in->length, start))
+        p.status = kPlotOverflow;
 }
 
 // The closed rectangle through its corners from (x0, y0) towards (x1, y0).
@@ -602,6 +607,11 @@ void draw_rect_outline(double x0, double x1, double y0, double y1, const Drawing
     const double y[5] = {y0, y0, y1, y1, y0};
     ops->draw_polyline(x, y, 5, &style, context);
     if (ops->unclip) ops->unclip(context);
+}
+
+int64_t math_option_scratch_need(const double* list, int32_t length) {
+    // The whole list's longest text bounds every section's.
+    return list == nullptr ? 0 : math_text_need(list, length, -1);
 }
 
 int64_t display_list_scratch_need(const double* list, int32_t length) {

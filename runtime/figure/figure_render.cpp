@@ -61,6 +61,12 @@ void scratch_room(InstanceBlockHeader* block, int32_t id, int64_t* have, int64_t
     if (!locate_list(block, id, &ls)) return;
     *have = ls.scratch_length;
     *need = display_list_scratch_need(ls.list, ls.length);
+    const InstanceRecord* r = find_instance_record(id, block);
+    for (int32_t k = 0; r != nullptr && k < subplot_grid_count(r); ++k)
+        if (r->subplots[k].options & kOptionMathText) {
+            *need = std::max(*need, math_option_scratch_need(ls.list, ls.length));
+            break;
+        }
 }
 
 void paint_background(InstanceBlockHeader* block, int32_t id, const InstanceRecord* r) {

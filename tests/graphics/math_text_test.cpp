@@ -459,7 +459,8 @@ TEST_F(MathRecords, RoomRule) {
 }
 
 // Under the mathematical-text option the title is typeset too: a scratch
-// too small for it answers 10001, so that the paint runs again with more.
+// too small for it answers 10001, so that the paint runs again with what
+// the option needs.
 TEST_F(MathRecords, MathOptionTitleAsksForRoom) {
     s.options |= kOptionMathText;
     subplot_set_title(&s, "$x^2$", -1);
@@ -467,7 +468,8 @@ TEST_F(MathRecords, MathOptionTitleAsksForRoom) {
     list.record(kOpSubplotStart, {0});
     render(list, 64);
     EXPECT_EQ(status, kPlotOverflow);
-    render(list, 1 << 14);
+    const int64_t need = math_option_scratch_need(list.d.data(), int32_t(list.d.size()));
+    render(list, int32_t(need));
     EXPECT_EQ(status, 0);
 }
 
