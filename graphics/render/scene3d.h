@@ -1,0 +1,65 @@
+// The depth-sorted scene of one 3-D subplot: points, segments and triangles
+// in drawing coordinates with depth (larger is nearer), kept in scratch
+// memory the renderer lends for one drawing. Offsets instead of pointers
+// and 32-bit tags keep a slot at 96 bytes, so that a block holds as many
+// primitives on every machine. All primitive arithmetic is single
+// precision: the tolerances decide which primitives are split.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct Scene3DPrimitive {
+    int32_t kind; // 0 removed, 1 point, 2 segment, 3 triangle facing away, 4 facing the viewer
+    int32_t vertex_count;
+    float x[3], y[3], z[3];
+    // Segment: end marks (0, 1 as added, 3 made by a cut); triangle: edge
+    // i -> i + 1 is 2 outlined, 3 not.
+    int32_t marks[3];
+    float box_x_min, box_x_max, box_y_min, box_y_max;
+    int32_t moved;
+    int32_t tag[3]; // record position, material position or -1, number
+};
+
+struct Scene3D {
+    // Byte offsets from the header to the primitives, the drawing order
+    // and the scratch array of the same length.
+    int32_t primitives_offset, order_offset, scratch_offset;
+    int32_t capacity, count, order_count;
+    int32_t orientation; // 1 when the drawing's y axis points down
+    int32_t clip;
+    float clip_x_min, clip_x_max, clip_y_min, clip_y_max;
+};
+
+static_assert(sizeof(Scene3D) == 48, "scene header");
+static_assert(sizeof(Scene3DPrimitive) == 88, "scene primitive");
+constexpr size_t kScene3DSlotBytes = sizeof(Scene3DPrimitive) + 2 * sizeof(int32_t);
+static_assert(kScene3DSlotBytes == 96, "scene slot");
+
+// Sets a scene up in bytes of scratch memory (aligned to 8): header, slots,
+// then the two int arrays. Null when the header does not fit.
+Scene3D* scene3d_init(void* memory, size_t bytes, int orientation, int clip, float x_min,
+                      float x_max, float y_min, float y_max);
+Scene3DPrimitive* scene3d_primitives(Scene3D* scene);
+int32_t* scene3d_order(Scene3D* scene);
+
+// 0 added or skipped (NaN, clipped, unwanted face), 1 no scene, 2 full.
+int scene3d_add_point(Scene3D* scene, const int32_t tags[3], float x, float y, float z);
+int scene3d_add_segment(Scene3D* scene, const int32_t tags[3], float x0, float y0, float z0,
+                        float x1, float y1, float z1);
+int scene3d_add_triangle(Scene3D* scene, const int32_t tags[3], const float x[3], const float y[3],
+                         const float z[3], bool draw_back, bool draw_front, int edge_mask);
+
+// Nearest vertex first, marks carried along.
+void scene3d_orient_vertices(Scene3DPrimitive* p);
+// Sorts the order entries from first on by nearest depth, nearest first.
+void scene3d_sort(Scene3D* scene, int first);
+
+struct Scene3DPlane {
+    float a, b, c, e, tolerance;
+};
+// The plane of a triangle with its normal towards the viewer.
+Scene3DPlane scene3d_plane(const Scene3DPrimitive& p);
+inline float scene3d_plane_value(const Scene3DPlane& q, float x, float y, float z) {
+    return q.a * x + q.b * y + q.c * z + q.e;
+}
