@@ -3,7 +3,39 @@
 #include <cmath>
 #include <cstring>
 
+#include "graphics/commands/display_list.h"
 #include "graphics/render/control_rows.h"
+
+bool find_subplot_section(const double* data, int32_t used, int32_t k, int32_t* position) {
+    ListReader reader(data, used);
+    ListRecord r;
+    if (k < 0) {
+        int32_t after = 0;
+        while (reader.next(&r))
+            if (r.opcode == kOpSubplotStart) after = r.position + kRecordHeader + r.n;
+        *position = after;
+        return true;
+    }
+    int32_t section = 0;
+    bool first = true;
+    while (reader.next(&r)) {
+        if (first && r.opcode != kOpSubplotStart) {
+            if (k == 0) {
+                *position = 0;
+                return true;
+            }
+            ++section;
+        }
+        first = false;
+        if (r.opcode != kOpSubplotStart) continue;
+        if (section == k) {
+            *position = r.position;
+            return true;
+        }
+        ++section;
+    }
+    return false;
+}
 
 void hit_event_reset(HitEvent* e, int32_t k, double x, double y) {
     std::memset(e, 0, sizeof *e);

@@ -46,6 +46,14 @@ struct HitEvent {
     uint32_t valid;
 };
 
+// Where section k of a list of `used` doubles starts: the position of its
+// subplot-start record, sections counted in list order (the k stored in
+// them is not read); a list that does not begin with one has its
+// beginning as section 0. For k < 0 the position just past the last
+// subplot-start record (0 without one), always found. False when section
+// k does not lie inside the list.
+bool find_subplot_section(const double* data, int32_t used, int32_t k, int32_t* position);
+
 // Clears the result for subplot k at drawing position (x, y).
 void hit_event_reset(HitEvent* e, int32_t k, double x, double y);
 

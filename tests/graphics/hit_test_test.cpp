@@ -5,7 +5,46 @@
 
 #include <cmath>
 
+#include "tests/graphics/list_fixture.h"
+
 namespace {
+
+TEST(HitTest, SubplotSections) {
+    ListFixture f;
+    const int32_t s0 = f.subplot(5); // the stored k is not read
+    f.add(1, 0, 1, {0});
+    const int32_t s1 = f.subplot(0);
+    const int32_t s2 = f.subplot(1);
+    f.add(3, -1, -1, {});
+    const int32_t end = f.used();
+    int32_t at = -1;
+    ASSERT_TRUE(find_subplot_section(f.data.data(), f.used(), 0, &at));
+    EXPECT_EQ(at, s0);
+    ASSERT_TRUE(find_subplot_section(f.data.data(), f.used(), 1, &at));
+    EXPECT_EQ(at, s1);
+    ASSERT_TRUE(find_subplot_section(f.data.data(), f.used(), 2, &at));
+    EXPECT_EQ(at, s2);
+    EXPECT_FALSE(find_subplot_section(f.data.data(), f.used(), 3, &at));
+    ASSERT_TRUE(find_subplot_section(f.data.data(), f.used(), -1, &at));
+    EXPECT_EQ(at, s2 + 5);
+    EXPECT_LT(at, end);
+
+    // A list without a leading start record: its beginning is section 0.
+    ListFixture g;
+    g.add(1, 0, 1, {0});
+    const int32_t g1 = g.subplot(0);
+    ASSERT_TRUE(find_subplot_section(g.data.data(), g.used(), 0, &at));
+    EXPECT_EQ(at, 0);
+    ASSERT_TRUE(find_subplot_section(g.data.data(), g.used(), 1, &at));
+    EXPECT_EQ(at, g1);
+    EXPECT_FALSE(find_subplot_section(g.data.data(), 0, 0, &at));
+    ASSERT_TRUE(find_subplot_section(g.data.data(), 0, -1, &at));
+    EXPECT_EQ(at, 0);
+
+    // A record whose n runs past the list ends the search.
+    g.data[g1 + 3] = 1000;
+    EXPECT_FALSE(find_subplot_section(g.data.data(), g.used(), 1, &at));
+}
 
 struct ColumnCase {
     const char* name;
