@@ -1,0 +1,24 @@
+// Writes display-list records for tests that read lists: each record is
+// [opcode, id, index, n, payload...].
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+struct ListFixture {
+    std::vector<double> data;
+
+    // Appends a record and gives its position.
+    int32_t add(int32_t opcode, double id, double index, std::initializer_list<double> payload) {
+        const int32_t position = static_cast<int32_t>(data.size());
+        data.push_back(opcode);
+        data.push_back(id);
+        data.push_back(index);
+        data.push_back(static_cast<double>(payload.size()));
+        data.insert(data.end(), payload.begin(), payload.end());
+        return position;
+    }
+    int32_t subplot(int32_t k) { return add(77, -1, -1, {static_cast<double>(k)}); }
+    int32_t used() const { return static_cast<int32_t>(data.size()); }
+};
