@@ -203,3 +203,22 @@ Scene3DPlane scene3d_plane(const Scene3DPrimitive& p) {
     q.tolerance = 0.0001f * (std::fabs(q.a) + std::fabs(q.b) + std::fabs(q.c) + std::fabs(q.e));
     return q;
 }
+
+// Stand-in until the depth ordering lands: draws in the order added.
+void scene3d_render(Scene3D* scene, const Scene3DPainters& painters) {
+    if (!scene) return;
+    Scene3DPrimitive* p = scene3d_primitives(scene);
+    for (int i = 0; i < scene->count; i++) {
+        const Scene3DPrimitive& q = p[i];
+        if (q.kind == 1) {
+            if (painters.point) painters.point(painters.context, q.tag, q.x[0], q.y[0], q.z[0]);
+        } else if (q.kind == 2) {
+            if (painters.segment) painters.segment(painters.context, q.tag, q.x, q.y, q.z, q.marks);
+        } else if (q.kind == 3 || q.kind == 4) {
+            if (painters.triangle)
+                painters.triangle(painters.context, q.tag, q.x, q.y, q.z, q.marks, q.kind == 3);
+        }
+    }
+    scene->count = 0;
+    scene->order_count = 0;
+}

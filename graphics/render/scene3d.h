@@ -63,3 +63,18 @@ Scene3DPlane scene3d_plane(const Scene3DPrimitive& p);
 inline float scene3d_plane_value(const Scene3DPlane& q, float x, float y, float z) {
     return q.a * x + q.b * y + q.c * z + q.e;
 }
+
+// The renderer's painters, called farthest primitive first with the tags
+// given when the primitive was added.
+struct Scene3DPainters {
+    void (*point)(void* context, const int32_t tags[3], float x, float y, float z);
+    void (*segment)(void* context, const int32_t tags[3], const float x[2], const float y[2],
+                    const float z[2], const int32_t marks[2]);
+    void (*triangle)(void* context, const int32_t tags[3], const float x[3], const float y[3],
+                     const float z[3], const int32_t marks[3], bool facing_away);
+    void* context;
+};
+
+// Orders everything back to front and hands it to the painters; the scene
+// is spent afterwards.
+void scene3d_render(Scene3D* scene, const Scene3DPainters& painters);

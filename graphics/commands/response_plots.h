@@ -1,0 +1,62 @@
+// The response plots of linear time-invariant systems share one worker: it
+// recognises the system (numerator and denominator rows, or A, B, C, D),
+// the sampling period, frequencies, id, style and response options, writes
+// one LTI record per system and hands each system to the builtin's sampler,
+// which appends the curve (or, with outputs, returns the values).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/builtin.h"
+#include "graphics/commands/display_list.h"
+#include "graphics/commands/plot_style.h"
+#include "graphics/render/subplot_record.h"
+
+// One system as the sampler sees it. The arrays belong to the inputs on the
+// stack; a sampler may change a state space's matrices in place.
+struct LtiSystemDesc {
+    int32_t kind; // 0 transfer function, 1 state space
+    double* num;  // kind 0: coefficients from the first one kept
+    double* den;
+    int32_t num_degree, den_degree;
+    double* a; // kind 1, each row by row
+    double* b;
+    double* c;
+    double* d;
+    int32_t nx, nu, ny;
+};
+
+// With nout < 1 the sampler appends its records at the list's write index
+// (checking its room: 10001) and widens the subplot's limits; with outputs
+// it may use the list's free room as scratch and pushes its outputs, the
+// last first; with nout < 0 (a statement) it leaves the no-value marker.
+// `styles` holds one style per curve of the system.
+using ResponseSampler = int (*)(EngineContext* ctx, int nout, const ListView& list,
+                                LtiSystemDesc* system, bool discrete, double ts,
+                                int options_position, const double* freq, int32_t freq_count,
+                                const PlotStyle* styles, double id, int32_t index,
+                                SubplotRecord* subplot);
+
+struct ResponsePlotSpec {
+    int32_t tf_opcode; // -1: no transfer functions
+    int32_t ss_opcode; // -1: no state spaces
+    ResponseSampler sampler;
+    int32_t properness; // 0 any, 1 proper, 2 strictly proper (and D zero)
+    bool single_input;
+    bool discrete;
+    bool sampling_period;
+    bool frequency_vector;
+    bool options;
+};
+
+// nout below 1 plots, below 0 is a call as a statement; subplot is null
+// when there is none and outputs are requested.
+int response_plot_worker(EngineContext* ctx, int nin, int nout, SubplotRecord* subplot,
+                         const PlotStyle* default_style, const ResponsePlotSpec& spec,
+                         const ListView& list);
+
+// Reads the response options from the options value at options_position
+// among the inputs (below 0: none). Every given output is set to 0 first;
+// each pointer may be null. range is two doubles.
+int ctl_response_opts(EngineContext* ctx, bool discrete, int options_position, double* delay,
+                      double* offset, bool* neg_freq, bool* t_only, double* range);
