@@ -15,6 +15,7 @@
 #include "graphics/commands/scene_settings.h"
 #include "graphics/commands/style_args.h"
 #include "graphics/commands/subplot_settings.h"
+#include "graphics/commands/surfaces.h"
 #include "graphics/commands/text_plots.h"
 #include "runtime/graphics_frame.h"
 #include "runtime/layout_builtins.h"
@@ -129,6 +130,18 @@ int pcolor(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
 
 int colormap(EngineContext* ctx, int nargin, int nargout, const GraphicsTarget& t) {
     return colormap_worker(ctx, nargin, nargout, t.subplot, t.list);
+}
+
+int plotpoly(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return plotpoly_worker(ctx, nargin, t.subplot, t.list);
+}
+
+int mesh(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return surface_worker(ctx, false, nargin, t.subplot, t.list);
+}
+
+int surf(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return surface_worker(ctx, true, nargin, t.subplot, t.list);
 }
 
 int area(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
@@ -269,9 +282,9 @@ const BuiltinRecord kGraphicsLibraryTable[] = {
     {handler_address(pattern_p<image>), 0, 0, "image", 1, 65, 0, 0},
     {handler_address(pattern_p<pcolor>), 0, 0, "pcolor", 1, 65, 0, 0},
     {handler_address(pattern_s<colormap>), 0, 0, "colormap", 0, 1, 0, 1},
-    {handler_address(not_built), 0, 0, "plotpoly", 4, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "mesh", 1, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "surf", 1, 65, 0, 0},
+    {handler_address(pattern_p<plotpoly>), 0, 0, "plotpoly", 4, 65, 0, 0},
+    {handler_address(pattern_p<mesh>), 0, 0, "mesh", 1, 65, 0, 0},
+    {handler_address(pattern_p<surf>), 0, 0, "surf", 1, 65, 0, 0},
     {handler_address(not_built), 0, 0, "slider", 3, 65, 0, 0},
     {handler_address(not_built), 0, 0, "button", 2, 65, 0, 0},
     {handler_address(not_built), 0, 0, "pushbutton", 1, 65, 0, 0},
