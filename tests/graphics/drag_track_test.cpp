@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "graphics/render/camera.h"
 #include "graphics/render/scales.h"
@@ -258,6 +261,45 @@ TEST(DragTrack, SensorDragFlagsAndShift) {
         e.x0 = e.y0 = e.z0 = 0.5;
         drag(f, &s, c.shift, &e, 400, 300);
         EXPECT_EQ((e.valid & kHitValidZ1) != 0, c.moves) << c.flags << c.shift;
+    }
+}
+
+TEST(DragTrack, ShortRecordsReadNothingPastTheirEnd) {
+    // Each record ends the list, in an array of exactly its size, and has
+    // fewer doubles than its kind reads, or counts that run past its end.
+    struct Case {
+        const char* name;
+        int32_t opcode;
+        std::vector<double> payload;
+    } cases[] = {
+        {"plane sensor", 20, {'p', 3, 1, 0, 0, 0, 1}},
+        {"sphere sensor", 20, {'s', 3, 0, 0}},
+        {"sensor without flags", 20, {'s'}},
+        {"root locus without degrees", 47, {0}},
+        {"root locus degrees past its end", 47, {1, 2, 1, 1, 1, 2}},
+        {"root locus degree NaN", 47, {NAN, 0, 1, 1}},
+        {"check box", 69, {1, 0}},
+        {"pop-up", 71, {2, 2, 5, 0, 0, 100, 300, 100, 120, 0, 0, 130}},
+    };
+    SubplotRecord s = laid_out_subplot(0, 10, 0, 10);
+    for (const Case& c : cases) {
+        ListFixture f;
+        f.subplot(0);
+        f.data.push_back(c.opcode);
+        f.data.push_back(8);
+        f.data.push_back(1);
+        f.data.push_back(static_cast<double>(c.payload.size()));
+        f.data.insert(f.data.end(), c.payload.begin(), c.payload.end());
+        std::unique_ptr<double[]> list(new double[f.data.size()]);
+        std::copy(f.data.begin(), f.data.end(), list.get());
+        HitEvent e = picked(8, 1);
+        e.x0 = e.y0 = e.z0 = 0.5;
+        e.control_rect[1] = 500;
+        DragFields out{};
+        track_drag(list.get(), f.used(), 0, &s, true, &e, 300, 200, &out);
+        EXPECT_EQ(std::memcmp(f.data.data(), list.get(), f.data.size() * sizeof(double)), 0)
+            << c.name;
+        EXPECT_EQ(e.valid & (kHitValidZ1 | kHitValidQ), 0u) << c.name;
     }
 }
 
