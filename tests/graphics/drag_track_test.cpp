@@ -240,6 +240,19 @@ TEST(DragTrack, MouseMovedIntoThePlot) {
     EXPECT_FALSE(out.moved_out);
 }
 
+TEST(DragTrack, ElementOfTheAlternateScale) {
+    SubplotRecord s = laid_out_subplot(0, 10, 0, 10);
+    s.offset_alt = 400;
+    s.scale_alt = -2;
+    ListFixture f;
+    f.subplot(0);
+    HitEvent e = picked(1, 1);
+    e.alt_hit = 1;
+    drag(f, &s, false, &e, 300, 200);
+    EXPECT_DOUBLE_EQ(e.y1, 100);
+    EXPECT_EQ(s.alt_current, 0);
+}
+
 TEST(DragTrack, SensorDragFlagsAndShift) {
     struct Case {
         double flags;
