@@ -5,6 +5,7 @@
 
 #include "graphics/commands/display_list.h"
 #include "graphics/render/control_rows.h"
+#include "graphics/render/drag_track.h"
 
 bool find_subplot_section(const double* data, int32_t used, int32_t k, int32_t* position) {
     ListReader reader(data, used);
@@ -60,6 +61,7 @@ int32_t control_column_at(int32_t columns, double left, double right, double u, 
 bool slider_value_at(int32_t id, int32_t index, const double* values, int32_t count, int hit,
                      double u, double v, double a0, double a1, double centre, double half,
                      double vmin, double vmax, bool logarithmic, HitEvent* e) {
+    if (!hit) return slider_track_value(u, a0, a1, vmin, vmax, logarithmic, e);
     if (!hit || count < 1 || !(a0 != a1)) return false;
     const double lo = a0 < a1 ? a0 : a1;
     const double hi = a0 < a1 ? a1 : a0;
