@@ -245,8 +245,8 @@ struct EngineContext {
     uint8_t break_to_debugger; // 0
     uint8_t break_latch;       // 0
 
-    // Bytes of room that the last growth code lacked (0: not known), so that
-    // the host grows the block once by that much; the host clears it.
+    // Bytes of room that the last growth code lacked (0: not known, below 0:
+    // growth cannot help), so that the host grows once by that much; it clears it.
     int64_t grow_bytes;
 
     // The last walks into variables' records, valid while var_layout stays

@@ -152,6 +152,7 @@ bool HostKit::grow(int overflow) {
     // a value that keeps growing asks again only after geometric growth.
     const int64_t need = ctx_->grow_bytes;
     ctx_->grow_bytes = 0;
+    if (need < 0) return false; // growth cannot help
     const int64_t current = int64_t(size_);
     int64_t requested = 0;
     if (need > 0) requested = current + std::max(current / 2, need + need / 4);

@@ -415,9 +415,30 @@ int32_t frame_words(const EngineContext* ctx, int32_t f) {
     return kFrameHeaderWords + n + (w[FRAME_INNER_NAMES] > 0 ? 8 * n : 0);
 }
 
-int enter_function(EngineContext* ctx, const CodeLocation* caller, const FunctionBlockHeader* block,
-                   int32_t call_param, int32_t method_class, int nargout, int nargin,
-                   FrameEntry entry) {
+namespace {
+
+// Runaway recursion would grow the block to its limit (gigabytes, tens of
+// seconds) before the stacks overflowed; past this depth a call short of
+// room tells the host that growth cannot help, so the overflow stands at
+// once. Counted only when room runs out, so calls that fit pay nothing.
+constexpr int32_t kMaxCallDepth = 100000;
+
+bool depth_reached(const EngineContext* ctx) {
+    int32_t depth = 0;
+    for (int32_t f = ctx->frame; f >= 0 && depth < kMaxCallDepth; ++depth) {
+        const int32_t link = ctx->desc_base[f + FRAME_LINK];
+        if (link <= 0) {
+            ++depth;
+            break;
+        }
+        f -= link;
+    }
+    return depth >= kMaxCallDepth;
+}
+
+int enter_frame(EngineContext* ctx, const CodeLocation* caller, const FunctionBlockHeader* block,
+                int32_t call_param, int32_t method_class, int nargout, int nargin,
+                FrameEntry entry) {
     const bool via_value = entry.via_value, variables = entry.variables;
     if (nargin < 0 || (variables && (via_value || nargin > 0))) return ST_ILLEGAL;
     const int values = nargin + (via_value || variables ? 1 : 0);
@@ -523,6 +544,18 @@ int enter_function(EngineContext* ctx, const CodeLocation* caller, const Functio
     }
     ctx->frame = start;
     return 0;
+}
+
+} // namespace
+
+int enter_function(EngineContext* ctx, const CodeLocation* caller, const FunctionBlockHeader* block,
+                   int32_t call_param, int32_t method_class, int nargout, int nargin,
+                   FrameEntry entry) {
+    const int st =
+        enter_frame(ctx, caller, block, call_param, method_class, nargout, nargin, entry);
+    if ((st == ST_STACK_OVERFLOW || st == ST_VARIABLE_OVERFLOW) && depth_reached(ctx))
+        ctx->grow_bytes = -1; // growth cannot help
+    return st;
 }
 
 namespace {

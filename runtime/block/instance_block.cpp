@@ -295,6 +295,7 @@ bool grow_instance_block(InstanceBlockHeader** block_ref, int code) {
     const int64_t need = region == 0 ? ctx->grow_bytes : region > 0 ? block->grow_need : 0;
     ctx->grow_bytes = 0;
     block->grow_need = 0;
+    if (need < 0) return false; // growth cannot help
     const GrowFn grow = block->callbacks.grow;
     if (grow == nullptr) return false;
     int64_t size = block_size_sum(block);
