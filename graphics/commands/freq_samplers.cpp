@@ -161,7 +161,7 @@ int freq_response_sample(EngineContext* ctx, int nout, const ListView& list, Lti
                                    : lti_freq_response_ss_scratch(nx, ny);
     int64_t range_scratch = 0;
     if (from_poles) range_scratch = ss ? lti_ss_scratch(nx) : lti_tf_scratch(system->den_degree);
-    const int64_t work = ss ? 3 * curves + nx + eval_scratch : 0;
+    const int64_t work = 3 * curves + nx + eval_scratch;
     if (!list_has_room(list, curves * record + work + range_scratch)) return kPlotOverflow;
 
     double* base = list.data + *list.write_index;
@@ -170,7 +170,7 @@ int freq_response_sample(EngineContext* ctx, int nout, const ListView& list, Lti
     double* const val_im = val_re + curves;
     double* const val_sv = val_im + curves;
     double* const scale = val_sv + curves;
-    double* const eval_work = ss ? scale + nx : scratch_start;
+    double* const eval_work = scale + nx;
     double* const range_work = eval_work + eval_scratch;
 
     if (from_poles) {

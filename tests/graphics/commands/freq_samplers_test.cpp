@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -278,28 +279,69 @@ TEST(FreqSamplers, SingularValues) {
     EXPECT_EQ(bode_curve(plot, 1).x.size(), 200u);
 }
 
-// Many inputs and outputs over one state: the response matrix dominates
-// the scratch. At every capacity the sampler either fits or answers 10001,
-// and never writes past the capacity.
-TEST(FreqSamplers, RoomCoversTheResponseMatrix) {
+// At every capacity a sampler either fits or answers 10001, never writing
+// past the capacity; once it fits it fits at every larger one. Many inputs
+// and outputs over one state make the response matrix the larger part of
+// the singular values' scratch.
+TEST(FreqSamplers, FitsOrOverflowsAtEveryCapacity) {
     const int32_t n = 12;
-    List w{1};
-    int32_t smallest = -1;
+    struct Case {
+        const char* name;
+        int nout;
+        std::function<int(Canvas&)> run;
+        int32_t at_least; // the smallest capacity that fits is above this
+    };
+    const std::vector<Case> cases = {
+        {"sigma 12 x 12 over one state", 1,
+         [](Canvas& cv) {
+             List a{-1}, b(size_t(n), 1.0), c(size_t(n), 1.0), d(size_t(n * n), 0.5), w{1};
+             for (int32_t i = 0; i < n; ++i)
+                 d[size_t(i * n + i)] = i;
+             return cv.bode('s', 1, ss(a, b, c, d, 1, n, n), &w);
+         },
+         2 * n * n},
+        {"bodemag at given frequencies", 0,
+         [](Canvas& cv) {
+             List num{1}, den{1, 1}, w{1, 2, 3};
+             return cv.bode('m', 0, tf(num, den), &w);
+         },
+         13 + 6},
+        {"bodephase over the poles' range", 1,
+         [](Canvas& cv) {
+             List num{1}, den{1, 3, 3, 1};
+             return cv.bode('p', 1, tf(num, den));
+         },
+         13 + 400},
+        {"nyquist adaptive", 0,
+         [](Canvas& cv) {
+             List num{1}, den{1, 1};
+             return cv.curve(false, 0, tf(num, den));
+         },
+         800},
+        {"nichols at given frequencies", 2,
+         [](Canvas& cv) {
+             List num{1}, den{1, 1}, w{1, 2, 3};
+             return cv.curve(true, 2, tf(num, den), &w);
+         },
+         12 + 6},
+    };
     Canvas cv(0);
-    for (int32_t cap = 0; cap < 2000; ++cap) {
-        List a{-1}, b(size_t(n), 1.0), c(size_t(n), 1.0), d(size_t(n * n), 0.5);
-        for (int32_t i = 0; i < n; ++i)
-            d[size_t(i * n + i)] = i;
-        cv.capacity = cap;
-        cv.mem.assign(size_t(cap) + 16, kCanary);
-        const int st = cv.bode('s', 1, ss(a, b, c, d, 1, n, n), &w);
-        ASSERT_TRUE(st == 0 || st == kPlotOverflow) << st;
-        ASSERT_TRUE(cv.canaries_intact()) << "capacity " << cap;
-        if (st == 0 && smallest < 0) smallest = cap;
-        if (smallest >= 0) ASSERT_EQ(st, 0) << "capacity " << cap;
-        if (st == 0) stack_drop_below(cv.ctx, 0, 1);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        int32_t smallest = -1;
+        for (int32_t cap = 0; cap < 1200; ++cap) {
+            cv.capacity = cap;
+            cv.mem.assign(size_t(cap) + 16, kCanary);
+            cv.wi = 0;
+            const int st = k.run(cv);
+            ASSERT_TRUE(st == 0 || st == kPlotOverflow) << st;
+            ASSERT_TRUE(cv.canaries_intact()) << "capacity " << cap;
+            if (st == 0 && smallest < 0) smallest = cap;
+            if (smallest >= 0) ASSERT_EQ(st, 0) << "capacity " << cap;
+            if (st == 0 && k.nout > 0) stack_drop_below(cv.ctx, 0, k.nout);
+        }
+        EXPECT_GT(smallest, k.at_least);
     }
-    EXPECT_GT(smallest, 2 * n * n);
 }
 
 // A Range [a, b] with a <= 0 on a logarithmic axis starts at b / 10^4; with
