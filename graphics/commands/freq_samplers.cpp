@@ -373,15 +373,11 @@ private:
 };
 
 int AdaptiveCurve::region(double x, double y) const {
-    if (nichols_)
-        return (x < p_.x_min   ? 3
-                : x > p_.x_max ? 6
-                               : 0) +
-               (y < p_.y_min   ? 1
-                : y > p_.y_max ? 2
-                               : 0);
-    const bool left = x<p_.x_min, right = x> p_.x_max;
-    const bool below = y<p_.y_min, above = y> p_.y_max;
+    const bool left = x < p_.x_min;
+    const bool right = x > p_.x_max;
+    const bool below = y < p_.y_min;
+    const bool above = y > p_.y_max;
+    if (nichols_) return (left ? 3 : right ? 6 : 0) + (below ? 1 : above ? 2 : 0);
     if (right) return above ? 2 : below ? 8 : 1;
     if (left) return above ? 4 : below ? 6 : 5;
     return above ? 3 : below ? 7 : 0;
@@ -646,7 +642,7 @@ int frequency_curve(EngineContext* ctx, int nout, const ListView& list, LtiSyste
         p.store_w = store_w;
         p.neg_freq = opt.neg_freq;
         p.continuous = !discrete;
-        p.delay = opt.delay;
+        p.delay = discrete ? 0 : opt.delay;
         const double outside = nichols ? 1e18 : 50;
         p.x_min = p.y_min = -outside;
         p.x_max = p.y_max = outside;
