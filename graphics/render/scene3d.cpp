@@ -66,6 +66,28 @@ void order_pair(Scene3DPrimitive* p, int i) {
         swap_marks(p, 0, 2);
 }
 
+// Sorts order[first, end) by key, largest first, with the gaps 1, 4, 13,
+// 40, ... below the number of entries; an entry passes earlier ones of the
+// same or a lower key.
+template <class Key> void shell_sort(int32_t* order, int first, int end, Key key) {
+    int n = end - first;
+    int gap = 1;
+    while (3 * gap + 1 < n)
+        gap = 3 * gap + 1;
+    for (; n > 1 && gap > 0; gap /= 3) {
+        for (int i = first + gap; i < end; i++) {
+            int32_t entry = order[i];
+            float k = key(entry);
+            int j = i;
+            while (j - gap >= first && key(order[j - gap]) <= k) {
+                order[j] = order[j - gap];
+                j -= gap;
+            }
+            order[j] = entry;
+        }
+    }
+}
+
 } // namespace
 
 Scene3D* scene3d_init(void* memory, size_t bytes, int orientation, int clip, float x_min,
@@ -164,27 +186,11 @@ void scene3d_orient_vertices(Scene3DPrimitive* p) {
 }
 
 void scene3d_sort(Scene3D* scene, int first) {
-    int32_t* order = scene3d_order(scene);
     Scene3DPrimitive* prim = scene3d_primitives(scene);
-    int n = scene->order_count - first;
-    int gap = 1;
-    while (3 * gap + 1 < n)
-        gap = 3 * gap + 1;
-    for (; n > 1 && gap > 0; gap /= 3) {
-        for (int i = first + gap; i < scene->order_count; i++) {
-            int32_t entry = order[i];
-            float key = prim[entry].z[0];
-            int j = i;
-            // Nearer first; an entry passes earlier ones of the same or lower key.
-            while (j - gap >= first && prim[order[j - gap]].z[0] <= key) {
-                order[j] = order[j - gap];
-                j -= gap;
-            }
-            order[j] = entry;
-        }
-    }
+    shell_sort(scene3d_order(scene), first, scene->order_count,
+               [prim](int32_t k) { return prim[k].z[0]; });
     for (int i = first; i < scene->order_count; i++)
-        prim[order[i]].moved = 0;
+        prim[scene3d_order(scene)[i]].moved = 0;
 }
 
 Scene3DPlane scene3d_plane(const Scene3DPrimitive& p) {
@@ -204,21 +210,493 @@ Scene3DPlane scene3d_plane(const Scene3DPrimitive& p) {
     return q;
 }
 
-// Stand-in until the depth ordering lands: draws in the order added.
-void scene3d_render(Scene3D* scene, const Scene3DPainters& painters) {
-    if (!scene) return;
-    Scene3DPrimitive* p = scene3d_primitives(scene);
-    for (int i = 0; i < scene->count; i++) {
-        const Scene3DPrimitive& q = p[i];
-        if (q.kind == 1) {
-            if (painters.point) painters.point(painters.context, q.tag, q.x[0], q.y[0], q.z[0]);
-        } else if (q.kind == 2) {
-            if (painters.segment) painters.segment(painters.context, q.tag, q.x, q.y, q.z, q.marks);
-        } else if (q.kind == 3 || q.kind == 4) {
-            if (painters.triangle)
-                painters.triangle(painters.context, q.tag, q.x, q.y, q.z, q.marks, q.kind == 3);
+namespace {
+
+// Degenerate triangles (twice the area below this) hold no points.
+constexpr float kDegenerate = 0.0001f;
+// Parameters within this of a segment's ends do not count as inside it.
+constexpr float kEnd = 0.0001f;
+
+struct Vertex {
+    float x, y, z;
+};
+
+Vertex vertex(const Scene3DPrimitive& p, int i) {
+    return {p.x[i], p.y[i], p.z[i]};
+}
+
+void set_vertex(Scene3DPrimitive* p, int i, Vertex v) {
+    p->x[i] = v.x;
+    p->y[i] = v.y;
+    p->z[i] = v.z;
+}
+
+// The point at t from p to q. Its depth stays between the ends', so a
+// piece is never nearer nor deeper than what it was cut from.
+Vertex between(Vertex p, Vertex q, float t) {
+    Vertex r;
+    r.x = p.x + t * (q.x - p.x);
+    r.y = p.y + t * (q.y - p.y);
+    r.z = p.z + t * (q.z - p.z);
+    r.z = std::fmin(std::fmax(r.z, std::fmin(p.z, q.z)), std::fmax(p.z, q.z));
+    return r;
+}
+
+float twice_area(const Scene3DPrimitive& t) {
+    return (t.x[1] - t.x[0]) * (t.y[2] - t.y[0]) - (t.x[2] - t.x[0]) * (t.y[1] - t.y[0]);
+}
+
+float area(const Scene3DPrimitive& t) {
+    return 0.5f * std::fabs(twice_area(t));
+}
+
+// Twice the signed area of (x, y) with the triangle's edge i, positive on
+// the inner side once multiplied by the sign of the triangle's area.
+float edge_side(const Scene3DPrimitive& t, int i, float x, float y) {
+    int k = i == 2 ? 0 : i + 1;
+    return (t.x[k] - t.x[i]) * (y - t.y[i]) - (t.y[k] - t.y[i]) * (x - t.x[i]);
+}
+
+// The part of the segment from (ax, ay) to (bx, by) inside the triangle.
+Scene3DClip clip_segment(float ax, float ay, float bx, float by, const Scene3DPrimitive& t) {
+    Scene3DClip miss = {0, 0, 0};
+    float d = twice_area(t);
+    if (!(std::fabs(d) >= kDegenerate)) return miss;
+    float sign = d > 0 ? 1.0f : -1.0f;
+    float t0 = 0, t1 = 1;
+    for (int i = 0; i < 3; i++) {
+        float ea = sign * edge_side(t, i, ax, ay), eb = sign * edge_side(t, i, bx, by);
+        if (ea < 0 && eb < 0) return miss;
+        if (ea < 0)
+            t0 = std::fmax(t0, ea / (ea - eb));
+        else if (eb < 0)
+            t1 = std::fmin(t1, ea / (ea - eb));
+    }
+    if (!(t1 > t0)) return miss;
+    float dx = bx - ax, dy = by - ay, dt = t1 - t0, mid = 0.5f * (t0 + t1);
+    return {dt * dt * (dx * dx + dy * dy), ax + mid * dx, ay + mid * dy};
+}
+
+// Depth of a triangle's plane at (x, y); NaN for a plane seen edge-on.
+float plane_depth(const Scene3DPlane& q, float x, float y) {
+    if (q.c == 0) return std::nanf("");
+    return -(q.a * x + q.b * y + q.e) / q.c;
+}
+
+// Whether all vertices of p lie in front of (side 1) or behind (side -1)
+// the plane.
+bool all_on_side(const Scene3DPlane& q, const Scene3DPrimitive& p, int side) {
+    for (int i = 0; i < p.vertex_count; i++) {
+        float v = scene3d_plane_value(q, p.x[i], p.y[i], p.z[i]);
+        if (side > 0 ? v < -q.tolerance : v > q.tolerance) return false;
+    }
+    return true;
+}
+
+// A piece of a cut primitive: box, vertex order and moved flag made whole.
+void finish_piece(Scene3DPrimitive* p) {
+    set_box(p);
+    scene3d_orient_vertices(p);
+    p->moved = 0;
+}
+
+// A new primitive like b (kind, tags) at the end of the order.
+Scene3DPrimitive* append_piece(Scene3D* s, const Scene3DPrimitive& b) {
+    Scene3DPrimitive* p = take_slot(s, b.tag, b.kind, b.vertex_count);
+    scene3d_order(s)[s->order_count++] = int32_t(p - scene3d_primitives(s));
+    return p;
+}
+
+void set_triangle(Scene3DPrimitive* p, Vertex v0, Vertex v1, Vertex v2, int32_t m0, int32_t m1,
+                  int32_t m2) {
+    set_vertex(p, 0, v0);
+    set_vertex(p, 1, v1);
+    set_vertex(p, 2, v2);
+    p->marks[0] = m0;
+    p->marks[1] = m1;
+    p->marks[2] = m2;
+    finish_piece(p);
+}
+
+// Segment b cut where it crosses the plane of triangle a.
+int cut_segment(Scene3D* s, const Scene3DPrimitive& a, Scene3DPrimitive* b, bool forced) {
+    Scene3DPlane q = scene3d_plane(a);
+    float v0 = scene3d_plane_value(q, b->x[0], b->y[0], b->z[0]);
+    float v1 = scene3d_plane_value(q, b->x[1], b->y[1], b->z[1]);
+    if (v0 == v1) return 0;
+    float t = v0 / (v0 - v1);
+    if (!(t > kEnd && t < 1 - kEnd)) return 0;
+    Vertex cut = between(vertex(*b, 0), vertex(*b, 1), t);
+    if (!forced && !scene3d_point_in_triangle(a, cut.x, cut.y)) return 0;
+    Scene3DPrimitive* n = append_piece(s, *b);
+    set_vertex(n, 0, cut);
+    set_vertex(n, 1, vertex(*b, 1));
+    n->marks[0] = 3;
+    n->marks[1] = b->marks[1];
+    set_vertex(b, 1, cut);
+    b->marks[1] = 3;
+    finish_piece(n);
+    finish_piece(b);
+    return 1;
+}
+
+// Triangle b cut by the plane of triangle a: -1 when no two of its vertices
+// lie on opposite sides, else 1 when cut, 0 when not.
+int cut_triangle(Scene3D* s, const Scene3DPrimitive& a, Scene3DPrimitive* b, bool forced) {
+    Scene3DPlane q = scene3d_plane(a);
+    float v[3];
+    int side[3], zero = -1, plus = 0, minus = 0;
+    for (int i = 0; i < 3; i++) {
+        v[i] = scene3d_plane_value(q, b->x[i], b->y[i], b->z[i]);
+        side[i] = v[i] > q.tolerance ? 1 : v[i] < -q.tolerance ? -1 : 0;
+        if (side[i] == 0) zero = i;
+        plus += side[i] > 0;
+        minus += side[i] < 0;
+    }
+    if (plus == 0 || minus == 0) return -1;
+    Scene3DPrimitive old = *b;
+    if (zero >= 0) {
+        // Through the vertex on the plane and across the opposite edge.
+        int u = (zero + 1) % 3, w = (zero + 2) % 3;
+        Vertex z = vertex(old, zero),
+               x = between(vertex(old, u), vertex(old, w), v[u] / (v[u] - v[w]));
+        if (!forced && clip_segment(z.x, z.y, x.x, x.y, a).size < 0.001f * area(a)) return 0;
+        if (s->count >= s->capacity) return 0;
+        set_triangle(b, z, vertex(old, u), x, old.marks[zero], old.marks[u], 3);
+        set_triangle(append_piece(s, old), z, x, vertex(old, w), 3, old.marks[u], old.marks[w]);
+        return 1;
+    }
+    // The vertex alone on its side, then the other two in winding order.
+    int l = 0;
+    while (side[l] != (plus == 1 ? 1 : -1))
+        l++;
+    int m = (l + 1) % 3, n = (l + 2) % 3;
+    Vertex lv = vertex(old, l), mv = vertex(old, m), nv = vertex(old, n);
+    Vertex x = between(lv, mv, v[l] / (v[l] - v[m]));
+    Vertex y = between(lv, nv, v[l] / (v[l] - v[n]));
+    if (!forced && clip_segment(x.x, x.y, y.x, y.y, a).size < 0.001f * area(a)) return 0;
+    if (s->capacity - s->count < 2) return 0;
+    // The lone corner, then the quadrilateral left over along the diagonal
+    // from x to the far corner n.
+    set_triangle(b, lv, x, y, old.marks[l], 3, old.marks[n]);
+    set_triangle(append_piece(s, old), x, mv, nv, old.marks[l], old.marks[m], 3);
+    set_triangle(append_piece(s, old), x, nv, y, 3, old.marks[n], 3);
+    return 1;
+}
+
+} // namespace
+
+bool scene3d_segments_cross(const Scene3DPrimitive& p, const Scene3DPrimitive& q, float* s,
+                            float* t) {
+    float dx1 = p.x[1] - p.x[0], dy1 = p.y[1] - p.y[0];
+    float dx2 = q.x[1] - q.x[0], dy2 = q.y[1] - q.y[0];
+    float den = dx1 * dy2 - dy1 * dx2;
+    if (den == 0) return false;
+    float ex = q.x[0] - p.x[0], ey = q.y[0] - p.y[0];
+    float sp = (ex * dy2 - ey * dx2) / den, tq = (ex * dy1 - ey * dx1) / den;
+    *s = sp;
+    *t = tq;
+    return sp > kEnd && sp < 1 - kEnd && tq > kEnd && tq < 1 - kEnd;
+}
+
+Scene3DClip scene3d_clip_segment(const Scene3DPrimitive& segment,
+                                 const Scene3DPrimitive& triangle) {
+    return clip_segment(segment.x[0], segment.y[0], segment.x[1], segment.y[1], triangle);
+}
+
+Scene3DClip scene3d_clip_triangle(const Scene3DPrimitive& subject,
+                                  const Scene3DPrimitive& clipper) {
+    Scene3DClip miss = {0, 0, 0};
+    float d = twice_area(clipper);
+    if (!(std::fabs(d) >= kDegenerate)) return miss;
+    float sign = d > 0 ? 1.0f : -1.0f;
+    // Each of the three edges adds at most one corner.
+    float px[8], py[8], nx[8], ny[8];
+    int n = 3;
+    for (int i = 0; i < 3; i++) {
+        px[i] = subject.x[i];
+        py[i] = subject.y[i];
+    }
+    for (int e = 0; e < 3 && n > 0; e++) {
+        int m = 0;
+        for (int i = 0; i < n; i++) {
+            int k = i + 1 == n ? 0 : i + 1;
+            float si = sign * edge_side(clipper, e, px[i], py[i]);
+            float sk = sign * edge_side(clipper, e, px[k], py[k]);
+            if (si >= 0) {
+                nx[m] = px[i];
+                ny[m++] = py[i];
+            }
+            // A corner on the edge is kept once, not again as a crossing.
+            if ((si > 0 && sk < 0) || (si < 0 && sk > 0)) {
+                float t = si / (si - sk);
+                nx[m] = px[i] + t * (px[k] - px[i]);
+                ny[m++] = py[i] + t * (py[k] - py[i]);
+            }
         }
+        n = m;
+        for (int i = 0; i < n; i++) {
+            px[i] = nx[i];
+            py[i] = ny[i];
+        }
+    }
+    if (n < 3) return miss;
+    float sum = 0, mx = 0, my = 0;
+    for (int i = 0; i < n; i++) {
+        int k = i + 1 == n ? 0 : i + 1;
+        sum += px[i] * py[k] - px[k] * py[i];
+        mx += px[i];
+        my += py[i];
+    }
+    return {0.5f * std::fabs(sum), mx / float(n), my / float(n)};
+}
+
+bool scene3d_point_in_triangle(const Scene3DPrimitive& t, float x, float y) {
+    float d = twice_area(t);
+    if (!(std::fabs(d) >= kDegenerate)) return false;
+    // Unnormalised coordinates (twice the sub-areas), so the margin is in
+    // drawing units squared.
+    float sign = d > 0 ? 1.0f : -1.0f;
+    float margin = 0.0001f * (std::fabs(t.x[2]) + std::fabs(t.y[2]));
+    for (int i = 0; i < 3; i++)
+        if (!(sign * edge_side(t, i, x, y) > margin)) return false;
+    return true;
+}
+
+bool scene3d_overlap(const Scene3DPrimitive& p, const Scene3DPrimitive& q, float* x, float* y) {
+    int np = p.vertex_count, nq = q.vertex_count;
+    if (np == 1 || nq == 1) {
+        if (np + nq != 4) return false; // a point with a point or a segment
+        const Scene3DPrimitive& point = np == 1 ? p : q;
+        *x = point.x[0];
+        *y = point.y[0];
+        return scene3d_point_in_triangle(np == 1 ? q : p, *x, *y);
+    }
+    if (np == 2 && nq == 2) {
+        float s, t;
+        if (!scene3d_segments_cross(p, q, &s, &t)) return false;
+        *x = p.x[0] + s * (p.x[1] - p.x[0]);
+        *y = p.y[0] + s * (p.y[1] - p.y[0]);
+        return true;
+    }
+    Scene3DClip c;
+    float least;
+    if (np == 2 || nq == 2) {
+        const Scene3DPrimitive& triangle = np == 3 ? p : q;
+        c = scene3d_clip_segment(np == 2 ? p : q, triangle);
+        least = 0.001f * area(triangle);
+    } else {
+        c = scene3d_clip_triangle(p, q);
+        least = 0.001f * (area(p) + area(q));
+    }
+    *x = c.x;
+    *y = c.y;
+    return c.size > least;
+}
+
+int scene3d_split(Scene3D* scene, int32_t a, int32_t b, bool forced) {
+    Scene3DPrimitive* prim = scene3d_primitives(scene);
+    Scene3DPrimitive* pa = prim + a;
+    Scene3DPrimitive* pb = prim + b;
+    if (pa->kind == 0 || pb->kind == 0 || pa->vertex_count == 1 || pb->vertex_count == 1) return 0;
+    if (pa->vertex_count == 2 && pb->vertex_count == 2) return 0;
+    if (scene->count >= scene->capacity) return 0;
+    bool exchanged = false;
+    if (pa->vertex_count == 2) {
+        Scene3DPrimitive* t = pa;
+        pa = pb;
+        pb = t;
+        exchanged = true;
+    }
+    if (pb->vertex_count == 2) return cut_segment(scene, *pa, pb, forced);
+    int r = cut_triangle(scene, *pa, pb, forced);
+    if (r < 0 && forced && !exchanged) r = cut_triangle(scene, *pb, pa, forced);
+    return r > 0 ? 1 : 0;
+}
+
+namespace {
+
+enum class Step { draw, move, cycle, split, budget };
+
+// One ordering of a scene: the order array is live up to order_count; the
+// entries below `low` are sorted and none after them is nearer by the key.
+struct Ordering {
+    Scene3D* scene;
+    Scene3DPrimitive* prim;
+    int32_t* order;
+    Scene3DOrdering* how;
+    int low;
+    // The largest depth extent of any primitive, rounded up: an entry whose
+    // nearest depth is this far in front of P's reaches nowhere behind it.
+    double reach;
+};
+
+void widen_reach(Ordering* o, const Scene3DPrimitive& p) {
+    double extent = double(p.z[0]) - double(p.z[p.vertex_count - 1]);
+    if (std::isnan(extent))
+        o->reach = INFINITY;
+    else
+        o->reach = std::fmax(o->reach, std::nextafter(extent, double(INFINITY)));
+}
+
+bool pair_test(Ordering* o) {
+    if (o->how->pair_tests >= o->how->pair_test_budget) return false;
+    o->how->pair_tests++;
+    return true;
+}
+
+// Looks for a primitive that must be drawn after P = order[f] but lies
+// behind it somewhere; *at is its position (or the split's lowest one).
+Step scan(Ordering* o, int f, int* at) {
+    const Scene3DPrimitive& p = o->prim[o->order[f]];
+    bool p_triangle = p.vertex_count == 3;
+    Scene3DPlane pp = {};
+    if (p_triangle) pp = scene3d_plane(p);
+    Step step = Step::draw;
+    int64_t visited = 0;
+    for (int j = f - 1; j >= 0; j--) {
+        const Scene3DPrimitive& q = o->prim[o->order[j]];
+        visited++;
+        if (q.kind == 0) continue;
+        if (o->how->early_stop && j < o->low && double(q.z[0]) - o->reach >= double(p.z[0])) break;
+        if (!(q.z[q.vertex_count - 1] < p.z[0])) continue;
+        if (!(p.box_x_min < q.box_x_max && q.box_x_min < p.box_x_max && p.box_y_min < q.box_y_max &&
+              q.box_y_min < p.box_y_max))
+            continue;
+        if (!pair_test(o)) {
+            step = Step::budget;
+            break;
+        }
+        if (p_triangle && all_on_side(pp, q, 1)) continue;
+        bool q_triangle = q.vertex_count == 3;
+        Scene3DPlane qp = {};
+        if (q_triangle) {
+            qp = scene3d_plane(q);
+            if (all_on_side(qp, p, -1)) continue;
+        }
+        float s, t;
+        if (p.vertex_count == 2 && q.vertex_count == 2 && scene3d_segments_cross(p, q, &s, &t) &&
+            q.z[0] + t * (q.z[1] - q.z[0]) > p.z[0] + s * (p.z[1] - p.z[0]))
+            continue;
+        float x, y;
+        if (!scene3d_overlap(p, q, &x, &y)) continue;
+        *at = j;
+        if (scene3d_split(o->scene, o->order[f], o->order[j], false)) {
+            step = Step::split;
+            break;
+        }
+        if (p_triangle && q_triangle && plane_depth(qp, x, y) >= plane_depth(pp, x, y)) continue;
+        step = q.moved ? Step::cycle : Step::move;
+        break;
+    }
+    o->how->entries_visited += visited;
+    return step;
+}
+
+// A cycle through P and the moved Q at j: some forced split, first of Q,
+// then of the other moved primitives in front of P, then of any pair
+// behind P. Draw when nothing can be split.
+Step break_cycle(Ordering* o, int f, int j, int* at) {
+    int32_t p = o->order[f];
+    *at = j;
+    if (!pair_test(o)) return Step::budget;
+    if (scene3d_split(o->scene, p, o->order[j], true)) return Step::split;
+    for (int m = j - 1; m >= 0; m--) {
+        if (!o->prim[o->order[m]].moved) continue;
+        if (!pair_test(o)) return Step::budget;
+        *at = m;
+        if (scene3d_split(o->scene, p, o->order[m], true)) return Step::split;
+    }
+    for (int i = f - 1; i > 0; i--) {
+        for (int k = i - 1; k >= 0; k--) {
+            if (!pair_test(o)) return Step::budget;
+            *at = k;
+            if (scene3d_split(o->scene, o->order[i], o->order[k], true)) return Step::split;
+        }
+    }
+    return Step::draw;
+}
+
+void paint(const Scene3DPainters& painters, const Scene3DPrimitive& q) {
+    if (q.kind == 1) {
+        if (painters.point) painters.point(painters.context, q.tag, q.x[0], q.y[0], q.z[0]);
+    } else if (q.kind == 2) {
+        if (painters.segment) painters.segment(painters.context, q.tag, q.x, q.y, q.z, q.marks);
+    } else if (q.kind == 3 || q.kind == 4) {
+        if (painters.triangle)
+            painters.triangle(painters.context, q.tag, q.x, q.y, q.z, q.marks, q.kind == 3);
+    }
+}
+
+// After a split: everything from the lowest changed position on is sorted
+// again, new pieces included.
+void resort(Ordering* o, int from) {
+    scene3d_sort(o->scene, from);
+    if (from <= o->low) o->low = o->scene->order_count;
+}
+
+float centroid_depth(const Scene3DPrimitive& p) {
+    float sum = 0;
+    for (int i = 0; i < p.vertex_count; i++)
+        sum += p.z[i];
+    return sum / float(p.vertex_count);
+}
+
+} // namespace
+
+void scene3d_render_ordered(Scene3D* scene, const Scene3DPainters& painters, Scene3DOrdering* how) {
+    if (!scene) return;
+    Ordering o = {scene, scene3d_primitives(scene), scene3d_order(scene), how, 0, 0};
+    for (int i = 0; i < scene->count; i++) {
+        scene3d_orient_vertices(o.prim + i);
+        o.order[i] = i;
+        widen_reach(&o, o.prim[i]);
+    }
+    scene->order_count = scene->count;
+    scene3d_sort(scene, 0);
+    o.low = scene->order_count;
+    while (scene->order_count > 0) {
+        int f = scene->order_count - 1;
+        Scene3DPrimitive& p = o.prim[o.order[f]];
+        int at = f;
+        Step step = p.kind == 0 ? Step::draw : scan(&o, f, &at);
+        if (step == Step::cycle) {
+            step = break_cycle(&o, f, at, &at);
+            if (step == Step::split) how->forced_splits++;
+        }
+        if (step == Step::budget) break;
+        if (step == Step::split) {
+            how->splits++;
+            resort(&o, at);
+        } else if (step == Step::move) {
+            int32_t q = o.order[at];
+            for (int i = at; i < f; i++)
+                o.order[i] = o.order[i + 1];
+            o.order[f] = q;
+            p.moved = 1;
+            if (at < o.low) o.low = at;
+        } else {
+            paint(painters, p);
+            scene->order_count = f;
+            if (o.low < f) scene3d_sort(scene, o.low);
+            o.low = f;
+        }
+    }
+    if (scene->order_count > 0) {
+        // Out of pair tests: what is left goes by centroid depth, so that a
+        // redraw of a large cyclic mesh never stalls.
+        how->budget_spent = true;
+        Scene3DPrimitive* prim = o.prim;
+        shell_sort(o.order, 0, scene->order_count,
+                   [prim](int32_t k) { return centroid_depth(prim[k]); });
+        for (int i = scene->order_count - 1; i >= 0; i--)
+            paint(painters, prim[o.order[i]]);
     }
     scene->count = 0;
     scene->order_count = 0;
+}
+
+void scene3d_render(Scene3D* scene, const Scene3DPainters& painters) {
+    Scene3DOrdering how;
+    scene3d_render_ordered(scene, painters, &how);
 }

@@ -64,6 +64,28 @@ inline float scene3d_plane_value(const Scene3DPlane& q, float x, float y, float 
     return q.a * x + q.b * y + q.c * z + q.e;
 }
 
+// Where segments p and q cross in the drawing plane, ends excluded: the
+// parameters s along p and t along q, each 0 at vertex 0 and 1 at vertex 1.
+bool scene3d_segments_cross(const Scene3DPrimitive& p, const Scene3DPrimitive& q, float* s,
+                            float* t);
+// Size of what one primitive leaves inside a triangle (squared length of a
+// segment, area of a triangle) and its midpoint or mean; 0 when it misses.
+struct Scene3DClip {
+    float size, x, y;
+};
+Scene3DClip scene3d_clip_segment(const Scene3DPrimitive& segment, const Scene3DPrimitive& triangle);
+Scene3DClip scene3d_clip_triangle(const Scene3DPrimitive& subject, const Scene3DPrimitive& clipper);
+// Strictly inside, with a margin; a degenerate triangle holds no points.
+bool scene3d_point_in_triangle(const Scene3DPrimitive& triangle, float x, float y);
+// Whether p and q cover enough of each other in the drawing plane to matter,
+// and a point where they do.
+bool scene3d_overlap(const Scene3DPrimitive& p, const Scene3DPrimitive& q, float* x, float* y);
+// Cuts primitive b by the plane of a (a segment by a triangle's plane, the
+// roles exchanged when needed), appending the new pieces to the order.
+// Forced: cut wherever the plane crosses, else only along a line inside a.
+// 1 when split, 0 when not (also when the scene is full).
+int scene3d_split(Scene3D* scene, int32_t a, int32_t b, bool forced);
+
 // The renderer's painters, called farthest primitive first with the tags
 // given when the primitive was added.
 struct Scene3DPainters {
@@ -78,3 +100,17 @@ struct Scene3DPainters {
 // Orders everything back to front and hands it to the painters; the scene
 // is spent afterwards.
 void scene3d_render(Scene3D* scene, const Scene3DPainters& painters);
+
+// How scene3d_render orders, for tests: the full conflict scan instead of
+// the one that stops where depths can no longer reach, a smaller budget of
+// pair tests before the rest goes in centroid-depth order, and counts.
+struct Scene3DOrdering {
+    bool early_stop = true;
+    int64_t pair_test_budget = 10000000;
+    int64_t pair_tests = 0;      // pairs tested (conflict tests and forced split tries)
+    int64_t entries_visited = 0; // order entries the conflict scans looked at
+    int32_t splits = 0, forced_splits = 0;
+    bool budget_spent = false;
+};
+void scene3d_render_ordered(Scene3D* scene, const Scene3DPainters& painters,
+                            Scene3DOrdering* ordering);
