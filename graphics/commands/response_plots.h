@@ -49,8 +49,37 @@ struct ResponsePlotSpec {
     bool options;
 };
 
-// nout below 1 plots, below 0 is a call as a statement; subplot is null
-// when there is none and outputs are requested.
+// The builtins that share the worker, each with its fixed spec. Those
+// whose sampler is still to come have a null sampler and answer 1000.
+enum class ResponseBuiltin {
+    bodemag,
+    bodephase,
+    nyquist,
+    nichols,
+    sigma,
+    dbodemag,
+    dbodephase,
+    dnyquist,
+    dnichols,
+    dsigma,
+    step,
+    dstep,
+    impulse,
+    dimpulse,
+    rlocus,
+};
+const ResponsePlotSpec& response_plot_spec(ResponseBuiltin builtin);
+
+// Recognises the system, sampling period, frequencies, id, style and
+// options among the nin inputs, writes one LTI record per system (when
+// plotting) and calls the spec's sampler for each; the inputs leave the
+// stack, under the outputs the sampler pushed. nout below 1 plots, below 0
+// is a call as a statement; subplot (and the list's data) is null when
+// there is none and outputs are requested: the sampler then gets a list
+// lent from the upper half of the data stack's free room, so that its
+// outputs, pushed from below, do not run over it while they are no larger
+// than what it used of the list. An empty system (no rows, an empty
+// numerator or denominator) calls no sampler and gives one [] per output.
 int response_plot_worker(EngineContext* ctx, int nin, int nout, SubplotRecord* subplot,
                          const PlotStyle* default_style, const ResponsePlotSpec& spec,
                          const ListView& list);
@@ -58,5 +87,18 @@ int response_plot_worker(EngineContext* ctx, int nin, int nout, SubplotRecord* s
 // Reads the response options from the options value at options_position
 // among the inputs (below 0: none). Every given output is set to 0 first;
 // each pointer may be null. range is two doubles.
+// The response options: Delay, NegFreq, Offset, and the hidden Range and
+// tOnly; ended by an OPT_END row.
+extern const OptionDescriptor kResponseOptionTable[];
+
 int ctl_response_opts(EngineContext* ctx, bool discrete, int options_position, double* delay,
                       double* offset, bool* neg_freq, bool* t_only, double* range);
+
+// Reads the sampling period at `position`: 105 when not scalar, 46 when not
+// real, 104 unless finite and above 0 (a sample count is derived from it).
+int read_sampling_period(EngineContext* ctx, int position, double* ts);
+
+// responseset: the visible response options with their defaults, or a copy
+// of the options structure given with the name/value pairs after it
+// applied.
+int responseset_worker(EngineContext* ctx, int nargin);
