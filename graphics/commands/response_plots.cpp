@@ -118,10 +118,16 @@ struct Call {
     int32_t freq_count = 0;
     double id = -1;
     int32_t lent_index = 0; // the write index of a lent list
+    int64_t lent_from = 0;  // free data-stack bytes when the list was lent; 0: not lent
 
+    // A lent list too small is the data stack's shortage: it grows (to
+    // twice the free room) and the call runs again, where 10001 would grow
+    // the graphics heap to no avail.
     int sample(LtiSystemDesc* system, const PlotStyle* styles, int32_t index) const {
-        return spec->sampler(ctx, nout, list, system, spec->discrete, ts, options_position, freq,
-                             freq_count, styles, id, index, subplot);
+        const int st = spec->sampler(ctx, nout, list, system, spec->discrete, ts, options_position,
+                                     freq, freq_count, styles, id, index, subplot);
+        if (st == kPlotOverflow && lent_from > 0) return data_short_of(ctx, lent_from / 4);
+        return st;
     }
 };
 
@@ -142,6 +148,7 @@ int lend_scratch(Call* call, int64_t curves, PlotStyle** styles) {
         const int64_t half = (free_bytes - kStackReserve - style_bytes) / 16;
         const int32_t doubles = int32_t(std::min<int64_t>(half, INT32_MAX));
         call->lent_index = 0;
+        call->lent_from = free_bytes;
         call->list = ListView{reinterpret_cast<double*>(top) - doubles, doubles, &call->lent_index};
     }
     return 0;

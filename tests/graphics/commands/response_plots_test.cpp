@@ -119,6 +119,7 @@ int recording_sampler(EngineContext* ctx, int nout, const ListView& list, LtiSys
         *list.write_index += g_curve;
         return nout < 0 ? push_null(ctx) : 0; // a statement's marker, which the worker drops
     }
+    if (g_curve > list.capacity) return kPlotOverflow; // its scratch
     const int pushes = g_outputs_pushed < 0 ? nout : g_outputs_pushed;
     for (int k = pushes; k >= 1; --k)
         if (int st = push_real(ctx, 100 * index + k)) return st;
@@ -655,6 +656,19 @@ TEST(ResponseWorker, WithoutAListTheSamplerIsLentOneOnTheDataStack) {
     EXPECT_EQ(s.styles[1].line_color, kRed);
     // The recorder checked that filling the list left the styles alone.
     EXPECT_EQ(s.options_status, 0);
+}
+
+TEST(ResponseWorker, ALentListTooSmallGrowsTheDataStack) {
+    Canvas cv;
+    g_curve = 1 << 30;
+    cv.ctx->grow_bytes = 0;
+    EXPECT_EQ(cv.run(ResponseBuiltin::bodemag, {row(kNum), row(kDen)}, 2, true), ST_DATA_OVERFLOW);
+    EXPECT_GT(cv.ctx->grow_bytes, 0);
+    cv.clear();
+    // With a display list the list's own overflow stands.
+    Canvas with_list(64, 5);
+    g_curve = 1 << 30;
+    EXPECT_EQ(with_list.run(ResponseBuiltin::bodemag, {row(kNum), row(kDen)}, 2), kPlotOverflow);
 }
 
 TEST(ResponseWorker, EmptySystemsGiveOneEmptyPerOutput) {
