@@ -41,25 +41,6 @@ bool is_plain(EngineContext* ctx, int position) {
     return desc_is_plain(value_descriptor(ctx, position));
 }
 
-// A structure whose fields, one at least, all name response options.
-bool is_response_options(EngineContext* ctx, int position) {
-    if (!value_is_struct(ctx, position)) return false;
-    int n = 1;
-    for (;; ++n) {
-        const char* text;
-        int length;
-        if (arg_get_field_name(ctx, position, n, &text, &length)) break;
-        if (find_option(text, kResponseOptionTable, length) < 0) return false;
-    }
-    return n > 1;
-}
-
-// The value of a named argument, or its marker.
-bool in_named_pair(EngineContext* ctx, int position, int n) {
-    return value_is_named_marker(ctx, position) ||
-           (position + 1 < n && value_is_named_marker(ctx, position + 1));
-}
-
 struct Matrix {
     double* re = nullptr;
     int32_t rows = 0;
@@ -90,7 +71,7 @@ int32_t leading_zeros(const double* c, int32_t count) {
 int gather_options(EngineContext* ctx, int* n, int e) {
     int q = -1;
     for (int p = 0; p < *n - e && q < 0; ++p)
-        if (!in_named_pair(ctx, p, *n) && is_response_options(ctx, p)) q = p;
+        if (!in_named_pair(ctx, p, *n) && is_option_struct(ctx, p, kResponseOptionTable)) q = p;
     if (q >= 0) {
         roll_to_top(ctx, q);
     } else {
