@@ -29,8 +29,10 @@ struct LtiSystemDesc {
 // With nout < 1 the sampler appends its records at the list's write index
 // (checking its room: 10001) and widens the subplot's limits; with outputs
 // it may use the list's free room as scratch and pushes its outputs, the
-// last first; with nout < 0 (a statement) it leaves the no-value marker.
-// `styles` holds one style per curve of the system.
+// last first; with nout < 0 (a statement) it leaves the no-value marker
+// (the worker drops whatever a plotting sampler leaves and pushes its own).
+// `styles` holds one style per curve of the system. A sampler's 10001 over
+// a lent list (subplot null) becomes a growth of the data stack.
 using ResponseSampler = int (*)(EngineContext* ctx, int nout, const ListView& list,
                                 LtiSystemDesc* system, bool discrete, double ts,
                                 int options_position, const double* freq, int32_t freq_count,
@@ -84,13 +86,15 @@ int response_plot_worker(EngineContext* ctx, int nin, int nout, SubplotRecord* s
                          const PlotStyle* default_style, const ResponsePlotSpec& spec,
                          const ListView& list);
 
-// Reads the response options from the options value at options_position
-// among the inputs (below 0: none). Every given output is set to 0 first;
-// each pointer may be null. range is two doubles.
 // The response options: Delay, NegFreq, Offset, and the hidden Range and
 // tOnly; ended by an OPT_END row.
 extern const OptionDescriptor kResponseOptionTable[];
 
+// Reads the response options from the options value at options_position
+// among the inputs (below 0: none; the worker keeps it on top, 0). Every
+// given output is set to 0 first; each pointer may be null. range is two
+// doubles: a Range of another count than 2 (or 0) gives 21. A Delay with
+// the discrete flag is read, and a warning goes to standard error.
 int ctl_response_opts(EngineContext* ctx, bool discrete, int options_position, double* delay,
                       double* offset, bool* neg_freq, bool* t_only, double* range);
 
