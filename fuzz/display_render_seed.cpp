@@ -187,6 +187,29 @@ int main(int argc, char** argv) {
     scrolled.limit_state[1] = 2;
     scrolled.offset_y = 30;
 
+    // Response plots: the record of every system, which the renderer
+    // skips, as the response builtins write it (Ts first for the sampled
+    // ones, n_u for sigma), then a Bode line (1) and a Nyquist line with
+    // the frequency of each point (2).
+    List responses;
+    responses.record(77, {0});
+    for (int32_t op : {21, 22, 23, 24, 27, 28})
+        responses.record(op, {1, 2, 1, 2, 1, 3, 2});
+    for (int32_t op : {25, 26})
+        responses.record(op, {0.1, 0, 1, 1, 1, -0.5});
+    for (int32_t op : {29, 30})
+        responses.record(op, {1, 1, -1, 1, 1, 0});
+    for (int32_t op : {31, 32})
+        responses.record(op, {0.1, 1, 1, 0.5, 1, 1, 0});
+    responses.record(33, {1, 2, 2, -1, 1, 2, 1, 1, 0, 0, 0, 0.5});
+    responses.record(34, {0.1, 1, 2, 2, 0.5, 1, 2, 1, 1, 0, 0, 0, 0.5});
+    const double q_style[8] = {0, bits(0x15f), bits(0xff000000), bits(0xff000000),
+                               0, 0,           bits(0xffffffff), bits(0xffffffff)};
+    std::vector<double> bode(q_style, q_style + 8), nyquist(q_style, q_style + 8);
+    bode.insert(bode.end(), {3, 0.1, 1, 10, 1, 0.5, 0.1});
+    nyquist.insert(nyquist.end(), {3, 1, 0.5, 0, 0, -0.5, 0, 0, 1, 1e300});
+    responses.record(1, bode).record(2, nyquist);
+
     SubplotRecord title_only = s;
     subplot_set_title(&title_only, "Title", -1);
     title_only.layout_flags = 2;
@@ -217,5 +240,6 @@ int main(int argc, char** argv) {
     ok = write_seed_file(folder + "/control_stack", input(stack, 64, 0, controls)) && ok;
     ok = write_seed_file(folder + "/control_stack_up", input(scrolled, 64, 2, controls)) && ok;
     ok = write_seed_file(folder + "/control_stack_bare", input(stack, 64, 4, controls)) && ok;
+    ok = write_seed_file(folder + "/responses", input(s, 64, 0, responses)) && ok;
     return ok ? 0 : 1;
 }

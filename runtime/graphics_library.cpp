@@ -12,6 +12,7 @@
 #include "graphics/commands/images.h"
 #include "graphics/commands/line_plots.h"
 #include "graphics/commands/polar_plots.h"
+#include "graphics/commands/response_plots.h"
 #include "graphics/commands/scene_settings.h"
 #include "graphics/commands/style_args.h"
 #include "graphics/commands/subplot_settings.h"
@@ -244,6 +245,20 @@ int camva(EngineContext* ctx, int nargin, int nargout, const GraphicsTarget& t) 
     return camva_worker(ctx, nargin, nargout, t.subplot);
 }
 
+// The response plots; outside any figure (outputs only) there is no draw
+// style and the built-in default serves.
+using RB = ResponseBuiltin;
+
+template <RB B> int response(EngineContext* ctx, int nargin, int nargout, const GraphicsTarget& t) {
+    const PlotStyle* style = t.record != nullptr ? draw_style(t) : nullptr;
+    return response_plot_worker(ctx, nargin, nargout, t.subplot, style, response_plot_spec(B),
+                                t.list);
+}
+
+int builtin_responseset(EngineContext* ctx, int nargin, int, uintptr_t) {
+    return responseset_worker(ctx, nargin);
+}
+
 } // namespace
 
 const BuiltinRecord kGraphicsLibraryTable[] = {
@@ -292,16 +307,16 @@ const BuiltinRecord kGraphicsLibraryTable[] = {
     {handler_address(not_built), 0, 0, "textfield", 3, 65, 0, 0},
     {handler_address(not_built), 0, 0, "settabs", 1, 1, 0, 0},
     {handler_address(not_built), 0, 0, "vertcontrols", 1, 1, 0, 0},
-    {handler_address(not_built), 0, 0, "bodemag", 2, 65, 0, 2},
-    {handler_address(not_built), 0, 0, "bodephase", 2, 65, 0, 2},
-    {handler_address(not_built), 0, 0, "nyquist", 2, 65, 0, 3},
-    {handler_address(not_built), 0, 0, "nichols", 2, 65, 0, 3},
-    {handler_address(not_built), 0, 0, "sigma", 4, 65, 0, 2},
-    {handler_address(not_built), 0, 0, "dbodemag", 3, 65, 0, 2},
-    {handler_address(not_built), 0, 0, "dbodephase", 3, 65, 0, 2},
-    {handler_address(not_built), 0, 0, "dnyquist", 2, 65, 0, 3},
-    {handler_address(not_built), 0, 0, "dnichols", 2, 65, 0, 3},
-    {handler_address(not_built), 0, 0, "dsigma", 5, 65, 0, 2},
+    {handler_address(pattern_r<response<RB::bodemag>>), 0, 0, "bodemag", 2, 65, 0, 2},
+    {handler_address(pattern_r<response<RB::bodephase>>), 0, 0, "bodephase", 2, 65, 0, 2},
+    {handler_address(pattern_r<response<RB::nyquist>>), 0, 0, "nyquist", 2, 65, 0, 3},
+    {handler_address(pattern_r<response<RB::nichols>>), 0, 0, "nichols", 2, 65, 0, 3},
+    {handler_address(pattern_r<response<RB::sigma>>), 0, 0, "sigma", 4, 65, 0, 2},
+    {handler_address(pattern_r<response<RB::dbodemag>>), 0, 0, "dbodemag", 3, 65, 0, 2},
+    {handler_address(pattern_r<response<RB::dbodephase>>), 0, 0, "dbodephase", 3, 65, 0, 2},
+    {handler_address(pattern_r<response<RB::dnyquist>>), 0, 0, "dnyquist", 2, 65, 0, 3},
+    {handler_address(pattern_r<response<RB::dnichols>>), 0, 0, "dnichols", 2, 65, 0, 3},
+    {handler_address(pattern_r<response<RB::dsigma>>), 0, 0, "dsigma", 5, 65, 0, 2},
     {handler_address(not_built), 0, 0, "step", 2, 65, 0, 2},
     {handler_address(not_built), 0, 0, "dstep", 3, 65, 0, 2},
     {handler_address(not_built), 0, 0, "impulse", 2, 65, 0, 2},
@@ -318,7 +333,7 @@ const BuiltinRecord kGraphicsLibraryTable[] = {
     {handler_address(not_built), 0, 0, "sgrid", 0, 65, 0, 0},
     {handler_address(not_built), 0, 0, "hgrid", 0, 65, 0, 0},
     {handler_address(not_built), 0, 0, "ngrid", 0, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "responseset", 0, 65, 1, 1},
+    {handler_address(builtin_responseset), 0, 0, "responseset", 0, 65, 1, 1},
     {handler_address(pattern_s<scale>), 0, 0, "scale", 0, 3, 0, 2},
     {handler_address(pattern_s<altscale>), 0, 0, "altscale", 1, 1, 0, 0},
     {handler_address(pattern_s<daspect>), 0, 0, "daspect", 0, 1, 0, 1},

@@ -29,8 +29,10 @@ struct LtiSystemDesc {
 // With nout < 1 the sampler appends its records at the list's write index
 // (checking its room: 10001) and widens the subplot's limits; with outputs
 // it may use the list's free room as scratch and pushes its outputs, the
-// last first; with nout < 0 (a statement) it leaves the no-value marker.
-// `styles` holds one style per curve of the system.
+// last first; with nout < 0 (a statement) it leaves the no-value marker
+// (the worker drops whatever a plotting sampler leaves and pushes its own).
+// `styles` holds one style per curve of the system. A sampler's 10001 over
+// a lent list (subplot null) becomes a growth of the data stack.
 using ResponseSampler = int (*)(EngineContext* ctx, int nout, const ListView& list,
                                 LtiSystemDesc* system, bool discrete, double ts,
                                 int options_position, const double* freq, int32_t freq_count,
@@ -49,14 +51,58 @@ struct ResponsePlotSpec {
     bool options;
 };
 
-// nout below 1 plots, below 0 is a call as a statement; subplot is null
-// when there is none and outputs are requested.
+// The builtins that share the worker, each with its fixed spec. Those
+// whose sampler is still to come have a null sampler and answer 1000.
+enum class ResponseBuiltin {
+    bodemag,
+    bodephase,
+    nyquist,
+    nichols,
+    sigma,
+    dbodemag,
+    dbodephase,
+    dnyquist,
+    dnichols,
+    dsigma,
+    step,
+    dstep,
+    impulse,
+    dimpulse,
+    rlocus,
+};
+const ResponsePlotSpec& response_plot_spec(ResponseBuiltin builtin);
+
+// Recognises the system, sampling period, frequencies, id, style and
+// options among the nin inputs, writes one LTI record per system (when
+// plotting) and calls the spec's sampler for each; the inputs leave the
+// stack, under the outputs the sampler pushed. nout below 1 plots, below 0
+// is a call as a statement; subplot (and the list's data) is null when
+// there is none and outputs are requested: the sampler then gets a list
+// lent from the upper half of the data stack's free room, so that its
+// outputs, pushed from below, do not run over it while they are no larger
+// than what it used of the list. An empty system (no rows, an empty
+// numerator or denominator) calls no sampler and gives one [] per output.
 int response_plot_worker(EngineContext* ctx, int nin, int nout, SubplotRecord* subplot,
                          const PlotStyle* default_style, const ResponsePlotSpec& spec,
                          const ListView& list);
 
+// The response options: Delay, NegFreq, Offset, and the hidden Range and
+// tOnly; ended by an OPT_END row.
+extern const OptionDescriptor kResponseOptionTable[];
+
 // Reads the response options from the options value at options_position
-// among the inputs (below 0: none). Every given output is set to 0 first;
-// each pointer may be null. range is two doubles.
+// among the inputs (below 0: none; the worker keeps it on top, 0). Every
+// given output is set to 0 first; each pointer may be null. range is two
+// doubles: a Range of another count than 2 (or 0) gives 21. A Delay with
+// the discrete flag is read, and a warning goes to standard error.
 int ctl_response_opts(EngineContext* ctx, bool discrete, int options_position, double* delay,
                       double* offset, bool* neg_freq, bool* t_only, double* range);
+
+// Reads the sampling period at `position`: 105 when not scalar, 46 when not
+// real, 104 unless finite and above 0 (a sample count is derived from it).
+int read_sampling_period(EngineContext* ctx, int position, double* ts);
+
+// responseset: the visible response options with their defaults, or a copy
+// of the options structure given with the name/value pairs after it
+// applied.
+int responseset_worker(EngineContext* ctx, int nargin);

@@ -147,24 +147,8 @@ int color_of_top(EngineContext* ctx, ColorWord* color, bool* present) {
     return 0;
 }
 
-// A struct or struct array with at least one field, every field a line
-// option.
 bool is_line_option_struct(EngineContext* ctx, int position) {
-    if (!value_is_struct(ctx, position)) return false;
-    int n = 1;
-    for (;; ++n) {
-        const char* text;
-        int length;
-        if (arg_get_field_name(ctx, position, n, &text, &length)) break;
-        if (find_option(text, kLineOptionTable, length) < 0) return false;
-    }
-    return n > 1;
-}
-
-// The value of a named argument, or its marker.
-bool in_named_pair(EngineContext* ctx, int position, int nin) {
-    return value_is_named_marker(ctx, position) ||
-           (position + 1 < nin && value_is_named_marker(ctx, position + 1));
+    return is_option_struct(ctx, position, kLineOptionTable);
 }
 
 // Reads the fields of element e of the style structure at `position` (from
@@ -569,6 +553,23 @@ int write_line_options(EngineContext* ctx, const PlotStyle& style) {
 
 int plotset_worker(EngineContext* ctx, int nargin) {
     return build_option_set(ctx, nargin, kLineOptionTable);
+}
+
+bool is_option_struct(EngineContext* ctx, int position, const OptionDescriptor* table) {
+    if (!value_is_struct(ctx, position)) return false;
+    int n = 1;
+    for (;; ++n) {
+        const char* text;
+        int length;
+        if (arg_get_field_name(ctx, position, n, &text, &length)) break;
+        if (find_option(text, table, length) < 0) return false;
+    }
+    return n > 1;
+}
+
+bool in_named_pair(EngineContext* ctx, int position, int nin) {
+    return value_is_named_marker(ctx, position) ||
+           (position + 1 < nin && value_is_named_marker(ctx, position + 1));
 }
 
 int get_real_values(EngineContext* ctx, int position, RealValues* out) {

@@ -49,6 +49,12 @@ int put_color_field(EngineContext* ctx, const char* name, ColorWord color);
 // of the structure given with the name/value pairs after it applied.
 int plotset_worker(EngineContext* ctx, int nargin);
 
+// A struct or struct array with at least one field, every field an option
+// of the table.
+bool is_option_struct(EngineContext* ctx, int position, const OptionDescriptor* table);
+// The value of a named argument among the top nin values, or its marker.
+bool in_named_pair(EngineContext* ctx, int position, int nin);
+
 // A real array argument: its values, in storage order, and their count.
 struct RealValues {
     const double* v = nullptr;
