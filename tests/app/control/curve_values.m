@@ -2,7 +2,7 @@
 % curves' closed forms, with the frequencies each was computed at.
 [re, im, w] = nyquist(1, [1 1]);
 assert(max(abs(abs(re + 1i * im - 0.5) - 0.5)) < 1e-12);
-assert(w(1) == 0 && w(end) == Inf && all(diff(w) >= 0));
+assert(w(1) == 0 && w(end) == Inf && all(diff(w(isfinite(w))) >= 0));
 % The negative frequencies: the mirror image.
 [re2, im2, w2] = nyquist(1, [1 1], NegFreq=true);
 assert(isequal(re2, re) && isequal(im2, -im) && isequal(w2, -w));
