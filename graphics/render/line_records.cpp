@@ -19,6 +19,9 @@ constexpr uint32_t kLogYFlags = 0x12;
 constexpr uint32_t kLogAltFlags = 0x180;
 constexpr uint32_t kLogZFlags = 0x24;
 constexpr int kSceneFull = 2;
+// Corners a record's ear tests may visit; beyond, a huge polygon from a
+// restored list is cut by the largest turn alone, so a draw stays bounded.
+constexpr int64_t kEarTestBudget = 10000000;
 
 // Payload positions of the line records: the long style, then m, x[m],
 // y[m] (and a third array for opcodes 2 and 15).
@@ -279,6 +282,7 @@ struct Ears {
     int32_t* prev;
     int32_t* next;
     int32_t p;
+    int64_t budget; // corner visits left for ear tests
 
     int32_t vertex(int32_t i) const { return polygon_vertex(*v, first + i); }
     double x(int32_t i) const { return X[vertex(i)]; }
@@ -295,10 +299,12 @@ struct Ears {
     // No other standing corner lies in the triangle of corner i and its
     // neighbours (corners on its edges count as inside, copies of its own
     // corners do not).
-    bool empty_ear(int32_t i) const {
+    bool empty_ear(int32_t i) {
+        if (budget <= 0) return true;
         const int32_t a = prev[i], c = next[i];
         const double ax = x(a), ay = y(a), bx = x(i), by = y(i), cx = x(c), cy = y(c);
         for (int32_t q = next[c]; q != a; q = next[q]) {
+            --budget;
             const double qx = x(q), qy = y(q);
             if ((qx == ax && qy == ay) || (qx == bx && qy == by) || (qx == cx && qy == cy))
                 continue;
@@ -482,7 +488,7 @@ int render_polygon_set(const RecordPainter& p, Scene3D* scene, int32_t material,
     const bool ears = non_convex(v);
     if (ears && p.scratch_length < 3 * int64_t(v.m) + 6 * int64_t(v.p)) return kPlotOverflow;
     // The corners' angles after the transformed points, then their rings.
-    Ears e{&v, 0, X, Y, nullptr, nullptr, nullptr, v.p};
+    Ears e{&v, 0, X, Y, nullptr, nullptr, nullptr, v.p, kEarTestBudget};
     if (ears) {
         e.angle = D + v.m;
         e.prev = reinterpret_cast<int32_t*>(e.angle + v.p);

@@ -123,7 +123,9 @@ TEST(ScenePainters, RunsAddPointsForMarkersAndSegmentsForLines) {
         SceneBuffer b(8);
         EXPECT_EQ(scene_add_polyline(b.scene, 40, -1, x, y, z, 3, style_of(c.line, c.marker)), 0);
         EXPECT_EQ(kinds(b), c.kinds) << c.line << c.marker;
-        if (b.scene->count > 0) EXPECT_EQ(b.at(0).tag[0], 40);
+        if (b.scene->count > 0) {
+            EXPECT_EQ(b.at(0).tag[0], 40);
+        }
     }
     // A scene with room for two says it is full at the third.
     SceneBuffer small(2);
@@ -491,6 +493,28 @@ TEST_F(Render3D, TextIsDrawnAtItsProjectedAnchorInTheLineColour) {
               std::string::npos)
         << drawn;
     EXPECT_EQ(status, 0);
+}
+
+// The scene takes the scratch's second half: 96 doubles hold 3
+// primitives, fewer than 12 no scene at all (its primitives are dropped).
+TEST_F(Render3D, TheSceneHoldsWhatTheSecondHalfHolds) {
+    list.subplot(0);
+    for (int i = 0; i < 5; ++i) {
+        double text = 0;
+        std::memcpy(&text, "t", 1);
+        list.add(kOpText3, -1, -1, {0.5, 0.5, 0.1 * i, 0, 1, text});
+    }
+    const struct {
+        int32_t scratch;
+        size_t drawn;
+        int status;
+    } cases[] = {{96, 3, kPlotOverflow}, {11, 0, 0}, {12, 0, kPlotOverflow}, {132, 5, 0}};
+    for (const auto& c : cases) {
+        std::vector<double> scratch(size_t(c.scratch), 0.0);
+        const std::string drawn = render(scratch);
+        EXPECT_EQ(count_of(drawn, "text "), c.drawn) << c.scratch;
+        EXPECT_EQ(status, c.status) << c.scratch;
+    }
 }
 
 // A surface of 2 x 8 x 8 triangles in a scene with room for fewer: the
