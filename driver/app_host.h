@@ -1,5 +1,5 @@
 // The console host of ozm-app: an application runtime (runtime/runtime.h)
-// with an 8 MiB block unless told otherwise, whose engine writes to the
+// with a 16 MiB block unless told otherwise, whose engine writes to the
 // process's standard output and error, whose commands print on standard
 // output, which serves library sources and function files from its
 // folders, reads a monotonic clock and takes SIGINT as cancel test and
@@ -19,7 +19,7 @@ class AppHost : private RuntimeHost {
 public:
     struct Options {
         int level = 4;
-        int64_t bytes = int64_t(8) << 20;
+        int64_t bytes = int64_t(16) << 20;
         int64_t max_bytes = INT32_MAX;
         bool always_move = false;
         bool no_init = false; // instances are not drawn (initialised) after loading

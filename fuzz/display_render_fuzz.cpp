@@ -4,7 +4,8 @@
 // scratch it is lent (the doubles after both are poisoned canaries), every
 // call that goes on moves forward, and scratch of the size the list asks
 // for is always enough, but for images: a row of pixels depends on the
-// subplot, so an image may still ask for more (10001).
+// subplot, so an image may still ask for more (10001). A 3-D subplot
+// works in half the scratch and keeps its scene in the other half.
 //
 // Layout: the subplot record (1152 bytes), the settings (624), the scratch
 // length (2 bytes, little-endian), a flag byte (1 highlight, 2 no settings,
@@ -80,6 +81,19 @@ int render_all(const uint8_t* data, const FigureSettings* settings, Guarded& lis
     __builtin_trap(); // a section per call: never more calls than doubles
 }
 
+// The most that a section of a 3-D subplot asks for: its start and every
+// subplot record open one.
+int64_t scene_need(const Guarded& list, bool math_text) {
+    int64_t need = scene_scratch_need(list.d.data(), list.used, 0, math_text);
+    ListReader reader(list.d.data(), list.used);
+    ListRecord r;
+    while (reader.next(&r))
+        if (r.opcode == kOpSubplotStart)
+            need =
+                std::max(need, scene_scratch_need(list.d.data(), list.used, r.position, math_text));
+    return need;
+}
+
 bool has_image(const Guarded& list) {
     ListReader reader(list.d.data(), list.used);
     ListRecord r;
@@ -108,6 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&options, data + offsetof(SubplotRecord, options), sizeof options);
     const int64_t math_need =
         options & kOptionMathText ? math_option_scratch_need(list.d.data(), list.used) : 0;
+    const bool is_3d = data[offsetof(SubplotRecord, is_3d)] != 0;
+    const int64_t scene = is_3d ? scene_need(list, (options & kOptionMathText) != 0) : 0;
+    // At most two primitives a double, each a 96-byte slot; both halves.
+    if (scene < 0 || scene > 2 * std::max(need + math_need, 6 + 24 * int64_t(list.used)))
+        __builtin_trap();
 
     DrawingRecorder recorder;
     const DrawingOps* ops = &recorder.ops();
@@ -122,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         render_all(data, fs, list, scratch, flags & 1, ops, recorder.context());
     }
     // Lent what the list asks for, no record runs short.
-    Guarded enough{int32_t(std::max(need, math_need))};
+    Guarded enough{int32_t(std::max({need, math_need, scene}))};
     const int status = render_all(data, fs, list, enough, flags & 1, ops, recorder.context());
     if (status != 0 && !(status == kPlotOverflow && has_image(list))) __builtin_trap();
     return 0;

@@ -3,8 +3,8 @@
 // with every record the renderer reads itself (images and colour cells
 // included), over a subplot laid out at 640 x 480, a title-only one, a 3-D
 // one, ones with grids, a scale overview, a polar frame and a dragged
-// legend, and text boxes over a plot and in a stack of controls that
-// scrolls.
+// legend, text boxes over a plot and in a stack of controls that scrolls,
+// and a 3-D scene of lines, texts and polygon sets under lights.
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -13,6 +13,7 @@
 
 #include "fuzz/seed_file.h"
 #include "graphics/commands/display_list.h"
+#include "graphics/render/camera.h"
 #include "graphics/render/recording_ops.h"
 #include "graphics/render/renderer.h"
 #include "graphics/render/scales.h"
@@ -62,6 +63,26 @@ struct List {
         d.insert(d.end(), payload.begin(), payload.end());
         pack_plot_style(style, at, d.data(), true);
         d.insert(d.end(), rest);
+        d[size_t(at) + 3] = double(d.size() - size_t(at) - kRecordHeader);
+        return *this;
+    }
+    // A polygon set: long style, flags, p, m, x y z, the colour data and z
+    // range given, P and the vertex numbers two to a double.
+    List& polygons(uint32_t flags, int32_t p, const std::vector<double>& xyz,
+                   const std::vector<double>& tail, const std::vector<int32_t>& numbers) {
+        PlotStyle style;
+        init_plot_style(&style);
+        const int32_t at = int32_t(d.size());
+        d.insert(d.end(), {17, -1, 1, 0});
+        d.resize(d.size() + kLongStyleSize, 0.0);
+        pack_plot_style(style, at, d.data(), false);
+        d.insert(d.end(), {double(flags), double(p), double(xyz.size() / 3)});
+        d.insert(d.end(), xyz.begin(), xyz.end());
+        d.insert(d.end(), tail.begin(), tail.end());
+        d.push_back(double(numbers.size() / size_t(p)));
+        const size_t ints = d.size();
+        d.resize(ints + numbers.size() / 2 + 1, 0.0);
+        std::memcpy(&d[ints], numbers.data(), numbers.size() * sizeof(int32_t));
         d[size_t(at) + 3] = double(d.size() - size_t(at) - kRecordHeader);
         return *this;
     }
@@ -216,6 +237,29 @@ int main(int argc, char** argv) {
     SubplotRecord three_d = s;
     three_d.is_3d = 1;
 
+    // A 3-D subplot with a camera: a colour map, two lights, a material,
+    // a line with stems and markers, the line where two planes meet,
+    // texts, and polygon sets fanned by height, cut ear by ear in RGB, and
+    // one with a vertex number outside the set.
+    SubplotRecord camera = s;
+    camera.is_3d = 1;
+    scale_set_auto_limits(&camera, 0, 1, 0, 1, 0, 1);
+    compute_subplot_scale(&camera);
+    List scene;
+    scene.record(77, {0}).record(13, {2, 1, 0, 0, 0, 0, 1});
+    scene.record(19, {0, 0, 1, 1, 1, 1, 0.6, 0, -0.8, 1, 0, 0}).record(18, {0.3, 0.7, 1, 3, 1});
+    scene.record(15, {0, bits(0x215f), bits(0xff000000), bits(0xff000000), 0, bits(0x6f),
+                      bits(0xffffffff), bits(0xffffffff), 3, 0, 0.5, 1, 0, 0.5, 1, 0.2, 0.8,
+                      bits(0xfff8000000000000)});
+    scene.styled(16, {1, 0, 0, 0.5, 0, 1, 0, 0.5});
+    scene.text(60, {0.5, 0.5, 1, 0, 1}, "p")
+        .text(61, {1, 1, 1, 8, 0, 0, 0, 23}, "<math><mi>x</mi></math>");
+    scene.polygons(0x413, 4, {0, 1, 0, 1, 0, 0, 1, 1, 0, 0.5, 0.5, 1}, {0, 1}, {0, 1, 3, 2});
+    scene.polygons(0x347, 6,
+                   {0, 1, 1, 0.5, 0.5, 0, 0, 0, 1, 1, 0.5, 1, 0.2, 0.2, 0.2, 0.2, 0.2, 0.2},
+                   {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 0, 1}, {0, 1, 2, 3, 4, 5});
+    scene.polygons(0xc01, 3, {0, 1, 0, 0, 0, 1, 1, 1, 1}, {}, {0, 1, 2, 0, 1, 9});
+
     bool ok = write_seed_file(folder + "/plot", input(s, 64, 0, plot));
     ok = write_seed_file(folder + "/line_fill", input(s, 64, 1, line)) && ok;
     ok = write_seed_file(folder + "/nan_markers", input(s, 64, 0, markers)) && ok;
@@ -226,6 +270,8 @@ int main(int argc, char** argv) {
     ok = write_seed_file(folder + "/empty_table", input(s, 64, 4, records)) && ok;
     ok = write_seed_file(folder + "/title_only", input(title_only, 64, 0, records)) && ok;
     ok = write_seed_file(folder + "/three_d", input(three_d, 64, 0, records)) && ok;
+    ok = write_seed_file(folder + "/scene", input(camera, 4095, 0, scene)) && ok;
+    ok = write_seed_file(folder + "/scene_full", input(camera, 300, 0, scene)) && ok;
     ok = write_seed_file(folder + "/legend_ticks", input(s, 64, 0, settings)) && ok;
     ok = write_seed_file(folder + "/grids", input(grids, 64, 0, settings)) && ok;
     ok = write_seed_file(folder + "/polar_grid", input(polar, 64, 0, settings)) && ok;

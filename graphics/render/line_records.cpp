@@ -10,12 +10,18 @@
 
 #include "graphics/render/markers.h"
 #include "graphics/render/scales.h"
+#include "graphics/render/scene_painters.h"
 
 namespace {
 
 constexpr uint32_t kLogXFlags = 0x09;
 constexpr uint32_t kLogYFlags = 0x12;
 constexpr uint32_t kLogAltFlags = 0x180;
+constexpr uint32_t kLogZFlags = 0x24;
+constexpr int kSceneFull = 2;
+// Corners a record's ear tests may visit; beyond, a huge polygon from a
+// restored list is cut by the largest turn alone, so a draw stays bounded.
+constexpr int64_t kEarTestBudget = 10000000;
 
 // Payload positions of the line records: the long style, then m, x[m],
 // y[m] (and a third array for opcodes 2 and 15).
@@ -29,6 +35,8 @@ constexpr uint32_t kBarHorizontal = 1;
 constexpr uint32_t kBarIntervals = 2;
 // Of the infinite line: the short style, then a, b, c.
 constexpr int32_t kLineCoefficientsAt = kShortStyleSize;
+// Of the 3-D infinite line: the short style, then two planes a, b, c, d.
+constexpr int32_t kPlanesAt = kShortStyleSize;
 
 // The count at payload[at] when it is a whole number and its `per` arrays
 // fit the record after it; -1 for a corrupt record.
@@ -246,4 +254,299 @@ int render_bars(const RecordPainter& p, const ListRecord& record) {
         draw_markers(xs, ys, 5, style, p.ops, p.context);
     }
     return 0;
+}
+
+// --- 3-D ------------------------------------------------------------------
+
+namespace {
+
+// One triangle of a polygon into the scene: vertices a, b and c of the
+// transformed arrays.
+int add_triangle(Scene3D* scene, const int32_t tags[3], const double* X, const double* Y,
+                 const double* D, int32_t a, int32_t b, int32_t c, bool back, bool front,
+                 int edges) {
+    const float x[3] = {float(X[a]), float(X[b]), float(X[c])};
+    const float y[3] = {float(Y[a]), float(Y[b]), float(Y[c])};
+    const float z[3] = {float(D[a]), float(D[b]), float(D[c])};
+    return scene3d_add_triangle(scene, tags, x, y, z, back, front, edges);
+}
+
+// The polygon's corners for ear clipping: vertex numbers of the set, the
+// ring of corners still standing and each corner's turning angle.
+struct Ears {
+    const PolygonSetView* v;
+    int64_t first; // of the polygon's vertex numbers
+    const double* X;
+    const double* Y;
+    double* angle;
+    int32_t* prev;
+    int32_t* next;
+    int32_t p;
+    int64_t budget; // corner visits left for ear tests
+
+    int32_t vertex(int32_t i) const { return polygon_vertex(*v, first + i); }
+    double x(int32_t i) const { return X[vertex(i)]; }
+    double y(int32_t i) const { return Y[vertex(i)]; }
+
+    // atan2(cross, dot) of the edges into and out of corner i.
+    void turn(int32_t i) {
+        const int32_t a = prev[i], c = next[i];
+        const double ux = x(i) - x(a), uy = y(i) - y(a);
+        const double wx = x(c) - x(i), wy = y(c) - y(i);
+        angle[i] = std::atan2(ux * wy - uy * wx, ux * wx + uy * wy);
+    }
+
+    // No other standing corner lies in the triangle of corner i and its
+    // neighbours (corners on its edges count as inside, copies of its own
+    // corners do not).
+    bool empty_ear(int32_t i) {
+        if (budget <= 0) return true;
+        const int32_t a = prev[i], c = next[i];
+        const double ax = x(a), ay = y(a), bx = x(i), by = y(i), cx = x(c), cy = y(c);
+        for (int32_t q = next[c]; q != a; q = next[q]) {
+            --budget;
+            const double qx = x(q), qy = y(q);
+            if ((qx == ax && qy == ay) || (qx == bx && qy == by) || (qx == cx && qy == cy))
+                continue;
+            const double d1 = (bx - ax) * (qy - ay) - (by - ay) * (qx - ax);
+            const double d2 = (cx - bx) * (qy - by) - (cy - by) * (qx - bx);
+            const double d3 = (ax - cx) * (qy - cy) - (ay - cy) * (qx - cx);
+            const bool negative = d1 < 0 || d2 < 0 || d3 < 0;
+            const bool positive = d1 > 0 || d2 > 0 || d3 > 0;
+            if (!(negative && positive)) return false;
+        }
+        return true;
+    }
+
+    // Bit i when triangle edge i joins corners that follow each other on
+    // the polygon.
+    int edges(int32_t a, int32_t b, int32_t c) const {
+        const auto joined = [&](int32_t from, int32_t to) { return (from + 1) % p == to; };
+        return (joined(a, b) ? 1 : 0) | (joined(b, c) ? 2 : 0) | (joined(c, a) ? 4 : 0);
+    }
+};
+
+// Cuts off the most convex corner that is an ear, or the most convex one
+// when none is (a self-crossing polygon), until three remain.
+int clip_ears(Ears& e, Scene3D* scene, const int32_t tags[3], const double* D, bool back,
+              bool front) {
+    const int32_t p = e.p;
+    for (int32_t i = 0; i < p; ++i) {
+        e.prev[i] = (i + p - 1) % p;
+        e.next[i] = (i + 1) % p;
+    }
+    double total = 0;
+    for (int32_t i = 0; i < p; ++i) {
+        e.turn(i);
+        total += e.angle[i];
+    }
+    const double orientation = total < 0 ? -1 : 1;
+    int32_t start = 0;
+    for (int32_t left = p; left > 3; --left) {
+        int32_t ear = -1, any = -1;
+        double ear_score = 0, any_score = 0;
+        int32_t i = start;
+        do {
+            const double score = e.angle[i] * orientation;
+            if (any < 0 || score > any_score) {
+                any = i;
+                any_score = score;
+            }
+            if (score > 0 && (ear < 0 || score > ear_score) && e.empty_ear(i)) {
+                ear = i;
+                ear_score = score;
+            }
+            i = e.next[i];
+        } while (i != start);
+        const int32_t cut = ear >= 0 ? ear : any;
+        const int32_t a = e.prev[cut], c = e.next[cut];
+        if (add_triangle(scene, tags, e.X, e.Y, D, e.vertex(a), e.vertex(cut), e.vertex(c), back,
+                         front, e.edges(a, cut, c)) == kSceneFull)
+            return kSceneFull;
+        e.next[a] = c;
+        e.prev[c] = a;
+        if (start == cut) start = c;
+        e.turn(a);
+        e.turn(c);
+    }
+    const int32_t a = start, b = e.next[a], c = e.next[b];
+    return add_triangle(scene, tags, e.X, e.Y, D, e.vertex(a), e.vertex(b), e.vertex(c), back,
+                        front, e.edges(a, b, c));
+}
+
+bool non_convex(const PolygonSetView& v) {
+    return (v.flags & kPolyNonConvex) && v.p >= 4;
+}
+
+} // namespace
+
+int render_line_record_3d(const RecordPainter& p, Scene3D* scene, int32_t material,
+                          const ListRecord& record) {
+    const int64_t m = line_count(record);
+    if (m <= 0) return 0;
+    if (p.scratch_length < 3 * m) return kPlotOverflow;
+    if (p.ops == nullptr || p.ops->draw_polyline == nullptr) return 0;
+
+    PlotStyle style;
+    plot_style_unpack(nullptr, record.payload, false, &style);
+    const double* x = record.payload + kLineCountAt + 1;
+    const double* y = x + m;
+    const double* z = record.opcode == kOpPolyline3 ? y + m : nullptr;
+    double* X = p.scratch;
+    double* Y = X + m;
+    double* D = Y + m;
+    transform_points(p.subplot, x, y, z, m, X, Y, D);
+    const double base = (p.subplot->scale_flags & kLogZFlags) ? 1 : 0;
+    const bool stems = (style.flags & kStyleStems) != 0;
+    // As in 2-D, the stems are the line: only the markers remain of the run.
+    if (stems) style.line_style = 0;
+
+    int64_t i = 0;
+    while (i < m) {
+        if (!finite(X[i], Y[i])) {
+            ++i;
+            continue;
+        }
+        int64_t j = i;
+        while (j < m && finite(X[j], Y[j]))
+            ++j;
+        for (int64_t k = i; stems && k < j; ++k) {
+            double bx = 0, by = 0, bd = 0;
+            transform_points(p.subplot, &x[k], &y[k], &base, 1, &bx, &by, &bd);
+            const int32_t tags[3] = {record.position, material, int32_t(k)};
+            if (scene3d_add_segment(scene, tags, float(bx), float(by), float(bd), float(X[k]),
+                                    float(Y[k]), float(D[k])) == kSceneFull)
+                return kPlotOverflow;
+        }
+        if (scene_add_polyline(scene, record.position, material, X + i, Y + i, D + i,
+                               int32_t(j - i), style) == kSceneFull)
+            return kPlotOverflow;
+        i = j;
+    }
+    return 0;
+}
+
+int render_infinite_line_3d(const RecordPainter& p, Scene3D* scene, int32_t material,
+                            const ListRecord& record) {
+    if (record.n < kPlanesAt + 8) return 0;
+    if (p.ops == nullptr || p.ops->draw_polyline == nullptr) return 0;
+    const double* q = record.payload + kPlanesAt;
+    const double a1 = q[0], b1 = q[1], c1 = q[2], d1 = q[3];
+    const double a2 = q[4], b2 = q[5], c2 = q[6], d2 = q[7];
+    // The direction, and the axis it runs along most.
+    const double dx = b1 * c2 - c1 * b2, dy = c1 * a2 - a1 * c2, dz = a1 * b2 - b1 * a2;
+    const double ax = std::fabs(dx), ay = std::fabs(dy), az = std::fabs(dz);
+    const int axis = ax > ay && ax > az ? 0 : ay >= ax && ay > az ? 1 : 2;
+    const double det = axis == 0 ? dx : axis == 1 ? -dy : dz;
+    // Parallel planes (or a NaN) meet nowhere.
+    if (!(det != 0) || !std::isfinite(det)) return 0;
+
+    const SubplotRecord* s = p.subplot;
+    double pt[3][2];
+    for (int e = 0; e < 2; ++e) {
+        const double t = e == 0 ? s->limit_min[axis] : s->limit_max[axis];
+        // The other two coordinates u, w solve both planes (Cramer).
+        const double* n1 = q;
+        const double* n2 = q + 4;
+        const int u = axis == 0 ? 1 : 0, w = axis == 2 ? 1 : 2;
+        const double r1 = d1 - n1[axis] * t, r2 = d2 - n2[axis] * t;
+        pt[axis][e] = t;
+        pt[u][e] = (r1 * n2[w] - n1[w] * r2) / det;
+        pt[w][e] = (n1[u] * r2 - r1 * n2[u]) / det;
+    }
+    double X[2], Y[2], D[2];
+    transform_points(s, pt[0], pt[1], pt[2], 2, X, Y, D);
+    if (!finite(X[0], Y[0]) || !finite(X[1], Y[1])) return 0;
+    PlotStyle style;
+    plot_style_unpack(nullptr, record.payload, true, &style);
+    if (scene == nullptr) {
+        p.ops->draw_polyline(X, Y, 2, &style, p.context);
+        return 0;
+    }
+    return scene_add_polyline(scene, record.position, material, X, Y, D, 2, style) == kSceneFull
+               ? kPlotOverflow
+               : 0;
+}
+
+int64_t polygon_set_scratch_need(const ListRecord& record) {
+    PolygonSetView v;
+    if (!read_polygon_set(record, &v) || v.count == 0 || v.p < 3) return 0;
+    return 3 * int64_t(v.m) + (non_convex(v) ? 6 * int64_t(v.p) : 0);
+}
+
+int render_polygon_set(const RecordPainter& p, Scene3D* scene, int32_t material,
+                       const ListRecord& record) {
+    PolygonSetView v;
+    if (!read_polygon_set(record, &v) || v.count == 0 || v.p < 3 || v.m == 0) return 0;
+    if (p.scratch_length < 3 * int64_t(v.m)) return kPlotOverflow;
+    if (p.ops == nullptr || p.ops->draw_polyline == nullptr) return 0;
+    double* X = p.scratch;
+    double* Y = X + v.m;
+    double* D = Y + v.m;
+    transform_points(p.subplot, v.x, v.y, v.z, v.m, X, Y, D);
+    const bool back = (v.flags & kPolyDrawBack) != 0, front = (v.flags & kPolyDrawFront) != 0;
+    const bool ears = non_convex(v);
+    if (ears && p.scratch_length < 3 * int64_t(v.m) + 6 * int64_t(v.p)) return kPlotOverflow;
+    // The corners' angles after the transformed points, then their rings.
+    Ears e{&v, 0, X, Y, nullptr, nullptr, nullptr, v.p, kEarTestBudget};
+    if (ears) {
+        e.angle = D + v.m;
+        e.prev = reinterpret_cast<int32_t*>(e.angle + v.p);
+        e.next = e.prev + v.p;
+    }
+
+    for (int32_t j = 0; j < v.count; ++j) {
+        const int64_t first = int64_t(j) * v.p;
+        bool inside = true;
+        for (int32_t k = 0; inside && k < v.p; ++k) {
+            const int32_t n = polygon_vertex(v, first + k);
+            inside = n >= 0 && n < v.m;
+        }
+        if (!inside) continue;
+        const int32_t tags[3] = {record.position, material, j};
+        int st = 0;
+        if (ears) {
+            e.first = first;
+            st = clip_ears(e, scene, tags, D, back, front);
+        } else {
+            const int32_t a = polygon_vertex(v, first);
+            for (int32_t k = 1; k + 1 < v.p && st != kSceneFull; ++k) {
+                const int edges = v.p == 3 ? 7 : k == 1 ? 3 : k + 2 == v.p ? 6 : 2;
+                st = add_triangle(scene, tags, X, Y, D, a, polygon_vertex(v, first + k),
+                                  polygon_vertex(v, first + k + 1), back, front, edges);
+            }
+        }
+        if (st == kSceneFull) return kPlotOverflow;
+    }
+    return 0;
+}
+
+int64_t scene_primitives_of(const ListRecord& record) {
+    switch (record.opcode) {
+    case kOpPolyline:
+    case kOpPolylineQ:
+    case kOpArea:
+    case kOpPolyline3: {
+        const int64_t m = line_count(record);
+        if (m <= 0) return 0;
+        PlotStyle style;
+        plot_style_unpack(nullptr, record.payload, false, &style);
+        if (style.flags & kStyleStems) return (style.marker > ' ' ? m : 0) + m;
+        return (style.line_style > ' ' ? m - 1 : 0) + (style.marker > ' ' ? m : 0);
+    }
+    case kOpInfiniteLine3:
+        return 2;
+    case kOpPolygons3: {
+        PolygonSetView v;
+        if (!read_polygon_set(record, &v) || v.p < 3) return 0;
+        return int64_t(v.count) * (v.p - 2);
+    }
+    case kOpText:
+    case kOpText3:
+    case kOpMath:
+    case kOpMath3:
+        return 1;
+    default:
+        return 0;
+    }
 }

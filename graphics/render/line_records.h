@@ -10,6 +10,7 @@
 
 #include "graphics/commands/display_list.h"
 #include "graphics/render/drawing_ops.h"
+#include "graphics/render/scene3d.h"
 #include "graphics/render/subplot_record.h"
 
 struct RecordPainter {
@@ -29,6 +30,29 @@ int render_line_record(const RecordPainter& p, const ListRecord& record);
 int render_infinite_line(const RecordPainter& p, const ListRecord& record);
 // Opcode 8: grouped, stacked or interval bars, upright or sideways.
 int render_bars(const RecordPainter& p, const ListRecord& record);
+// The 3-D steps add to the scene, their primitives tagged with the record,
+// the material position (or -1) and a number; a full scene answers 10001
+// (what fitted stays, the rest is left out).
+//
+// Opcodes 1, 2, 4 and 15 in 3-D: runs broken at non-finite points, stems
+// from the base level to every point. Needs 3 m doubles.
+int render_line_record_3d(const RecordPainter& p, Scene3D* scene, int32_t material,
+                          const ListRecord& record);
+// Opcode 16: the line where two planes meet, over the limits of the axis
+// it runs along most; into the scene, or drawn when scene is null (2-D).
+int render_infinite_line_3d(const RecordPainter& p, Scene3D* scene, int32_t material,
+                            const ListRecord& record);
+// Opcode 17: every polygon as triangles, fanned, or cut ear by ear when
+// the record says its polygons may be non-convex. A polygon with a vertex
+// number outside the set is left out. Needs 3 m doubles, and 6 p more for
+// non-convex polygons.
+int render_polygon_set(const RecordPainter& p, Scene3D* scene, int32_t material,
+                       const ListRecord& record);
+// The scratch doubles a polygon-set record needs (0 for a corrupt one).
+int64_t polygon_set_scratch_need(const ListRecord& record);
+// The scene primitives a record adds before any split: the triangles of a
+// polygon set, a line's segments, points and stems, one for a text.
+int64_t scene_primitives_of(const ListRecord& record);
 // The scratch doubles a line record needs (0 for a record too short to
 // hold its count).
 int64_t line_record_scratch_need(const ListRecord& record);

@@ -10,6 +10,7 @@
 #include "engine/builtin.h"
 #include "graphics/commands/display_list.h"
 #include "graphics/render/axes.h"
+#include "graphics/render/axes3d.h"
 #include "graphics/render/control_rows.h"
 #include "graphics/render/grids.h"
 #include "graphics/render/images.h"
@@ -19,6 +20,8 @@
 #include "graphics/render/math_text.h"
 #include "graphics/render/record_payload.h"
 #include "graphics/render/scales.h"
+#include "graphics/render/scene3d.h"
+#include "graphics/render/scene_painters.h"
 #include "graphics/render/text_draw.h"
 
 namespace {
@@ -29,6 +32,11 @@ constexpr uint32_t kLogAxes = 3;             // scale_flags: logarithmic x or y
 constexpr uint8_t kFontStyleNoColour = 0x40; // FontSpec style: no colour of its own
 constexpr ColorWord kOpaqueBlack = 0xff000000u;
 constexpr uint32_t kCustomTicks = 0x4210; // options: custom ticks on x, y or z
+constexpr int kSceneFull = 2;
+constexpr int32_t kLightDoubles = 6;
+// A scene's header and each primitive's slot, in doubles.
+constexpr int64_t kSceneHeaderDoubles = sizeof(Scene3D) / sizeof(double);
+constexpr int64_t kSceneSlotDoubles = kScene3DSlotBytes / sizeof(double);
 
 // The margins, in character units, of a subplot laid out without settings.
 constexpr double kDefaultMargins[6] = {4.0, 1.0, 1.5, 1.5, 0.0, 0.0};
@@ -56,6 +64,8 @@ struct Pass {
     int32_t font_style;
     ColorWord font_colour;
     RecordPainter painter; // for lines, infinite lines and bars
+    Scene3D* scene;        // 3-D: in the scratch's second half; null without room
+    int32_t material;      // list position of the material in force, or -1
     int status;
 };
 
@@ -292,43 +302,40 @@ void draw_branches(Pass& p, const ListRecord& r) {
     }
 }
 
-// Text at a point: x, y, z, alignment, length, then the bytes.
-void draw_text_record(Pass& p, const ListRecord& r) {
-    if (p.ops->draw_text == nullptr) return;
-    int32_t length = 0;
-    if (!payload_text_length(r, 4, &length)) return;
-    if (p.in->scratch_length < 3) {
-        p.status = kPlotOverflow;
-        return;
-    }
-    double* anchor = p.in->scratch;
-    transform_points(p.s, &r.payload[0], &r.payload[1], nullptr, 1, &anchor[0], &anchor[1],
-                     nullptr);
-    if (!finite2(anchor[0], anchor[1])) return;
-    int32_t align = 0;
-    if (!double_is_i32(r.payload[3], &align)) align = 0;
-    p.ops->draw_text(anchor[0], anchor[1], payload_text(r, 5), length,
-                     uint32_t(align) & (kAlignStart | kAlignEnd | kAlignTop | kAlignBottom),
-                     nullptr, p.context);
+// A scene add that found the scene full: the paint asks for more room.
+void note_scene(Pass& p, int added) {
+    if (added == kSceneFull) p.status = kPlotOverflow;
 }
 
-// Formula at a point: x, y, z, alignment, size, colour, debug flag,
-// length, then the MathML. A colour of 0 is none: the formula is black.
-void draw_math_record(Pass& p, const ListRecord& r) {
+// Text at a point: x, y, z, alignment, length, then the bytes; formulas
+// have size, colour, debug flag and length after the alignment. In 3-D
+// the anchor joins the scene, which paints the text in depth order.
+void draw_anchored_record(Pass& p, const ListRecord& r) {
+    const bool formula = r.opcode == kOpMath || r.opcode == kOpMath3;
+    const bool with_z = r.opcode == kOpText3 || r.opcode == kOpMath3;
     int32_t length = 0;
-    if (!payload_text_length(r, 7, &length)) return;
-    double x = 0.0, y = 0.0;
-    transform_points(p.s, &r.payload[0], &r.payload[1], nullptr, 1, &x, &y, nullptr);
-    if (!finite2(x, y)) return;
-    int32_t align = 0;
-    if (!double_is_i32(r.payload[3], &align)) align = 0;
-    const double size = std::isfinite(r.payload[4]) ? r.payload[4] : 0.0;
-    uint32_t colour = 0;
-    if (!double_is_u32(r.payload[5], &colour)) colour = 0;
-    const int st =
-        draw_math(p.in->scratch, p.in->scratch_length, p.ops, p.context, payload_text(r, 8), length,
-                  false, uint32_t(align) & (kAlignStart | kAlignEnd | kAlignTop | kAlignBottom),
-                  colour != 0 ? &colour : nullptr, r.payload[6] != 0, size, x, y);
+    if (!payload_text_length(r, formula ? 7 : 4, &length)) return;
+    if (!formula && p.ops->draw_text == nullptr) return;
+    if (!formula || p.is_3d) {
+        if (p.in->scratch_length < 3) {
+            p.status = kPlotOverflow;
+            return;
+        }
+    }
+    double a[3] = {0, 0, 0};
+    transform_points(p.s, &r.payload[0], &r.payload[1], with_z ? &r.payload[2] : nullptr, 1, &a[0],
+                     &a[1], &a[2]);
+    if (p.is_3d) {
+        const int32_t tags[3] = {r.position, p.material, 0};
+        note_scene(p, scene3d_add_point(p.scene, tags, float(a[0]), float(a[1]), float(a[2])));
+        return;
+    }
+    if (!formula) {
+        draw_record_text_at(r, a[0], a[1], nullptr, p.ops, p.context);
+        return;
+    }
+    const int st = draw_record_formula_at(r, a[0], a[1], p.in->scratch, p.in->scratch_length, p.ops,
+                                          p.context);
     if (st != 0) p.status = st;
 }
 
@@ -405,16 +412,31 @@ void draw_legend_record(const Pass& p, const ListRecord& r) {
                 p.context);
 }
 
-// The records of a 3-D subplot belong to its scene, which is drawn as a
-// whole; until it exists they draw nothing here.
+// The records of a 3-D subplot go into its scene, which is drawn as a
+// whole after the loop; 2-D-only records are skipped there.
 void draw_record(Pass& p, const ListRecord& r) {
     const bool drawing = !p.title_only && !p.is_3d;
+    const bool scene = !p.title_only && p.is_3d;
     int status = 0;
     switch (r.opcode) {
     case kOpPolyline:
     case kOpPolylineQ:
     case kOpArea:
+    case kOpPolyline3:
         if (drawing) status = render_line_record(p.painter, r);
+        if (scene) status = render_line_record_3d(p.painter, p.scene, p.material, r);
+        break;
+    case kOpInfiniteLine3:
+        if (drawing) status = render_infinite_line_3d(p.painter, nullptr, p.material, r);
+        if (scene && p.scene != nullptr)
+            status = render_infinite_line_3d(p.painter, p.scene, p.material, r);
+        break;
+    case kOpPolygons3:
+        if (scene) status = render_polygon_set(p.painter, p.scene, p.material, r);
+        break;
+    case kOpMaterial:
+        // The ambient and diffuse factors lead the payload.
+        p.material = r.n >= 2 ? r.position + kRecordHeader : -1;
         break;
     case kOpInfiniteLine:
         if (drawing) status = render_infinite_line(p.painter, r);
@@ -429,11 +451,10 @@ void draw_record(Pass& p, const ListRecord& r) {
         if (drawing) draw_branches(p, r);
         break;
     case kOpText:
-        if (drawing) draw_text_record(p, r);
-        break;
+    case kOpText3:
     case kOpMath:
     case kOpMath3:
-        if (drawing) draw_math_record(p, r);
+        if (!p.title_only) draw_anchored_record(p, r);
         break;
     case kOpImage:
     case kOpImageRgb:
@@ -513,13 +534,49 @@ void draw_overflow_marks(const Pass& p) {
         p.ops->draw_text(r[1], r[3], "...", 3, kAlignEnd | kAlignTop, nullptr, p.context);
 }
 
+// The scene in the scratch's second half, its front faces wound as the
+// plot rectangle's y axis runs; null when not even its header fits.
+Scene3D* start_scene(const Pass& p, const RenderInput& given) {
+    const int32_t half = given.scratch_length / 2;
+    const double* r = p.s->plot_rect;
+    return scene3d_init(given.scratch + half, size_t(half) * sizeof(double), r[2] < r[3] ? 1 : 0, 1,
+                        float(std::fmin(r[0], r[1])), float(std::fmax(r[0], r[1])),
+                        float(std::fmin(r[2], r[3])), float(std::fmax(r[2], r[3])));
+}
+
+// Back to front through the painters, with the colour map, the lights and
+// the records' half of the scratch.
+void paint_scene(Pass& p) {
+    if (p.scene == nullptr) return;
+    ScenePaintContext c{};
+    c.ops = p.ops;
+    c.context = p.context;
+    c.colormap = p.colormap;
+    c.colormap_count = p.colormap_count;
+    if (p.has_light) {
+        c.lights = p.light.payload;
+        c.light_count = p.light.n / kLightDoubles;
+    }
+    c.scratch = p.in->scratch;
+    c.scratch_length = p.in->scratch_length;
+    c.list = p.in->list;
+    c.length = p.in->length;
+    scene3d_render(p.scene, scene_painters(&c));
+    if (c.status != 0) p.status = c.status;
+}
+
 } // namespace
 
-bool render_display_list(const RenderInput& in, int32_t* position, int* status) {
+bool render_display_list(const RenderInput& given, int32_t* position, int* status) {
     *status = 0;
     const int32_t start = *position;
-    if (in.subplot == nullptr || in.list == nullptr || start < 0 || start >= in.length)
+    if (given.subplot == nullptr || given.list == nullptr || start < 0 || start >= given.length)
         return false;
+    // A 3-D subplot's records work in the scratch's first half; its scene
+    // lives in the second.
+    RenderInput in = given;
+    const bool is_3d = given.subplot->is_3d != 0;
+    if (is_3d) in.scratch_length = given.scratch_length / 2;
     Pass p{};
     p.in = &in;
     p.ops = in.ops != nullptr ? in.ops : &kNullDrawingOps;
@@ -527,8 +584,9 @@ bool render_display_list(const RenderInput& in, int32_t* position, int* status) 
     p.s = in.subplot;
     p.settings = in.settings != nullptr ? in.settings : &kDefaultFigureSettings;
     p.framed = p.s->scale_valid != 0 && (p.s->options & kOptionFrame) != 0;
-    p.is_3d = p.s->is_3d != 0;
+    p.is_3d = is_3d;
     p.font_colour = kOpaqueBlack;
+    p.material = -1;
 
     // A subplot with no room for its plot rectangle shows only its title.
     const uint32_t layout = p.s->layout_flags;
@@ -551,13 +609,25 @@ bool render_display_list(const RenderInput& in, int32_t* position, int* status) 
         clip_to(p, p.s->plot_rect);
         draw_background(p);
         if (p.framed && !p.is_3d) draw_axes_under_data(p, start);
+        if (p.framed && p.is_3d) {
+            draw_3d_axes(p.s, p.settings->styles[kXygridStyle], frame_style(p),
+                         p.settings->styles[kPlotbgStyle], p.ops, p.context);
+            if (!p.s->orthographic && p.ops->draw_polyline)
+                draw_3d_box(p.s, frame_style(p), p.ops, p.context);
+        }
     }
+    if (p.is_3d) p.scene = start_scene(p, given);
     SectionWalk walk(in.list, in.length, start);
     ListRecord r;
     while (walk.next(&r))
         draw_record(p, r);
     p.s->alt_current = 0;
-    if (!p.title_only) unclip(p);
+    if (p.is_3d) paint_scene(p);
+    if (!p.title_only) {
+        if (p.framed && p.is_3d && p.s->orthographic && p.ops->draw_polyline)
+            draw_3d_box(p.s, frame_style(p), p.ops, p.context);
+        unclip(p);
+    }
     *position = walk.end();
     *status = p.status;
     const bool more = walk.end() < in.length;
@@ -614,47 +684,68 @@ int64_t math_option_scratch_need(const double* list, int32_t length) {
     return list == nullptr ? 0 : math_text_need(list, length, -1);
 }
 
+namespace {
+
+// The scratch, in doubles, one record needs.
+int64_t record_scratch_need(const ListRecord& r) {
+    int32_t m = 0;
+    int64_t need = 0;
+    switch (r.opcode) {
+    case kOpPolyline:
+    case kOpPolylineQ:
+    case kOpArea:
+    case kOpPolyline3:
+        return line_record_scratch_need(r);
+    case kOpPolygons3:
+        return polygon_set_scratch_need(r);
+    case kOpCircles:
+        if (payload_count(r, kShortStyleSize, &m) &&
+            3 * int64_t(m) <= doubles_after(r, kShortStyleSize))
+            return 4 * int64_t(m);
+        return 0;
+    case kOpBranches:
+        for (int32_t at = kShortStyleSize;
+             payload_count(r, at, &m) && 2 * int64_t(m) <= doubles_after(r, at); at += 1 + 2 * m)
+            need = std::max(need, 2 * int64_t(m));
+        return need;
+    case kOpText:
+    case kOpText3:
+        return 3;
+    case kOpMath:
+    case kOpMath3:
+        return payload_count(r, 7, &m) ? std::max<int64_t>(3, math_scratch_need(m)) : 0;
+    case kOpImage:
+    case kOpImageRgb:
+        return image_record_scratch_need(r);
+    case kOpPcolor:
+        return color_cells_scratch_need(r);
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 int64_t display_list_scratch_need(const double* list, int32_t length) {
     if (list == nullptr) return 0;
     ListReader reader(list, length);
     ListRecord r;
     int64_t need = 0;
-    int32_t m = 0;
-    while (reader.next(&r)) {
-        switch (r.opcode) {
-        case kOpPolyline:
-        case kOpPolylineQ:
-        case kOpArea:
-            need = std::max(need, line_record_scratch_need(r));
-            break;
-        case kOpCircles:
-            if (payload_count(r, kShortStyleSize, &m) &&
-                3 * int64_t(m) <= doubles_after(r, kShortStyleSize))
-                need = std::max(need, 4 * int64_t(m));
-            break;
-        case kOpBranches:
-            for (int32_t at = kShortStyleSize;
-                 payload_count(r, at, &m) && 2 * int64_t(m) <= doubles_after(r, at);
-                 at += 1 + 2 * m)
-                need = std::max(need, 2 * int64_t(m));
-            break;
-        case kOpText:
-            need = std::max<int64_t>(need, 3);
-            break;
-        case kOpMath:
-        case kOpMath3:
-            if (payload_count(r, 7, &m)) need = std::max(need, math_scratch_need(m));
-            break;
-        case kOpImage:
-        case kOpImageRgb:
-            need = std::max(need, image_record_scratch_need(r));
-            break;
-        case kOpPcolor:
-            need = std::max(need, color_cells_scratch_need(r));
-            break;
-        default:
-            break;
-        }
-    }
+    while (reader.next(&r))
+        need = std::max(need, record_scratch_need(r));
     return need;
+}
+
+int64_t scene_scratch_need(const double* list, int32_t length, int32_t start, bool math_text) {
+    if (list == nullptr || start < 0 || start >= length) return 0;
+    SectionWalk walk(list, length, start);
+    ListRecord r;
+    int64_t records = math_text ? math_text_need(list, length, start) : 0;
+    int64_t primitives = 0;
+    while (walk.next(&r)) {
+        records = std::max(records, record_scratch_need(r));
+        primitives += scene_primitives_of(r);
+    }
+    const int64_t scene = primitives > 0 ? kSceneHeaderDoubles + kSceneSlotDoubles * primitives : 0;
+    return 2 * std::max(records, scene);
 }

@@ -52,6 +52,10 @@ void draw_rect_outline(double x0, double x1, double y0, double y1, const Drawing
 // The most scratch, in doubles, that any record of the list needs, so
 // that a painter can lend enough before it paints.
 int64_t display_list_scratch_need(const double* list, int32_t length);
+// What the section of a 3-D subplot starting at `start` needs: its records
+// work in the first half, its scene (every primitive its records add,
+// before splits) in the second. math_text: the subplot typesets its texts.
+int64_t scene_scratch_need(const double* list, int32_t length, int32_t start, bool math_text);
 // What a subplot with the mathematical-text option needs besides: the work
 // area of its typeset title, labels, legend and text boxes.
 int64_t math_option_scratch_need(const double* list, int32_t length);

@@ -62,11 +62,24 @@ void scratch_room(InstanceBlockHeader* block, int32_t id, int64_t* have, int64_t
     *have = ls.scratch_length;
     *need = display_list_scratch_need(ls.list, ls.length);
     const InstanceRecord* r = find_instance_record(id, block);
-    for (int32_t k = 0; r != nullptr && k < subplot_grid_count(r); ++k)
+    if (r == nullptr) return;
+    for (int32_t k = 0; k < subplot_grid_count(r); ++k)
         if (r->subplots[k].options & kOptionMathText) {
             *need = std::max(*need, math_option_scratch_need(ls.list, ls.length));
             break;
         }
+    // A 3-D subplot halves the scratch: its scene takes the second half.
+    ListReader reader(ls.list, ls.length);
+    ListRecord section;
+    while (reader.next(&section)) {
+        if (section.opcode != kOpSubplotStart || section.n < 1) continue;
+        const double k = section.payload[0];
+        if (!(k >= 0 && k < subplot_grid_count(r))) continue;
+        const SubplotRecord& s = r->subplots[int32_t(k)];
+        if (s.is_3d)
+            *need = std::max(*need, scene_scratch_need(ls.list, ls.length, section.position,
+                                                       (s.options & kOptionMathText) != 0));
+    }
 }
 
 void paint_background(InstanceBlockHeader* block, int32_t id, const InstanceRecord* r) {

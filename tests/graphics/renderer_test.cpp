@@ -173,12 +173,11 @@ TEST_F(Renderer, PlotBackgroundOnlyWhenFramedIn2D) {
     EXPECT_EQ(render(list).find("polyline"), std::string::npos);
 }
 
-// A 3-D subplot's records belong to its scene, which is not drawn yet.
-TEST_F(Renderer, ThreeDSubplotDrawsNoRecord) {
+// Circles and multi-polylines are drawn in 2-D only.
+TEST_F(Renderer, ThreeDSubplotSkipsTwoDRecords) {
     s.is_3d = 1;
     List list;
     list.start(0).record(kOpCircles, with_style({1, 5, 5, 1}));
-    list.text_record(kOpText, {5, 5, 0, 0, 1}, "a", 1);
     list.record(kOpBranches, with_style({1, 5, 5, -1}));
     EXPECT_EQ(render(list), "font - 0 64 #000000ff\n"
                             "measure \"M\"\n"
