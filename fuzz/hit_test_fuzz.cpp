@@ -5,8 +5,9 @@
 // the rest of the heap poisoned, so that any read or write outside them
 // traps; then through the runtime, which acts on a press.
 //
-// Layout: the stream, then a flag byte (1: Shift) and two points, each two
-// little-endian int16 in quarters of a drawing unit.
+// Layout: a form byte (0: the stream as it is; otherwise the uncompressed
+// form of fuzz/vkd_raw.h), the stream, then a flag byte (1: Shift) and two
+// points, each two little-endian int16 in quarters of a drawing unit.
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/vkd_raw.h"
 #include "graphics/commands/heap.h"
 #include "graphics/render/hit_test.h"
 #include "runtime/block/instance_record.h"
@@ -74,16 +76,18 @@ void guarded_hit_test(InstanceBlockHeader* block, InstanceRecord* r, int32_t k, 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < kTail + 1) return 0;
-    const size_t stream = size - kTail;
-    const uint8_t* tail = data + stream;
+    if (size < kTail + 2) return 0;
+    const uint8_t* tail = data + size - kTail;
     const bool modifier = (tail[0] & 1) != 0;
     const double points[2][2] = {{quarter_units(tail + 1), quarter_units(tail + 3)},
                                  {quarter_units(tail + 5), quarter_units(tail + 7)}};
 
     const int fd = memfd_create("hit_test_fuzz", 0);
     if (fd < 0) return 0;
-    if (write(fd, data, stream) != ssize_t(stream)) {
+    const std::string stream =
+        data[0] == 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - kTail - 1)
+                     : encode_raw(data + 1, size - kTail - 1);
+    if (write(fd, stream.data(), stream.size()) != ssize_t(stream.size())) {
         close(fd);
         return 0;
     }

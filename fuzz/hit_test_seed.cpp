@@ -1,7 +1,8 @@
 // Writes starting inputs for the hit test's fuzz target into the folder
 // given: the applications of tests/app/pick saved after the commands of
 // their scripts (laid out and drawn), each with points on an element, on
-// a legend and outside every subplot.
+// a legend and outside every subplot, as streams and in the uncompressed
+// form.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,9 +11,9 @@
 #include <string>
 
 #include "fuzz/seed_file.h"
+#include "fuzz/vkd_raw.h"
 #include "runtime/runtime.h"
 #include "tests/runtime/quiet_hooks.h"
-#include "tests/runtime/vkd_writer.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::string tail(uint8_t flags, double x0, double y0, double x1, double y1) {
     return out;
 }
 
-bool saved(const std::string& name, std::string* stream) {
+bool saved(const std::string& name, std::string* stream, std::string* raw) {
     // Small, so that a restore needs little room.
     AppRuntime::Options options;
     options.bytes = 65536;
@@ -41,7 +42,9 @@ bool saved(const std::string& name, std::string* stream) {
         if (!line.empty() && line[0] != '#' && line.compare(0, 5, "pick ") != 0 &&
             app.run_command(line) != 0)
             return false;
-    *stream = encode_vkd(vkd_of(app.block()));
+    const VkdParts parts = vkd_of(app.block());
+    *stream = std::string(1, '\0') + encode_vkd(parts);
+    *raw = std::string(1, '\1') + raw_vkd_of(parts);
     return true;
 }
 
@@ -53,11 +56,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    std::string points, subplots;
-    if (!saved("points", &points) || !saved("subplots", &subplots)) return 1;
+    std::string points, points_raw, subplots, subplots_raw;
+    if (!saved("points", &points, &points_raw) || !saved("subplots", &subplots, &subplots_raw))
+        return 1;
     bool ok = write_seed_file(folder + "/points", points + tail(0, 174.4, 137.51, 50, 125));
-    ok = write_seed_file(folder + "/points_shift", points + tail(1, 207, 172.5, 10, 10)) && ok;
+    ok = write_seed_file(folder + "/points_raw", points_raw + tail(1, 207, 172.5, 10, 10)) && ok;
     ok = write_seed_file(folder + "/subplots", subplots + tail(0, 45, 165, 363, 48)) && ok;
-    ok = write_seed_file(folder + "/subplots_between", subplots + tail(1, 381, 40, 200, 100)) && ok;
+    ok = write_seed_file(folder + "/subplots_raw", subplots_raw + tail(1, 381, 40, 200, 100)) && ok;
     return ok ? 0 : 1;
 }
