@@ -7,23 +7,9 @@
 #include <string>
 
 #include "fuzz/seed_file.h"
+#include "fuzz/vkd_raw.h"
 #include "runtime/runtime_library.h"
 #include "runtime/vk/vk_compiler.h"
-#include "tests/runtime/vkd_writer.h"
-
-namespace {
-
-// The blocks of the stream uncompressed, as the target's second form.
-std::string raw_of(const VkdParts& v) {
-    const int32_t length = int32_t(v.extensions.size());
-    const ImageParts& m = v.image;
-    return bytes_at(&v.header, sizeof v.header) + bytes_at(&length, 4) + v.extensions +
-           bytes_at(m.header.data(), kImageHeaderBytes) + m.desc + m.data + m.vars + m.table +
-           m.code + m.symbols + v.heap + v.instances + v.records + v.names + v.store + v.cells +
-           v.text;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -48,7 +34,7 @@ int main(int argc, char** argv) {
     const VkdParts v = vkd_of(block, "the application's text");
     const std::string folder = argv[1];
     const bool ok = write_seed_file(folder + "/app", std::string(1, '\0') + encode_vkd(v)) &&
-                    write_seed_file(folder + "/app-raw", std::string(1, '\1') + raw_of(v));
+                    write_seed_file(folder + "/app-raw", std::string(1, '\1') + raw_vkd_of(v));
     std::free(memory);
     return ok ? 0 : 1;
 }

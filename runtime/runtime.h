@@ -144,6 +144,11 @@ public:
     // without background; the window's layout is restored after.
     int paint_copy(const DrawingOps* ops, void* context);
     int draw_copy_transcript(std::string* transcript);
+    // What a press at (x, y) in the current figure would pick, the press
+    // itself left out: "none" when no subplot lies there or its part of
+    // the list cannot be searched, else one line: "subplot K", each valid
+    // field under its handler variable's name, "valid 0xHEX".
+    int pick(double x, double y, std::string* text);
     void copy_size(double* width, double* height);
     // N ticks of the view's 20 ms timer: the idle runner when no handler
     // runs, the flags, then each instance whose display changed is painted

@@ -93,6 +93,25 @@ printf '| %-28s | %9.2f | %10s | %9s | %14s | %10s |\n' "  ozm: draw handler (ms
 printf '| %-28s | %9.2f | %10s | %9s | %14s | %10s |\n' "  ozm: paint, Qt (ms)" "$paint" - - - -
 printf '| %-28s | %9.2f | %10s | %9s | %14s | %10s |\n' "  ozm: paint, recording (ms)" "$record" - - - -
 
+# --- Hit test ----------------------------------------------------------------
+# A press at 1000 random points of the same figure (800 x 600): ozm's hit test
+# (graphics_bench above, what `pick` runs) beside matplotlib's Line2D.contains
+# with a pick radius of 20 (bench/graphics/line_pick.py); median and 99th
+# percentile per point, milliseconds.
+pick_ozm=$(awk '/^pick/ {print $2, $3, $4}' <<<"$inproc")
+pick_mpl=$(/usr/bin/python3 bench/graphics/line_pick.py | awk '{print $2, $3, $4}')
+read -r pick_ozm_med pick_ozm_p99 pick_ozm_n <<<"$pick_ozm"
+read -r pick_mpl_med pick_mpl_p99 pick_mpl_n <<<"$pick_mpl"
+echo
+echo "hit test of the 10^5-point line at 1000 random points, 800 x 600; per point,"
+echo "milliseconds (points that picked the line: ozm $pick_ozm_n, matplotlib $pick_mpl_n)"
+printf '| %-28s | %9s | %10s | %14s |\n' what ozm matplotlib matplotlib/ozm
+printf '|%s|\n' "------------------------------|-----------|------------|----------------"
+printf '| %-28s | %9.4f | %10.4f | %14s |\n' "median (ms)" "$pick_ozm_med" "$pick_mpl_med" \
+    "$(ratio "$pick_mpl_med" "$pick_ozm_med")"
+printf '| %-28s | %9.4f | %10.4f | %14s |\n' "99th percentile (ms)" "$pick_ozm_p99" \
+    "$pick_mpl_p99" "$(ratio "$pick_mpl_p99" "$pick_ozm_p99")"
+
 # --- Images and pseudo-colour cells -----------------------------------------
 # A 300 x 300 matrix through a 64-entry colour map, as an image and as
 # pcolor (bench/graphics/image_map.vk, pcolor_map.vk, image_map.py and

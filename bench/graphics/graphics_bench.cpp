@@ -2,7 +2,10 @@
 // it after a change: the draw handler rebuilds the display list, then the
 // figure is painted into an 800 x 600 image through the Qt table; and the
 // paint through the recording table alone. Medians in milliseconds, one
-// line each: "redraw MS", "paint MS", "record MS".
+// line each: "redraw MS", "paint MS", "record MS"; then the hit test of a
+// press at 1000 random points of the figure (what `pick` runs): "pick
+// MEDIAN P99 PICKED", milliseconds and the number of points that picked
+// an element.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -79,5 +83,21 @@ int main(int argc, char** argv) {
     }
     std::printf("redraw %.2f\npaint %.2f\nrecord %.2f\n", median(redraw), median(paint),
                 median(record));
+
+    if (app.set_client_size(800, 600) != 0) return 1;
+    std::mt19937 random(1);
+    std::uniform_real_distribution<double> across(0, 800), down(0, 600);
+    std::vector<double> pick;
+    int picked = 0;
+    std::string text;
+    for (int k = 0; k < 1000; ++k) {
+        const double x = across(random), y = down(random);
+        const double t = now_ms();
+        if (app.pick(x, y, &text) != 0) return 1;
+        pick.push_back(now_ms() - t);
+        if (text.find("_id") != std::string::npos) ++picked;
+    }
+    std::sort(pick.begin(), pick.end());
+    std::printf("pick %.4f %.4f %d\n", pick[pick.size() / 2], pick[pick.size() * 99 / 100], picked);
     return 0;
 }

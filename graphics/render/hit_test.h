@@ -1,10 +1,14 @@
-// What lies under the mouse: the pieces of the hit test that find a
-// control's column, a slider's knob, a button or a pop-up item under the
-// mouse, and the result they fill. Pure geometry in drawing units; the
-// runtime copies the result into the instance header.
+// What lies under the mouse: the walk over one subplot's part of a display
+// list that finds the element under the mouse, the pieces that find a
+// control's column, a slider's knob, a button or a pop-up item, the subplot
+// under the mouse, and the result they fill. Pure geometry in drawing
+// units that allocates nothing; the runtime copies the result into the
+// instance header and acts on a press.
 #pragma once
 
 #include <cstdint>
+
+#include "graphics/render/subplot_record.h"
 
 // Validity bits of an event: a handler variable is reported only while
 // its bits are set. The runners and the handler variables use the same.
@@ -46,6 +50,45 @@ struct HitEvent {
     uint32_t valid;
 };
 
+// One hit test: subplot k's part of an instance's closed list, the scratch
+// borrowed for transformed coordinates, and the mouse.
+struct HitInput {
+    double* list; // null: the instance has no closed list
+    int32_t length;
+    // Records whose coordinates need more doubles than this are skipped.
+    double* scratch;
+    int32_t scratch_length;
+    // Its alternate-scale byte follows the list during the walk and ends
+    // 0; a control hit stores the control in its last-control fields.
+    SubplotRecord* subplot;
+    int32_t k;
+    bool modifier; // Shift (or the middle button)
+    bool press;    // controls take their pressed state, a text field starts editing
+    double x, y;   // drawing units
+    double pick;   // largest distance that picks
+};
+
+// What a press on a control asks of the runtime; the pressed state itself
+// is written into the control's record.
+struct HitPress {
+    bool display_changed; // the instance is to be drawn again
+    bool pause_idle;      // an idle state of 2 (on) becomes 1
+    // A text field starts editing: its record position (the edit subplot
+    // is k, the selection 0 .. 32000); -1 none.
+    int32_t edit_record;
+};
+
+// The element of subplot k under the mouse, in *e (reset in any case):
+// false when there is no list, no section k, or the walk met a control
+// that has not been laid out (a zero-length slider track, a button row or
+// pop-up box of no extent); true otherwise, also when nothing was picked.
+bool hit_test_display_list(const HitInput& in, HitEvent* e, HitPress* press);
+
+// The subplot under (x, y), the last of the `count` first: whose plot
+// rectangle (outer rectangle when `outer`) holds it, each edge pair taken
+// half-open from its first edge whichever way it points; -1 none.
+int32_t subplot_at(const SubplotRecord* subplots, int32_t count, double x, double y, bool outer);
+
 // Where section k of a list of `used` doubles starts: the position of its
 // subplot-start record, sections counted in list order (the k stored in
 // them is not read); a list that does not begin with one has its
@@ -74,10 +117,12 @@ bool button_hit(int32_t id, int32_t index, char kind, double x, double y, double
                 double y_top, double y_bottom, double value, const double* tabs, int32_t tab_count,
                 int32_t columns, HitEvent* e);
 
-// An item of a pop-up menu; the menu's own x range counts as item 1.
-bool popup_hit(int32_t id, double current, double x, double y, double left, double right,
-               double x_from, double x_to, double y_top, double y_bottom, const double* tabs,
-               int32_t tab_count, int32_t columns, HitEvent* e);
+// A closed pop-up menu of `count` items: a press inside its box (x from
+// x_from up to x_to, y from y_top to y_bottom) opens it. The box alone
+// decides, because the row's columns are laid out with the whole stack's
+// column count, which the record does not hold.
+bool popup_hit(int32_t id, double current, int32_t count, double x, double y, double x_from,
+               double x_to, double y_top, double y_bottom, HitEvent* e);
 
 // The even-odd rule: whether (x, y) lies inside the polygon of n corners.
 bool even_odd_inside(const double* xs, const double* ys, int32_t n, double x, double y);

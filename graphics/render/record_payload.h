@@ -8,6 +8,15 @@
 #include "engine/builtin.h"
 #include "graphics/commands/display_list.h"
 
+// A payload double as an integer: truncated toward zero, clamped to the
+// int32 range, NaN as 0, so that any restored value gives a defined one.
+inline int32_t payload_i32(double x) {
+    if (!(x == x)) return 0;
+    if (x >= 2147483647.0) return INT32_MAX;
+    if (x <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(x);
+}
+
 // A whole count >= 0 at payload position `at` of the record.
 inline bool payload_count(const ListRecord& r, int32_t at, int32_t* count) {
     return at >= 0 && at < r.n && double_is_i32(r.payload[at], count) && *count >= 0;

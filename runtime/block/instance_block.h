@@ -87,6 +87,9 @@ struct HostCallbacks {
 struct CurrentEvent {
     int32_t event_subplot;
     int32_t event_kind;
+    // The mouse in drawing units: at the hit test, and where a drag is.
+    double draw_x, draw_y;
+    double drag_draw_x, drag_draw_y;
     double x, y;
     double x0, y0, z0;
     double x1, y1, z1;
@@ -95,6 +98,11 @@ struct CurrentEvent {
     int32_t element_id;
     int32_t element_number;
     int32_t point_index;
+    // The picked element was drawn against the alternate y scale.
+    uint8_t alt_hit;
+    // The picked control's geometry (a slider's track ends, centre and
+    // half thickness; a button row's top and bottom), 0 otherwise.
+    double control_rect[4];
     uint16_t key;
     int32_t descriptor;
     const char* event_text;

@@ -240,3 +240,10 @@ void subplots_bounding_rect(int32_t id, InstanceBlockHeader* block, double* x0, 
     *y0 = rect[2];
     *y1 = rect[3];
 }
+
+bool figure_list_and_scratch(InstanceBlockHeader* block, int32_t id, FigureListScratch* out) {
+    ListAndScratch ls;
+    const bool found = locate_list(block, id, &ls);
+    *out = FigureListScratch{ls.list, ls.length, ls.scratch, ls.scratch_length};
+    return found;
+}

@@ -40,3 +40,16 @@ void figure_copy_rect(InstanceBlockHeader* block, int32_t id, double* x0, double
 // directions: where its x0 > x1 the low edge takes the maximum.
 void subplots_bounding_rect(int32_t id, InstanceBlockHeader* block, double* x0, double* x1,
                             double* y0, double* y1);
+
+// The instance's list as a paint finds it (the closed one, or the one
+// being written) and the scratch lent with it: while any list is open, the
+// open block's room after its write index; otherwise the largest free
+// block of the heap, found by a walk that may compact, so the list is
+// located after it. False, the scratch still set, when there is no list.
+struct FigureListScratch {
+    double* list = nullptr;
+    int32_t length = 0;
+    double* scratch = nullptr;
+    int32_t scratch_length = 0;
+};
+bool figure_list_and_scratch(InstanceBlockHeader* block, int32_t id, FigureListScratch* out);

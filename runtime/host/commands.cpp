@@ -3,6 +3,7 @@
 // processed after it ran (the commands that run handlers, as the shell does
 // after them). A command parses its own arguments and answers
 // kUnknownCommand when they do not fit it.
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -99,6 +100,21 @@ int draw(AppRuntime& app, RuntimeHost* host, const std::string& rest) {
     const int st =
         args.size() == 2 ? app.draw_copy_transcript(&transcript) : app.draw_transcript(&transcript);
     print(host, transcript);
+    return st;
+}
+
+int pick(AppRuntime& app, RuntimeHost* host, const std::string& rest) {
+    const std::vector<std::string> args = words_of(rest);
+    double x = 0, y = 0;
+    char* end = nullptr;
+    if (args.size() != 2) return kUnknown;
+    x = std::strtod(args[0].c_str(), &end);
+    if (*end != 0 || !std::isfinite(x)) return kUnknown;
+    y = std::strtod(args[1].c_str(), &end);
+    if (*end != 0 || !std::isfinite(y)) return kUnknown;
+    std::string text;
+    const int st = app.pick(x, y, &text);
+    print(host, text);
     return st;
 }
 
@@ -258,6 +274,10 @@ const Command kCommands[] = {
      "  draw - [copy]  print the drawing calls of a repaint of the current figure\n"
      "              (copy: of the Copy command's picture)\n",
      draw, false},
+    {"pick",
+     "  pick X Y    what a press at (X, Y) would pick, the press left out: none, or\n"
+     "              subplot K, each valid handler variable, valid 0xHEX\n",
+     pick, false},
     {"instance", "  instance ID make instance ID the current one (the last loaded at first)\n",
      instance, false},
     {"init", "  init        initialise the current instance (its init handlers)\n", init, true},

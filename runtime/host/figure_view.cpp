@@ -5,6 +5,7 @@
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_search.h"
 #include "runtime/figure/figure_render.h"
+#include "runtime/figure/input/hit_event.h"
 #include "runtime/handlers/handler_runners.h"
 #include "runtime/host/runtime_body.h"
 
@@ -102,4 +103,22 @@ int AppRuntime::draw_copy_transcript(std::string* transcript) {
     const int st = paint_copy(&recorder.ops(), recorder.context());
     *transcript = recorder.transcript();
     return st;
+}
+
+int AppRuntime::pick(double x, double y, std::string* text) {
+    Body& b = *body_;
+    const int32_t id = b.instance >= 0 ? b.instance : b.block->current_figure;
+    if (int st = follow_client_size(id)) return st;
+    b.follow_engine();
+    *text = "none\n";
+    const bool outer = b.block->mouse_action_mode == 5;
+    const int32_t k = figure_subplot_at(b.block, id, x, y, outer);
+    if (k < 0) return 0;
+    // The host's table when one is installed, else the screen's numbers.
+    const DrawingOps* ops = b.block->callbacks.drawing_ops;
+    const double distance = (ops != nullptr ? ops : &kNullDrawingOps)->pick_distance;
+    CurrentEvent event{};
+    if (figure_hit_test(b.block, id, k, false, false, x, y, distance, &event))
+        *text = hit_event_text(event) + "\n";
+    return 0;
 }

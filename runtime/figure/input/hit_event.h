@@ -1,0 +1,28 @@
+// The hit test of a figure for the runtime: the instance's list and the
+// scratch borrowed from the graphics heap handed to the renderer's hit
+// test, its result written into the header's event, and what a press on a
+// control asks done to the instance.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/block/instance_block.h"
+
+// The hit test of subplot k of the instance at (x, y) in drawing units
+// with the pick distance `pick`, into *event (the header's or a scratch
+// one); with press set a control takes its pressed state, a text field
+// starts editing and the instance is marked changed. False when the
+// instance, its closed list or section k does not exist, or a control of
+// the section has not been laid out yet.
+bool figure_hit_test(InstanceBlockHeader* block, int32_t id, int32_t k, bool modifier, bool press,
+                     double x, double y, double pick, CurrentEvent* event);
+
+// The subplot of the instance's grid under (x, y): its plot rectangle (the
+// outer one when `outer`), the last subplot first; -1 none.
+int32_t figure_subplot_at(InstanceBlockHeader* block, int32_t id, double x, double y, bool outer);
+
+// An event as one line: "subplot K", each field whose bits are valid under
+// its handler variable's name (_id _nb _ix _x _y _x0 _y0 _z0 _x1 _y1 _q
+// _m), "valid 0xHEX"; numbers as drawing transcripts write them.
+std::string hit_event_text(const CurrentEvent& e);
