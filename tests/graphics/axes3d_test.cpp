@@ -358,6 +358,28 @@ TEST(Axes3D, EyeInsideTheBoxRepairsTheSilhouetteAndDropsHiddenEdges) {
     }
 }
 
+// Straight down an axis, from a side or from above, that axis has no
+// extent on the drawing: it gets no ticks or labels, and the ticks and
+// labels of the others that would be measured along it stay finite.
+TEST(Axes3D, EndOnViewsHandOnlyFinitePoints) {
+    const double cameras[][3] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {0, -1, 0}, {1e-9, -1e-9, 1}};
+    for (const auto& camera : cameras) {
+        for (bool perspective : {false, true}) {
+            SubplotRecord s = box3d(-5, 5, 0, 20, 2, 3);
+            s.camera_flags &= ~kCameraPositionAuto;
+            s.orthographic = perspective ? 0 : 1;
+            for (int a = 0; a < 3; ++a)
+                s.camera_position[a] =
+                    perspective ? s.camera_target[a] + 50 * camera[a] : camera[a];
+            compute_subplot_scale(&s);
+            s.options |= kTickBits | kGridBits | kLabelBits;
+            const std::string out = draw_axes(s) + draw_box(s);
+            EXPECT_TRUE(all_finite(out)) << camera[0] << camera[1] << camera[2] << out;
+            EXPECT_FALSE(texts(out).empty()) << camera[0] << camera[1] << camera[2];
+        }
+    }
+}
+
 // Tick marks stand on the two silhouette edges of their axis and point
 // into the back faces, a tick length long; grid lines run from the same
 // edges to the axis' back edge.
