@@ -2,14 +2,17 @@
 // byte, tick positions (doubles) and a label text: the axes, custom-ticks
 // and title painters end whatever limits, factors, metrics and flags the
 // record holds, hand the host only texts inside their buffers, and leave
-// the subplot's alternate-axis bytes as they found them.
+// the subplot's alternate-axis bytes as they found them. The 3-D axes and
+// box, over whatever camera the record holds, hand it only finite points.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
 #include "graphics/render/axes.h"
+#include "graphics/render/axes3d.h"
 
 namespace {
 
@@ -37,6 +40,22 @@ void measure(const char* text, int32_t length, double* width, double* height, do
 }
 
 void font(const char*, double, int32_t, const ColorWord*, void*) {}
+
+bool finite(double x, double y) {
+    return std::isfinite(x) && std::isfinite(y);
+}
+
+void finite_line(const double* x, const double* y, int32_t n, const PlotStyle*, void*) {
+    if (n != 2 && n != 7) __builtin_trap();
+    for (int32_t k = 0; k < n; ++k)
+        if (!finite(x[k], y[k])) __builtin_trap();
+}
+
+void finite_text(double x, double y, const char* text, int32_t length, uint32_t align,
+                 const ColorWord* colour, void* context) {
+    if (!finite(x, y)) __builtin_trap();
+    check_text(x, y, text, length, align, colour, context);
+}
 
 } // namespace
 
@@ -75,5 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       int32_t(left), text.get(), nullptr, 0, &ops, nullptr);
     longest_text = 128;
     draw_title(s.get(), &settings, nullptr, 0, &ops, nullptr);
+
+    ops.draw_polyline = finite_line;
+    ops.draw_text = finite_text;
+    draw_3d_axes(s.get(), settings.styles[5], settings.styles[6], settings.styles[2], &ops,
+                 nullptr);
+    draw_3d_box(s.get(), settings.styles[6], &ops, nullptr);
     return 0;
 }

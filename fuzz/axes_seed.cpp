@@ -1,11 +1,13 @@
 // Writes starting inputs for the axes painters' fuzz target into the folder
 // given: subplots laid out as a figure with linear, logarithmic, decibel,
-// alternate and polar axes, each followed by an axis byte, four tick
-// positions and a two-line label text.
+// alternate and polar axes, and 3-D boxes seen from the default camera and
+// from a perspective eye inside them, each followed by an axis byte, four
+// tick positions and a two-line label text.
 #include <cstdio>
 #include <string>
 
 #include "fuzz/seed_file.h"
+#include "graphics/render/camera.h"
 #include "graphics/render/scales.h"
 #include "graphics/render/subplot_record.h"
 
@@ -21,6 +23,26 @@ SubplotRecord laid_out(uint32_t flags, double x0, double x1, double y0, double y
     subplot_set_title(&s, "response", -1);
     s.scale_flags = flags;
     scale_set_limits(&s, x0, x1, y0, y1);
+    return s;
+}
+
+// A 3-D box with every tick, grid and label bit; perspective puts the
+// eye inside it.
+SubplotRecord box_3d(bool eye_inside) {
+    SubplotRecord s = laid_out(0, 0, 3, 0, 3);
+    s.is_3d = 1;
+    s.options |= 0x39ce;
+    scale_set_fixed_limits(&s, 0, 3, 0, 3, -1, 1);
+    if (eye_inside) {
+        s.orthographic = 0;
+        s.camera_flags &= ~(kCameraTargetAuto | kCameraPositionAuto);
+        const double eye[3] = {2.5, 1.5, 0}, target[3] = {6, 1.5, 0};
+        for (int k = 0; k < 3; ++k) {
+            s.camera_position[k] = eye[k];
+            s.camera_target[k] = target[k];
+        }
+    }
+    compute_subplot_scale(&s);
     return s;
 }
 
@@ -55,6 +77,8 @@ int main(int argc, char** argv) {
         {"decibel", laid_out(0x10, 0, 3, 0.01, 10), 1},
         {"alternate", alternate, 1},
         {"polar", polar, 0},
+        {"box_3d", box_3d(false), 0},
+        {"box_3d_eye_inside", box_3d(true), 0},
     };
     bool ok = true;
     for (const Seed& k : seeds)

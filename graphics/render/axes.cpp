@@ -73,27 +73,16 @@ double measure(const Painter& p, const char* t, int32_t length, const FontSpec* 
 // inside the 20-byte buffer.
 void number_text(const Painter& p, double v, int precision, int format, const FontSpec* font,
                  uint32_t align, double x, double y) {
-    char buffer[20];
+    char buffer[kTickLabelBuffer];
     int length = 0;
     const char* pattern = format >= 0 && p.formats ? p.formats->text[format] : nullptr;
     const int32_t pattern_length = pattern ? p.formats->length[format] : 0;
     if (pattern_length > 0) {
         format_number_pattern(buffer, &length, pattern, pattern_length, v);
     } else {
-        NumberStyle style;
-        style.left = true;
-        format_number(buffer, precision, 'K', style, int(sizeof buffer), v, &length);
+        length = format_tick_label(v, precision, buffer);
     }
     text(p, buffer, length, align, font, x, y);
-}
-
-// A label value that only rounding keeps from 0 shows as 0.
-double snap_to_zero(double v, double step) {
-    return std::fabs(v / step) < 0.01 ? 0.0 : v;
-}
-
-bool usable_factor(double f) {
-    return std::isfinite(f) && f > 0;
 }
 
 bool is_single_space(const char* t, int32_t length) {
@@ -159,7 +148,7 @@ void draw_x_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
                  const SubplotLabels& labels, double xmin, double xmax) {
     const SubplotRecord* s = p.s;
     const double f = s->tick_factor[0];
-    if (!usable_factor(f)) return;
+    if (!usable_tick_factor(f)) return;
     const double x0 = s->plot_rect[0], x1 = s->plot_rect[1];
     const double y0 = s->plot_rect[2], y1 = s->plot_rect[3];
     const uint32_t o = s->options;
@@ -196,7 +185,7 @@ void draw_x_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
                           [&](double v) { tick(v / f, s->major_tick_length); });
         if (with_labels)
             walk_linear_ticks(c.first_label, c.label_step, limit, budget,
-                              [&](double v) { label(snap_to_zero(v, c.label_step)); });
+                              [&](double v) { label(snap_label_to_zero(v, c.label_step)); });
     }
     if (!with_labels || labels.length[0] == 0) return;
     if (s->centered_label_height > 0)
@@ -215,7 +204,7 @@ void draw_y_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
                  const SubplotLabels& labels, bool alt) {
     const SubplotRecord* s = p.s;
     const double f = s->tick_factor[1];
-    if (!usable_factor(f)) return;
+    if (!usable_tick_factor(f)) return;
     double ymin = 0, ymax = 0;
     scale_visible_y(s, &ymin, &ymax);
     const double x0 = s->plot_rect[0], x1 = s->plot_rect[1];
@@ -277,8 +266,9 @@ void draw_y_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
         walk_linear_ticks(c.first_major, c.major_step, hi, budget,
                           [&](double v) { tick(at(v), s->major_tick_length); });
         if (with_labels)
-            walk_linear_ticks(c.first_label, c.label_step, limit, budget,
-                              [&](double v) { label(snap_to_zero(v, c.label_step), 1, at(v)); });
+            walk_linear_ticks(c.first_label, c.label_step, limit, budget, [&](double v) {
+                label(snap_label_to_zero(v, c.label_step), 1, at(v));
+            });
     } else {
         const double limit = f * (ymax - std::fabs(h / sy));
         TickChoice c;
@@ -291,7 +281,7 @@ void draw_y_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
                           [&](double v) { tick(drawing_y(s, v / f), s->major_tick_length); });
         if (with_labels)
             walk_linear_ticks(c.first_label, c.label_step, limit, budget, [&](double v) {
-                const double shown = snap_to_zero(v, c.label_step);
+                const double shown = snap_label_to_zero(v, c.label_step);
                 label(shown, 1, drawing_y(s, shown / f));
             });
     }
@@ -329,26 +319,27 @@ void draw_radius_labels(const Painter& p, const FontSpec* tickfont, double xmin,
     if ((o & kXLabels) && (o & kOptionMargins) && xmin * xmax < 0 &&
         (xmax > ymax || ymin * ymax > 0)) {
         const double f = s->tick_factor[0], sx = std::fabs(s->scale_x);
-        if (!usable_factor(f) || !choose_ticks(0, f * xmax, f * xmax, f * s->tick_min_spacing / sx,
-                                               f * 6 * s->label_char_width / sx, true, &c))
+        if (!usable_tick_factor(f) ||
+            !choose_ticks(0, f * xmax, f * xmax, f * s->tick_min_spacing / sx,
+                          f * 6 * s->label_char_width / sx, true, &c))
             return;
         const double y = s->plot_rect[3] + 0.15 * s->label_line_height;
         walk_linear_ticks(c.first_label, c.label_step, f * xmax,
                           tick_budget(s->plot_rect[1] - s->plot_rect[0]), [&](double v) {
-                              const double shown = snap_to_zero(v, c.label_step);
+                              const double shown = snap_label_to_zero(v, c.label_step);
                               number_text(p, shown, 3, kDefaultFormat, tickfont, kAlignTop,
                                           drawing_x(s, shown / f), y);
                           });
     } else if ((o & kYLabels) && (o & kOptionMargins) && ymin * ymax < 0) {
         const double g = s->tick_factor[1], sy = std::fabs(s->scale_y);
-        if (!usable_factor(g) ||
+        if (!usable_tick_factor(g) ||
             !choose_ticks(0, g * ymax, g * ymax, g * s->tick_min_spacing / sy,
                           g * 2 * std::fabs(s->label_line_height / s->scale_y), true, &c))
             return;
         const double x = s->plot_rect[0] - 0.5 * s->label_char_width;
         walk_linear_ticks(c.first_label, c.label_step, g * ymax,
                           tick_budget(s->plot_rect[3] - s->plot_rect[2]), [&](double v) {
-                              const double shown = snap_to_zero(v, c.label_step);
+                              const double shown = snap_label_to_zero(v, c.label_step);
                               number_text(p, shown, 1, kDefaultFormat, tickfont, kAlignEnd, x,
                                           drawing_y(s, shown / g));
                           });
@@ -377,6 +368,14 @@ struct LineCursor {
 };
 
 } // namespace
+
+int32_t format_tick_label(double v, int precision, char* buffer) {
+    NumberStyle style;
+    style.left = true;
+    int length = 0;
+    format_number(buffer, precision, 'K', style, kTickLabelBuffer, v, &length);
+    return length;
+}
 
 void draw_axes(SubplotRecord* s, const PlotStyle& frame, const FontSpec* tickfont,
                const FontSpec* labelfont, const TickFormats& formats, double* scratch,

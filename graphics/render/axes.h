@@ -19,6 +19,12 @@ struct TickFormats {
     int32_t length[3];
 };
 
+// A tick value in the default label format (precision digits, the
+// shortest of the number forms) at the start of buffer, which holds
+// kTickLabelBuffer bytes; its length.
+constexpr int kTickLabelBuffer = 20;
+int32_t format_tick_label(double v, int precision, char* buffer);
+
 // Frame lines, x ticks and labels, the primary and alternate y axes, or a
 // polar subplot's radius labels. alt_selected and alt_current change while
 // it draws and have their entry values again when it returns.

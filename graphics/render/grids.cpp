@@ -26,10 +26,6 @@ constexpr uint32_t kCurvedAxes = 0x1b; // a logarithmic or decibel axis
 
 constexpr int32_t kPolarLines = 12; // every 15 degrees
 
-bool usable_factor(double f) {
-    return std::isfinite(f) && f > 0;
-}
-
 bool finite2(double a, double b) {
     return std::isfinite(a) && std::isfinite(b);
 }
@@ -88,7 +84,7 @@ void log_minor_ticks(double f, double lo, double hi, double r, double t, int64_t
 void draw_x_grid(const Lines& p) {
     const SubplotRecord* s = p.s;
     const double f = s->tick_factor[0];
-    if (!usable_factor(f)) return;
+    if (!usable_tick_factor(f)) return;
     double xmin = 0, xmax = 0;
     scale_visible_x(s, &xmin, &xmax);
     const double sx = std::fabs(s->scale_x);
@@ -110,7 +106,7 @@ void draw_x_grid(const Lines& p) {
 void draw_y_grid(const Lines& p) {
     const SubplotRecord* s = p.s;
     const double g = s->tick_factor[1];
-    if (!usable_factor(g)) return;
+    if (!usable_tick_factor(g)) return;
     double ymin = 0, ymax = 0;
     scale_visible_y(s, &ymin, &ymax);
     const double sy = s->scale_y, ay = std::fabs(sy);
@@ -156,7 +152,7 @@ void draw_polar_grid(const Lines& p) {
         }
     }
     const double f = s->tick_factor[0];
-    if (!(s->options & kYGrid) || p.ops->draw_ellipse == nullptr || !usable_factor(f)) return;
+    if (!(s->options & kYGrid) || p.ops->draw_ellipse == nullptr || !usable_tick_factor(f)) return;
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     scale_visible_x(s, &xmin, &xmax);
     scale_visible_y(s, &ymin, &ymax);
@@ -218,7 +214,7 @@ void draw_polar_frame(const SubplotRecord* s, const PlotStyle& style, const Draw
                                  : 2 * std::fabs(s->label_line_height / s->scale_y);
     double radius = r;
     TickChoice c;
-    if (usable_factor(f) && choose_ticks(0, f * r, f * r, f * spacing, f * label, true, &c))
+    if (usable_tick_factor(f) && choose_ticks(0, f * r, f * r, f * spacing, f * label, true, &c))
         radius = std::floor(f * r / c.label_step) * c.label_step / f;
     draw_circle(s, style, ops, context, 0, 0, radius);
 }

@@ -6,6 +6,7 @@
 // millions of ticks into an axis, still ends.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 struct TickChoice {
@@ -52,6 +53,18 @@ double power_of_ten_below(double x);
 
 // The most ticks an axis length in drawing units gets: one a unit, plus 2.
 int64_t tick_budget(double length);
+
+// A tick factor that is not finite and positive leaves its axis without
+// ticks, grid lines or labels.
+inline bool usable_tick_factor(double f) {
+    return std::isfinite(f) && f > 0;
+}
+
+// A label value that only the rounding of the step walk keeps from 0
+// (within a hundredth of the step) shows and stands as 0.
+inline double snap_label_to_zero(double v, double step) {
+    return std::fabs(v / step) < 0.01 ? 0.0 : v;
+}
 
 // The tick values v = first + i x step while v < limit, at most max_count
 // of them. Calls fn(v) for each.
