@@ -167,15 +167,18 @@ TEST_F(Renderer, PlotBackgroundOnlyWhenFramedIn2D) {
     s.scale_valid = 0;
     rec.clear();
     EXPECT_EQ(render(list).find("polyline"), std::string::npos);
+    // A framed 3-D subplot fills the box's silhouette instead (the 3-D axes).
     s.scale_valid = 1;
     s.is_3d = 1;
     rec.clear();
-    EXPECT_EQ(render(list).find("polyline"), std::string::npos);
+    EXPECT_EQ(render(list).find("polyline 5"), std::string::npos);
 }
 
 // Circles and multi-polylines are drawn in 2-D only.
 TEST_F(Renderer, ThreeDSubplotSkipsTwoDRecords) {
     s.is_3d = 1;
+    s.options &= ~0x80000u; // no box: only what the records draw
+
     List list;
     list.start(0).record(kOpCircles, with_style({1, 5, 5, 1}));
     list.record(kOpBranches, with_style({1, 5, 5, -1}));

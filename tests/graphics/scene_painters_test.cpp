@@ -446,6 +446,8 @@ protected:
         relayout_subplot(&s, &kDefaultFigureSettings, &rec.ops(), rec.context());
         scale_set_auto_limits(&s, 0, 1, 0, 1, 0, 1);
         compute_subplot_scale(&s);
+        // Unframed: no 3-D box, so the transcripts hold the scene alone.
+        s.options &= ~kOptionFrame;
         rec.clear();
     }
     // Lends the first `length` doubles of the scratch (all when -1).
