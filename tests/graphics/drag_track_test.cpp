@@ -522,7 +522,9 @@ TEST(DragTrack, RootLocusGainRatio) {
         to_drawing(s, p, &X, &Y);
         drag(f, &s, false, &e, X, Y);
         EXPECT_EQ((e.valid & kHitValidQ) != 0, c.valid) << c.name;
-        if (c.valid) EXPECT_NEAR(e.q0, c.ratio, 1e-12) << c.name;
+        if (c.valid) {
+            EXPECT_NEAR(e.q0, c.ratio, 1e-12) << c.name;
+        }
     }
 }
 

@@ -39,9 +39,14 @@ struct Capture {
         };
         ops.draw_text = [](double x, double y, const char* t, int32_t n, uint32_t,
                            const ColorWord* colour, void* c) {
-            static_cast<Capture*>(c)->texts.push_back(
-                std::string(t, size_t(n)) + "@" + transcript_number(x) + "," +
-                transcript_number(y) + (colour ? " " + std::to_string(*colour) : " -"));
+            std::string text(t, size_t(n));
+            text += '@';
+            text += transcript_number(x);
+            text += ',';
+            text += transcript_number(y);
+            text += colour ? " " : " -";
+            if (colour) text += std::to_string(*colour);
+            static_cast<Capture*>(c)->texts.push_back(text);
         };
     }
 };

@@ -191,9 +191,13 @@ TEST(FreqSamplers, PhaseUnwrapsAndDelayLowersIt) {
         EXPECT_EQ(w.back(), 10);
         for (size_t k = 0; k < ph.size(); ++k) {
             EXPECT_NEAR(ph[k], -3 * std::atan(w[k]) - delay * w[k], 1e-12);
-            if (k > 0) EXPECT_LT(std::fabs(ph[k] - ph[k - 1]), kPi);
+            if (k > 0) {
+                EXPECT_LT(std::fabs(ph[k] - ph[k - 1]), kPi);
+            }
         }
-        if (delay == 0) EXPECT_NEAR(ph.back(), -4.41338, 1e-5);
+        if (delay == 0) {
+            EXPECT_NEAR(ph.back(), -4.41338, 1e-5);
+        }
     }
     // A discrete system takes no delay.
     List dden{1, -0.5}, w{0.5, 1};
@@ -337,7 +341,9 @@ TEST(FreqSamplers, FitsOrOverflowsAtEveryCapacity) {
             ASSERT_TRUE(st == 0 || st == kPlotOverflow) << st;
             ASSERT_TRUE(cv.canaries_intact()) << "capacity " << cap;
             if (st == 0 && smallest < 0) smallest = cap;
-            if (smallest >= 0) ASSERT_EQ(st, 0) << "capacity " << cap;
+            if (smallest >= 0) {
+                ASSERT_EQ(st, 0) << "capacity " << cap;
+            }
             if (st == 0 && k.nout > 0) stack_drop_below(cv.ctx, 0, k.nout);
         }
         EXPECT_GT(smallest, k.at_least);
@@ -379,7 +385,9 @@ TEST(FreqSamplers, NyquistCircleAndItsMirror) {
     ASSERT_GT(re.size(), 10u);
     for (size_t k = 0; k < re.size(); ++k) {
         EXPECT_NEAR(std::abs(Cx(re[k], im[k]) - 0.5), 0.5, 1e-12);
-        if (k > 0) EXPECT_GE(w[k], w[k - 1]);
+        if (k > 0) {
+            EXPECT_GE(w[k], w[k - 1]);
+        }
     }
     EXPECT_EQ(w.front(), 0);
     EXPECT_EQ(w.back(), HUGE_VAL);
@@ -488,7 +496,9 @@ TEST(FreqSamplers, NicholsRoomOneDoubleShort) {
         const int st = cv.curve(true, 0, tf(num, den));
         EXPECT_EQ(st, cap == lti + need ? 0 : kPlotOverflow);
         EXPECT_TRUE(std::equal(record.begin(), record.end(), cv.mem.begin()));
-        if (st == kPlotOverflow) EXPECT_EQ(cv.wi, lti);
+        if (st == kPlotOverflow) {
+            EXPECT_EQ(cv.wi, lti);
+        }
         EXPECT_TRUE(cv.canaries_intact());
     }
 }
@@ -514,8 +524,9 @@ TEST(FreqSamplers, NyquistThinsRunsOutsideAndClosesInOnTheBorder) {
     int entries = 0, outside = 0;
     for (size_t k = 0; k < c.x.size(); ++k) {
         if (region(k) != 0) ++outside;
-        if (k >= 2 && region(k) != 0)
+        if (k >= 2 && region(k) != 0) {
             EXPECT_FALSE(region(k) == region(k - 1) && region(k) == region(k - 2)) << k;
+        }
         if (k >= 1 && region(k) == 0 && region(k - 1) != 0) {
             ++entries;
             const double dx = std::max({x0 - c.x[k - 1], c.x[k - 1] - x1, 0.0});
@@ -544,7 +555,9 @@ TEST(FreqSamplers, NegativeRangeOutsideTheWindowEnds) {
         for (size_t k = 0; k < c.w.size(); ++k) {
             EXPECT_GE(c.w[k], -3);
             EXPECT_LE(c.w[k], -1);
-            if (k > 0) EXPECT_GE(c.w[k], c.w[k - 1]);
+            if (k > 0) {
+                EXPECT_GE(c.w[k], c.w[k - 1]);
+            }
         }
         EXPECT_EQ(c.w.back(), -1);
     }
