@@ -1,9 +1,10 @@
 // Any bytes as a saved application (a `.vkd` stream) with two mouse points
 // at its end, restored into a runtime, then hit-tested on every subplot of
-// every instance at both points, with the press clear and set. Each test
-// first runs on the instance's list and the scratch the heap lends, with
-// the rest of the heap poisoned, so that any read or write outside them
-// traps; then through the runtime, which acts on a press.
+// every instance at both points, with the press clear and set; what a
+// press picked is then dragged to the other point. Each test first runs on
+// the instance's list and the scratch the heap lends, with the rest of the
+// heap poisoned, so that any read or write outside them traps; then
+// through the runtime, which acts on a press.
 //
 // Layout: a form byte (0: the stream as it is; otherwise the uncompressed
 // form of fuzz/vkd_raw.h), the stream, then a flag byte (1: Shift) and two
@@ -21,6 +22,7 @@
 
 #include "fuzz/vkd_raw.h"
 #include "graphics/commands/heap.h"
+#include "graphics/render/drag_track.h"
 #include "graphics/render/hit_test.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/figure/figure_render.h"
@@ -44,10 +46,11 @@ double quarter_units(const uint8_t* p) {
     return v / 4.0;
 }
 
-// The hit test on the list and scratch alone: everything else of the
-// heap's slots is poisoned while it runs.
+// The hit test on the list and scratch alone, and with a press the drag
+// of what it picked to (drag_x, drag_y): everything else of the heap's
+// slots is poisoned while they run.
 void guarded_hit_test(InstanceBlockHeader* block, InstanceRecord* r, int32_t k, bool modifier,
-                      bool press, double x, double y) {
+                      bool press, double x, double y, double drag_x, double drag_y) {
     FigureListScratch ls;
     if (!figure_list_and_scratch(block, r->id, &ls)) return;
     uint8_t* heap = block_region(block, 1);
@@ -68,6 +71,10 @@ void guarded_hit_test(InstanceBlockHeader* block, InstanceRecord* r, int32_t k, 
     HitEvent e;
     HitPress done;
     hit_test_display_list(in, &e, &done);
+    if (press) {
+        DragFields f;
+        track_drag(ls.list, ls.length, k, s.get(), modifier, &e, drag_x, drag_y, &f);
+    }
     ASAN_UNPOISON_MEMORY_REGION(first, size_t(capacity) * 8);
     if (s->alt_current != 0) std::abort();
     if (done.edit_record >= ls.length) std::abort();
@@ -114,10 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (r == nullptr) break;
         const int32_t id = r->id;
         for (int32_t k = 0; k < subplot_grid_count(r); ++k)
-            for (const auto& p : points)
+            for (int n = 0; n < 2; ++n)
                 for (bool press : {false, true}) {
+                    const double* p = points[n];
+                    const double* q = points[1 - n];
                     guarded_hit_test(block, instance_record_at(block, i), k, modifier, press, p[0],
-                                     p[1]);
+                                     p[1], q[0], q[1]);
                     CurrentEvent event{};
                     figure_hit_test(block, id, k, modifier, press, p[0], p[1], 20, &event);
                     if (event.event_subplot != k) std::abort();
