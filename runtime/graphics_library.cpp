@@ -251,7 +251,7 @@ using RB = ResponseBuiltin;
 
 template <RB B> int response(EngineContext* ctx, int nargin, int nargout, const GraphicsTarget& t) {
     const PlotStyle* style = t.record != nullptr ? draw_style(t) : nullptr;
-    return response_plot_worker(ctx, nargin, nargout, t.subplot, style, response_plot_spec(B),
+    return response_plot_worker(ctx, nargin, nargout, t.subplot, style, response_plot_traits(B),
                                 t.list);
 }
 

@@ -18,7 +18,7 @@ namespace {
 // Free data-stack bytes a call needs before it reads anything.
 constexpr int64_t kStackReserve = 512;
 
-constexpr ResponsePlotSpec kSpecs[] = {
+constexpr ResponsePlotTraits kTraits[] = {
     // tf, ss, sampler, properness, single input, discrete, Ts, frequencies, options
     {21, 29, freq_sampler_mag, 0, true, false, false, true, true},    // bodemag
     {22, 30, freq_sampler_phase, 0, true, false, false, true, true},  // bodephase
@@ -90,7 +90,7 @@ int gather_options(EngineContext* ctx, int* n, int e) {
 struct Call {
     EngineContext* ctx;
     int nout;
-    const ResponsePlotSpec* spec;
+    const ResponsePlotTraits* traits;
     ListView list; // the display list, or the lent scratch list
     SubplotRecord* subplot;
     double ts = 1;
@@ -105,8 +105,9 @@ struct Call {
     // twice the free room) and the call runs again, where 10001 would grow
     // the graphics heap to no avail.
     int sample(LtiSystemDesc* system, const PlotStyle* styles, int32_t index) const {
-        const int st = spec->sampler(ctx, nout, list, system, spec->discrete, ts, options_position,
-                                     freq, freq_count, styles, id, index, subplot);
+        const int st =
+            traits->sampler(ctx, nout, list, system, traits->discrete, ts, options_position, freq,
+                            freq_count, styles, id, index, subplot);
         if (st == kPlotOverflow && lent_from > 0) return data_short_of(ctx, lent_from / 4);
         return st;
     }
@@ -147,7 +148,7 @@ int push_empty_results(EngineContext* ctx, int nout) {
 int transfer_functions(Call* call, const ListView& list, const PlotStyles& styles, int n,
                        bool* empty) {
     EngineContext* ctx = call->ctx;
-    const ResponsePlotSpec& spec = *call->spec;
+    const ResponsePlotTraits& traits = *call->traits;
     Matrix num, den;
     if (int st = get_matrix(ctx, n - 2, &den)) return st;
     if (int st = get_matrix(ctx, n - 1, &num)) return st;
@@ -163,12 +164,12 @@ int transfer_functions(Call* call, const ListView& list, const PlotStyles& style
     for (int32_t i = 0; i < num.rows; ++i) {
         const int32_t dn = num.cols - 1 - leading_zeros(num.row(i), num.cols);
         const int32_t dd = den.cols - 1 - leading_zeros(den.row(i), den.cols);
-        if ((spec.properness == 1 && dn > dd) || (spec.properness == 2 && dn >= dd))
+        if ((traits.properness == 1 && dn > dd) || (traits.properness == 2 && dn >= dd))
             return ST_INCOMPATIBLE_SIZE;
     }
     PlotStyle* unused;
     if (int st = lend_scratch(call, 0, &unused)) return st;
-    const int64_t with_ts = spec.sampling_period ? 1 : 0;
+    const int64_t with_ts = traits.sampling_period ? 1 : 0;
     for (int32_t i = 0; i < num.rows; ++i) {
         const int32_t zn = leading_zeros(num.row(i), num.cols);
         const int32_t zd = leading_zeros(den.row(i), den.cols);
@@ -182,7 +183,7 @@ int transfer_functions(Call* call, const ListView& list, const PlotStyles& style
             const int64_t size = with_ts + 2 + system.num_degree + 1 + system.den_degree + 1;
             if (!list_has_room(list, kRecordHeader + size)) return kPlotOverflow;
             double* r = list.data + *list.write_index;
-            r[0] = spec.tf_opcode;
+            r[0] = traits.tf_opcode;
             r[1] = call->id;
             r[2] = i + 1;
             r[3] = double(size);
@@ -201,39 +202,39 @@ int transfer_functions(Call* call, const ListView& list, const PlotStyles& style
 
 int state_space(Call* call, const ListView& list, const PlotStyles& styles, int n) {
     EngineContext* ctx = call->ctx;
-    const ResponsePlotSpec& spec = *call->spec;
+    const ResponsePlotTraits& traits = *call->traits;
     Matrix a, b, c, d;
     if (int st = get_matrix(ctx, n - 4, &d)) return st;
     if (int st = get_matrix(ctx, n - 3, &c)) return st;
     if (int st = get_matrix(ctx, n - 2, &b)) return st;
     if (int st = get_matrix(ctx, n - 1, &a)) return st;
     const int32_t ny = d.rows, nu = d.cols, nx = c.cols;
-    if (spec.single_input && nu != 1) return ST_MULTIPLE_INPUTS;
+    if (traits.single_input && nu != 1) return ST_MULTIPLE_INPUTS;
     // B may lack columns only when it has no rows either: the record takes
     // n_x x n_u values from it.
     const bool c_fits = c.rows == ny || c.cols == 0;
     const bool b_fits = b.rows == nx && (b.cols == nu || (b.cols == 0 && nx == 0));
     if (!c_fits || !b_fits || a.rows != nx || a.cols != nx) return ST_INCOMPATIBLE_SIZE;
-    if (spec.properness == 2)
+    if (traits.properness == 2)
         for (int32_t k = 0; k < ny; ++k)
             if (d.re[k] != 0) return ST_BAD_ARGUMENT;
 
-    const int64_t curves = spec.single_input ? ny : nu;
+    const int64_t curves = traits.single_input ? ny : nu;
     PlotStyle* curve_styles = nullptr;
     if (int st = lend_scratch(call, curves, &curve_styles)) return st;
     if (call->nout < 1) {
-        const bool with_nu = !spec.single_input;
-        const int64_t size = (spec.sampling_period ? 1 : 0) + 2 + (with_nu ? 1 : 0) +
+        const bool with_nu = !traits.single_input;
+        const int64_t size = (traits.sampling_period ? 1 : 0) + 2 + (with_nu ? 1 : 0) +
                              int64_t(nx) * nx + int64_t(nx) * nu + int64_t(ny) * nx +
                              int64_t(ny) * nu;
         if (!list_has_room(list, kRecordHeader + size)) return kPlotOverflow;
         double* r = list.data + *list.write_index;
-        r[0] = spec.ss_opcode;
+        r[0] = traits.ss_opcode;
         r[1] = call->id;
         r[2] = 1;
         r[3] = double(size);
         double* p = r + kRecordHeader;
-        if (spec.sampling_period) *p++ = call->ts;
+        if (traits.sampling_period) *p++ = call->ts;
         *p++ = nx;
         *p++ = ny;
         if (with_nu) *p++ = nu;
@@ -266,8 +267,8 @@ const OptionDescriptor kResponseOptionTable[] = {
     {"tOnly", OPT_BOOL, 1, 0, {0, 0, 0, 0}},  {nullptr, OPT_END, 0, 0, {0, 0, 0, 0}},
 };
 
-const ResponsePlotSpec& response_plot_spec(ResponseBuiltin builtin) {
-    return kSpecs[int(builtin)];
+const ResponsePlotTraits& response_plot_traits(ResponseBuiltin builtin) {
+    return kTraits[int(builtin)];
 }
 
 int read_sampling_period(EngineContext* ctx, int position, double* ts) {
@@ -276,12 +277,12 @@ int read_sampling_period(EngineContext* ctx, int position, double* ts) {
 }
 
 int response_plot_worker(EngineContext* ctx, int nin, int nout, SubplotRecord* subplot,
-                         const PlotStyle* default_style, const ResponsePlotSpec& spec,
+                         const PlotStyle* default_style, const ResponsePlotTraits& traits,
                          const ListView& list) {
-    if (spec.sampler == nullptr) return ST_NOT_SUPPORTED;
+    if (traits.sampler == nullptr) return ST_NOT_SUPPORTED;
     int n = nin;
     if (int st = args_check(ctx, n, nullptr)) return st;
-    Call call{ctx, nout, &spec, list, subplot};
+    Call call{ctx, nout, &traits, list, subplot};
     if (find_named_arg(ctx, n, ctx->sym_id) >= 0) {
         if (int st = named_arg_get_real(ctx, n, ctx->sym_id, &call.id)) return st;
         n -= 2;
@@ -290,12 +291,12 @@ int response_plot_worker(EngineContext* ctx, int nin, int nout, SubplotRecord* s
     // The system: a state space when the two inputs after a transfer
     // function's are both plain doubles. Inputs count from 1 at the bottom:
     // input k lies at position n - k.
-    const int f = spec.sampling_period ? 3 : 2;
+    const int f = traits.sampling_period ? 3 : 2;
     const bool ss = n >= f + 2 && is_plain(ctx, n - f - 1) && is_plain(ctx, n - f - 2);
     int e = ss ? f + 2 : f;
     if (n < e) return ST_BAD_ARGUMENT;
     int freq_input = 0;
-    if (e < n && spec.frequency_vector && is_plain(ctx, n - e - 1)) freq_input = ++e;
+    if (e < n && traits.frequency_vector && is_plain(ctx, n - e - 1)) freq_input = ++e;
     if (e < n && call.id == -1) {
         for (int p = 0; p < n - e; ++p) {
             if (!is_plain(ctx, p) || (p + 1 < n && value_is_named_marker(ctx, p + 1))) continue;
@@ -306,7 +307,7 @@ int response_plot_worker(EngineContext* ctx, int nin, int nout, SubplotRecord* s
             break;
         }
     }
-    const bool options = e < n && spec.options;
+    const bool options = e < n && traits.options;
     if (options)
         if (int st = gather_options(ctx, &n, e)) return st;
 
@@ -340,9 +341,9 @@ int response_plot_worker(EngineContext* ctx, int nin, int nout, SubplotRecord* s
     int64_t free_bytes = 0;
     data_free_space(ctx, &free_bytes, nullptr);
     if (free_bytes < kStackReserve) return data_short_of(ctx, kStackReserve / 8);
-    if (e != n || (ss ? spec.ss_opcode : spec.tf_opcode) < 0) return ST_BAD_ARGUMENT;
+    if (e != n || (ss ? traits.ss_opcode : traits.tf_opcode) < 0) return ST_BAD_ARGUMENT;
 
-    if (spec.sampling_period)
+    if (traits.sampling_period)
         if (int st = read_sampling_period(ctx, n - (ss ? 5 : 3), &call.ts)) return st;
     if (freq_input) {
         RealValues w;

@@ -39,7 +39,7 @@ using ResponseSampler = int (*)(EngineContext* ctx, int nout, const ListView& li
                                 const PlotStyle* styles, double id, int32_t index,
                                 SubplotRecord* subplot);
 
-struct ResponsePlotSpec {
+struct ResponsePlotTraits {
     int32_t tf_opcode; // -1: no transfer functions
     int32_t ss_opcode; // -1: no state spaces
     ResponseSampler sampler;
@@ -51,7 +51,7 @@ struct ResponsePlotSpec {
     bool options;
 };
 
-// The builtins that share the worker, each with its fixed spec. Those
+// The builtins that share the worker, each with its fixed traits. Those
 // whose sampler is still to come have a null sampler and answer 1000.
 enum class ResponseBuiltin {
     bodemag,
@@ -70,11 +70,11 @@ enum class ResponseBuiltin {
     dimpulse,
     rlocus,
 };
-const ResponsePlotSpec& response_plot_spec(ResponseBuiltin builtin);
+const ResponsePlotTraits& response_plot_traits(ResponseBuiltin builtin);
 
 // Recognises the system, sampling period, frequencies, id, style and
 // options among the nin inputs, writes one LTI record per system (when
-// plotting) and calls the spec's sampler for each; the inputs leave the
+// plotting) and calls the traits's sampler for each; the inputs leave the
 // stack, under the outputs the sampler pushed. nout below 1 plots, below 0
 // is a call as a statement; subplot (and the list's data) is null when
 // there is none and outputs are requested: the sampler then gets a list
@@ -83,7 +83,7 @@ const ResponsePlotSpec& response_plot_spec(ResponseBuiltin builtin);
 // than what it used of the list. An empty system (no rows, an empty
 // numerator or denominator) calls no sampler and gives one [] per output.
 int response_plot_worker(EngineContext* ctx, int nin, int nout, SubplotRecord* subplot,
-                         const PlotStyle* default_style, const ResponsePlotSpec& spec,
+                         const PlotStyle* default_style, const ResponsePlotTraits& traits,
                          const ListView& list);
 
 // The response options: Delay, NegFreq, Offset, and the hidden Range and

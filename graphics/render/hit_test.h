@@ -1,5 +1,5 @@
 // What lies under the mouse: the walk over one subplot's part of a display
-// list that finds the element under the mouse, the pieces that find a
+// list that finds the element under the mouse, the helpers that find a
 // control's column, a slider's knob, a button or a pop-up item, the subplot
 // under the mouse, and the result they fill. Pure geometry in drawing
 // units that allocates nothing; the runtime copies the result into the

@@ -232,7 +232,7 @@ void set_vertex(Scene3DPrimitive* p, int i, Vertex v) {
 }
 
 // The point at t from p to q. Its depth stays between the ends', so a
-// piece is never nearer nor deeper than what it was cut from.
+// fragment is never nearer nor deeper than what it was cut from.
 Vertex between(Vertex p, Vertex q, float t) {
     Vertex r;
     r.x = p.x + t * (q.x - p.x);
@@ -293,15 +293,15 @@ bool all_on_side(const Scene3DPlane& q, const Scene3DPrimitive& p, int side) {
     return true;
 }
 
-// A piece of a cut primitive: box, vertex order and moved flag made whole.
-void finish_piece(Scene3DPrimitive* p) {
+// A fragment of a cut primitive: box, vertex order and moved flag made whole.
+void finish_fragment(Scene3DPrimitive* p) {
     set_box(p);
     scene3d_orient_vertices(p);
     p->moved = 0;
 }
 
 // A new primitive like b (kind, tags) at the end of the order.
-Scene3DPrimitive* append_piece(Scene3D* s, const Scene3DPrimitive& b) {
+Scene3DPrimitive* append_fragment(Scene3D* s, const Scene3DPrimitive& b) {
     Scene3DPrimitive* p = take_slot(s, b.tag, b.kind, b.vertex_count);
     scene3d_order(s)[s->order_count++] = int32_t(p - scene3d_primitives(s));
     return p;
@@ -315,7 +315,7 @@ void set_triangle(Scene3DPrimitive* p, Vertex v0, Vertex v1, Vertex v2, int32_t 
     p->marks[0] = m0;
     p->marks[1] = m1;
     p->marks[2] = m2;
-    finish_piece(p);
+    finish_fragment(p);
 }
 
 // Segment b cut where it crosses the plane of triangle a.
@@ -328,15 +328,15 @@ int cut_segment(Scene3D* s, const Scene3DPrimitive& a, Scene3DPrimitive* b, bool
     if (!(t > kEnd && t < 1 - kEnd)) return 0;
     Vertex cut = between(vertex(*b, 0), vertex(*b, 1), t);
     if (!forced && !scene3d_point_in_triangle(a, cut.x, cut.y)) return 0;
-    Scene3DPrimitive* n = append_piece(s, *b);
+    Scene3DPrimitive* n = append_fragment(s, *b);
     set_vertex(n, 0, cut);
     set_vertex(n, 1, vertex(*b, 1));
     n->marks[0] = 3;
     n->marks[1] = b->marks[1];
     set_vertex(b, 1, cut);
     b->marks[1] = 3;
-    finish_piece(n);
-    finish_piece(b);
+    finish_fragment(n);
+    finish_fragment(b);
     return 1;
 }
 
@@ -363,7 +363,7 @@ int cut_triangle(Scene3D* s, const Scene3DPrimitive& a, Scene3DPrimitive* b, boo
         if (!forced && clip_segment(z.x, z.y, x.x, x.y, a).size < 0.001f * area(a)) return 0;
         if (s->count >= s->capacity) return 0;
         set_triangle(b, z, vertex(old, u), x, old.marks[zero], old.marks[u], 3);
-        set_triangle(append_piece(s, old), z, x, vertex(old, w), 3, old.marks[u], old.marks[w]);
+        set_triangle(append_fragment(s, old), z, x, vertex(old, w), 3, old.marks[u], old.marks[w]);
         return 1;
     }
     // The vertex alone on its side, then the other two in winding order.
@@ -379,8 +379,8 @@ int cut_triangle(Scene3D* s, const Scene3DPrimitive& a, Scene3DPrimitive* b, boo
     // The lone corner, then the quadrilateral left over along the diagonal
     // from x to the far corner n.
     set_triangle(b, lv, x, y, old.marks[l], 3, old.marks[n]);
-    set_triangle(append_piece(s, old), x, mv, nv, old.marks[l], old.marks[m], 3);
-    set_triangle(append_piece(s, old), x, nv, y, 3, old.marks[n], 3);
+    set_triangle(append_fragment(s, old), x, mv, nv, old.marks[l], old.marks[m], 3);
+    set_triangle(append_fragment(s, old), x, nv, y, 3, old.marks[n], 3);
     return 1;
 }
 
@@ -629,7 +629,7 @@ void paint(const Scene3DPainters& painters, const Scene3DPrimitive& q) {
 }
 
 // After a split: everything from the lowest changed position on is sorted
-// again, new pieces included.
+// again, new fragments included.
 void resort(Ordering* o, int from) {
     scene3d_sort(o->scene, from);
     if (from <= o->low) o->low = o->scene->order_count;

@@ -81,7 +81,7 @@ bool scene3d_point_in_triangle(const Scene3DPrimitive& triangle, float x, float 
 // and a point where they do.
 bool scene3d_overlap(const Scene3DPrimitive& p, const Scene3DPrimitive& q, float* x, float* y);
 // Cuts primitive b by the plane of a (a segment by a triangle's plane, the
-// roles exchanged when needed), appending the new pieces to the order.
+// roles exchanged when needed), appending the new fragments to the order.
 // Forced: cut wherever the plane crosses, else only along a line inside a.
 // 1 when split, 0 when not (also when the scene is full).
 int scene3d_split(Scene3D* scene, int32_t a, int32_t b, bool forced);

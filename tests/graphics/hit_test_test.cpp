@@ -1,5 +1,5 @@
 // The hit test: the walk over a subplot's records with its priorities,
-// each kind of record, the list-state records, and the control pieces.
+// each kind of record, the list-state records, and the control helpers.
 #include "graphics/render/hit_test.h"
 
 #include <gtest/gtest.h>

@@ -602,25 +602,25 @@ TEST(Scene3D, TriangleCutKeepsItsEdgeMarksAndRoom) {
     const float alone[9] = {5, 5, -1, 20, 5, 1, 5, 20, -1};
     const float through[9] = {5, 5, 0, 20, 5, 1, 5, 20, -1};
     for (const float* v : {alone, through}) {
-        int pieces = v == alone ? 3 : 2;
+        int fragments = v == alone ? 3 : 2;
         for (int edge = 0; edge < 3; edge++) {
-            for (int room = pieces; room >= 2; room--) {
+            for (int room = fragments; room >= 2; room--) {
                 TestScene t(room + 1);
                 t.add({0, 0, 0, 40, 0, 0, 0, 40, 0});
                 t.add({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]}, 2, 1 << edge);
                 t.prepare();
-                EXPECT_EQ(scene3d_split(t.scene, 0, 1, false), room == pieces ? 1 : 0);
+                EXPECT_EQ(scene3d_split(t.scene, 0, 1, false), room == fragments ? 1 : 0);
             }
-            TestScene t(pieces + 1);
+            TestScene t(fragments + 1);
             t.add({0, 0, 0, 40, 0, 0, 0, 40, 0});
             t.add({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]}, 2, 1 << edge);
             t.prepare();
             ASSERT_EQ(scene3d_split(t.scene, 0, 1, false), 1);
-            ASSERT_EQ(t.scene->count, pieces + 1);
+            ASSERT_EQ(t.scene->count, fragments + 1);
             int k = (edge + 1) % 3;
             float ex = v[3 * k] - v[3 * edge], ey = v[3 * k + 1] - v[3 * edge + 1];
             float area = 0, outlined = 0;
-            for (int i = 1; i <= pieces; i++) {
+            for (int i = 1; i <= fragments; i++) {
                 const Scene3DPrimitive& p = t.at(i);
                 EXPECT_EQ(p.kind, t.at(1).kind);
                 EXPECT_EQ(p.tag[2], 2);
@@ -643,7 +643,7 @@ TEST(Scene3D, TriangleCutKeepsItsEdgeMarksAndRoom) {
                     outlined += std::hypot(p.x[n] - p.x[e], p.y[n] - p.y[e]);
                 }
             }
-            EXPECT_NEAR(area, 15 * 15, 1e-3); // the pieces cover b
+            EXPECT_NEAR(area, 15 * 15, 1e-3); // the fragments cover b
             EXPECT_NEAR(outlined, std::hypot(ex, ey), 1e-3) << edge;
         }
     }

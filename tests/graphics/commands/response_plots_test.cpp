@@ -126,8 +126,8 @@ int recording_sampler(EngineContext* ctx, int nout, const ListView& list, LtiSys
     return 0;
 }
 
-ResponsePlotSpec spec_of(ResponseBuiltin b) {
-    ResponsePlotSpec s = response_plot_spec(b);
+ResponsePlotTraits traits_of(ResponseBuiltin b) {
+    ResponsePlotTraits s = response_plot_traits(b);
     s.sampler = recording_sampler;
     return s;
 }
@@ -164,10 +164,10 @@ struct Canvas {
         for (const Push& p : args)
             if (int st = p(ctx)) return -st;
         const int nin = (ctx->desc_top - mark) / 3;
-        const ResponsePlotSpec spec = spec_of(b);
+        const ResponsePlotTraits traits = traits_of(b);
         const ListView none{nullptr, 0, nullptr};
-        const int st = response_plot_worker(ctx, nin, nout, no_list ? nullptr : &sp, nullptr, spec,
-                                            no_list ? none : view());
+        const int st = response_plot_worker(ctx, nin, nout, no_list ? nullptr : &sp, nullptr,
+                                            traits, no_list ? none : view());
         if (st == 0) {
             const int results =
                 nout >= 1 ? (g_outputs_pushed < 0 ? nout : g_outputs_pushed) : (nout < 0 ? 1 : 0);
@@ -293,19 +293,19 @@ TEST(ResponseWorker, ANamedIdWorksWithEveryBuiltin) {
     const Push d = mat(1, 1, {0});
     for (int k = 0; k <= int(ResponseBuiltin::rlocus); ++k) {
         const auto builtin = ResponseBuiltin(k);
-        const ResponsePlotSpec& spec = response_plot_spec(builtin);
+        const ResponsePlotTraits& traits = response_plot_traits(builtin);
         std::vector<Push> args = {row({1}), row({1, 1})};
-        if (spec.tf_opcode < 0) args = {a, b, c, d};
-        if (spec.sampling_period) args.push_back(real(0.5));
+        if (traits.tf_opcode < 0) args = {a, b, c, d};
+        if (traits.sampling_period) args.push_back(real(0.5));
         args.push_back(named("id", real(7)));
         Canvas cv;
         ASSERT_EQ(cv.run(builtin, args), 0) << k;
         ASSERT_EQ(g_seen.size(), 1u) << k;
         EXPECT_EQ(g_seen[0].id, 7) << k;
-        EXPECT_EQ(cv.written()[0], spec.tf_opcode < 0 ? spec.ss_opcode : spec.tf_opcode) << k;
+        EXPECT_EQ(cv.written()[0], traits.tf_opcode < 0 ? traits.ss_opcode : traits.tf_opcode) << k;
         EXPECT_EQ(cv.written()[1], 7) << k;
-        EXPECT_EQ(g_seen[0].discrete, spec.discrete) << k;
-        EXPECT_EQ(g_seen[0].ts, spec.sampling_period ? 0.5 : 1) << k;
+        EXPECT_EQ(g_seen[0].discrete, traits.discrete) << k;
+        EXPECT_EQ(g_seen[0].ts, traits.sampling_period ? 0.5 : 1) << k;
     }
 }
 
@@ -317,7 +317,7 @@ TEST(ResponseWorker, BuiltinsWithoutTheirSamplerAnswerNotSupported) {
         ASSERT_EQ(row(kNum)(cv.ctx), 0);
         ASSERT_EQ(row(kDen)(cv.ctx), 0);
         EXPECT_EQ(
-            response_plot_worker(cv.ctx, 2, 0, &cv.sp, nullptr, response_plot_spec(b), cv.view()),
+            response_plot_worker(cv.ctx, 2, 0, &cv.sp, nullptr, response_plot_traits(b), cv.view()),
             1000);
         EXPECT_EQ(cv.wi, 5);
         cv.clear();
