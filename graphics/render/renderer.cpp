@@ -713,7 +713,10 @@ int64_t record_scratch_need(const ListRecord& r) {
         return 3;
     case kOpMath:
     case kOpMath3:
-        return payload_count(r, 7, &m) ? std::max<int64_t>(3, math_scratch_need(m)) : 0;
+        // A restored length beyond the record's text asks for nothing.
+        return payload_count(r, 7, &m) && (int64_t(m) + 7) / 8 <= doubles_after(r, 7)
+                   ? std::max<int64_t>(3, math_scratch_need(m))
+                   : 0;
     case kOpImage:
     case kOpImageRgb:
         return image_record_scratch_need(r);
