@@ -2,13 +2,13 @@
 // the block, so records are found again after it.
 #include "runtime/runners.h"
 
-#include "graphics/render/scale_seams.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_store.h"
 #include "runtime/figure/figure_layout.h"
+#include "runtime/figure/input/text_field_edit.h"
 #include "runtime/figure/selection_options.h"
 #include "runtime/handlers/handler_call.h"
 #include "runtime/handlers/handler_runners.h"
@@ -175,7 +175,7 @@ int run_keydown_handler(InstanceBlockHeader** block_ref, int32_t id, uint16_t ke
     const InstanceRecord* r = find_instance_record(id, block);
     int32_t header = -1;
     if (r == nullptr || find_instance_header(block, id, &header) != 0) return ST_VK_NO_INSTANCE;
-    if (r->edit_subplot >= 0) return on_key_manipulate(block_ref, id, key);
+    if (r->edit_subplot >= 0) return edit_text_field_key(block_ref, id, key);
     const int32_t p = keydown_record(block, id, key);
     if (p < 0) return dispatch_figure_command(id, block_ref, key);
     begin_undo_step(block_region(block, 4), id);
@@ -271,7 +271,7 @@ int run_idle_handler(int32_t id, InstanceBlockHeader** block_ref, bool redraw) {
         r->idle_state = 0;
         return reported(st);
     }
-    if (!redraw || (*block_ref)->cancel_requested) return 0;
+    if (!redraw || (*block_ref)->cancel_kept) return 0;
     if (r->grid_rows * r->grid_columns == 1 && subplot_draw_record(id, *block_ref, 0, 0) == nullptr)
         return 0;
     if (run_draw_handlers_quick(block_ref, id) != 0) {

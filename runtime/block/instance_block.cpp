@@ -194,7 +194,6 @@ int init_instance_block(int64_t size, void* memory, InstanceBlockHeader** block_
     block->input_position = 0;
     block->sandbox_default = 0;
     block->mouse_action_mode = 1;
-    block->mouse_state = 0;
     block->interactive_highlight = 1;
     block->single_instance = single_instance ? 1 : 0;
     block->figure_settings = kDefaultFigureSettings;
@@ -224,18 +223,21 @@ int register_special_vars(InstanceBlockHeader* block) {
     block->list_grows = block->list_overflowed = 0;
     if (int st = funtab_reset(block_engine(block))) return st;
     block->handler_running = 0;
-    block->active_subplot = -1;
     block->cursor_enabled = 1;
-    block->saved_subplot = -1;
-    block->drag_word = 0;
-    for (double& d : block->interaction)
-        d = 0.0;
-    block->offset_x = block->offset_y = 0.0;
-    block->drag_moved = 0;
-    block->cancel_requested = 0;
-    block->drag_count = 0;
-    block->hover_element = -1;
-    block->offset_valid = 0;
+    block->mouse_next_time = block->mouse_interval = 0.0;
+    block->drag_kind = 0;
+    block->drag_subplot = -1;
+    block->hover_flag = 0;
+    block->last_handler_subplot = -1;
+    block->resize_corner = 0;
+    block->drag_start[0] = block->drag_start[1] = 0.0;
+    block->drag_current[0] = block->drag_current[1] = 0.0;
+    block->zoom_mask = 0;
+    block->zoom_box_shown = 0;
+    block->cancel_kept = 0;
+    block->move_target = -1;
+    block->move_shown = 0;
+    block->move_offset[0] = block->move_offset[1] = 0.0;
     return 0;
 }
 

@@ -160,20 +160,24 @@ struct InstanceBlockHeader {
     int32_t mouse_action_mode;
     FigureSettings figure_settings;
     uint8_t interactive_highlight;
-    int32_t mouse_state;
-    int32_t active_subplot;
     CurrentEvent event;
     uint8_t cursor_enabled;
-    int32_t saved_subplot;
-    int32_t drag_word;
-    double interaction[4];
-    int32_t drag_count;
-    uint8_t drag_moved;
-    uint8_t cancel_requested;
-    int32_t hover_element;
-    uint8_t offset_valid;
-    double offset_x;
-    double offset_y;
+    // The mouse runners' state, in memory only.
+    double mouse_next_time; // moves before this clock time are not processed
+    double mouse_interval;
+    int32_t drag_kind;    // action kind of the press in progress, 0 none
+    int32_t drag_subplot; // -1 none
+    uint8_t hover_flag;
+    int32_t last_handler_subplot;
+    int32_t resize_corner; // corner of a selected subplot being resized, 0 none
+    double drag_start[2];
+    double drag_current[2];
+    uint32_t zoom_mask; // subplots that follow a zoom or drag, bit k = subplot k
+    uint8_t zoom_box_shown;
+    uint8_t cancel_kept; // the last handler called cancel(false)
+    int32_t move_target; // cell reached by a subplot move, -1 at the press
+    uint8_t move_shown;
+    double move_offset[2];
     AfterHandlerFn after_handler;
     void* after_handler_context;
 };

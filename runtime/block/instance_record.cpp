@@ -40,9 +40,9 @@ void fill_new_record(InstanceBlockHeader* block, InstanceRecord* r, int32_t id) 
     r->subplot_capacity = kSubplotCount;
     r->selection = 0;
     r->layout_width = r->layout_height = 0.0;
-    r->message_shown = 0;
-    r->edit_subplot = r->mouse_word = r->edit_position = -1;
-    r->edit_selection[0] = r->edit_selection[1] = 0;
+    r->status_shown = 0;
+    r->edit_subplot = r->hover_subplot = r->edit_record = -1;
+    r->edit_start = r->edit_end = -1;
     r->progress_fraction = -1.0;
     r->flags = VARS_CHANGED;
     r->init_failed = 0;

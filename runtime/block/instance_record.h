@@ -57,12 +57,13 @@ struct InstanceRecord {
     double figure_x0, figure_x1;
     double figure_y0, figure_y1;
     double layout_width, layout_height;
-    uint8_t message_shown;
+    uint8_t status_shown;
     uint8_t pad753[3];
-    int32_t mouse_word; // -1 at creation and at each view reset
+    int32_t hover_subplot; // -1 at creation and at each view reset
     int32_t edit_subplot;
-    int32_t edit_position;
-    int32_t edit_selection[2];
+    int32_t edit_record;
+    int32_t edit_start;
+    int32_t edit_end;
     double progress_fraction;
     SubplotRecord subplots[kSubplotCount];
     double layout_springs[kSubplotCount][6];
@@ -104,11 +105,12 @@ static_assert(offsetof(InstanceRecord, figure_y0) == 720);
 static_assert(offsetof(InstanceRecord, figure_y1) == 728);
 static_assert(offsetof(InstanceRecord, layout_width) == 736);
 static_assert(offsetof(InstanceRecord, layout_height) == 744);
-static_assert(offsetof(InstanceRecord, message_shown) == 752);
-static_assert(offsetof(InstanceRecord, mouse_word) == 756);
+static_assert(offsetof(InstanceRecord, status_shown) == 752);
+static_assert(offsetof(InstanceRecord, hover_subplot) == 756);
 static_assert(offsetof(InstanceRecord, edit_subplot) == 760);
-static_assert(offsetof(InstanceRecord, edit_position) == 764);
-static_assert(offsetof(InstanceRecord, edit_selection) == 768);
+static_assert(offsetof(InstanceRecord, edit_record) == 764);
+static_assert(offsetof(InstanceRecord, edit_start) == 768);
+static_assert(offsetof(InstanceRecord, edit_end) == 772);
 static_assert(offsetof(InstanceRecord, progress_fraction) == 776);
 static_assert(offsetof(InstanceRecord, subplots) == 784);
 static_assert(offsetof(InstanceRecord, layout_springs) == 29584);

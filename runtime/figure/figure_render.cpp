@@ -151,8 +151,7 @@ bool render_subplot(InstanceBlockHeader* block, int32_t id, int32_t* position,
     in.subplot = s;
     in.settings = &r->figure_settings;
     in.highlight = highlight;
-    in.edit =
-        EditState{r->edit_subplot, r->edit_position, r->edit_selection[0], r->edit_selection[1]};
+    in.edit = EditState{r->edit_subplot, r->edit_record, r->edit_start, r->edit_end};
     in.ops = ops;
     in.context = context;
     return render_display_list(in, position, status);
@@ -178,7 +177,7 @@ int paint_with_scratch(InstanceBlockHeader** block, int32_t id, bool background,
             break;
         }
     }
-    (*block)->drag_moved = 0;
+    (*block)->zoom_box_shown = 0;
     if (uint32_t* flags = instance_flags(id, *block)) *flags &= ~uint32_t(DISPLAY_CHANGED);
     return st;
 }

@@ -21,7 +21,7 @@ bool render_subplot(InstanceBlockHeader* block, int32_t id, int32_t* position,
 
 // The shell's paint (background true), printing and copies (false): every
 // subplot through the block's drawing table, then the selection frames;
-// clears drag_moved and DISPLAY_CHANGED. Lends the renderer enough scratch,
+// clears zoom_box_shown and DISPLAY_CHANGED. Lends the renderer enough scratch,
 // growing the block when the heap lacks it: 0, or 10001 when the block
 // cannot grow that far. An unknown instance paints nothing (0).
 int render_figure(InstanceBlockHeader** block, int32_t id, bool background);

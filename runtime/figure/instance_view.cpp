@@ -13,7 +13,7 @@ void reset_instance_view(InstanceBlockHeader* block, int32_t id, bool reset_exte
         r->figure_x0 = r->figure_y0 = 0.0;
         r->figure_x1 = r->figure_y1 = 1.0;
     }
-    r->mouse_word = -1;
+    r->hover_subplot = -1;
     r->edit_subplot = -1;
     SubplotRecord* s = &r->subplots[0];
     s->figure_entry_pos = -2;
@@ -32,11 +32,11 @@ void draw_selection_frame(int32_t instance, InstanceBlockHeader* block, int32_t 
     if (r == nullptr || subplot < 0 || subplot >= kSubplotCount) return;
     const double* rect = r->subplots[subplot].outer_rect;
     double x0 = rect[0], x1 = rect[1], y0 = rect[2], y1 = rect[3];
-    if (block->offset_valid) {
-        x0 += block->offset_x;
-        x1 += block->offset_x;
-        y0 += block->offset_y;
-        y1 += block->offset_y;
+    if (block->move_shown) {
+        x0 += block->move_offset[0];
+        x1 += block->move_offset[0];
+        y0 += block->move_offset[1];
+        y1 += block->move_offset[1];
     }
     const DrawingOps* ops = block->callbacks.drawing_ops;
     void* context = block->callbacks.drawing_context;

@@ -275,7 +275,7 @@ int attempt(const HandlerCall& call, int32_t write_index, bool* retry_ok) {
     if (call.descriptor == block->input_fd) block->input_position = 0;
     e.event_text = call.text_length ? nullptr : call.call_text;
     e.text_size = call.text_length ? 0 : call.text_size;
-    block->cancel_requested = 0;
+    block->cancel_kept = 0;
 
     EngineContext* ctx = block_engine(block);
     const int32_t mark = ctx->desc_top;
@@ -298,13 +298,13 @@ int attempt(const HandlerCall& call, int32_t write_index, bool* retry_ok) {
     if (st == ST_DEBUGGING) refuse_debugging(ctx);
     if (st != 0 && st != ST_CANCELLED && st != ST_DEBUGGING && call.name != nullptr)
         name_the_handler(ctx, call.name);
-    if (call.save_subplot) block->saved_subplot = block->active_subplot;
+    if (call.save_subplot) block->last_handler_subplot = block->drag_subplot;
     if (st != 0) {
         leave_frames(ctx, mark > 0 ? mark : -1);
         stack_drop_to(ctx, mark);
         ctx->location = saved;
         if (has_cursor) block->cursor_enabled = 0;
-        if (st == ST_CANCELLED && block->cancel_requested) st = 0;
+        if (st == ST_CANCELLED && block->cancel_kept) st = 0;
         return st;
     }
     ctx->location = saved;

@@ -8,7 +8,7 @@ int builtin_cancel(EngineContext* ctx, int nargin, int, uintptr_t selector) {
     if (nargin > 0) {
         bool flag = true;
         if (int st = pop_bool(ctx, &flag)) return as_overload(st);
-        if (!flag && host != nullptr && host->block != nullptr) host->block->cancel_requested = 1;
+        if (!flag && host != nullptr && host->block != nullptr) host->block->cancel_kept = 1;
     }
     return ST_CANCELLED;
 }

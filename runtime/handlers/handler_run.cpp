@@ -74,7 +74,7 @@ void show_status_message(InstanceBlockHeader* block, int32_t instance, char* tex
     text[std::strcspn(text, "\r\n")] = 0;
     const HostCallbacks& cb = block->callbacks;
     if (cb.status_message != nullptr) cb.status_message(block, instance, text, cb.status_context);
-    if (InstanceRecord* r = find_instance_record(instance, block)) r->message_shown = 1;
+    if (InstanceRecord* r = find_instance_record(instance, block)) r->status_shown = 1;
 }
 
 void set_idle_schedule(InstanceBlockHeader* block, int32_t instance, int32_t mode, double value) {

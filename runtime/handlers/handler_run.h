@@ -27,7 +27,7 @@ int finish_engine_run(InstanceBlockHeader** block_ref, int status);
 double host_clock_now(InstanceBlockHeader* block, bool reset);
 
 // The instance's message: shown through status_message cut at its first
-// line end; the record's message_shown is set.
+// line end; the record's status_shown is set.
 void show_status_message(InstanceBlockHeader* block, int32_t instance, char* text);
 // idle_mode and idle_parameter of the instance record.
 void set_idle_schedule(InstanceBlockHeader* block, int32_t instance, int32_t mode, double value);

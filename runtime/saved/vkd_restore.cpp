@@ -150,7 +150,7 @@ void apply_header(InstanceBlockHeader* block, const VkdHeader& h) {
     block->mouse_action_mode = h.mouse_action_mode;
     block->figure_settings = h.figure_settings;
     block->interactive_highlight = h.interactive_highlight;
-    block->drag_moved = h.drag_moved;
+    block->zoom_box_shown = h.drag_moved;
     // What the saving process held for its windows and compilations means
     // nothing here.
     for (int32_t k = 0; k < block->instance_count; ++k) {

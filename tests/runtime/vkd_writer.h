@@ -68,7 +68,7 @@ inline VkdParts vkd_of(InstanceBlockHeader* block, const std::string& text = std
     h.mouse_action_mode = block->mouse_action_mode;
     h.figure_settings = block->figure_settings;
     h.interactive_highlight = block->interactive_highlight;
-    h.drag_moved = block->drag_moved;
+    h.drag_moved = block->zoom_box_shown;
     return v;
 }
 

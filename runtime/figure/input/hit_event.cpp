@@ -68,9 +68,9 @@ bool figure_hit_test(InstanceBlockHeader* block, int32_t id, int32_t k, bool mod
     if (done.pause_idle && r->idle_state == 2) r->idle_state = 1;
     if (done.edit_record >= 0) {
         r->edit_subplot = k;
-        r->edit_position = done.edit_record;
-        r->edit_selection[0] = 0;
-        r->edit_selection[1] = 32000;
+        r->edit_record = done.edit_record;
+        r->edit_start = 0;
+        r->edit_end = 32000;
     }
     return ok;
 }

@@ -62,9 +62,9 @@ TEST(InstanceBlock, InitialValues) {
     EXPECT_EQ(b->mouse_action_mode, 1);
     EXPECT_EQ(b->interactive_highlight, 1);
     EXPECT_EQ(b->cursor_enabled, 1);
-    EXPECT_EQ(b->active_subplot, -1);
-    EXPECT_EQ(b->saved_subplot, -1);
-    EXPECT_EQ(b->hover_element, -1);
+    EXPECT_EQ(b->drag_subplot, -1);
+    EXPECT_EQ(b->last_handler_subplot, -1);
+    EXPECT_EQ(b->move_target, -1);
     EXPECT_EQ(b->input_fd, 1024);
     EXPECT_EQ(ctx->io.redirect.next_fd, 2048);
     EXPECT_EQ(b->input_text, -1);

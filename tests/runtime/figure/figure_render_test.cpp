@@ -147,11 +147,11 @@ TEST(FigurePaint, PaintClearsTheChangeFlags) {
     f.setup(1 << 20);
     f.put_list({77, -1, -1, 1, 0});
     f.record()->flags |= DISPLAY_CHANGED;
-    f.block->drag_moved = 1;
+    f.block->zoom_box_shown = 1;
     DrawingRecorder recorder;
     EXPECT_EQ(f.paint(recorder, true), 0);
     EXPECT_EQ(f.record()->flags & DISPLAY_CHANGED, 0u);
-    EXPECT_EQ(f.block->drag_moved, 0);
+    EXPECT_EQ(f.block->zoom_box_shown, 0);
     // The window background comes first: the subplots' bounds widened by
     // the extent, so that it covers the window whatever the subplots do.
     EXPECT_EQ(recorder.transcript().rfind("clip 0 1280 0 960\npolyline 5 ", 0), 0u)

@@ -66,8 +66,8 @@ TEST(FigureHitTest, PressOnATextFieldStartsEditing) {
     EXPECT_EQ(e.event_kind, 31); // not the hit test's
     const InstanceRecord* r = f.record();
     EXPECT_EQ(r->edit_subplot, 0);
-    EXPECT_EQ(r->edit_position, 5);
-    EXPECT_EQ(r->edit_selection[1], 32000);
+    EXPECT_EQ(r->edit_record, 5);
+    EXPECT_EQ(r->edit_end, 32000);
     EXPECT_EQ(r->idle_state, 1);
 }
 

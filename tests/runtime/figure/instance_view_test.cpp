@@ -59,9 +59,9 @@ TEST(Instances, SelectionFrameWithHandlesInFreeLayout) {
     ops.draw_rectangle = Recorder::rect;
     b->callbacks.drawing_ops = &ops;
     b->callbacks.drawing_context = &rec;
-    b->offset_valid = 1;
-    b->offset_x = 10;
-    b->offset_y = 20;
+    b->move_shown = 1;
+    b->move_offset[0] = 10;
+    b->move_offset[1] = 20;
     draw_selection_frame(id, b, 0);
     ASSERT_EQ(rec.calls.size(), 1u);
     EXPECT_EQ(rec.calls[0], (std::vector<double>{10, 20, 1010, 1020}));

@@ -125,7 +125,7 @@ TEST(HandlerCall, OutputsAreRouted) {
     ASSERT_EQ(push_subplot_param(t.block, 0, t.id, false), 0);
     EXPECT_EQ(t.top_text(), "[]");
     EXPECT_EQ(g_message, "hello");
-    EXPECT_EQ(find_instance_record(t.id, t.block)->message_shown, 1);
+    EXPECT_EQ(find_instance_record(t.id, t.block)->status_shown, 1);
     EXPECT_EQ(t.block->cursor_enabled, 0);
     EXPECT_EQ(t.value("v"), "5");
     EXPECT_NE(*instance_flags(t.id, t.block) & VARS_CHANGED, 0u);

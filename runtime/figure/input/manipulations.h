@@ -1,0 +1,43 @@
+// The built-in manipulations of the mouse runners: the zoom box, the zoom
+// along x, the drag of the scale, the 3-D camera moves, the legend drag,
+// the scale-overview rectangle, the scroll of a subplot without scale and
+// the wheel pan. The runners keep the press in the header's runner state;
+// these steps read and write it.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/render/subplot_record.h"
+#include "runtime/block/instance_block.h"
+
+// The press of kinds 2 to 4, 6 to 8 and 11 to 15 in subplot k: 0 when the
+// manipulation started (one undo step open), 10200 when it cannot.
+int manipulation_press(InstanceBlockHeader** block, int32_t id, int32_t k, int32_t kind, bool shift,
+                       double x, double y);
+// A processed move of kinds 2 to 4, 6 to 8, 11 to 15 and 17: 0 to go on,
+// 10200 or a failure to end the press.
+int manipulation_drag(InstanceBlockHeader** block, int32_t id, int32_t k, int32_t kind, bool shift,
+                      double x, double y);
+// The release of kinds 2, 3, 6, 7 (the zoom), 4, 8, 11 to 15 (the drag) and
+// 17: the result of the press.
+int manipulation_release(InstanceBlockHeader** block, int32_t id, int32_t k, int32_t kind,
+                         bool shift);
+
+// Which part of subplot s's scale-overview rectangle lies under (x, y):
+// false without one (or in select mode); else *part is 0 (not on it), 1, 2,
+// 4, 8 an edge, 5, 6, 9, 10 a corner, 15 the inside, 3 or 12 the inside of
+// a flat one.
+bool overview_part_at(const InstanceBlockHeader* block, const SubplotRecord* s, double x, double y,
+                      int32_t* part);
+
+// The scroll of a subplot without scale: the press keeps the grip in the
+// event's draw_y, a move and a wheel step shift offset_y within 0 and the
+// y upper limit. DISPLAY_CHANGED; 0.
+int scroll_press(InstanceBlockHeader* block, int32_t id, SubplotRecord* s, double y);
+int scroll_drag(InstanceBlockHeader* block, int32_t id, SubplotRecord* s, double y);
+int scroll_wheel(InstanceBlockHeader* block, int32_t id, SubplotRecord* s, double dy);
+// A move of the picked legend: its corner and side follow the mouse. 0.
+int legend_drag(InstanceBlockHeader* block, int32_t id, SubplotRecord* s, double x, double y);
+// The wheel in modes 4 and 8: subplot k panned by a character cell a notch,
+// its synchronised subplots following, the draw handlers run: their result.
+int wheel_pan(InstanceBlockHeader** block, int32_t id, int32_t k, double dx, double dy);
