@@ -14,6 +14,7 @@ runs=${RUNS:-5}
 missing=()
 /usr/bin/python3 -c 'import matplotlib' 2>/dev/null || missing+=(python3-matplotlib)
 command -v octave-cli >/dev/null 2>&1 || missing+=(octave)
+compgen -G '/usr/share/octave/packages/control-*' >/dev/null || missing+=(octave-control)
 command -v gnuplot >/dev/null 2>&1 || missing+=(gnuplot-nox)
 # Octave's PNGs go through Ghostscript; its axes need the FreeFont faces.
 command -v gs >/dev/null 2>&1 || missing+=(ghostscript)
@@ -214,3 +215,87 @@ bench_contours() {
         "$c_paint" - - - -
 }
 bench_contours
+
+# --- Surface: a 100 x 100 surf of sin(x)*cos(y), 800 x 600 PNG --------------
+# Whole processes from the data to the PNG written, then in process: ozm's
+# draw handler and paint through Qt (the depth sort of 2 x 99 x 99 triangles
+# included) beside matplotlib's plot_surface with canvas.draw() and Octave's
+# surf with print.
+bench_surface() {
+    local vk=bench/graphics/surf.vk
+    ozm_s() {
+        build/bench/driver/ozm-app "$vk" -c 'size 800 600' -c "draw $tmp/ozm_s.png" \
+            >/dev/null 2>&1
+    }
+    mpl_s() { /usr/bin/python3 bench/graphics/surf.py "$tmp/mpl_s.png" >/dev/null; }
+    oct_s() {
+        octave-cli --norc --no-gui --eval \
+            "bench_out = '$tmp/oct_s.png'; bench_runs = 0; source('bench/graphics/surf.m');" \
+            >/dev/null 2>&1 || true
+    }
+    local p
+    for p in ozm_s mpl_s oct_s; do : >"$tmp/$p.t"; done
+    for _ in $(seq "$runs"); do
+        for p in ozm_s mpl_s oct_s; do seconds $p >>"$tmp/$p.t"; done
+    done
+    for p in ozm_s mpl_s oct_s; do
+        [ -s "$tmp/$p.png" ] || { echo "bench-graphics: $p wrote no picture" >&2; exit 1; }
+    done
+    local w_ozm w_mpl w_oct in_ozm s_redraw s_paint s_mpl s_oct s_frame
+    w_ozm=$(median <"$tmp/ozm_s.t")
+    w_mpl=$(median <"$tmp/mpl_s.t")
+    w_oct=$(median <"$tmp/oct_s.t")
+    in_ozm=$(build/bench/bench/graphics_bench "$vk" 15 2>/dev/null)
+    s_redraw=$(awk '/^redraw/ {print $2}' <<<"$in_ozm")
+    s_paint=$(awk '/^paint/ {print $2}' <<<"$in_ozm")
+    s_mpl=$(/usr/bin/python3 bench/graphics/surf.py "$tmp/mpl_s.png" 9 | awk '{print $2}')
+    s_oct=$(octave-cli --norc --no-gui --eval \
+        "bench_out = '$tmp/oct_s.png'; bench_runs = 3; source('bench/graphics/surf.m');" \
+        2>/dev/null | awk '/^print/ {print $2}' || true)
+    s_frame=$(awk -v a="$s_redraw" -v b="$s_paint" 'BEGIN {print a + b}')
+    echo
+    echo "100 x 100 surf of sin(x)*cos(y), 800 x 600 PNG; whole process: median of $runs,"
+    echo "seconds; in process: median, milliseconds (ozm: draw handler + paint through"
+    echo "Qt; matplotlib: plot_surface + canvas.draw(); Octave: surf + print)"
+    printf '| %-28s | %9s | %10s | %9s | %14s | %10s |\n' what ozm matplotlib octave \
+        matplotlib/ozm octave/ozm
+    printf '|%s|\n' "------------------------------|-----------|------------|-----------|----------------|------------"
+    printf '| %-28s | %9.3f | %10.3f | %9.3f | %14s | %10s |\n' "whole process (s)" \
+        "$w_ozm" "$w_mpl" "$w_oct" "$(ratio "$w_mpl" "$w_ozm")" "$(ratio "$w_oct" "$w_ozm")"
+    printf '| %-28s | %9.2f | %10.2f | %9.2f | %14s | %10s |\n' "surface in process (ms)" \
+        "$s_frame" "$s_mpl" "$s_oct" "$(ratio "$s_mpl" "$s_frame")" \
+        "$(ratio "$s_oct" "$s_frame")"
+    printf '| %-28s | %9.2f | %10s | %9s | %14s | %10s |\n' "  ozm: draw handler (ms)" \
+        "$s_redraw" - - - -
+    printf '| %-28s | %9.2f | %10s | %9s | %14s | %10s |\n' "  ozm: paint, Qt (ms)" \
+        "$s_paint" - - - -
+}
+bench_surface
+
+# --- Response plots after a zoom -----------------------------------------------
+# A 10th-order system's bodemag, bodephase and nyquist: ozm's redraw in process
+# after `gui scale/zoom-in` (the sampler runs again for the visible range) and
+# its paint, beside Octave's control package computing the response for the
+# same range, and computing, plotting and printing it. Medians, milliseconds.
+echo
+echo "10th-order system, redraw after a zoom in, 800 x 600; in process, median,"
+echo "milliseconds (ozm: draw handler after gui scale/zoom-in, then the paint through"
+echo "Qt; Octave with octave-control: the response for the zoomed range, then with"
+echo "the plot and print)"
+printf '| %-12s | %9s | %9s | %9s | %14s | %10s | %14s |\n' what "ozm draw" "ozm paint" \
+    "oct resp" "oct resp/draw" "oct print" "print/(d+p)"
+printf '|%s|\n' "--------------|-----------|-----------|-----------|----------------|------------|----------------"
+for kind in bodemag bodephase nyquist; do
+    in_ozm=$(build/bench/bench/graphics_bench "bench/graphics/response_$kind.vk" 15 zoom \
+        2>/dev/null)
+    r_draw=$(awk '/^redraw/ {print $2}' <<<"$in_ozm")
+    r_paint=$(awk '/^paint/ {print $2}' <<<"$in_ozm")
+    in_oct=$(octave-cli --norc --no-gui --eval "bench_out = '$tmp/oct_r.png'; \
+bench_runs = 5; bench_kind = '$kind'; source('bench/graphics/response.m');" 2>/dev/null || true)
+    r_oct=$(awk '/^compute/ {print $2}' <<<"$in_oct")
+    r_oct_print=$(awk '/^print/ {print $2}' <<<"$in_oct")
+    r_frame=$(awk -v a="$r_draw" -v b="$r_paint" 'BEGIN {print a + b}')
+    printf '| %-12s | %9.2f | %9.2f | %9.2f | %14s | %10.2f | %14s |\n' "$kind" "$r_draw" \
+        "$r_paint" "$r_oct" "$(ratio "$r_oct" "$r_draw")" "$r_oct_print" \
+        "$(ratio "$r_oct_print" "$r_frame")"
+done

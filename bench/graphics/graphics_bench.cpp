@@ -5,7 +5,9 @@
 // line each: "redraw MS", "paint MS", "record MS"; then the hit test of a
 // press at 1000 random points of the figure (what `pick` runs): "pick
 // MEDIAN P99 PICKED", milliseconds and the number of points that picked
-// an element.
+// an element. With "zoom" after the runs, each redraw follows `gui
+// scale/zoom-in` (the samplers run again for the visible range; the zoom out
+// after it is not timed), and the hit test is left out.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -41,10 +43,11 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: graphics_bench FIGURE.vk [runs]\n");
+        std::fprintf(stderr, "usage: graphics_bench FIGURE.vk [runs [zoom]]\n");
         return 2;
     }
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
+    const bool zoom = argc > 3 && std::string(argv[3]) == "zoom";
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication gui(argc, argv);
     QuietHost host;
@@ -57,10 +60,16 @@ int main(int argc, char** argv) {
     }
     QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
     std::vector<double> redraw, paint, record;
+    if (zoom && app.set_client_size(800, 600) != 0) return 1;
     for (int k = 0; k < runs + 1; ++k) {
-        // A change of size lays the figure out and runs its draw handler.
+        // A change of size lays the figure out and runs its draw handler;
+        // so does a zoom, once the flags are processed.
         double t = now_ms();
-        if (app.set_client_size(800, 600 + (k & 1)) != 0) return 1;
+        if (zoom) {
+            if (app.gui_command("scale/zoom-in") != 0 || app.process_flags() != 0) return 1;
+        } else if (app.set_client_size(800, 600 + (k & 1)) != 0) {
+            return 1;
+        }
         const double drawn = now_ms() - t;
         t = now_ms();
         {
@@ -76,6 +85,7 @@ int main(int argc, char** argv) {
         std::string transcript;
         if (app.draw_transcript(&transcript) != 0) return 1;
         const double recorded = now_ms() - t;
+        if (zoom && (app.gui_command("scale/zoom-out") != 0 || app.process_flags() != 0)) return 1;
         if (k == 0) continue; // the first run warms the caches
         redraw.push_back(drawn);
         paint.push_back(painted);
@@ -84,6 +94,7 @@ int main(int argc, char** argv) {
     std::printf("redraw %.2f\npaint %.2f\nrecord %.2f\n", median(redraw), median(paint),
                 median(record));
 
+    if (zoom) return 0;
     if (app.set_client_size(800, 600) != 0) return 1;
     std::mt19937 random(1);
     std::uniform_real_distribution<double> across(0, 800), down(0, 600);
