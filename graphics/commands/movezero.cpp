@@ -13,13 +13,14 @@ namespace {
 // = 1), the m remainder coefficients replaced by zeros: the quotient stays
 // in front, so that the length does not change.
 void divide_monic(std::vector<double>& p, const double* d, int m) {
-    const size_t n = p.size();
-    for (size_t i = 0; i + m < n; ++i)
+    const ptrdiff_t n = ptrdiff_t(p.size());
+    if (n <= m) return;
+    for (ptrdiff_t i = 0; i + m < n; ++i)
         for (int j = 1; j <= m; ++j)
             p[i + j] -= d[j] * p[i];
     // The quotient now sits in p[0 .. n - m - 1]; shift it down by m so
     // that the product below lands in place.
-    for (size_t i = n - m; i-- > 0;)
+    for (ptrdiff_t i = n - m - 1; i >= 0; --i)
         p[i + m] = p[i];
     for (int j = 0; j < m; ++j)
         p[j] = 0;
@@ -28,8 +29,8 @@ void divide_monic(std::vector<double>& p, const double* d, int m) {
 // p := p times the monic factor d (degree m); p holds its quotient in its
 // last n - m coefficients, as divide_monic leaves it.
 void multiply_monic(std::vector<double>& p, const double* d, int m) {
-    const size_t n = p.size();
-    for (size_t i = 0; i + m < n; ++i) {
+    const ptrdiff_t n = ptrdiff_t(p.size());
+    for (ptrdiff_t i = 0; i + m < n; ++i) {
         const double q = p[i + m];
         p[i] += q; // d[0] = 1: the leading term
         for (int j = 1; j <= m; ++j)
