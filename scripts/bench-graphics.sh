@@ -5,7 +5,9 @@
 # (5); then in process: ozm's redraw (draw handler and paint through Qt, and
 # the paint through the recording table alone, bench/graphics/graphics_bench.cpp)
 # beside matplotlib's canvas.draw() and Octave's print, timed in their
-# scripts. Prints one table with the ratios peer/ozm. Installs the peers from
+# scripts. Prints one table with the ratios peer/ozm; then the same for the
+# hit test, images, contours and a surface, and the redraw of response plots
+# after a zoom beside Octave's control package. Installs the peers from
 # their Debian packages when missing (never the build or the tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
