@@ -264,7 +264,7 @@ int builtin_responseset(EngineContext* ctx, int nargin, int, uintptr_t) {
 
 const BuiltinRecord kGraphicsLibraryTable[] = {
     {nullptr, 0, 0, "!Velkorn", 0, 0, 0, 0},
-    {handler_address(not_built), 0, 0, "vkwindowsize", 0, 1, 0, 1},
+    {handler_address(builtin_vkwindowsize), 0, 0, "vkwindowsize", 0, 1, 0, 1},
     {handler_address(builtin_movezero), 0, 0, "movezero", 3, 3, 1, 2},
     {handler_address(builtin_subplots), 0, 0, "subplots", 0, 1, 0, 1},
     {handler_address(builtin_subplotprops), 0, 0, "subplotprops", 0, 2, 0, 2},

@@ -548,3 +548,49 @@ int builtin_subplotparam(EngineContext* ctx, int nargin, int nargout, uintptr_t 
     if (r != nullptr) r->flags |= REDRAW;
     return nargout >= 1 ? 0 : leave_nothing(ctx, 0, nargout);
 }
+
+int builtin_vkwindowsize(EngineContext* ctx, int nargin, int nargout, uintptr_t selector) {
+    BuiltinEnvironment* env = environment_of(selector);
+    InstanceBlockHeader* block = env != nullptr ? env->block : nullptr;
+    if (block == nullptr) return ST_BAD_CONTEXT;
+    const int32_t id = env->instance_id;
+    InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr) return ST_BAD_CONTEXT;
+    const HostCallbacks& slots = block->callbacks;
+    if (nargin == 1) {
+        int ndims, elem_size;
+        int32_t dims[kMaxDims];
+        int64_t count = 0;
+        if (int st = arg_get_dims(ctx, 0, &ndims, dims, &count)) return as_overload(st);
+        if (count != 0 && count != 2) return ST_BAD_SIZE;
+        if (count == 2 && slots.window_op != nullptr) {
+            if (int st = convert_to_int_class(ctx, 0, 4, false, false)) return as_overload(st);
+            uint8_t is_unsigned;
+            void* data;
+            if (int st = arg_get_int_array(ctx, 0, &ndims, dims, &count, &elem_size, &is_unsigned,
+                                           &data))
+                return as_overload(st);
+            int32_t size[2];
+            std::memcpy(size, data, sizeof size);
+            slots.window_op(block, id, 'S', size, 0, r->host_window, slots.window_context);
+        }
+        // A request in a statement gives nothing back.
+        if (nargout <= 0) return leave_nothing(ctx, 1, nargout);
+        if (int st = stack_drop_below(ctx, 0, 1)) return st;
+    } else if (nargout == 0) {
+        return 0;
+    }
+    // The request may have run host code: find the record again.
+    r = find_instance_record(id, block);
+    int32_t size[2] = {0, 0};
+    const bool known =
+        r != nullptr && slots.window_op != nullptr &&
+        slots.window_op(block, id, 's', size, 0, r->host_window, slots.window_context);
+    if (!known) return push_empty(ctx);
+    if (int st = stack_check_room(ctx, 1, 2)) return st;
+    double* re;
+    if (int st = push_matrix(ctx, 1, 2, &re, nullptr)) return st;
+    re[0] = size[0];
+    re[1] = size[1];
+    return 0;
+}

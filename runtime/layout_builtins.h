@@ -29,6 +29,9 @@ int builtin_redraw(EngineContext* ctx, int nargin, int nargout, uintptr_t select
 // The figure entries the grid shows as text: names separated by tabs, rows
 // by line feeds.
 int builtin_subplots(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
+// The figure window's client size [w h] from the host's window operation
+// 's' ([] without one); an input [w h] asks the host for that size ('S').
+int builtin_vkwindowsize(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 // The layout's size: [w h] in characters or w, h in drawing units.
 int builtin_subplotsize(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 // The subplots' rectangles of the free layout, one row x0 x1 y0 y1 each, in

@@ -28,8 +28,9 @@ using CancelTestFn = bool (*)(void* context);
 using CreateWindowFn = bool (*)(InstanceBlockHeader* block, int32_t id, int32_t* window,
                                 void* context);
 // (block, instance id, 'S' 's' 't' 'u', pointer argument, integer argument,
-// host window, context).
-using WindowOpFn = void (*)(InstanceBlockHeader* block, int32_t id, int op, void* pointer,
+// host window, context): false when the host could not do it ('s' read no
+// size).
+using WindowOpFn = bool (*)(InstanceBlockHeader* block, int32_t id, int op, void* pointer,
                             int32_t value, int32_t window, void* context);
 using StatusMessageFn = void (*)(InstanceBlockHeader* block, int32_t id, const char* text,
                                  void* context);

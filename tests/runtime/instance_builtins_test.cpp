@@ -14,6 +14,7 @@
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_strings.h"
 #include "runtime/figure_library.h"
+#include "runtime/graphics_library.h"
 #include "runtime/gui_commands.h"
 #include "runtime/menus.h"
 #include "runtime/runtime_library.h"
@@ -51,16 +52,28 @@ struct Builtins : InstanceFixture {
         return true;
     }
 
-    static void window_op(InstanceBlockHeader*, int32_t id, int op, void* pointer, int32_t,
+    static bool window_op(InstanceBlockHeader*, int32_t id, int op, void* pointer, int32_t,
                           int32_t window, void* context) {
         auto* t = static_cast<Builtins*>(context);
         t->window_ops += std::to_string(id) + char(op) + std::to_string(window);
         if (op == 't') t->window_ops += static_cast<const char*>(pointer);
         t->window_ops += " ";
+        // A window of the size asked last ('S'), read back by 's'.
+        int32_t* size = static_cast<int32_t*>(pointer);
+        if (op == 'S') {
+            t->client[0] = size[0];
+            t->client[1] = size[1];
+        }
+        if (op == 's') {
+            size[0] = t->client[0];
+            size[1] = t->client[1];
+        }
+        return true;
     }
+    int32_t client[2] = {640, 480};
 
-    void begin(size_t bytes = 2 << 20) {
-        ASSERT_EQ(start(bytes, kRuntimeLibraryTable, kFigureLibraryTable), 0);
+    void begin(size_t bytes = 2 << 20, const BuiltinRecord* extra = kFigureLibraryTable) {
+        ASSERT_EQ(start(bytes, kRuntimeLibraryTable, extra), 0);
         ASSERT_EQ(create_instance_record(block, &other), 0);
         ASSERT_EQ(create_instance_record(block, &id), 0);
         ASSERT_EQ(declare_library("_VK_demo", -1, ctx(), true, &library), 0);
@@ -114,6 +127,35 @@ TEST(InstanceBuiltins, SelectionOnTheGrid) {
     EXPECT_EQ(t.eval("assert(isequal(vkselect, 1))"), 0) << t.errors;
     t.block->environment.instance_id = 99;
     EXPECT_EQ(t.eval("vkselect"), ST_BAD_CONTEXT);
+}
+
+TEST(InstanceBuiltins, WindowSizeThroughTheHost) {
+    Builtins t;
+    t.begin(2 << 20, kGraphicsLibraryTable);
+    struct Case {
+        const char* text;
+        int st;
+        int32_t width, height; // the size the host holds after it
+    };
+    const Case cases[] = {
+        {"assert(isequal(vkwindowsize, [640 480]))", 0, 640, 480},
+        {"vkwindowsize([800 600]); assert(isequal(vkwindowsize, [800 600]))", 0, 800, 600},
+        {"s = vkwindowsize([300; 200]); assert(isequal(s, [300 200]))", 0, 300, 200},
+        {"vkwindowsize(logical([1 0])); assert(isequal(vkwindowsize, [1 0]))", 0, 1, 0},
+        {"vkwindowsize([]); assert(isequal(vkwindowsize, [1 0]))", 0, 1, 0},
+        {"vkwindowsize([1 2 3])", ST_BAD_SIZE, 1, 0},
+        {"vkwindowsize({1, 2})", ST_WRONG_ARG_TYPE, 1, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(t.eval(c.text), c.st) << c.text << t.errors;
+        EXPECT_EQ(t.client[0], c.width) << c.text;
+        EXPECT_EQ(t.client[1], c.height) << c.text;
+    }
+    // Without the host's window operation there is no size to tell.
+    t.block->callbacks.window_op = nullptr;
+    EXPECT_EQ(t.eval("vkwindowsize([10 20]); assert(isempty(vkwindowsize))"), 0) << t.errors;
+    t.block->environment.instance_id = 99;
+    EXPECT_EQ(t.eval("vkwindowsize"), ST_BAD_CONTEXT);
 }
 
 TEST(InstanceBuiltins, InstancesInRecordOrder) {

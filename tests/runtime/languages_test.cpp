@@ -205,9 +205,10 @@ struct Windows {
         *window = 9;
         return w->answer;
     }
-    static void op(InstanceBlockHeader*, int32_t, int op, void* text, int32_t, int32_t window,
+    static bool op(InstanceBlockHeader*, int32_t, int op, void* text, int32_t, int32_t window,
                    void* context) {
         if (op == 't' && window == 9) static_cast<Windows*>(context)->title = (char*)text;
+        return true;
     }
 };
 

@@ -174,7 +174,9 @@ TEST(AppHooks, FigureTableOnlyWithoutCreateWindow) {
             slots.create_window = [](InstanceBlockHeader*, int32_t, int32_t*, void*) {
                 return true;
             };
-        slots.window_op = [](InstanceBlockHeader*, int32_t, int, void*, int32_t, int32_t, void*) {};
+        slots.window_op = [](InstanceBlockHeader*, int32_t, int, void*, int32_t, int32_t, void*) {
+            return true;
+        };
         slots.window_context = &app;
         ASSERT_EQ(install_app_hooks(&app, kFunctions, nullptr, 0, nullptr, 0), 0);
         counts[with_window] = block_engine(app.block)->library_count;
