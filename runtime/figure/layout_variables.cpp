@@ -13,11 +13,10 @@ int store_layout_variables(int32_t, InstanceBlockHeader*) {
 
 namespace {
 
-// The layout builtins that take a data block's values; the others are
-// still stand-ins.
+// The layout builtins that take a data block's values.
 bool is_built(const char* name) {
     for (const char* built : {"subplots", "subplotprops", "subplotsync", "subplotpos",
-                              "subplotspring", "subplotsize", "subplotparam"})
+                              "subplotspring", "subplotsize", "subplotparam", "vkwindowsize"})
         if (std::strcmp(name, built) == 0) return true;
     return false;
 }

@@ -12,6 +12,5 @@ int store_layout_variables(int32_t id, InstanceBlockHeader* block);
 int apply_layout_variables(InstanceBlockHeader* block, int32_t id);
 
 // Hands the nargin values on top to the layout builtin `name` as its
-// inputs (a data block's layout values). `vkwindowsize` is a stand-in
-// still: its value must be empty (1000 otherwise).
+// inputs (a data block's layout values).
 int apply_layout_builtin(InstanceBlockHeader* block, const char* name, int nargin);

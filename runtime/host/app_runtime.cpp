@@ -34,6 +34,27 @@ void AppRuntime::Body::on_quit(InstanceBlockHeader* block, int status) {
     body->quit_status = status;
 }
 
+// The runner's window: 'S' takes the size asked for as its client size (the
+// figure follows it at the next paint, outside the handler that asked), 's'
+// tells it.
+bool AppRuntime::Body::window_op(InstanceBlockHeader*, int32_t, int op, void* pointer, int32_t,
+                                 int32_t, void* context) {
+    auto* body = static_cast<Body*>(context);
+    auto* size = static_cast<int32_t*>(pointer);
+    if (op == 'S') {
+        if (size[0] <= 0 || size[1] <= 0) return false;
+        body->client_width = size[0];
+        body->client_height = size[1];
+        return true;
+    }
+    if (op == 's') {
+        size[0] = int32_t(body->client_width);
+        size[1] = int32_t(body->client_height);
+        return true;
+    }
+    return false;
+}
+
 AppRuntime::Body::Body(const Options& options) : host(options.host), no_init(options.no_init) {
     max_size = options.max_bytes;
     always_move = options.always_move;
@@ -71,6 +92,8 @@ AppRuntime::Body::Body(const Options& options) : host(options.host), no_init(opt
     ctx->charset_encode_fn = utf8_encode_chars;
     block->callbacks.cancel_test = cancel_requested;
     block->callbacks.cancel_context = nullptr;
+    block->callbacks.window_op = window_op;
+    block->callbacks.window_context = this;
     install_time_callbacks(block, options.engine_clock, reinterpret_cast<uint8_t*>(engine_origins),
                            options.header_clock, reinterpret_cast<uint8_t*>(header_origins));
     if (options.engine_clock != nullptr) options.engine_clock(engine_origins + 1, 0, 1, 0);

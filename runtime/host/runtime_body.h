@@ -62,6 +62,8 @@ struct AppRuntime::Body : AppWrapper, private EngineGrower {
 
 private:
     static void on_quit(InstanceBlockHeader* block, int status);
+    static bool window_op(InstanceBlockHeader* block, int32_t id, int op, void* pointer,
+                          int32_t value, int32_t window, void* context);
     bool grow_engine(int overflow) override;
     EngineContext* engine() override;
 };
