@@ -187,7 +187,9 @@ TEST_F(Manipulations, ZoomOutDoublesAroundTheLastPoint) {
         drawing(0, 2, 2, &X0, &Y0);
         drawing(0, 4, 6, &X1, &Y1);
         ASSERT_EQ(press(0, c.kind, c.shift, X0, Y0), 0);
-        if (c.moved) ASSERT_EQ(drag(0, c.kind, c.shift, X1, Y1), 0);
+        if (c.moved) {
+            ASSERT_EQ(drag(0, c.kind, c.shift, X1, Y1), 0);
+        }
         EXPECT_EQ(block->zoom_box_shown, 0) << "no box for a zoom out";
         ASSERT_EQ(release(0, c.kind, c.shift), 0);
         expect_limits(sub(0), c.lx0, c.lx1, c.ly0, c.ly1, c.moved ? "moved" : "unmoved");
