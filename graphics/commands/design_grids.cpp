@@ -45,6 +45,15 @@ int take_grid_style(EngineContext* ctx, int* nin, const PlotStyle* default_style
     return 0;
 }
 
+// A subplot without a scale, or whose limits nothing has grown since the
+// runtime reset them for this draw: scale_valid stays set from the paint
+// before, so it alone would leave a redrawn grid without a view.
+bool shows_nothing(const SubplotRecord* s) {
+    const bool empty =
+        !(s->limit_min[0] <= s->limit_max[0]) || !(s->limit_min[1] <= s->limit_max[1]);
+    return !s->scale_valid || empty;
+}
+
 // Points that give the grid a view in a subplot that shows nothing yet.
 void seed_limits(SubplotRecord* s, int32_t grid) {
     constexpr double kTwoPi = 2 * M_PI;
@@ -89,7 +98,7 @@ int grid_plot_worker(EngineContext* ctx, const GridOpcodes& opcodes, int nin,
     bool fresh = false;
     if (int st = list_begin_write(list, need, &fresh)) return st;
     if (fresh) scale_reset_limits(subplot, false);
-    if (!subplot->scale_valid) seed_limits(subplot, opcodes.grid);
+    if (shows_nothing(subplot)) seed_limits(subplot, opcodes.grid);
 
     if (nin == 0) {
         begin_plot_record(list, opcodes.grid, -1, -1, kShortStyleSize, style, true);

@@ -126,6 +126,14 @@ TEST(GridBuiltins, ViewsOfTheGrids) {
         EXPECT_LE(cv.sp.limit_min[1], c.y0) << c.what;
         EXPECT_GE(cv.sp.limit_max[1], c.y1) << c.what;
     }
+    // Drawn again: the runtime reset the limits, and scale_valid is still
+    // set from the paint before.
+    Canvas again;
+    again.sp.scale_valid = 1;
+    scale_reset_limits(&again.sp, true);
+    ASSERT_EQ(again.call(kZgridOpcodes, {}), 0);
+    EXPECT_LE(again.sp.limit_min[0], -1.1);
+    EXPECT_GE(again.sp.limit_max[1], 1.1);
     // A subplot that shows something already keeps its limits.
     Canvas cv;
     scale_set_auto_limits(&cv.sp, 5, 6, 5, 6, 0, 1);
