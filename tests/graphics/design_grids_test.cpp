@@ -269,7 +269,9 @@ TEST(SPlaneGrid, FarRaysAreCutOnTheirLine) {
     ASSERT_EQ(l.x.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_LT(std::fabs(l.y[i]), 1e-8) << i;
-        if (i != 1) EXPECT_NEAR(l.y[i] / l.x[i], (i == 0 ? 1 : -1) * -std::sqrt(3.0), 1e-6);
+        if (i != 1) {
+            EXPECT_NEAR(l.y[i] / l.x[i], (i == 0 ? 1 : -1) * -std::sqrt(3.0), 1e-6);
+        }
     }
 }
 
@@ -337,7 +339,9 @@ TEST(NicholsChart, ContourPointsHaveTheirClosedLoopGain) {
                 const cplx g = nichols_gain(l.x[i], l.y[i]);
                 EXPECT_NEAR(std::abs(g / (1.0 + g)), m, 1e-9 * m)
                     << "M " << m << ", line " << k << ", point " << i;
-                if (k % 3 != 0) EXPECT_NEAR(l.x[i], c.lines[k - 1].x[i] - 2 * M_PI, 1e-9);
+                if (k % 3 != 0) {
+                    EXPECT_NEAR(l.x[i], c.lines[k - 1].x[i] - 2 * M_PI, 1e-9);
+                }
             }
         }
     }
@@ -380,7 +384,9 @@ TEST(NicholsChart, PeriodsAreBounded) {
         Capture c(&s);
         draw_nichols_contour(&s, grid_style(), 2, &c.ops, &c);
         EXPECT_LE(c.lines.size(), 2 * v.periods) << v.x0 << " " << v.x1;
-        if (v.exact) EXPECT_EQ(c.lines.size(), 2 * v.periods) << v.x0 << " " << v.x1;
+        if (v.exact) {
+            EXPECT_EQ(c.lines.size(), 2 * v.periods) << v.x0 << " " << v.x1;
+        }
         for (const Line& l : c.lines)
             for (size_t i = 0; i < l.x.size(); ++i)
                 EXPECT_TRUE(std::isfinite(l.x[i]) && std::isfinite(l.y[i]));
@@ -469,7 +475,9 @@ TEST(GridRecords, LevelsLengthsAndStyles) {
         ASSERT_EQ(cap.circles.size(), c.circles) << c.what;
         for (const Circle& e : cap.circles)
             EXPECT_EQ(e.colour, red) << c.what;
-        if (c.opcode == kOpSgridLines && c.circles == 1) EXPECT_NEAR(cap.circles[0].rx, 2, 1e-12);
+        if (c.opcode == kOpSgridLines && c.circles == 1) {
+            EXPECT_NEAR(cap.circles[0].rx, 2, 1e-12);
+        }
     }
 }
 
