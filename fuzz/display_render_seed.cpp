@@ -3,8 +3,9 @@
 // with every record the renderer reads itself (images and colour cells
 // included), over a subplot laid out at 640 x 480, a title-only one, a 3-D
 // one, ones with grids, a scale overview, a polar frame and a dragged
-// legend, text boxes over a plot and in a stack of controls that scrolls,
-// and a 3-D scene of lines, texts and polygon sets under lights.
+// legend, the control-design grids, text boxes over a plot and in a stack
+// of controls that scrolls, and a 3-D scene of lines, texts and polygon
+// sets under lights.
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -178,6 +179,22 @@ int main(int argc, char** argv) {
     moved.legend_pos[1] = 200;
     moved.options |= 0xc00000;
 
+    // The control-design grids and their single lines, then records shorter
+    // than their payload, at the basic and the full grid level; the full
+    // level over a Nichols view of two periods.
+    List design;
+    design.record(77, {0});
+    for (int32_t op : {49, 50, 51, 52})
+        design.styled(op, {});
+    design.styled(53, {1}).styled(54, {0.5}).styled(54, {0}).styled(55, {2}).styled(56, {0.7});
+    for (int32_t op : {49, 53, 56})
+        design.record(op, {0, 0, 0});
+    SubplotRecord basic_grid = s;
+    basic_grid.options = (basic_grid.options & ~0x70000u) | 0x20000u;
+    SubplotRecord full_grid = s;
+    full_grid.options = (full_grid.options & ~0x70000u) | 0x40000u;
+    scale_set_limits(&full_grid, -12, 1, 0.1, 5);
+
     // Texts, formulas, a text box and tab stops, whole and with counts
     // that run past their records; the math option lays out every text.
     List texts;
@@ -276,6 +293,9 @@ int main(int argc, char** argv) {
     ok = write_seed_file(folder + "/grids", input(grids, 64, 0, settings)) && ok;
     ok = write_seed_file(folder + "/polar_grid", input(polar, 64, 0, settings)) && ok;
     ok = write_seed_file(folder + "/polar_frame", input(polar_frame, 64, 1, settings)) && ok;
+    ok = write_seed_file(folder + "/design_grids", input(basic_grid, 64, 0, design)) && ok;
+    ok = write_seed_file(folder + "/design_grids_full", input(full_grid, 64, 0, design)) && ok;
+    ok = write_seed_file(folder + "/design_grids_bare", input(full_grid, 64, 4, design)) && ok;
     ok = write_seed_file(folder + "/legend_moved", input(moved, 64, 2, settings)) && ok;
     ok = write_seed_file(folder + "/legend_empty_table", input(moved, 64, 4, settings)) && ok;
     ok = write_seed_file(folder + "/texts", input(s, 4095, 0, texts)) && ok;

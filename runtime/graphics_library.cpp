@@ -7,6 +7,7 @@
 #include "engine/builtin.h"
 #include "graphics/commands/area_bars.h"
 #include "graphics/commands/contours.h"
+#include "graphics/commands/design_grids.h"
 #include "graphics/commands/figure_style.h"
 #include "graphics/commands/function_plots.h"
 #include "graphics/commands/images.h"
@@ -246,6 +247,13 @@ int camva(EngineContext* ctx, int nargin, int nargout, const GraphicsTarget& t) 
     return camva_worker(ctx, nargin, nargout, t.subplot);
 }
 
+// The control-design grids start from the figure's grid style.
+template <const GridOpcodes& O>
+int design_grid(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return grid_plot_worker(ctx, O, nargin, t.subplot, t.list,
+                            &t.record->figure_settings.styles[kGridStyle]);
+}
+
 // The response plots; outside any figure (outputs only) there is no draw
 // style and the built-in default serves.
 using RB = ResponseBuiltin;
@@ -330,10 +338,10 @@ const BuiltinRecord kGraphicsLibraryTable[] = {
     {handler_address(not_built), 0, 0, "rlocus", 2, 65, 0, 1},
     {handler_address(not_built), 0, 0, "erlocus", 2, 4, 0, 0},
     {handler_address(not_built), 0, 0, "plotroots", 1, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "zgrid", 0, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "sgrid", 0, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "hgrid", 0, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "ngrid", 0, 65, 0, 0},
+    {handler_address(pattern_p<design_grid<kZgridOpcodes>>), 0, 0, "zgrid", 0, 65, 0, 0},
+    {handler_address(pattern_p<design_grid<kSgridOpcodes>>), 0, 0, "sgrid", 0, 65, 0, 0},
+    {handler_address(pattern_p<design_grid<kHgridOpcodes>>), 0, 0, "hgrid", 0, 65, 0, 0},
+    {handler_address(pattern_p<design_grid<kNgridOpcodes>>), 0, 0, "ngrid", 0, 65, 0, 0},
     {handler_address(builtin_responseset), 0, 0, "responseset", 0, 65, 1, 1},
     {handler_address(pattern_s<scale>), 0, 0, "scale", 0, 3, 0, 2},
     {handler_address(pattern_s<altscale>), 0, 0, "altscale", 1, 1, 0, 0},

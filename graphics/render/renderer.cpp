@@ -12,6 +12,7 @@
 #include "graphics/render/axes.h"
 #include "graphics/render/axes3d.h"
 #include "graphics/render/control_rows.h"
+#include "graphics/render/design_grids.h"
 #include "graphics/render/grids.h"
 #include "graphics/render/images.h"
 #include "graphics/render/legend.h"
@@ -469,6 +470,17 @@ void draw_record(Pass& p, const ListRecord& r) {
         break;
     case kOpLegend:
         if (!p.title_only && (p.s->options & kOptionLegend)) draw_legend_record(p, r);
+        break;
+    case kOpZgrid:
+    case kOpSgrid:
+    case kOpHgrid:
+    case kOpNgrid:
+    case kOpZgridLines:
+    case kOpZgridLines2:
+    case kOpSgridLines:
+    case kOpSgridLines2:
+        if (drawing)
+            draw_design_grid_record(p.s, r, p.settings->styles[kGridStyle], p.ops, p.context);
         break;
     case kOpTextBox:
         if (!p.title_only) draw_text_box(&p.rows, r, p.font_style, p.font_colour);
