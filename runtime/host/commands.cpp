@@ -167,8 +167,7 @@ int mouse(AppRuntime& app, RuntimeHost* host, const std::string& rest) {
 int wheel(AppRuntime& app, RuntimeHost* host, const std::string& rest) {
     const std::vector<std::string> args = words_of(rest);
     double x, y, notches;
-    bool shift;
-    if (args.size() != 3 || !parse_point(args, 0, false, &x, &y, &shift) ||
+    if (args.size() != 3 || !parse_number(args[0], &x) || !parse_number(args[1], &y) ||
         !parse_number(args[2], &notches))
         return kUnknown;
     return mouse_result(app, host, app.wheel(x, y, notches));

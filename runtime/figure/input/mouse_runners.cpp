@@ -716,7 +716,7 @@ int on_mouse_over(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
 
     r->status_shown = 0;
     block->drag_subplot = k;
-    bool owed = false;
+    bool owed = false, drawn = false;
     if (r->hover_subplot >= 0 && r->hover_subplot != k) {
         if (int st = run_mouseout(block_ref, id, false, &owed)) return st;
         block = *block_ref;
@@ -738,11 +738,14 @@ int on_mouse_over(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
         if (st == 0) {
             find_instance_record(id, block)->hover_subplot = k;
             const int32_t over = handler_at(block, id, k, kMouseOverHandler);
-            if (!block->cancel_kept && outputs_need_redraw(block, id, over))
+            if (!block->cancel_kept && outputs_need_redraw(block, id, over)) {
                 st = run_draw_handlers(block_ref, id);
+                drawn = true;
+            }
         }
     }
-    if (owed) st = run_draw_handlers(block_ref, id);
+    // The redraw the mouseout owed, unless the mouseover's served it.
+    if (owed && !drawn) st = run_draw_handlers(block_ref, id);
     block = *block_ref;
     if ((r = find_instance_record(id, block)) == nullptr) return ST_VK_NO_INSTANCE;
     if (st == 0) r->hover_subplot = k;

@@ -37,9 +37,11 @@ double test_clock(void* slot, int, int reset, uintptr_t) {
 // Figure "A" shows the point (1, 1) of element 1 from px, py; "B" the
 // point (3, 3) of element 7; "C" has no draw handler. `handlers` go after
 // A's draw record, `b_handlers` after B's.
-std::string app(const std::string& handlers, const std::string& b_handlers = "") {
+std::string app(const std::string& handlers, const std::string& b_handlers = "",
+                const std::string& top = "") {
     return "variable px, py, n\n"
-           "init (px, py) = start()\n"
+           "init (px, py) = start()\n" +
+           top +
            "figure \"A\"\n"
            "draw show(px, py)\n" +
            handlers +
@@ -104,13 +106,24 @@ struct Mouse : Handlers {
         g_log.clear();
     }
 
-    void paint() {
+    // The window's paint: the lines of its transcript that start with
+    // `prefix`.
+    std::vector<std::string> paint(const std::string& prefix = "-", bool rectangle = true) {
         DrawingRecorder recorder;
+        if (!rectangle) recorder.ops().draw_rectangle = nullptr;
         block->callbacks.drawing_ops = &recorder.ops();
         block->callbacks.drawing_context = recorder.context();
         render_figure(&block, id, true);
         block->callbacks.drawing_ops = nullptr;
         block->callbacks.drawing_context = nullptr;
+        std::vector<std::string> lines;
+        const std::string& t = recorder.transcript();
+        for (size_t from = 0, end; from < t.size(); from = end + 1) {
+            end = t.find('\n', from);
+            if (t.compare(from, prefix.size(), prefix) == 0)
+                lines.push_back(t.substr(from, end - from));
+        }
+        return lines;
     }
 
     InstanceRecord* rec() { return find_instance_record(id, block); }
@@ -382,6 +395,61 @@ TEST(MouseRunners, MovesCloserThanTheMouseIntervalAreLeftOut) {
     EXPECT_EQ(m.drag(m.at_x(0, 3), m.at_y(0, 3)), 10202);
     EXPECT_EQ(m.block->drag_subplot, 0);
     EXPECT_EQ(m.value("px"), "2");
+}
+
+TEST(MouseRunners, AFailingIdleHandlerEndsThePress) {
+    Mouse m;
+    m.load(app(kDrag, "", "idle n = note(46, undefined_thing)\n"));
+    ASSERT_EQ(m.down(m.at_x(0, 1), m.at_y(0, 1)), 0);
+    EXPECT_TRUE(m.press_bits(0));
+    EXPECT_NE(m.drag(m.at_x(0, 2), m.at_y(0, 2)), 0);
+    EXPECT_NE(m.errors.find("in idle handler"), std::string::npos) << m.errors;
+    EXPECT_FALSE(m.press_bits(0));
+    EXPECT_EQ(m.block->drag_subplot, -1);
+    EXPECT_EQ(m.count(32), 1) << "mousedrag ran at the press only";
+}
+
+// The zoom box the runner state describes, over the drag subplot and the
+// subplots that follow it.
+TEST(MouseRunners, TheZoomBoxIsPainted) {
+    Mouse m;
+    m.load(app(""), true);
+    const auto n = [](double v) { return transcript_number(v); };
+    const double shift = m.sub(1).plot_rect[0] - m.sub(0).plot_rect[0];
+    const double top = m.sub(0).plot_rect[2], bottom = m.sub(0).plot_rect[3];
+    struct Case {
+        double y0, y1; // both 0: along x alone
+        uint32_t mask;
+        std::vector<std::string> rects;
+    } const cases[] = {
+        {100, 120, 0, {"rect 100 100 150 120"}},
+        {100,
+         120,
+         0x2,
+         {"rect 100 100 150 120", "rect " + n(100 + shift) + " 100 " + n(150 + shift) + " 120"}},
+        {0, 0, 0, {"rect 100 " + n(top) + " 150 " + n(bottom)}},
+    };
+    for (const Case& c : cases) {
+        m.block->drag_subplot = 0;
+        m.block->zoom_mask = c.mask;
+        m.block->drag_start[0] = 100;
+        m.block->drag_start[1] = c.y0;
+        m.block->drag_current[0] = 150;
+        m.block->drag_current[1] = c.y1;
+        m.block->zoom_box_shown = 1;
+        EXPECT_EQ(m.paint("rect"), c.rects);
+        EXPECT_EQ(m.block->zoom_box_shown, 0);
+        EXPECT_TRUE(m.paint("rect").empty()) << "shown once";
+    }
+    // Without the rectangle slot: a dashed outline.
+    m.block->zoom_mask = 0;
+    m.block->drag_start[1] = 100;
+    m.block->drag_current[1] = 120;
+    m.block->zoom_box_shown = 1;
+    const std::vector<std::string> lines = m.paint("polyline 5", false);
+    const std::string dashed = "polyline 5 {0 - 0 00 00 #000000ff #000000ff #000000ff #ffffffff} "
+                               "100,100 150,100 150,120 100,120 100,100";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), dashed), 1);
 }
 
 TEST(MouseRunners, TheContextMenuKeepsTheMode) {
