@@ -623,7 +623,6 @@ int on_mouse_up(InstanceBlockHeader** block_ref, int32_t id, bool shift) {
         end_press(block, id);
         return 0;
     }
-    set_press_bits(block, id, k, false);
     block->drag_subplot = -1;
 
     int st = 0;
@@ -655,6 +654,7 @@ int on_mouse_up(InstanceBlockHeader** block_ref, int32_t id, bool shift) {
         mark(block, id, REPAINT);
         return st;
     }
+    set_press_bits(block, id, k, false);
     if (kind == 5)
         st = select_release(block_ref, id, k, shift);
     else if (is_manipulation(kind) || kind == 17)
