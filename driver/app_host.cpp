@@ -78,6 +78,10 @@ void AppHost::print(const char* text, size_t length) {
     std::fwrite(text, 1, length, stdout);
 }
 
+void AppHost::status(const char* text) {
+    std::printf("status: %s\n", text);
+}
+
 bool AppHost::dialog(const char* title, int title_length, const char* prompt, int prompt_length,
                      char* text, int capacity, int* length, bool, bool) {
     std::string shown = "dialog [" + std::string(title, size_t(title_length)) + "] " +

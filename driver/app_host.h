@@ -3,8 +3,8 @@
 // process's standard output and error, whose commands print on standard
 // output, which serves library sources and function files from its
 // folders, reads a monotonic clock and takes SIGINT as cancel test and
-// break poll. Dialogs are shown on standard output and answered from the
-// answers the script queued (`dialog TEXT`).
+// break poll. Status-line texts are printed as "status: TEXT" lines. Dialogs are shown on standard
+// output and answered from the answers the script queued (`dialog TEXT`).
 #pragma once
 
 #include <cstdint>
@@ -44,6 +44,8 @@ public:
 
 private:
     void print(const char* text, size_t length) override;
+    // "status: TEXT" on standard output.
+    void status(const char* text) override;
     // Shows the dialog on standard output and answers from the queue; an
     // empty queue cancels.
     bool dialog(const char* title, int title_length, const char* prompt, int prompt_length,

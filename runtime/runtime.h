@@ -46,6 +46,8 @@ public:
                         char* text, int capacity, int* length, bool edit, bool ok_default);
     // The progress display of a long handler.
     virtual void progress(int flag, double seconds, double fraction);
+    // A text for the status line (a handler's _msg, the mouse's help).
+    virtual void status(const char* text);
 
 protected:
     ~RuntimeHost() = default;
@@ -155,6 +157,17 @@ public:
     // through the block's table and named in *repainted ("repaint ID"
     // lines). A fixed clock advances 0.02 s a tick.
     int timer(int ticks, std::string* repainted);
+    // The mouse in the current figure as the window's view passes it: a
+    // press captures the mouse when it returns 0, and while captured the
+    // moves go to the drag runner and the release ends the capture;
+    // otherwise a move is a hover. The wheel turns `notches` away from the
+    // user. The runner's result (0; 10200 to 10202 and 402 are no
+    // failures); the caller processes the flags.
+    enum class MouseAction { down, move, up, double_click, context };
+    int mouse(MouseAction action, double x, double y, bool shift);
+    int wheel(double x, double y, double notches);
+    // The cursor code (0 to 24) the view would show at (x, y).
+    int cursor(double x, double y, bool shift);
     // Closes the current instance as the window's close does; the last
     // loaded of those left becomes current. The terminate handlers' status.
     int close();

@@ -691,6 +691,24 @@ void draw_rect_outline(double x0, double x1, double y0, double y1, const Drawing
     if (ops->unclip) ops->unclip(context);
 }
 
+void draw_zoom_box(double x0, double y0, double x1, double y1, const DrawingOps* ops,
+                   void* context) {
+    if (ops == nullptr) return;
+    if (ops->draw_rectangle != nullptr) {
+        ops->draw_rectangle(x0, y0, x1, y1, context);
+        return;
+    }
+    if (ops->draw_polyline == nullptr) return;
+    PlotStyle dashed;
+    init_plot_style(&dashed);
+    dashed.line_style = '-';
+    dashed.flags = 0;
+    dashed.line_color = 0xff000000;
+    const double x[5] = {x0, x1, x1, x0, x0};
+    const double y[5] = {y0, y0, y1, y1, y0};
+    ops->draw_polyline(x, y, 5, &dashed, context);
+}
+
 int64_t math_option_scratch_need(const double* list, int32_t length) {
     // The whole list's longest text bounds every section's.
     return list == nullptr ? 0 : math_text_need(list, length, -1);

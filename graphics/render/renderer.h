@@ -49,6 +49,12 @@ void relayout_subplot(SubplotRecord* s, const FigureSettings* settings, const Dr
 void draw_rect_outline(double x0, double x1, double y0, double y1, const DrawingOps* ops,
                        const PlotStyle& style, void* context);
 
+// The box (or interval) of a zoom in progress from corner (x0, y0) to
+// (x1, y1): the table's draw_rectangle, else a dashed black outline;
+// never clipped.
+void draw_zoom_box(double x0, double y0, double x1, double y1, const DrawingOps* ops,
+                   void* context);
+
 // The most scratch, in doubles, that any record of the list needs, so
 // that a painter can lend enough before it paints.
 int64_t display_list_scratch_need(const double* list, int32_t length);

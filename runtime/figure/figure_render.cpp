@@ -126,6 +126,25 @@ int paint_subplots(InstanceBlockHeader* block, int32_t id, bool background, bool
     return result;
 }
 
+// The zoom box of a press over subplot i: the box the mouse spans in the
+// drag subplot, moved by the offset between the two plot rectangles. An
+// interval along x alone (both y 0) spans i's plot rectangle.
+void paint_zoom_box(const InstanceBlockHeader* block, const InstanceRecord* r, int32_t i,
+                    const DrawingOps* ops, void* context) {
+    const int32_t d = block->drag_subplot;
+    const int32_t count = subplot_grid_count(r);
+    if (!block->zoom_box_shown || d < 0 || d >= count || i < 0 || i >= count) return;
+    if (i != d && ((block->zoom_mask >> i) & 1) == 0) return;
+    const double* from = r->subplots[d].plot_rect;
+    const double* to = r->subplots[i].plot_rect;
+    const double sx = to[0] - from[0], sy = to[2] - from[2];
+    const double* a = block->drag_start;
+    const double* b = block->drag_current;
+    const bool x_only = a[1] == 0 && b[1] == 0;
+    draw_zoom_box(a[0] + sx, x_only ? to[2] : a[1] + sy, b[0] + sx, x_only ? to[3] : b[1] + sy, ops,
+                  context);
+}
+
 } // namespace
 
 bool render_subplot(InstanceBlockHeader* block, int32_t id, int32_t* position,
@@ -154,7 +173,9 @@ bool render_subplot(InstanceBlockHeader* block, int32_t id, int32_t* position,
     in.edit = EditState{r->edit_subplot, r->edit_record, r->edit_start, r->edit_end};
     in.ops = ops;
     in.context = context;
-    return render_display_list(in, position, status);
+    const bool more = render_display_list(in, position, status);
+    paint_zoom_box(block, r, int32_t(k), ops, context);
+    return more;
 }
 
 namespace {

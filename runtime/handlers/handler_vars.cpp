@@ -10,6 +10,7 @@
 
 #include "engine/builtin.h"
 #include "engine/runtime_face.h"
+#include "graphics/render/hit_test.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/variable_names.h"
 #include "runtime/block/variable_store.h"
@@ -22,24 +23,6 @@ namespace {
 
 constexpr int32_t kLastSpecialCode = 108;
 constexpr int32_t kStoredXdata = 38;
-
-enum ValidBits : uint32_t {
-    V_X = 0x1,
-    V_X0 = 0x2,
-    V_X1 = 0x4,
-    V_Y = 0x8,
-    V_Y0 = 0x10,
-    V_Y1 = 0x20,
-    V_Z0 = 0x40,
-    V_Z1 = 0x80,
-    V_Q0 = 0x100,
-    V_Q1 = 0x200,
-    V_MODIFIER = 0x400,
-    V_ID = 0x800,
-    V_NUMBER = 0x1000,
-    V_POINT = 0x2000,
-    V_DELTA = 0x4000,
-};
 
 struct Caller {
     InstanceBlockHeader* block = nullptr;
@@ -265,8 +248,8 @@ int handler_variable(int32_t code, InstanceBlockHeader* block, int32_t instance,
     const auto has = [&e](uint32_t bits) { return (e.valid & bits) == bits; };
     const double xs[3] = {e.x, e.x0, e.x1};
     const double ys[3] = {e.y, e.y0, e.y1};
-    const uint32_t x_bits[3] = {V_X, V_X0, V_X1};
-    const uint32_t y_bits[3] = {V_Y, V_Y0, V_Y1};
+    const uint32_t x_bits[3] = {kHitValidX, kHitValidX0, kHitValidX1};
+    const uint32_t y_bits[3] = {kHitValidY, kHitValidY0, kHitValidY1};
     if (code >= 2 && code <= 4) {
         const int k = code - 2;
         if (!has(x_bits[k] | y_bits[k])) return push_empty(ctx);
@@ -287,46 +270,46 @@ int handler_variable(int32_t code, InstanceBlockHeader* block, int32_t instance,
     case 17:
     case 18: {
         const bool end = code == 18;
-        if (!has(end ? V_X1 : V_X0)) return push_empty(ctx);
+        if (!has(end ? kHitValidX1 : kHitValidX0)) return push_empty(ctx);
         const double p[3] = {end ? e.x1 : e.x0, end ? e.y1 : e.y0, end ? e.z1 : e.z0};
         int32_t n = 1;
-        if (has(end ? V_Y1 : V_Y0)) n = has(end ? V_Z1 : V_Z0) ? 3 : 2;
+        if (has(end ? kHitValidY1 : kHitValidY0)) n = has(end ? kHitValidZ1 : kHitValidZ0) ? 3 : 2;
         return push_column(ctx, p, n);
     }
     case 19:
-        return has(V_X | V_X1) ? push_real(ctx, e.x1 / e.x) : push_empty(ctx);
+        return has(kHitValidX | kHitValidX1) ? push_real(ctx, e.x1 / e.x) : push_empty(ctx);
     case 20:
-        return has(V_Y | V_Y1) ? push_real(ctx, e.y1 / e.y) : push_empty(ctx);
+        return has(kHitValidY | kHitValidY1) ? push_real(ctx, e.y1 / e.y) : push_empty(ctx);
     case 21:
-        if (!has(V_X | V_X1 | V_Y | V_Y1)) return push_empty(ctx);
+        if (!has(kHitValidX | kHitValidX1 | kHitValidY | kHitValidY1)) return push_empty(ctx);
         return push_quotient(ctx, e.x, e.y, e.x1, e.y1);
     case 22:
-        if (has(V_DELTA)) return push_real(ctx, e.dx);
-        return has(V_X | V_X1) ? push_real(ctx, e.x1 - e.x) : push_empty(ctx);
+        if (has(kHitValidOffset)) return push_real(ctx, e.dx);
+        return has(kHitValidX | kHitValidX1) ? push_real(ctx, e.x1 - e.x) : push_empty(ctx);
     case 23:
-        if (has(V_DELTA)) return push_real(ctx, e.dy);
-        return has(V_Y | V_Y1) ? push_real(ctx, e.y1 - e.y) : push_empty(ctx);
+        if (has(kHitValidOffset)) return push_real(ctx, e.dy);
+        return has(kHitValidY | kHitValidY1) ? push_real(ctx, e.y1 - e.y) : push_empty(ctx);
     case 24:
-        if (has(V_DELTA)) return push_number(ctx, e.dx, e.dy);
-        if (!has(V_X | V_X1 | V_Y | V_Y1)) return push_empty(ctx);
+        if (has(kHitValidOffset)) return push_number(ctx, e.dx, e.dy);
+        if (!has(kHitValidX | kHitValidX1 | kHitValidY | kHitValidY1)) return push_empty(ctx);
         return push_number(ctx, e.x1 - e.x, e.y1 - e.y);
     case 25: {
-        if (!has(V_Q0)) return push_empty(ctx);
+        if (!has(kHitValidQ)) return push_empty(ctx);
         const double q[2] = {e.q0, e.q1};
-        return push_column(ctx, q, has(V_Q1) ? 2 : 1);
+        return push_column(ctx, q, has(kHitValidQPair) ? 2 : 1);
     }
     case 26: {
         const InstanceRecord* r = find_instance_record(instance, block);
         return r ? push_own_variables(block, instance, r) : push_empty_struct(ctx);
     }
     case 27:
-        return push_bool(ctx, has(V_MODIFIER));
+        return push_bool(ctx, has(kHitValidModifier));
     case 29:
-        return has(V_ID) ? push_real(ctx, e.element_id) : push_empty(ctx);
+        return has(kHitValidId) ? push_real(ctx, e.element_id) : push_empty(ctx);
     case 30:
-        return has(V_NUMBER) ? push_real(ctx, e.element_number) : push_empty(ctx);
+        return has(kHitValidNumber) ? push_real(ctx, e.element_number) : push_empty(ctx);
     case 31:
-        return has(V_POINT) ? push_real(ctx, e.point_index) : push_empty(ctx);
+        return has(kHitValidIndex) ? push_real(ctx, e.point_index) : push_empty(ctx);
     case 32:
         return push_subplot_param(block, e.event_subplot, instance, level);
     default:

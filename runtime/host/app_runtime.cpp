@@ -20,6 +20,8 @@ bool RuntimeHost::dialog(const char*, int, const char*, int, char*, int, int*, b
 
 void RuntimeHost::progress(int, double, double) {}
 
+void RuntimeHost::status(const char*) {}
+
 namespace {
 
 bool cancel_requested(void*) {
@@ -94,6 +96,8 @@ AppRuntime::Body::Body(const Options& options) : host(options.host), no_init(opt
     block->callbacks.cancel_context = nullptr;
     block->callbacks.window_op = window_op;
     block->callbacks.window_context = this;
+    block->callbacks.status_message = show_status;
+    block->callbacks.status_context = this;
     install_time_callbacks(block, options.engine_clock, reinterpret_cast<uint8_t*>(engine_origins),
                            options.header_clock, reinterpret_cast<uint8_t*>(header_origins));
     if (options.engine_clock != nullptr) options.engine_clock(engine_origins + 1, 0, 1, 0);
@@ -117,6 +121,11 @@ bool AppRuntime::Body::dialog(const char* title, int title_length, const char* p
 
 void AppRuntime::Body::progress(int flag, double seconds, double fraction) {
     if (host != nullptr) host->progress(flag, seconds, fraction);
+}
+
+void AppRuntime::Body::show_status(InstanceBlockHeader*, int32_t, const char* text, void* context) {
+    const Body* body = static_cast<const Body*>(context);
+    if (body->host != nullptr) body->host->status(text);
 }
 
 AppRuntime::AppRuntime(const Options& options) : body_(new Body(options)) {}

@@ -118,6 +118,69 @@ int pick(AppRuntime& app, RuntimeHost* host, const std::string& rest) {
     return st;
 }
 
+// A finite number.
+bool parse_number(const std::string& word, double* v) {
+    char* end = nullptr;
+    *v = std::strtod(word.c_str(), &end);
+    return !word.empty() && *end == 0 && std::isfinite(*v);
+}
+
+// X Y and an optional "shift" from args[from] on.
+bool parse_point(const std::vector<std::string>& args, size_t from, bool shift_allowed, double* x,
+                 double* y, bool* shift) {
+    *shift = args.size() == from + 3 && args[from + 2] == "shift";
+    if (args.size() != from + 2 && !(shift_allowed && *shift)) return false;
+    return parse_number(args[from], x) && parse_number(args[from + 1], y);
+}
+
+// A runner's result: printed unless 0; the press's own answers (nothing to
+// do, editing, too early) and a cancel are no failures. The flags follow.
+int mouse_result(AppRuntime& app, RuntimeHost* host, int st) {
+    if (st == 0) return app.process_flags();
+    print(host, "mouse: " + std::to_string(st) + "\n");
+    const bool answer = st == ST_CANCELLED || (st >= 10200 && st <= 10202);
+    return answer ? app.process_flags() : st;
+}
+
+int mouse(AppRuntime& app, RuntimeHost* host, const std::string& rest) {
+    using Action = AppRuntime::MouseAction;
+    static const struct {
+        const char* name;
+        Action action;
+        bool shift;
+    } kActions[] = {{"down", Action::down, true},
+                    {"move", Action::move, true},
+                    {"up", Action::up, true},
+                    {"double", Action::double_click, true},
+                    {"context", Action::context, false}};
+    const std::vector<std::string> args = words_of(rest);
+    for (const auto& a : kActions) {
+        if (args.empty() || args[0] != a.name) continue;
+        double x, y;
+        bool shift;
+        if (!parse_point(args, 1, a.shift, &x, &y, &shift)) return kUnknown;
+        return mouse_result(app, host, app.mouse(a.action, x, y, shift));
+    }
+    return kUnknown;
+}
+
+int wheel(AppRuntime& app, RuntimeHost* host, const std::string& rest) {
+    const std::vector<std::string> args = words_of(rest);
+    double x, y, notches;
+    if (args.size() != 3 || !parse_number(args[0], &x) || !parse_number(args[1], &y) ||
+        !parse_number(args[2], &notches))
+        return kUnknown;
+    return mouse_result(app, host, app.wheel(x, y, notches));
+}
+
+int cursor(AppRuntime& app, RuntimeHost* host, const std::string& rest) {
+    double x, y;
+    bool shift;
+    if (!parse_point(words_of(rest), 0, true, &x, &y, &shift)) return kUnknown;
+    print(host, "cursor " + std::to_string(app.cursor(x, y, shift)) + "\n");
+    return 0;
+}
+
 int timer(AppRuntime& app, RuntimeHost* host, const std::string& rest) {
     char* end = nullptr;
     const long ticks = rest.empty() ? 1 : std::strtol(rest.c_str(), &end, 10);
@@ -278,6 +341,13 @@ const Command kCommands[] = {
      "  pick X Y    what a press at (X, Y) would pick, the press left out: none, or\n"
      "              subplot K, each valid handler variable, valid 0xHEX\n",
      pick, false},
+    {"mouse",
+     "  mouse down|move|up|double X Y [shift]   the mouse in the figure as the view\n"
+     "              passes it (a move without a press is a hover); mouse context X Y\n"
+     "              the context menu's selection; a result but 0 as \"mouse: CODE\"\n",
+     mouse, false},
+    {"wheel", "  wheel X Y N the mouse wheel turned N notches away from the user\n", wheel, false},
+    {"cursor", "  cursor X Y [shift]  the cursor code the view would show there\n", cursor, false},
     {"instance", "  instance ID make instance ID the current one (the last loaded at first)\n",
      instance, false},
     {"init", "  init        initialise the current instance (its init handlers)\n", init, true},

@@ -1,11 +1,13 @@
 // The runner's stand-in for a window: the client size the current figure
-// is laid out in, and its repaint through the recording drawing table.
+// is laid out in, its repaint through the recording drawing table, and the
+// mouse as the view hands it to the mouse runners.
 #include "graphics/render/recording_ops.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_search.h"
 #include "runtime/figure/figure_render.h"
 #include "runtime/figure/input/hit_event.h"
+#include "runtime/figure/input/mouse_runners.h"
 #include "runtime/handlers/handler_runners.h"
 #include "runtime/host/runtime_body.h"
 
@@ -121,4 +123,57 @@ int AppRuntime::pick(double x, double y, std::string* text) {
     if (figure_hit_test(b.block, id, k, false, false, x, y, distance, &event))
         *text = hit_event_text(event) + "\n";
     return 0;
+}
+
+int AppRuntime::mouse(MouseAction action, double x, double y, bool shift) {
+    Body& b = *body_;
+    const int32_t id = b.instance >= 0 ? b.instance : b.block->current_figure;
+    if (int st = follow_client_size(id)) return st;
+    b.follow_engine();
+    int st = 0;
+    switch (action) {
+    case MouseAction::down:
+        st = on_mouse_down(&b.block, id, shift, x, y);
+        b.mouse_captured = st == 0;
+        break;
+    case MouseAction::move:
+        if (!b.mouse_captured) {
+            st = on_mouse_over(&b.block, id, shift, x, y);
+            break;
+        }
+        st = on_mouse_drag(&b.block, id, shift, x, y);
+        // Too early keeps the capture; anything else but 0 ends the press.
+        b.mouse_captured = st == 0 || st == kMouseTooEarly;
+        break;
+    case MouseAction::up:
+        st = on_mouse_up(&b.block, id, shift);
+        b.mouse_captured = false;
+        break;
+    case MouseAction::double_click:
+        st = on_mouse_double_click(&b.block, id, shift, x, y);
+        break;
+    case MouseAction::context:
+        select_for_context_menu(x, y, &b.block, id);
+        break;
+    }
+    b.follow_engine();
+    return st;
+}
+
+int AppRuntime::wheel(double x, double y, double notches) {
+    Body& b = *body_;
+    const int32_t id = b.instance >= 0 ? b.instance : b.block->current_figure;
+    if (int st = follow_client_size(id)) return st;
+    b.follow_engine();
+    const int st = on_mouse_scroll(&b.block, id, false, x, y, 0.0, -notches);
+    b.follow_engine();
+    return st;
+}
+
+int AppRuntime::cursor(double x, double y, bool shift) {
+    Body& b = *body_;
+    const int32_t id = b.instance >= 0 ? b.instance : b.block->current_figure;
+    if (follow_client_size(id) != 0) return 0;
+    b.follow_engine();
+    return query_cursor_kind(&b.block, id, shift, x, y);
 }

@@ -40,6 +40,8 @@ struct AppRuntime::Body : AppWrapper, private EngineGrower {
     bool dialog(const char* title, int title_length, const char* prompt, int prompt_length,
                 char* text, int capacity, int* length, bool edit, bool ok_default) override;
     void progress(int flag, double seconds, double fraction) override;
+    static void show_status(InstanceBlockHeader* block, int32_t id, const char* text,
+                            void* context);
 
     RuntimeHost* host;
     HostKit kit;
@@ -57,6 +59,8 @@ struct AppRuntime::Body : AppWrapper, private EngineGrower {
     double clock_seconds = 0;
     double client_width = 640;
     double client_height = 480;
+    // A press returned 0: the view has the mouse until the release.
+    bool mouse_captured = false;
     bool quitting = false;
     int quit_status = 0;
 

@@ -60,9 +60,9 @@ struct BlockHost {
     }
 
     // A block of `bytes` bytes with the recording hook registered, after
-    // `table` and `extra` when they are given.
+    // `table`, `extra` and `more` when they are given.
     int start(size_t bytes, const BuiltinRecord* table = nullptr,
-              const BuiltinRecord* extra = nullptr) {
+              const BuiltinRecord* extra = nullptr, const BuiltinRecord* more = nullptr) {
         allocated = (bytes + 15) & ~size_t(15);
         void* memory = std::aligned_alloc(16, allocated);
         std::memset(memory, 0xA5, allocated);
@@ -75,9 +75,10 @@ struct BlockHost {
         hooks[0].selector = reinterpret_cast<uintptr_t>(this);
         std::strcpy(hooks[0].name, "+write");
         hooks[0].min_in = NEWLINE_LF;
-        const BuiltinRecord* tables[3] = {};
+        const BuiltinRecord* tables[4] = {};
         int n = 0;
-        for (const BuiltinRecord* t : {table, extra, static_cast<const BuiltinRecord*>(hooks)})
+        for (const BuiltinRecord* t :
+             {table, extra, more, static_cast<const BuiltinRecord*>(hooks)})
             if (t) tables[n++] = t;
         return register_system_libraries(block_engine(block), tables, n);
     }

@@ -44,9 +44,10 @@ inline const BuiltinRecord kTestTable[] = {
 struct Handlers : BlockHost {
     int32_t id = -1;
 
-    void begin(size_t bytes = 4 << 20) {
+    // `more`: a further table (the graphics builtins for figures).
+    void begin(size_t bytes = 4 << 20, const BuiltinRecord* more = nullptr) {
         g_log.clear();
-        ASSERT_EQ(start(bytes, kRuntimeLibraryTable, kTestTable), 0);
+        ASSERT_EQ(start(bytes, kRuntimeLibraryTable, kTestTable, more), 0);
         EngineContext* ctx = block_engine(block);
         ctx->bom_length_fn = utf8_bom_length;
         ctx->charset_decode_fn = utf8_decode_chars;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "graphics/commands/heap.h"
+#include "graphics/render/drag_track.h"
 #include "graphics/render/hit_test.h"
 #include "graphics/render/recording_ops.h"
 #include "runtime/block/instance_record.h"
@@ -35,7 +37,56 @@ void store(const HitEvent& h, CurrentEvent* e) {
     e->valid = h.valid;
 }
 
+HitEvent load(const CurrentEvent& e) {
+    HitEvent h{};
+    h.subplot = e.event_subplot;
+    h.draw_x = e.draw_x;
+    h.draw_y = e.draw_y;
+    h.x = e.x;
+    h.y = e.y;
+    h.x0 = e.x0;
+    h.y0 = e.y0;
+    h.z0 = e.z0;
+    h.x1 = e.x1;
+    h.y1 = e.y1;
+    h.dx = e.dx;
+    h.dy = e.dy;
+    h.q0 = e.q0;
+    h.q1 = e.q1;
+    h.element_id = e.element_id;
+    h.element_number = e.element_number;
+    h.point_index = e.point_index;
+    h.alt_hit = e.alt_hit;
+    std::memcpy(h.control_rect, e.control_rect, sizeof h.control_rect);
+    h.valid = e.valid;
+    return h;
+}
+
 } // namespace
+
+void figure_track_drag(InstanceBlockHeader* block, int32_t id, int32_t k, bool modifier, double x,
+                       double y, bool* moved_out) {
+    if (moved_out != nullptr) *moved_out = false;
+    InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr || k < 0 || k >= subplot_grid_count(r)) return;
+    uint8_t* heap = block_region(block, 1);
+    int32_t position = 0, length = 0;
+    double* list = nullptr;
+    if (graphics_heap_find_list(heap, id, &position, &length))
+        list = graphics_heap_slots(heap, position);
+    else
+        length = 0;
+    CurrentEvent& e = block->event;
+    HitEvent h = load(e);
+    DragFields f{e.drag_draw_x, e.drag_draw_y, e.z1, false, false};
+    track_drag(list, length, k, &r->subplots[k], modifier, &h, x, y, &f);
+    store(h, &e);
+    e.drag_draw_x = f.draw_x;
+    e.drag_draw_y = f.draw_y;
+    e.z1 = f.z1;
+    if (moved_out != nullptr) *moved_out = f.moved_out;
+    if (f.display_changed) r->flags |= DISPLAY_CHANGED;
+}
 
 bool figure_hit_test(InstanceBlockHeader* block, int32_t id, int32_t k, bool modifier, bool press,
                      double x, double y, double pick, CurrentEvent* event) {

@@ -18,6 +18,14 @@
 bool figure_hit_test(InstanceBlockHeader* block, int32_t id, int32_t k, bool modifier, bool press,
                      double x, double y, double pick, CurrentEvent* event);
 
+// One drag step of the element picked at the press: the header's event
+// follows the mouse at (x, y) in subplot k (the dragged point in
+// drag_draw_x, drag_draw_y and z1); *moved_out, when given, tells whether
+// the mouse had to be moved onto the plot rectangle. A control whose look
+// changed marks the instance changed.
+void figure_track_drag(InstanceBlockHeader* block, int32_t id, int32_t k, bool modifier, double x,
+                       double y, bool* moved_out);
+
 // The subplot of the instance's grid under (x, y): its plot rectangle (the
 // outer one when `outer`), the last subplot first; -1 none.
 int32_t figure_subplot_at(InstanceBlockHeader* block, int32_t id, double x, double y, bool outer);

@@ -1,39 +1,869 @@
+// The mouse runners. A press in progress is drag_subplot >= 0 with
+// drag_kind != 0; every path that ends one goes through end_press, which
+// also takes the press bit off the subplot's limit states, so that a
+// failing handler cannot leave the limits frozen. Handler calls may move
+// the block: records are found again after each.
 #include "runtime/figure/input/mouse_runners.h"
 
 #include "engine/engine.h"
+#include "graphics/render/hit_test.h"
+#include "graphics/render/scales.h"
+#include "graphics/render/zoom.h"
+#include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/record_kinds.h"
+#include "runtime/block/record_search.h"
+#include "runtime/block/variable_store.h"
+#include "runtime/figure/figure_entries.h"
 #include "runtime/figure/figure_layout.h"
+#include "runtime/figure/input/hit_event.h"
+#include "runtime/figure/input/manipulations.h"
+#include "runtime/figure/input/select_moves.h"
+#include "runtime/figure/input/text_field_edit.h"
+#include "runtime/figure/layout_variables.h"
+#include "runtime/handlers/handler_call.h"
+#include "runtime/handlers/handler_runners.h"
+#include "runtime/runners.h"
 
-// Stand-ins until the runners exist.
-int on_mouse_down(InstanceBlockHeader**, int32_t, bool, double, double) {
-    return ST_NOT_SUPPORTED;
+namespace {
+
+constexpr int kNothingToDo = kMouseNothingToDo;
+constexpr int kTooEarly = kMouseTooEarly;
+
+// While a press's handlers run the limits count as fixed, so that the
+// redraws between them keep the view.
+constexpr int32_t kPressLimitBit = 0x40;
+
+constexpr uint32_t kEqualAspect = 0x40;
+constexpr uint32_t kOneToOne = 0x200;
+
+// The event fields a drag into another subplot keeps: the dragged
+// element's x, y, x0, y0, id, nb and ix.
+constexpr uint32_t kDragCarried = kHitValidX | kHitValidY | kHitValidX0 | kHitValidY0 |
+                                  kHitValidId | kHitValidNumber | kHitValidIndex;
+
+// The status texts of the action kinds, and the one of the overview.
+const char* const kZoomText = "Zoom (hold down the Shift key to zoom out)";
+const char* const kZoomXText = "Zoom along x axis (hold down the Shift key to zoom out)";
+const char* const kDragText = "Drag (hold down the Shift key to drag along x axis)";
+const char* const kSelectText = "Select (hold down the Shift key for multiple selection)";
+const char* const kOverviewText = "Drag or resize the scale overview rectangle";
+
+// The third of the host's clock origins is the mouse's.
+constexpr int32_t kMouseOriginOffset = 16;
+
+struct MouseHandler {
+    FigureHandler slot;
+    int32_t kind;
+    const char* name;
+};
+
+constexpr MouseHandler kMouseDown{kMouseDownHandler, kMouseDownKind, "mousedown"};
+constexpr MouseHandler kMouseDrag{kMouseDragHandler, kMouseDragKind, "mousedrag"};
+constexpr MouseHandler kMouseDragCont{kMouseDragContHandler, kMouseDragContKind, "mousedragcont"};
+constexpr MouseHandler kMouseUp{kMouseUpHandler, kMouseUpKind, "mouseup"};
+constexpr MouseHandler kMouseDoubleClick{kMouseDoubleClickHandler, kMouseDoubleClickKind,
+                                         "mousedoubleclick"};
+constexpr MouseHandler kMouseOver{kMouseOverHandler, kMouseOverKind, "mouseover"};
+constexpr MouseHandler kMouseOut{kMouseOutHandler, kMouseOutKind, "mouseout"};
+constexpr MouseHandler kMouseScroll{kMouseScrollHandler, kMouseScrollKind, "mousescroll"};
+constexpr MouseHandler kDragIn{kDragInHandler, kDragInKind, "dragin"};
+constexpr MouseHandler kDragOut{kDragOutHandler, kDragOutKind, "dragout"};
+
+SubplotRecord* subplot_of(InstanceBlockHeader* block, int32_t id, int32_t k) {
+    InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr || k < 0 || k >= subplot_grid_count(r)) return nullptr;
+    return &r->subplots[k];
 }
-int on_mouse_drag(InstanceBlockHeader**, int32_t, bool, double, double) {
-    return ST_NOT_SUPPORTED;
+
+int32_t handler_at(InstanceBlockHeader* block, int32_t id, int32_t k, FigureHandler slot) {
+    const SubplotRecord* s = subplot_of(block, id, k);
+    return s == nullptr ? -2 : s->handler_pos[slot];
 }
-int on_mouse_up(InstanceBlockHeader**, int32_t, bool) {
-    return ST_NOT_SUPPORTED;
+
+void mark(InstanceBlockHeader* block, int32_t id, uint32_t bits) {
+    if (uint32_t* flags = instance_flags(id, block)) *flags |= bits;
 }
-int on_mouse_double_click(InstanceBlockHeader**, int32_t, bool, double, double) {
-    return ST_NOT_SUPPORTED;
+
+double pick_distance(const InstanceBlockHeader* block) {
+    const DrawingOps* ops = block->callbacks.drawing_ops;
+    return (ops != nullptr ? ops : &kNullDrawingOps)->pick_distance;
 }
-int on_mouse_over(InstanceBlockHeader**, int32_t, bool, double, double) {
-    return ST_NOT_SUPPORTED;
+
+void send_status(InstanceBlockHeader* block, int32_t id, const char* text) {
+    const HostCallbacks& cb = block->callbacks;
+    if (cb.status_message != nullptr) cb.status_message(block, id, text, cb.status_context);
 }
-int on_mouse_scroll(InstanceBlockHeader**, int32_t, bool, double, double, double, double) {
-    return ST_NOT_SUPPORTED;
+
+void set_press_bits(InstanceBlockHeader* block, int32_t id, int32_t k, bool on) {
+    SubplotRecord* s = subplot_of(block, id, k);
+    if (s == nullptr) return;
+    for (int32_t& state : s->limit_state)
+        state = on ? state | kPressLimitBit : state & ~kPressLimitBit;
 }
-void select_for_context_menu(double, double, InstanceBlockHeader**, int32_t) {}
-int query_cursor_kind(InstanceBlockHeader**, int32_t, bool, double, double) {
+
+void end_press(InstanceBlockHeader* block, int32_t id) {
+    set_press_bits(block, id, block->drag_subplot, false);
+    block->drag_subplot = -1;
+    block->drag_kind = 0;
+}
+
+void open_undo_step(InstanceBlockHeader* block, int32_t id) {
+    begin_undo_step(block_region(block, 4), id);
+}
+
+void drop_step(InstanceBlockHeader* block, int32_t id) {
+    drop_undo_step(block_region(block, 4), id);
+}
+
+// The mouse-rate limit: true when a move comes before its time.
+bool mouse_too_early(InstanceBlockHeader* block) {
+    const HostCallbacks& c = block->callbacks;
+    if (c.host_clock == nullptr) return false;
+    uint8_t* origin = c.clock_origins != nullptr
+                          ? c.clock_origins + c.clock_offset + kMouseOriginOffset
+                          : nullptr;
+    if (c.host_clock(origin, 0, 0, c.clock_context) < block->mouse_next_time) return true;
+    c.host_clock(origin, 0, 1, c.clock_context);
+    block->mouse_next_time = block->mouse_interval;
+    return false;
+}
+
+int call_mouse_handler(InstanceBlockHeader** block_ref, int32_t id, int32_t k,
+                       const MouseHandler& h) {
+    HandlerCall call;
+    call.block = block_ref;
+    call.instance = id;
+    call.handler_position = handler_at(*block_ref, id, k, h.slot);
+    // mousedrag and mouseup continue the press: they read the level below
+    // the one the press opened.
+    call.previous_level = h.kind == kMouseDragKind || h.kind == kMouseUpKind;
+    call.call_subplot = k;
+    call.kind = h.kind;
+    call.save_subplot = true;
+    call.name = h.name;
+    return call_handler(call);
+}
+
+// The handler positions of subplot k taken again for the picked element:
+// every slot but draw and mouseout (also mouseover when `hover`). *filtered
+// tells whether the mouseover record names an element.
+int resolve_handlers(InstanceBlockHeader* block, int32_t id, int32_t k, int32_t element, bool hover,
+                     bool* filtered) {
+    SubplotRecord* s = subplot_of(block, id, k);
+    if (s == nullptr) return ST_VK_NO_INSTANCE;
+    int32_t positions[kFigureHandlerCount];
+    uint8_t element_flag = 0, outputs = 0;
+    if (int st = find_figure_handlers(s->figure_entry_pos, block, id, element, positions,
+                                      &element_flag, &outputs))
+        return st;
+    for (int32_t slot = kMouseDownHandler; slot < kFigureHandlerCount; ++slot) {
+        if (slot == kMouseOutHandler || (slot == kMouseOverHandler && !hover)) continue;
+        s->handler_pos[slot] = positions[slot];
+    }
+    if (filtered != nullptr) *filtered = element_flag != 0;
     return 0;
 }
-int32_t action_kind_at(int32_t, double, double, int32_t, bool, InstanceBlockHeader*,
-                       SubplotRecord*) {
-    return 1;
+
+// A handler whose outputs are all status-line and exchange variables
+// (codes 38 to 44) needs no redraw.
+bool outputs_need_redraw(InstanceBlockHeader* block, int32_t id, int32_t position) {
+    int32_t header = -1;
+    if (find_instance_header(block, id, &header) != 0 || position < 0) return false;
+    const int64_t at = int64_t(header) + position;
+    if (at + 2 > block->record_fill) return false;
+    const int32_t* w = record_words(block) + at;
+    if (w[1] < 0 || at + 2 + w[1] > block->record_fill) return false;
+    for (int32_t j = 0; j < w[1]; ++j)
+        if (w[2 + j] < 38 || w[2 + j] > 44) return true;
+    return false;
 }
-int run_mouseout(InstanceBlockHeader**, int32_t, bool, bool* need_redraw) {
+
+bool has_figure_entry(InstanceBlockHeader* block, int32_t id) {
+    int32_t p = -1;
+    return find_record(block, id, &p, kFigureKind) == 0;
+}
+
+// The drag handlers of subplot k: mousedrag, and mousedragcont when it is
+// alone or mousedrag cancelled. A failure drops the press's undo step,
+// unless mousedragcont cancelled. Then the redraw.
+int run_drag_handlers(InstanceBlockHeader** block_ref, int32_t id, int32_t k) {
+    const int32_t drag = handler_at(*block_ref, id, k, kMouseDragHandler);
+    const bool cont = handler_at(*block_ref, id, k, kMouseDragContHandler) >= 0;
+    int st = 0;
+    if (drag >= 0) st = call_mouse_handler(block_ref, id, k, kMouseDrag);
+    bool cont_called = false;
+    if (cont && (drag < 0 || st == ST_CANCELLED)) {
+        st = call_mouse_handler(block_ref, id, k, kMouseDragCont);
+        cont_called = true;
+    }
+    if (st != 0 && !(st == ST_CANCELLED && cont_called)) drop_step(*block_ref, id);
+    run_draw_handlers(block_ref, id);
+    return st;
+}
+
+int manipulate_press(InstanceBlockHeader** block_ref, int32_t id, int32_t k, bool shift, double x,
+                     double y) {
+    InstanceBlockHeader* block = *block_ref;
+    const bool script = is_script_figure(block, id);
+    figure_hit_test(block, id, k, shift, true, x, y, pick_distance(block), &block->event);
+    if (script) figure_track_drag(block, id, k, shift, x, y, nullptr);
+    SubplotRecord* s = subplot_of(block, id, k);
+    if (s == nullptr) return ST_VK_NO_INSTANCE;
+    if (!s->scale_valid && block->event.element_id < 0) {
+        if (s->limit_state[1] == 0) {
+            block->drag_subplot = -1;
+            return 0;
+        }
+        return scroll_press(block, id, s, y);
+    }
+    if (block->event.valid & kHitValidLegend) {
+        store_layout_variables(id, block);
+        open_undo_step(block, id);
+        block->move_shown = 0;
+        return 0;
+    }
+    if (int st = resolve_handlers(block, id, k, block->event.element_id, false, nullptr)) return st;
+    const InstanceRecord* r = find_instance_record(id, block);
+    if (r->edit_subplot >= 0) {
+        mark(block, id, DISPLAY_CHANGED);
+        return 0;
+    }
+    set_press_bits(block, id, k, true);
+    if (handler_at(block, id, k, kMouseDownHandler) >= 0) {
+        if (int st = call_mouse_handler(block_ref, id, k, kMouseDown)) return st;
+        run_draw_handlers(block_ref, id);
+        block = *block_ref;
+    }
+    const bool drag = handler_at(block, id, k, kMouseDragHandler) >= 0 ||
+                      handler_at(block, id, k, kMouseDragContHandler) >= 0;
+    if (!drag) {
+        if (handler_at(block, id, k, kMouseUpHandler) < 0) return script ? 0 : kNothingToDo;
+        open_undo_step(block, id);
+        figure_track_drag(block, id, k, shift, x, y, nullptr);
+        return 0;
+    }
+    open_undo_step(block, id);
+    figure_track_drag(block, id, k, shift, x, y, nullptr);
+    if (block->event.valid & kHitValidControlDrag) return 0;
+    return run_drag_handlers(block_ref, id, k);
+}
+
+// The event of subplot j's hit test, but for the dragged element's values.
+CurrentEvent drag_in_event(const CurrentEvent& dragged, const CurrentEvent& scratch) {
+    CurrentEvent e = scratch;
+    e.event_kind = dragged.event_kind;
+    e.drag_draw_x = dragged.drag_draw_x;
+    e.drag_draw_y = dragged.drag_draw_y;
+    e.z1 = dragged.z1;
+    e.key = dragged.key;
+    e.descriptor = dragged.descriptor;
+    e.event_text = dragged.event_text;
+    e.text_size = dragged.text_size;
+    e.x = dragged.x;
+    e.y = dragged.y;
+    e.x0 = dragged.x0;
+    e.y0 = dragged.y0;
+    e.element_id = dragged.element_id;
+    e.element_number = dragged.element_number;
+    e.point_index = dragged.point_index;
+    e.valid = (scratch.valid & ~kDragCarried) | (dragged.valid & kDragCarried);
+    return e;
+}
+
+// The mouse left the drag subplot k: when it is over a subplot j that
+// takes the dragged element, k's dragout and j's dragin run and j becomes
+// the drag subplot. 0 to go on (in *k), else dragout's failure.
+int drag_out_and_in(InstanceBlockHeader** block_ref, int32_t id, int32_t* k, bool shift, double x,
+                    double y) {
+    InstanceBlockHeader* block = *block_ref;
+    const int32_t j = figure_subplot_at(block, id, x, y, false);
+    if (j < 0 || j == *k) return 0;
+    if (resolve_handlers(block, id, j, block->event.element_id, false, nullptr) != 0) return 0;
+    if (handler_at(block, id, j, kDragInHandler) < 0) return 0;
+    CurrentEvent scratch{};
+    if (!figure_hit_test(block, id, j, shift, false, x, y, pick_distance(block), &scratch))
+        return 0;
+    drop_step(block, id);
+    if (int st = call_mouse_handler(block_ref, id, *k, kDragOut)) {
+        run_draw_handlers(block_ref, id);
+        return st;
+    }
+    block = *block_ref;
+    if (block->cancel_kept) {
+        open_undo_step(block, id);
+        return 0;
+    }
+    const CurrentEvent dragged = block->event;
+    block->event = drag_in_event(dragged, scratch);
+    const int st = call_mouse_handler(block_ref, id, j, kDragIn);
+    block = *block_ref;
+    open_undo_step(block, id);
+    if (st != 0) {
+        block->event = dragged;
+        return 0;
+    }
+    // The press bit moves with the press.
+    set_press_bits(block, id, *k, false);
+    set_press_bits(block, id, j, true);
+    block->drag_subplot = j;
+    *k = j;
+    return 0;
+}
+
+int manipulate_drag(InstanceBlockHeader** block_ref, int32_t id, int32_t k, bool shift, double x,
+                    double y) {
+    InstanceBlockHeader* block = *block_ref;
+    SubplotRecord* s = subplot_of(block, id, k);
+    if (s == nullptr) return ST_VK_NO_INSTANCE;
+    if (!s->scale_valid && s->limit_state[1] != 0 && block->event.element_id < 0)
+        return scroll_drag(block, id, s, y);
+    if (block->event.valid & kHitValidLegend) return legend_drag(block, id, s, x, y);
+    if (is_script_figure(block, id)) {
+        figure_track_drag(block, id, k, shift, x, y, nullptr);
+        run_draw_handlers(block_ref, id);
+        block = *block_ref;
+        figure_hit_test(block, id, k, shift, false, x, y, pick_distance(block), &block->event);
+        figure_track_drag(block, id, k, shift, x, y, nullptr);
+        mark(block, id, DISPLAY_CHANGED);
+        return 0;
+    }
+    bool moved_out = false;
+    figure_track_drag(block, id, k, shift, x, y, &moved_out);
+    if (moved_out && handler_at(block, id, k, kDragOutHandler) >= 0) {
+        if (int st = drag_out_and_in(block_ref, id, &k, shift, x, y)) return st;
+        block = *block_ref;
+    }
+    if (block->event.valid & kHitValidControlDrag) {
+        mark(block, id, DISPLAY_CHANGED);
+        return 0;
+    }
+    const int st = run_drag_handlers(block_ref, id, k);
+    if (st == 0) mark(*block_ref, id, DISPLAY_CHANGED);
+    return st;
+}
+
+bool is_manipulation(int32_t kind) {
+    return (kind >= 2 && kind <= 8 && kind != 5) || (kind >= 11 && kind <= 15);
+}
+
+// Whether the Shift key and the kind ask for a zoom out, a drag along x.
+bool reversed(int32_t kind, bool shift) {
+    return kind >= 6 && kind <= 8 ? !shift : shift;
+}
+
+bool zoom_shown(SubplotRecord* s, int32_t kind, bool shift) {
+    if (s->scale_flags & kOneToOne) return false;
+    return zoom_allowed(s, !reversed(kind, shift));
+}
+
+bool zoom_x_shown(SubplotRecord* s, int32_t kind, bool shift) {
+    if (s->scale_flags & (kOneToOne | kEqualAspect)) return false;
+    return zoom_x_allowed(s, !reversed(kind, shift));
+}
+
+// The hover text of a kind in the modes other than 1, or null.
+const char* hover_text(InstanceBlockHeader* block, int32_t id, SubplotRecord* s, int32_t kind,
+                       bool shift, double x, double y) {
+    switch (kind) {
+    case 2:
+    case 6:
+        return zoom_shown(s, kind, shift) ? kZoomText : nullptr;
+    case 3:
+    case 7:
+        return zoom_x_shown(s, kind, shift) ? kZoomXText : nullptr;
+    case 4:
+    case 8:
+        return kDragText;
+    case 5: {
+        int32_t corner_subplot = -1;
+        const InstanceRecord* r = find_instance_record(id, block);
+        const bool corner = r != nullptr && r->free_layout &&
+                            selected_corner_at(block, id, x, y, &corner_subplot) != 0;
+        return corner ? "Resize" : kSelectText;
+    }
+    case 9:
+        return kZoomText;
+    case 10:
+        return "Move closer (hold down the Shift key to move away)";
+    case 11:
+        return "Orbit around target";
+    case 12:
+        return "Pan and tilt camera";
+    case 13:
+        return "Roll camera around view axis";
+    case 14:
+        return "Make camera dolly laterally";
+    case 15:
+        return shift ? "Make camera dolly forward (fixed target)" : "Make camera dolly forward";
+    case 16:
+        return "Drag legend";
+    case 17:
+        return kOverviewText;
+    default:
+        return nullptr;
+    }
+}
+
+// The cursor over a part of the scale-overview rectangle.
+int overview_cursor(int32_t part) {
+    switch (part) {
+    case 1:
+        return 12;
+    case 2:
+        return 13;
+    case 3:
+        return 7;
+    case 4:
+        return 11;
+    case 5:
+        return 16;
+    case 6:
+        return 17;
+    case 8:
+        return 10;
+    case 9:
+        return 14;
+    case 10:
+        return 15;
+    case 12:
+        return 8;
+    case 15:
+        return 6;
+    default:
+        return 1;
+    }
+}
+
+// The cursor of kind 1: what a press would pick.
+int manipulate_cursor(InstanceBlockHeader* block, int32_t id, int32_t k, bool shift, double x,
+                      double y) {
+    const double pick = pick_distance(block);
+    CurrentEvent e{};
+    if (is_script_figure(block, id)) {
+        if (!figure_hit_test(block, id, k, shift, false, x, y, pick, &e)) return 24;
+        if (e.valid & kHitValidLegend) return 6;
+        return e.element_id >= 0 ? 1 : 0;
+    }
+    const SubplotRecord* s = subplot_of(block, id, k);
+    if (s == nullptr) return 0;
+    const int32_t* h = s->handler_pos;
+    if (h[kMouseDownHandler] < 0 && h[kMouseDragHandler] < 0 && h[kMouseDragContHandler] < 0 &&
+        h[kMouseUpHandler] < 0)
+        return 0;
+    if (!s->scale_valid) {
+        if (!figure_hit_test(block, id, k, shift, false, x, y, pick, &e)) return 24;
+        s = subplot_of(block, id, k);
+        if (e.element_id < 0) return s->limit_state[1] != 0 ? 6 : 0;
+        block->hover_flag = 1;
+    }
+    return block->hover_flag || k != block->last_handler_subplot ? 1 : 0;
+}
+
+} // namespace
+
+int32_t action_kind_at(int32_t id, double x, double y, int32_t k, bool shift,
+                       InstanceBlockHeader* block, SubplotRecord* subplot) {
+    const int32_t mode = block->mouse_action_mode;
+    if (!subplot->scale_valid) return mode == 5 ? 5 : 1;
+    if (mode != 5) {
+        CurrentEvent scratch{};
+        figure_hit_test(block, id, k, shift, false, x, y, pick_distance(block), &scratch);
+        if (scratch.valid & kHitValidLegend) return 16;
+        // The hit test may have compacted the heap, never the records.
+    }
+    if (subplot->is_3d) {
+        if (mode == 3 || mode == 7) return subplot->orthographic ? mode : 15;
+        if (mode == 4 || mode == 8) return shift ? 14 : 11;
+    }
+    return mode;
+}
+
+int on_mouse_down(InstanceBlockHeader** block_ref, int32_t id, bool shift, double x, double y) {
+    InstanceBlockHeader* block = *block_ref;
+    InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr) return ST_VK_NO_INSTANCE;
+    const bool script = is_script_figure(block, id);
+    if (!script && !has_figure_entry(block, id)) return kNothingToDo;
+    if (r->edit_subplot >= 0) {
+        commit_text_field(block_ref, id, true);
+        block = *block_ref;
+        if ((r = find_instance_record(id, block)) == nullptr) return ST_VK_NO_INSTANCE;
+        r->edit_subplot = -1;
+    }
+    const int32_t mode = block->mouse_action_mode;
+    if (mode != 1) {
+        run_mouseout(block_ref, id, true, nullptr);
+        block = *block_ref;
+        if ((r = find_instance_record(id, block)) == nullptr) return ST_VK_NO_INSTANCE;
+    }
+    // A press that never started leaves no bit behind.
+    end_press(block, id);
+    block->resize_corner = 0;
+
+    int32_t k = -1;
+    if (mode == 5 && r->free_layout) block->resize_corner = selected_corner_at(block, id, x, y, &k);
+    if (block->resize_corner == 0) k = figure_subplot_at(block, id, x, y, mode == 5);
+    if (k < 0) {
+        if (mode == 5) {
+            r->selection = 0;
+            r->flags |= DISPLAY_CHANGED | REPAINT;
+        }
+        return kNothingToDo;
+    }
+    SubplotRecord* s = &r->subplots[k];
+    if (s->handler_pos[kDrawHandler] < 0 && !script && mode != 5) return kNothingToDo;
+    block->drag_subplot = k;
+    int32_t kind = action_kind_at(id, x, y, k, shift, block, s);
+    if (kind == 16) kind = 1;
+
+    block->zoom_mask = 0;
+    if (r->selection != 0 && kind != 5) {
+        if (kind != 1) {
+            // Zooming or dragging along x needs only the x mappings to agree.
+            const bool x_only = kind == 3 || kind == 7 || kind == (shift ? 4 : 8);
+            uint32_t kept = 0;
+            int32_t count = 0;
+            for (int32_t j = 0; j < subplot_grid_count(r); ++j)
+                if (((uint32_t(r->selection) >> j) & 1) &&
+                    scale_same_mapping(&r->subplots[j], s, x_only)) {
+                    kept |= 1u << j;
+                    ++count;
+                }
+            block->zoom_mask = count >= 2 ? kept : 0;
+        }
+        r->selection = 0;
+        r->flags |= DISPLAY_CHANGED | REPAINT;
+    }
+
+    CurrentEvent& e = block->event;
+    e.valid = 0;
+    int32_t part = 0;
+    if (overview_part_at(block, s, x, y, &part)) {
+        if (part != 0) {
+            e.event_subplot = k;
+            e.valid = kHitValidOverview;
+            e.point_index = part;
+            e.draw_x = x;
+            e.draw_y = y;
+            block->drag_start[0] = x;
+            block->drag_start[1] = y;
+            store_layout_variables(id, block);
+            open_undo_step(block, id);
+            block->move_shown = 0;
+            block->drag_kind = 17;
+            return 0;
+        }
+        if (kind != 1 || !figure_has_mouse_handlers(block, s->figure_entry_pos, id)) {
+            end_press(block, id);
+            return kNothingToDo;
+        }
+    }
+
+    block->drag_kind = kind;
+    int st = kNothingToDo;
+    if (kind == 1)
+        st = manipulate_press(block_ref, id, k, shift, x, y);
+    else if (kind == 5)
+        st = select_press(block_ref, id, k, shift, x, y);
+    else if (is_manipulation(kind))
+        st = manipulation_press(block_ref, id, k, kind, shift, x, y);
+    if (st != 0) end_press(*block_ref, id);
+    return st;
+}
+
+int on_mouse_drag(InstanceBlockHeader** block_ref, int32_t id, bool shift, double x, double y) {
+    int st = run_idle_handler(id, block_ref, true);
+    if (st != 0 && st != ST_VK_NOT_NOW) {
+        end_press(*block_ref, id);
+        return st;
+    }
+    InstanceBlockHeader* block = *block_ref;
+    if (block->drag_subplot < 0) return kNothingToDo;
+    if (mouse_too_early(block)) return kTooEarly;
+    const InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr) {
+        end_press(block, id);
+        return ST_VK_NO_INSTANCE;
+    }
+    if (r->edit_subplot >= 0) return 0;
+    const int32_t k = block->drag_subplot;
+    const int32_t kind = block->drag_kind;
+    if (kind == 1)
+        st = manipulate_drag(block_ref, id, k, shift, x, y);
+    else if (kind == 5)
+        st = select_drag(block_ref, id, k, shift, x, y);
+    else if (is_manipulation(kind) || kind == 17)
+        st = manipulation_drag(block_ref, id, k, kind, shift, x, y);
+    else
+        st = kNothingToDo;
+    if (st != 0) end_press(*block_ref, id);
+    return st;
+}
+
+int on_mouse_up(InstanceBlockHeader** block_ref, int32_t id, bool shift) {
+    InstanceBlockHeader* block = *block_ref;
+    if (block->drag_subplot < 0) return kNothingToDo;
+    InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr) {
+        end_press(block, id);
+        return ST_VK_NO_INSTANCE;
+    }
+    if (r->edit_subplot >= 0) {
+        end_press(block, id);
+        return 0;
+    }
+    if (r->idle_state == 1) r->idle_state = 2;
+    const int32_t k = block->drag_subplot;
+    const int32_t kind = block->drag_kind;
+    const int32_t mode = block->mouse_action_mode;
+    SubplotRecord* s = subplot_of(block, id, k);
+    const bool builtin_mode = mode >= 2 && mode <= 8 && mode != 5;
+    if (s == nullptr || (builtin_mode && !s->scale_valid && block->event.element_id < 0)) {
+        end_press(block, id);
+        return 0;
+    }
+    block->drag_subplot = -1;
+
+    int st = 0;
+    if (kind == 1) {
+        bool dropped = false;
+        const auto run = [&](const MouseHandler& h) {
+            st = call_mouse_handler(block_ref, id, k, h);
+            if (st != 0 && !dropped) {
+                drop_step(*block_ref, id);
+                dropped = true;
+            }
+        };
+        if ((block->event.valid & kHitValidControlDrag) &&
+            handler_at(block, id, k, kMouseDragHandler) >= 0)
+            run(kMouseDrag);
+        if (handler_at(*block_ref, id, k, kMouseUpHandler) >= 0) run(kMouseUp);
+        block = *block_ref;
+        if ((s = subplot_of(block, id, k)) != nullptr) {
+            set_press_bits(block, id, k, false);
+            s->legend_pos[0] = s->legend_pos[1] = -1e9;
+        }
+        run_draw_handlers(block_ref, id);
+        run_watch_handlers(block_ref, id);
+        block = *block_ref;
+        block->event.event_subplot = 0;
+        block->event.valid = 0;
+        block->event.alt_hit = 0;
+        block->drag_kind = 0;
+        mark(block, id, REPAINT);
+        return st;
+    }
+    set_press_bits(block, id, k, false);
+    if (kind == 5)
+        st = select_release(block_ref, id, k, shift);
+    else if (is_manipulation(kind) || kind == 17)
+        st = manipulation_release(block_ref, id, k, kind, shift);
+    (*block_ref)->drag_kind = 0;
+    return st;
+}
+
+int on_mouse_double_click(InstanceBlockHeader** block_ref, int32_t id, bool shift, double x,
+                          double y) {
+    InstanceBlockHeader* block = *block_ref;
+    if (block->mouse_action_mode != 1) return 0;
+    InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr) return ST_VK_NO_INSTANCE;
+    end_press(block, id);
+    block->resize_corner = 0;
+    const int32_t k = figure_subplot_at(block, id, x, y, false);
+    if (k < 0 || handler_at(block, id, k, kMouseDoubleClickHandler) < 0) return 0;
+    if (r->selection != 0) {
+        r->selection = 0;
+        r->flags |= DISPLAY_CHANGED | REPAINT;
+    } else {
+        block->zoom_mask = 0;
+    }
+    figure_hit_test(block, id, k, shift, false, x, y, pick_distance(block), &block->event);
+    if (int st = call_mouse_handler(block_ref, id, k, kMouseDoubleClick)) return st;
+    run_draw_handlers(block_ref, id);
+    run_watch_handlers(block_ref, id);
+    mark(*block_ref, id, REPAINT);
+    return 0;
+}
+
+int on_mouse_over(InstanceBlockHeader** block_ref, int32_t id, bool shift, double x, double y) {
+    if (mouse_too_early(*block_ref)) return kTooEarly;
+    const int32_t mode = (*block_ref)->mouse_action_mode;
+    if (mode != 1) run_mouseout(block_ref, id, true, nullptr);
+    InstanceBlockHeader* block = *block_ref;
+    InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr) return ST_VK_NO_INSTANCE;
+    if (r->edit_subplot >= 0) return kMouseEditing;
+    block->drag_subplot = -1;
+    const int32_t k = figure_subplot_at(block, id, x, y, false);
+    if (k < 0) return run_mouseout(block_ref, id, true, nullptr);
+    SubplotRecord* s = &r->subplots[k];
+    int32_t part = 0;
+    if (overview_part_at(block, s, x, y, &part) &&
+        (part != 0 || mode != 1 || !figure_has_mouse_handlers(block, s->figure_entry_pos, id))) {
+        send_status(block, id, kOverviewText);
+        return 0;
+    }
+    if (mode != 1) {
+        if (s->handler_pos[kDrawHandler] < 0) return 0;
+        const int32_t kind = action_kind_at(id, x, y, k, shift, block, s);
+        if (const char* text = hover_text(block, id, subplot_of(block, id, k), kind, shift, x, y))
+            send_status(block, id, text);
+        return 0;
+    }
+    if (s->handler_pos[kDrawHandler] < 0) return run_mouseout(block_ref, id, true, nullptr);
+
+    r->status_shown = 0;
+    block->drag_subplot = k;
+    bool owed = false, drawn = false;
+    if (r->hover_subplot >= 0 && r->hover_subplot != k) {
+        if (int st = run_mouseout(block_ref, id, false, &owed)) return st;
+        block = *block_ref;
+    }
+    figure_hit_test(block, id, k, shift, false, x, y, pick_distance(block), &block->event);
+    bool filtered = false;
+    int st = resolve_handlers(block, id, k, block->event.element_id, true, &filtered);
+    if (st != 0) return st;
+    if (block->event.valid & kHitValidLegend) {
+        block->hover_flag = 1;
+        send_status(block, id, "Drag legend");
+        find_instance_record(id, block)->status_shown = 1;
+    } else if (handler_at(block, id, k, kMouseOverHandler) < 0) {
+        block->hover_flag = 0;
+    } else {
+        block->hover_flag = filtered ? 1 : 0;
+        st = call_mouse_handler(block_ref, id, k, kMouseOver);
+        block = *block_ref;
+        if (st == 0) {
+            find_instance_record(id, block)->hover_subplot = k;
+            const int32_t over = handler_at(block, id, k, kMouseOverHandler);
+            if (!block->cancel_kept && outputs_need_redraw(block, id, over)) {
+                st = run_draw_handlers(block_ref, id);
+                drawn = true;
+            }
+        }
+    }
+    // The redraw the mouseout owed, unless the mouseover's served it.
+    if (owed && !drawn) st = run_draw_handlers(block_ref, id);
+    block = *block_ref;
+    if ((r = find_instance_record(id, block)) == nullptr) return ST_VK_NO_INSTANCE;
+    if (st == 0) r->hover_subplot = k;
+    if (!r->status_shown) send_status(block, id, "");
+    if (owed && st == 0) r->flags |= DISPLAY_CHANGED;
+    return st;
+}
+
+int on_mouse_scroll(InstanceBlockHeader** block_ref, int32_t id, bool shift, double x, double y,
+                    double dx, double dy) {
+    if ((*block_ref)->mouse_action_mode != 1) run_mouseout(block_ref, id, true, nullptr);
+    int st = run_idle_handler(id, block_ref, true);
+    if (st != 0 && st != ST_VK_NOT_NOW) return st;
+    InstanceBlockHeader* block = *block_ref;
+    if (find_instance_record(id, block) == nullptr) return ST_VK_NO_INSTANCE;
+    const int32_t k = figure_subplot_at(block, id, x, y, false);
+    if (k < 0) return 0;
+    SubplotRecord* s = subplot_of(block, id, k);
+    if (!s->scale_valid && s->limit_state[1] != 0) {
+        scroll_wheel(block, id, s, dy);
+        return 0;
+    }
+    const int32_t kind = action_kind_at(id, x, y, k, shift, block, s);
+    if (kind == 4 || kind == 8) return wheel_pan(block_ref, id, k, dx, dy);
+    if (kind != 1) return 0;
+    if (resolve_handlers(block, id, k, block->event.element_id, true, nullptr) != 0 ||
+        handler_at(block, id, k, kMouseScrollHandler) < 0)
+        return 0;
+    CurrentEvent& e = block->event;
+    figure_hit_test(block, id, k, shift, false, x, y, pick_distance(block), &e);
+    e.dx = dx;
+    e.dy = dy;
+    e.valid |= kHitValidOffset;
+    // The scroll handler's failure is not the view's business.
+    if (call_mouse_handler(block_ref, id, k, kMouseScroll) != 0) return 0;
+    block = *block_ref;
+    find_instance_record(id, block)->hover_subplot = k;
+    if (outputs_need_redraw(block, id, handler_at(block, id, k, kMouseScrollHandler)))
+        return run_draw_handlers(block_ref, id);
+    return 0;
+}
+
+void select_for_context_menu(double x, double y, InstanceBlockHeader** block_ref, int32_t id) {
+    if ((*block_ref)->mouse_action_mode != 1) run_mouseout(block_ref, id, true, nullptr);
+    const int32_t mode = (*block_ref)->mouse_action_mode;
+    (*block_ref)->mouse_action_mode = 5;
+    if (on_mouse_down(block_ref, id, false, x, y) == 0) on_mouse_up(block_ref, id, false);
+    (*block_ref)->mouse_action_mode = mode;
+}
+
+int query_cursor_kind(InstanceBlockHeader** block_ref, int32_t id, bool shift, double x, double y) {
+    InstanceBlockHeader* block = *block_ref;
+    const InstanceRecord* r = find_instance_record(id, block);
+    if (r == nullptr) return 0;
+    const int32_t mode = block->mouse_action_mode;
+    int32_t k = -1, corner = 0;
+    if (mode == 5 && r->free_layout) corner = selected_corner_at(block, id, x, y, &k);
+    if (corner == 0) k = figure_subplot_at(block, id, x, y, mode == 5);
+    SubplotRecord* s = subplot_of(block, id, k);
+    if (s == nullptr) return 0;
+    if (s->handler_pos[kDrawHandler] < 0 && !is_script_figure(block, id) && mode != 5) return 0;
+    int32_t part = 0;
+    if (overview_part_at(block, s, x, y, &part)) {
+        if (part != 0) return overview_cursor(part);
+        if (mode != 1 || !figure_has_mouse_handlers(block, s->figure_entry_pos, id)) return 0;
+    }
+    const int32_t kind = action_kind_at(id, x, y, k, shift, block, s);
+    s = subplot_of(block, id, k);
+    switch (kind) {
+    case 1:
+        return manipulate_cursor(block, id, k, shift, x, y);
+    case 2:
+    case 6:
+        return !zoom_shown(s, kind, shift) ? 0 : reversed(kind, shift) ? 3 : 2;
+    case 3:
+    case 7:
+        return !zoom_x_shown(s, kind, shift) ? 0 : reversed(kind, shift) ? 5 : 4;
+    case 4:
+    case 8:
+        return !s->scale_valid ? 0 : reversed(kind, shift) ? 7 : 6;
+    case 5:
+        return corner != 0 ? 13 + corner : 9;
+    case 11:
+        return shift ? 19 : 18;
+    case 12:
+        return 21;
+    case 13:
+        return 20;
+    case 14:
+        return 22;
+    case 15:
+        return 23;
+    case 16:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int run_mouseout(InstanceBlockHeader** block_ref, int32_t id, bool redraw, bool* need_redraw) {
     if (need_redraw != nullptr) *need_redraw = false;
-    return 0;
+    InstanceRecord* r = find_instance_record(id, *block_ref);
+    if (r == nullptr) return ST_VK_NO_INSTANCE;
+    const int32_t h = r->hover_subplot;
+    int st = 0;
+    if (handler_at(*block_ref, id, h, kMouseOutHandler) >= 0) {
+        CurrentEvent& e = (*block_ref)->event;
+        e.event_subplot = 0;
+        e.valid = 0;
+        e.alt_hit = 0;
+        st = call_mouse_handler(block_ref, id, h, kMouseOut);
+        if (st == 0 && redraw)
+            st = run_draw_handlers(block_ref, id);
+        else if (st == 0 && need_redraw != nullptr)
+            *need_redraw = true;
+    }
+    if ((r = find_instance_record(id, *block_ref)) != nullptr) r->hover_subplot = -1;
+    return st;
 }
 
 void sync_after_manipulation(InstanceBlockHeader* block, int32_t id, int32_t k) {

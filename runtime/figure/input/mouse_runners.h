@@ -10,6 +10,13 @@
 #include "graphics/render/subplot_record.h"
 #include "runtime/block/instance_block.h"
 
+// Results of the runners besides 0, 10042 and a handler's failure: a press
+// with nothing to do (or the end of one), a text field being edited, and a
+// move before the mouse interval has passed.
+constexpr int kMouseNothingToDo = 10200;
+constexpr int kMouseEditing = 10201;
+constexpr int kMouseTooEarly = 10202;
+
 // 0: the press is handled (the view captures the mouse); 10200: nothing to
 // do; 10042: no such instance; a handler's failure code.
 int on_mouse_down(InstanceBlockHeader** block, int32_t id, bool shift, double x, double y);
