@@ -61,7 +61,8 @@ bool text_box_text(const ListRecord& r, const char** text, int32_t* length) {
 void ensure_measured(ControlRows* rows) {
     if (rows->measured) return;
     rows->scale = control_bitmap_scale(rows->ops, rows->context, rows->em);
-    rows->metrics = compute_control_metrics(rows->line_height, rows->scale);
+    rows->metrics = compute_control_metrics(rows->line_height, rows->scale, rows->em,
+                                            rows->ops->draw_rgb_image != nullptr);
     rows->measured = true;
 }
 

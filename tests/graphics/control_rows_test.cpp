@@ -213,7 +213,8 @@ TEST(ControlTheme, BitmapScaleAndTextLineMetrics) {
         double width, ascent;
     } lines[] = {{1, 4, 10}, {2, 2, 8}, {4, 1, 7}};
     for (const auto& c : lines) {
-        const RowMetrics m = compute_control_metrics(12.9, {1, 1, c.divisor}).row[kTextLineRow];
+        const RowMetrics m =
+            compute_control_metrics(12.9, {1, 1, c.divisor}, 1.0, true).row[kTextLineRow];
         EXPECT_EQ(m.width, c.width) << c.divisor;
         EXPECT_EQ(m.ascent, c.ascent) << c.divisor;
         EXPECT_EQ(m.descent, c.ascent) << c.divisor;
