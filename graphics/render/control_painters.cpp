@@ -276,6 +276,22 @@ int draw_framed(const ControlCanvas& c, const FramedKind& k, const char* text, i
     return 0;
 }
 
+// Without images the open list is still a box over the rows, so that its
+// items (the highlighted one in white) stay readable: white, outlined,
+// with the highlight band.
+void draw_list_lines(const ControlCanvas& c, const FramePlacement& at, bool highlight) {
+    const double top = at.y - at.height / 2, bottom = at.y + at.height / 2;
+    const double left = at.x, right = at.x + at.width + 8;
+    PlotStyle box = filled(nullptr, kWhite);
+    rectangle(c, left, top - 4, right, bottom + 4, box);
+    if (!highlight) return;
+    PlotStyle band = filled(nullptr, control_theme().popup_list.look.selection);
+    band.line_style = 0;
+    const double y0 = c.ops->y_axis_up ? bottom - at.selection[1] : top + at.selection[1];
+    const double y1 = c.ops->y_axis_up ? y0 - at.selection[3] : y0 + at.selection[3];
+    rectangle(c, left, y0, right, y1, band);
+}
+
 // The items of a pop-up list one after the other.
 struct Items {
     const char* text;
@@ -401,9 +417,13 @@ int draw_popup_list(const ControlCanvas& canvas, const char* items, int32_t leng
     }
     ControlCanvas plain = canvas;
     plain.background = nullptr;
-    if (int st = draw_theme_frame(list.look, list.content, list.frame, list.outer, scale, nullptr,
-                                  plain, at))
-        return st;
+    if (images(canvas)) {
+        if (int st = draw_theme_frame(list.look, list.content, list.frame, list.outer, scale,
+                                      nullptr, plain, at))
+            return st;
+    } else {
+        draw_list_lines(canvas, at, highlighted >= 0);
+    }
     if (canvas.ops->draw_text == nullptr) return 0;
     Items walk{items, length};
     const char* item = nullptr;

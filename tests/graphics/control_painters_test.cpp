@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -229,6 +230,20 @@ TEST_F(PaintersTest, PopupListPutsTheSelectedItemOnTheRow) {
     EXPECT_EQ(image.at(10, 4 + 3 * 14 + 7), 0xffffffu);
     // The list frame's rim.
     EXPECT_EQ(image.at(0, 30), 0x808080u);
+}
+
+TEST_F(PaintersTest, PopupListWithoutImagesIsABoxWithItsBand) {
+    without_images();
+    const char items[] = "a\0bb\0ccc";
+    double rect[4];
+    ASSERT_EQ(draw_popup_list(canvas(), items, sizeof items - 1, 0, 2, 100, 200, rect), 0);
+    ASSERT_EQ(host.lines.size(), 2u);
+    EXPECT_EQ(host.lines[0].style.fill_color, 0xffffffffu);
+    EXPECT_EQ(host.lines[1].style.fill_color, 0xffdd1122u);
+    // The band holds the highlighted item's centre line.
+    const double y = host.texts.at(2).y;
+    EXPECT_LT(std::min(host.lines[1].y[0], host.lines[1].y[2]), y);
+    EXPECT_GT(std::max(host.lines[1].y[0], host.lines[1].y[2]), y);
 }
 
 TEST_F(PaintersTest, PopupListItemsCount) {
