@@ -124,17 +124,32 @@ template <class Test> bool any_pixel(const QImage& image, QRectF r, Test test) {
     return false;
 }
 
+// The line height of "M" in a 10-point control font on the picture.
+int measure_m(const DrawingOps* ops, void* context, void* data) {
+    ops->select_font(nullptr, 10, 0, nullptr, context);
+    ops->measure_text("M", 1, nullptr, static_cast<double*>(data), nullptr, nullptr, context);
+    return 0;
+}
+
+// The font size whose em unit (a tenth of that height) is `em`.
+double size_for_em(double em) {
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    double height = 0;
+    paint_figure(&image, 1.0, measure_m, &height);
+    return height > 0 ? 10 * 10 * em / height : 10;
+}
+
 TEST(ControlPanel, EveryWidgetInEveryState) {
     const struct {
         const char* name;
-        double size;
+        double em;
         bool images;
-    } cases[] = {{"panel_em1_images", 9, true},
-                 {"panel_em1_lines", 9, false},
-                 {"panel_em2_images", 18, true},
-                 {"panel_em2_lines", 18, false}};
+    } cases[] = {{"panel_em1_images", 1, true},
+                 {"panel_em1_lines", 1, false},
+                 {"panel_em2_images", 2, true},
+                 {"panel_em2_lines", 2, false}};
     for (const auto& c : cases) {
-        Panel panel(c.size);
+        Panel panel(size_for_em(c.em));
         panel.images = c.images;
         const QImage image = paint(panel, c.name);
         const double* field = panel.list.payload(panel.field);
