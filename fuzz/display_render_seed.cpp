@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/seed_file.h"
@@ -35,9 +36,13 @@ struct List {
         return *this;
     }
     List& text(int32_t opcode, std::vector<double> numbers, const char* text) {
-        const size_t at = numbers.size(), length = std::strlen(text);
+        return text_bytes(opcode, std::move(numbers), std::string(text));
+    }
+    // Texts that hold NUL bytes.
+    List& text_bytes(int32_t opcode, std::vector<double> numbers, const std::string& text) {
+        const size_t at = numbers.size(), length = text.size();
         numbers.resize(at + (length + 8) / 8, 0.0);
-        std::memcpy(numbers.data() + at, text, length);
+        std::memcpy(numbers.data() + at, text.data(), length);
         return record(opcode, numbers);
     }
     // A legend: entries, text length, the box, long styles, the lines.
@@ -225,6 +230,23 @@ int main(int argc, char** argv) {
     scrolled.limit_state[1] = 2;
     scrolled.offset_y = 30;
 
+    // Every control widget: sliders (one thumb, several, a log slider on
+    // the row before), check boxes, radio buttons and push buttons, a
+    // pop-up menu drawn open and text fields, then vertical sliders.
+    List widgets;
+    widgets.record(77, {0}).text(66, {0, 1, -1, 0, 0, 0, 0, 1, 0.5, 1, 1}, "a");
+    widgets.text(67, {1, 100, 1, 0, 0, 0, 0, 2, -5, 10, 1, double(0xff0000ffu), 1}, "b");
+    widgets.text(69, {5, 2, 0, 0, 0, 1, double(0xff00ff00u), 7}, "c\tA\tB\tC");
+    widgets.text(70, {1, 0, 0, 0, 0, 0, 4}, "r\tA\tB");
+    widgets.text(68, {0, 1, 0, 0, 0, 0, 6}, "\tOK\tNo");
+    widgets.text_bytes(71, {2, 1, 3, 4, 7, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+                       std::string("modea\0bb\0c\0", 11));
+    widgets.text_bytes(72, {0, 0, 0, 0, 0, 1.5, 1, 10, 19},
+                       std::string("x\0001.50", 6) + std::string(13, '\0'));
+    widgets.text_bytes(72, {0, 0, 0, 0, 2, 2, 1, 10, 19},
+                       std::string("y\0002.00", 6) + std::string(13, '\0'));
+    widgets.record(77, {1}).record(74, {1}).text(66, {0, 1, -1, 0, 0, 0, 0, 1, 0.25, 1, 1}, "v");
+
     // Response plots: the record of every system, which the renderer
     // skips, as the response builtins write it (Ts first for the sampled
     // ones, n_u for sigma), then a Bode line (1) and a Nyquist line with
@@ -306,6 +328,9 @@ int main(int argc, char** argv) {
     ok = write_seed_file(folder + "/control_stack", input(stack, 64, 0, controls)) && ok;
     ok = write_seed_file(folder + "/control_stack_up", input(scrolled, 64, 2, controls)) && ok;
     ok = write_seed_file(folder + "/control_stack_bare", input(stack, 64, 4, controls)) && ok;
+    ok = write_seed_file(folder + "/widgets", input(stack, 4095, 0, widgets)) && ok;
+    ok = write_seed_file(folder + "/widgets_short_scratch", input(stack, 90, 0, widgets)) && ok;
+    ok = write_seed_file(folder + "/widgets_lines", input(stack, 64, 4, widgets)) && ok;
     ok = write_seed_file(folder + "/responses", input(s, 64, 0, responses)) && ok;
     return ok ? 0 : 1;
 }

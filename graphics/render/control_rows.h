@@ -52,11 +52,25 @@ struct ControlRows {
     int32_t row_columns;
     double height;
     int32_t columns;
+    double slider_height;   // the stack's along x with vertical controls,
+    int32_t slider_columns; // and its columns along y
     // The running position P and the tab stops of the last tabs record.
     bool started;
     double position;
+    double row_position; // where the last row that others may continue began
     int32_t stop_count;
     const double* stops;
+    ColorWord background; // under the widgets
+    // The field being edited (its record's list position, -1 for none),
+    // its caret and the end of its selection.
+    int32_t edit_record;
+    int32_t caret;
+    int32_t selection_end;
+    // The pop-up drawn open after everything else: its payload and the
+    // centre line of its row.
+    double* open_popup;
+    int32_t open_popup_length;
+    double open_popup_y;
 };
 
 // Starts a call: measures the em unit in the control font, then selects
@@ -80,3 +94,19 @@ void draw_control_text(const ControlRows& rows, double x, double y, const char* 
 // A tabs record (73) at `payload`: its T stops become the cumulative
 // widths of the text's fields, written back, and serve the rows after it.
 void read_tab_stops(ControlRows* rows, const ListRecord& r, double* payload);
+
+// The control rows. Each lays its row out at the running position,
+// advances it, writes the geometry the hit test reads into the record's
+// payload and, when `draw` (not in title-only mode), draws the row. They
+// answer 0, or 10001 when a widget found no room in the scratch.
+int draw_slider_row(ControlRows* rows, const ListRecord& r, double* payload, bool draw,
+                    int32_t font_style, ColorWord font_colour);
+int draw_button_row(ControlRows* rows, const ListRecord& r, double* payload, int32_t font_style,
+                    ColorWord font_colour);
+int draw_popup_row(ControlRows* rows, const ListRecord& r, double* payload, int32_t font_style,
+                   ColorWord font_colour);
+int draw_text_field_row(ControlRows* rows, const ListRecord& r, double* payload, int32_t font_style,
+                        ColorWord font_colour);
+// After everything else of the subplot: the pop-up menu whose list is
+// open, over the rows, its rectangle written back.
+int draw_open_popup(ControlRows* rows);

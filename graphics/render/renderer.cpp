@@ -488,6 +488,28 @@ void draw_record(Pass& p, const ListRecord& r) {
     case kOpTabs:
         read_tab_stops(&p.rows, r, p.in->list + r.position + kRecordHeader);
         break;
+    case kOpSlider:
+    case kOpLogSlider:
+        status = draw_slider_row(&p.rows, r, p.in->list + r.position + kRecordHeader, !p.title_only,
+                                 p.font_style, p.font_colour);
+        break;
+    case kOpPushButton:
+    case kOpCheckBox:
+    case kOpRadioButton:
+        if (!p.title_only)
+            status = draw_button_row(&p.rows, r, p.in->list + r.position + kRecordHeader,
+                                     p.font_style, p.font_colour);
+        break;
+    case kOpPopupMenu:
+        if (!p.title_only)
+            status = draw_popup_row(&p.rows, r, p.in->list + r.position + kRecordHeader,
+                                    p.font_style, p.font_colour);
+        break;
+    case kOpTextField:
+        if (!p.title_only)
+            status = draw_text_field_row(&p.rows, r, p.in->list + r.position + kRecordHeader,
+                                         p.font_style, p.font_colour);
+        break;
     case kOpTickFormat:
         read_tick_format(p, r);
         break;
@@ -611,6 +633,12 @@ bool render_display_list(const RenderInput& given, int32_t* position, int* statu
     if (p.s->relayout) relayout_subplot(p.s, p.settings, p.ops, p.context);
     control_rows_begin(&p.rows, p.ops, p.context, p.s, p.settings, in.scratch, in.scratch_length);
     p.background = p.settings->styles[p.framed ? kPlotbgStyle : kControlbgStyle].fill_color;
+    p.rows.background = p.background;
+    if (in.edit.active >= 0) {
+        p.rows.edit_record = in.edit.position;
+        p.rows.caret = in.edit.caret;
+        p.rows.selection_end = in.edit.selection_end;
+    }
     prescan(p, start);
     if (p.s->options & kOptionMathText) check_math_room(p, start);
     const double* pr = p.s->plot_rect;
@@ -634,6 +662,10 @@ bool render_display_list(const RenderInput& given, int32_t* position, int* statu
     while (walk.next(&r))
         draw_record(p, r);
     p.s->alt_current = 0;
+    if (!p.title_only) {
+        const int popup = draw_open_popup(&p.rows);
+        if (popup != 0) p.status = popup;
+    }
     if (p.is_3d) paint_scene(p);
     if (!p.title_only) {
         if (p.framed && p.is_3d && p.s->orthographic && p.ops->draw_polyline)

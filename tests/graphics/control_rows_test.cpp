@@ -17,6 +17,7 @@
 #include "graphics/render/recording_ops.h"
 #include "graphics/render/renderer.h"
 #include "graphics/render/scales.h"
+#include "tests/graphics/capture_ops.h"
 #include "tests/graphics/laid_out_subplot.h"
 
 namespace {
@@ -213,7 +214,8 @@ TEST(ControlTheme, BitmapScaleAndTextLineMetrics) {
         double width, ascent;
     } lines[] = {{1, 4, 10}, {2, 2, 8}, {4, 1, 7}};
     for (const auto& c : lines) {
-        const RowMetrics m = compute_control_metrics(12.9, {1, 1, c.divisor}).row[kTextLineRow];
+        const RowMetrics m =
+            compute_control_metrics(12.9, {1, 1, c.divisor}, 1.0, true).row[kTextLineRow];
         EXPECT_EQ(m.width, c.width) << c.divisor;
         EXPECT_EQ(m.ascent, c.ascent) << c.divisor;
         EXPECT_EQ(m.descent, c.ascent) << c.divisor;
@@ -450,6 +452,299 @@ TEST_F(ControlRowsTest, MathOptionTypesetsCells) {
     EXPECT_NE(drawn.find("text 0 "), std::string::npos) << drawn;
     EXPECT_NE(drawn.find("text 100 "), std::string::npos) << drawn;
     EXPECT_EQ(drawn.find("text 1 "), std::string::npos) << drawn;
+}
+
+// Control rows on the capturing table: em 1, bitmap divisor 2, text lines
+// 14 high; a subplot of controls only, 200 wide, from y = 0 to 100.
+class WidgetRowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        s.scale_valid = 0;
+        s.limit_state[1] = 0;
+        s.plot_rect[0] = 0;
+        s.plot_rect[1] = 200;
+        s.plot_rect[2] = 0;
+        s.plot_rect[3] = 100;
+        s.tick_char_width = 7;
+    }
+    int render(List& list, EditState edit = {-1, 0, 0, 0}) {
+        host.clear();
+        RenderInput in{};
+        in.list = list.d.data();
+        in.length = int32_t(list.d.size());
+        in.scratch = scratch.data();
+        in.scratch_length = int32_t(scratch.size());
+        in.subplot = &s;
+        in.settings = &settings;
+        in.edit = edit;
+        in.ops = &host.ops();
+        in.context = host.context();
+        int32_t position = 0;
+        int status = -1;
+        render_display_list(in, &position, &status);
+        return status;
+    }
+    // The payload of the record at list position `at`.
+    static const double* payload(const List& list, size_t at) { return &list.d[at + 4]; }
+
+    static List& slider(List& l, int32_t opcode, double column, double low, double high,
+                        std::vector<double> values, const std::string& label = "") {
+        std::vector<double> p = {low, high, column, 0, 0, 0, 0, double(values.size())};
+        p.insert(p.end(), values.begin(), values.end());
+        p.insert(p.end(), values.size(), 1.0);
+        p.push_back(double(label.size()));
+        return l.text(opcode, p, label);
+    }
+    static List& buttons(List& l, int32_t opcode, double value, double pressed,
+                         const std::string& text) {
+        return l.text(opcode, {value, pressed, 0, 0, 0, 0, double(text.size())}, text);
+    }
+    static List& popup(List& l, double selected, double open, const std::string& label,
+                       const std::string& items) {
+        std::vector<double> p = {selected, open, 3, double(label.size()), double(items.size())};
+        p.insert(p.end(), 8, 0.0);
+        p.push_back(1);
+        return l.text(kOpPopupMenu, p, label + items);
+    }
+    static List& field(List& l, double column, const std::string& label, const std::string& text) {
+        std::string bytes = label + '\0' + text;
+        bytes.resize(label.size() + 18, '\0');
+        return l.text(kOpTextField, {0, 0, 0, 0, column, 1.5, 1, 10, double(bytes.size())}, bytes);
+    }
+    std::vector<const CapturedText*> texts(const std::string& t) const {
+        std::vector<const CapturedText*> found;
+        for (const CapturedText& c : host.texts)
+            if (c.text == t) found.push_back(&c);
+        return found;
+    }
+
+    SubplotRecord s = laid_out_subplot(0, 10, 0, 10);
+    FigureSettings settings = kDefaultFigureSettings;
+    CaptureOps host;
+    std::vector<double> scratch = std::vector<double>(1 << 14);
+};
+
+TEST_F(WidgetRowsTest, SliderWithLabelColumnOneSharesTheRowBeforeIt) {
+    List l;
+    l.start();
+    const size_t first = l.d.size();
+    slider(l, kOpSlider, -1, 0, 1, {0.5}, "a");
+    const size_t second = l.d.size();
+    slider(l, kOpSlider, 1, 0, 1, {0.5}, "b");
+    ASSERT_EQ(render(l), 0);
+    const double *a = payload(l, first), *b = payload(l, second);
+    // One row of 22 centred on 50; three columns of 80 units.
+    EXPECT_DOUBLE_EQ(a[5], 50);
+    EXPECT_DOUBLE_EQ(b[5], 50);
+    EXPECT_DOUBLE_EQ(a[3], 80 + 6);
+    EXPECT_DOUBLE_EQ(a[4], 86 + 120 - 12);
+    EXPECT_DOUBLE_EQ(b[3], 160 + 6);
+    EXPECT_DOUBLE_EQ(b[4], 166 + 80 - 12);
+    EXPECT_DOUBLE_EQ(a[6], 11);
+    // The second label in column 1, the first at the left edge.
+    ASSERT_EQ(texts("b").size(), 1u);
+    EXPECT_DOUBLE_EQ(texts("b")[0]->x, 80 + 1);
+    EXPECT_DOUBLE_EQ(texts("a")[0]->x, 0 + 1);
+}
+
+TEST_F(WidgetRowsTest, LogSliderPlacesTenMidTrack) {
+    host.ops().draw_rgb_image = nullptr;
+    List l;
+    l.start();
+    const size_t at = l.d.size();
+    slider(l, kOpLogSlider, -1, 1, 100, {10});
+    ASSERT_EQ(render(l), 0);
+    const double* p = payload(l, at);
+    const double length = p[4] - p[3];
+    EXPECT_DOUBLE_EQ(length, 100 - 12);
+    // The track from column 1 (x 100), its thumb 5 em in plus half of it.
+    bool thumb = false;
+    for (const CapturedLine& line : host.lines)
+        if (line.x.size() == 2 && line.x[0] == line.x[1]) {
+            EXPECT_DOUBLE_EQ(line.x[0], 100 + 5 + length / 2);
+            thumb = true;
+        }
+    EXPECT_TRUE(thumb);
+}
+
+TEST_F(WidgetRowsTest, DraggedSliderUsesTheRangeItTook) {
+    host.ops().draw_rgb_image = nullptr;
+    List l;
+    l.start();
+    const size_t at = l.d.size();
+    slider(l, kOpSlider, -1, 0, 1, {5});
+    l.d[at + 1] = 7; // id 7, index 1
+    l.d[at + 2] = 1;
+    s.limit_state[0] = 0x40;
+    s.hit_control_id = 7;
+    s.hit_control_index = 1;
+    s.hit_control_min = 0;
+    s.hit_control_max = 10;
+    ASSERT_EQ(render(l), 0);
+    const double* p = payload(l, at);
+    bool thumb = false;
+    for (const CapturedLine& line : host.lines)
+        if (line.x.size() == 2 && line.x[0] == line.x[1]) {
+            EXPECT_DOUBLE_EQ(line.x[0], 100 + 5 + (p[4] - p[3]) / 2);
+            thumb = true;
+        }
+    EXPECT_TRUE(thumb);
+}
+
+TEST_F(WidgetRowsTest, PopupIsItsWidestItemPlusItsWidthTerm) {
+    List l;
+    l.start();
+    const size_t at = l.d.size();
+    popup(l, 2, -1, "mode", std::string("aaa\0aaaaa\0aaaa\0", 15));
+    ASSERT_EQ(render(l), 0);
+    const double* p = payload(l, at);
+    // Two columns of 100; the row 25 high centred on 50.
+    EXPECT_DOUBLE_EQ(p[5], 100);
+    EXPECT_DOUBLE_EQ(p[6], 100 + 50 + 30);
+    EXPECT_DOUBLE_EQ(p[7], 37.5);
+    EXPECT_DOUBLE_EQ(p[8], 62.5);
+    EXPECT_DOUBLE_EQ(p[9], 0); // closed: no list
+    EXPECT_EQ(texts("aaaaa").size(), 1u);
+    EXPECT_EQ(texts("mode").size(), 1u);
+    // Without measure_text the items count characters of tick_char_width.
+    host.ops().measure_text = nullptr;
+    ASSERT_EQ(render(l), 0);
+    EXPECT_DOUBLE_EQ(p[6] - p[5], 5 * 7 + 30);
+}
+
+TEST_F(WidgetRowsTest, OpenPopupListIsDrawnLastAndWrittenBack) {
+    List l;
+    l.start();
+    const size_t at = l.d.size();
+    popup(l, 2, 1, "", std::string("a\0bb\0c\0", 7));
+    l.text_box("after");
+    ASSERT_EQ(render(l), 0);
+    const double* p = payload(l, at);
+    // Item 1 on the row (its centre line), item 0 highlighted.
+    const double y = (p[7] + p[8]) / 2;
+    EXPECT_DOUBLE_EQ(p[9], p[5] + 10);
+    EXPECT_DOUBLE_EQ(p[10], p[5] + 10 + 20 + 4);
+    EXPECT_DOUBLE_EQ(p[11], y - (10 + 2 + 5 + 1));
+    EXPECT_DOUBLE_EQ(p[12], y + (5 + 1 + 10 + 2));
+    ASSERT_FALSE(host.texts.empty());
+    EXPECT_EQ(host.texts.back().text, "c"); // the list over the text box
+    ASSERT_EQ(texts("a").size(), 1u);
+    EXPECT_EQ(texts("a")[0]->colour, 0xffffffffu);
+}
+
+TEST_F(WidgetRowsTest, TextFieldColumnSpanAndRowEdges) {
+    List l;
+    l.start();
+    const size_t at = l.d.size();
+    field(l, 0, "x", "1.50");
+    ASSERT_EQ(render(l), 0);
+    const double* p = payload(l, at);
+    EXPECT_DOUBLE_EQ(p[0], 100);
+    EXPECT_DOUBLE_EQ(p[1], 200);
+    EXPECT_DOUBLE_EQ(p[2], 40);
+    EXPECT_DOUBLE_EQ(p[3], 60);
+    ASSERT_EQ(texts("1.50").size(), 1u);
+    // Right-aligned in the span less the width term, 14 pixels in.
+    EXPECT_DOUBLE_EQ(texts("1.50")[0]->x, 100 + 7 + 100 - 14);
+    // A second field in column 2 continues the row.
+    const size_t next = l.d.size();
+    field(l, 2, "y", "2.00");
+    ASSERT_EQ(render(l), 0);
+    EXPECT_DOUBLE_EQ(payload(l, next)[2], payload(l, at)[2]);
+    // Write-back also without draw_text.
+    host.ops().draw_text = nullptr;
+    std::fill(l.d.begin() + long(at) + 4, l.d.begin() + long(at) + 8, 0.0);
+    ASSERT_EQ(render(l), 0);
+    EXPECT_GT(payload(l, at)[1], 0);
+    EXPECT_GT(payload(l, at)[3], payload(l, at)[2]);
+}
+
+TEST_F(WidgetRowsTest, EditedFieldShowsCaretAndClippedSelection) {
+    host.ops().draw_rgb_image = nullptr;
+    List l;
+    l.start();
+    const size_t at = l.d.size();
+    field(l, 0, "x", "1.50");
+    // Selection from 2 to past the end: "50", the last 20 of 80 units.
+    ASSERT_EQ(render(l, {0, int32_t(at), 2, 99}), 0);
+    bool band = false;
+    for (const CapturedLine& line : host.lines)
+        if ((line.style.flags & kStyleFill) && line.style.fill_color == 0xff00ffffu) {
+            band = true;
+            EXPECT_DOUBLE_EQ(line.x[0], 110 + 60);
+            EXPECT_DOUBLE_EQ(line.x[1], 110 + 80);
+        }
+    EXPECT_TRUE(band);
+    ASSERT_EQ(render(l, {0, int32_t(at), 2, 2}), 0);
+    int carets = 0;
+    for (const CapturedLine& line : host.lines)
+        if (line.x.size() == 2 && line.x[0] == line.x[1]) {
+            EXPECT_DOUBLE_EQ(line.x[0], 110 + 60);
+            ++carets;
+        }
+    EXPECT_EQ(carets, 1);
+    // Another record being edited: no caret here.
+    ASSERT_EQ(render(l, {0, int32_t(at) + 1, 2, 2}), 0);
+    for (const CapturedLine& line : host.lines)
+        EXPECT_FALSE(line.x.size() == 2 && line.x[0] == line.x[1]);
+}
+
+TEST_F(WidgetRowsTest, ButtonRowStatesAndWriteBack) {
+    host.ops().draw_rgb_image = nullptr;
+    List l;
+    l.start();
+    const size_t at = l.d.size();
+    // Boxes 1 and 3 checked, box 2 held by the mouse.
+    buttons(l, kOpCheckBox, 5, 2, "row\tA\tB\tC");
+    ASSERT_EQ(render(l), 0);
+    const double* p = payload(l, at);
+    EXPECT_DOUBLE_EQ(p[2], 4);
+    EXPECT_DOUBLE_EQ(p[3], 39);
+    EXPECT_DOUBLE_EQ(p[4], 61);
+    // Squares at columns 80, 160, 240; the first and third crossed, the
+    // second thick.
+    int squares = 0, diagonals = 0, thick = 0;
+    for (const CapturedLine& line : host.lines) {
+        if (line.x.size() == 5 && line.x[0] != 0) {
+            ++squares;
+            thick += (line.style.flags & kStyleThick) != 0;
+        }
+        diagonals += line.x.size() == 2;
+    }
+    EXPECT_EQ(squares, 3);
+    EXPECT_EQ(diagonals, 4);
+    EXPECT_EQ(thick, 1);
+    ASSERT_EQ(texts("B").size(), 1u);
+    EXPECT_DOUBLE_EQ(texts("B")[0]->x, 160 + 22 + 1);
+    EXPECT_EQ(texts("row").size(), 1u);
+}
+
+TEST_F(WidgetRowsTest, VerticalSliderRunsAlongY) {
+    List l;
+    l.start();
+    l.record(kOpVertControls, {1});
+    const size_t at = l.d.size();
+    slider(l, kOpSlider, -1, 0, 1, {0.5});
+    buttons(l, kOpPushButton, 0, 0, "\tOK"); // left out with vertical controls
+    ASSERT_EQ(render(l), 0);
+    const double* p = payload(l, at);
+    // Columns along y from 0 to 100: column 1 at 80; the row across x,
+    // 22 wide, centred in the 200 units.
+    EXPECT_DOUBLE_EQ(p[3], 86);
+    EXPECT_DOUBLE_EQ(p[4], 86 + 20 - 12);
+    EXPECT_DOUBLE_EQ(p[5], 89 + 11);
+    EXPECT_DOUBLE_EQ(p[6], 11);
+    EXPECT_TRUE(texts("OK").empty());
+}
+
+TEST_F(WidgetRowsTest, WidgetWithoutRoomAsksForMore) {
+    List l;
+    l.start();
+    buttons(l, kOpCheckBox, 1, 0, "\tA");
+    scratch.assign(64, 0.0); // 512 bytes; the box needs 3 x 14 x 14
+    EXPECT_EQ(render(l), kPlotOverflow);
+    scratch.assign(74, 0.0);
+    EXPECT_EQ(render(l), 0);
 }
 
 } // namespace
