@@ -9,6 +9,7 @@
 
 #include "engine/builtin.h"
 #include "graphics/commands/display_list.h"
+#include "graphics/commands/line_plots.h"
 #include "graphics/commands/plot_style.h"
 #include "graphics/render/subplot_record.h"
 
@@ -89,6 +90,23 @@ int response_plot_worker(EngineContext* ctx, int nin, int nout, SubplotRecord* s
 // The response options: Delay, NegFreq, Offset, and the hidden Range and
 // tOnly; ended by an OPT_END row.
 extern const OptionDescriptor kResponseOptionTable[];
+
+// What follows a system among the inputs: the id, the response options
+// and the style.
+struct ResponseTrailing {
+    double id = -1; // a named id read before; -1 lets a trailing one count
+    int options_position = -1;
+    PlotStyles styles;
+};
+
+// Reads the trailing inputs above the first *e (the system and its data)
+// of the *n inputs: a plain value that is no named argument's as the id
+// (unless out->id is set), the options gathered into one value on top
+// (options_position 0) when allowed, and the first style from the top
+// (based on default_style). *n counts the inputs left, *e those accounted
+// for; 130 for a named argument left over.
+int take_response_trailing(EngineContext* ctx, int* n, int* e, bool options_allowed,
+                           const PlotStyle* default_style, ResponseTrailing* out);
 
 // Reads the response options from the options value at options_position
 // among the inputs (below 0: none; the worker keeps it on top, 0). Every
