@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/base/intops.h"
 #include "graphics/commands/style_args.h"
 #include "graphics/render/scales.h"
 #include "numlib/lti/lti_convert.h"

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/base/intops.h"
 #include "graphics/render/scales.h"
 #include "numlib/lti/lti_convert.h"
 #include "numlib/lti/lti_eval.h"
