@@ -657,4 +657,32 @@ TEST(TimeResponses, StateSpaceOutputsAreNumberedAndX0Moves) {
     EXPECT_TRUE(cv.canaries());
 }
 
+// Outside any figure the values come from a list lent on the data stack.
+TEST(TimeResponses, OutputsWithoutAListUseALentOne) {
+    Canvas cv;
+    for (const Push& p : {row({1}), row({1, 1}), named("Range", row({0, 10}))})
+        ASSERT_EQ(p(cv.ctx), 0);
+    const ListView none{nullptr, 0, nullptr};
+    ASSERT_EQ(response_plot_worker(cv.ctx, 4, 2, nullptr, nullptr,
+                                   response_plot_traits(ResponseBuiltin::step), none),
+              0);
+    const Doubles y = cv.column(0), t = cv.column(1);
+    ASSERT_EQ(y.size(), 203u);
+    for (size_t k = 0; k < y.size(); ++k)
+        EXPECT_NEAR(y[k], 1 - std::exp(-t[k]), 1e-12);
+    cv.clear();
+
+    for (const Push& p : {row({1}), row({1, -0.5}), row({1, 1, 1, 1}), real(1)})
+        ASSERT_EQ(p(cv.ctx), 0);
+    ASSERT_EQ(lsim_worker(cv.ctx, true, 4, 2, nullptr, none, nullptr), 0);
+    EXPECT_EQ(cv.column(0), (Doubles{0, 1, 1.5, 1.75}));
+    EXPECT_EQ(cv.column(1), (Doubles{0, 1, 2, 3}));
+    EXPECT_EQ(cv.wi, 0);
+    // initial has no list to borrow.
+    cv.clear();
+    for (const Push& p : {mat(1, 1, {-1}), mat(1, 1, {1}), mat(1, 1, {2})})
+        ASSERT_EQ(p(cv.ctx), 0);
+    EXPECT_EQ(initial_response_worker(cv.ctx, false, 3, 2, nullptr, none, nullptr), ST_BAD_CONTEXT);
+}
+
 } // namespace
