@@ -21,34 +21,9 @@ constexpr int64_t kUniformMinimum = 200;
 constexpr int64_t kRefineRoom = 3015;
 constexpr int64_t kMaxStatePoints = 1000;
 
-bool is_plain(EngineContext* ctx, int position) {
-    return desc_is_plain(value_descriptor(ctx, position));
-}
-
-struct Matrix {
-    double* re = nullptr;
-    int32_t rows = 0;
-    int32_t cols = 0;
-
-    double* row(int64_t i) const { return re + i * cols; }
-    int64_t count() const { return int64_t(rows) * cols; }
-};
-
-int get_matrix(EngineContext* ctx, int position, Matrix* m) {
-    double* im = nullptr;
-    if (int st = arg_get_matrix(ctx, position, &m->rows, &m->cols, &m->re, &im)) return st;
-    return im != nullptr ? ST_WRONG_TYPE : 0;
-}
-
-int32_t leading_zeros(const double* c, int32_t count) {
-    int32_t k = 0;
-    while (k + 1 < count && c[k] == 0)
-        ++k;
-    return k;
-}
-
-// The grid: samples k at the input times `origin`-free k h, or t[k] on a
-// uniform t; kept ks ... ks + points - 1, simulated from kmin.
+// The grid: sample k at the input time k h, or at t[k] on a uniform t;
+// the samples ks ... ks + points - 1 are kept, the simulation starts at
+// kmin.
 struct Grid {
     double h = 1;
     bool on_t = false;
@@ -379,8 +354,8 @@ int lsim_worker(EngineContext* ctx, bool discrete, int nin, int nout, SubplotRec
         n -= 2;
     }
     // Input k lies at position n - k.
-    const bool ss = n > 5 && is_plain(ctx, n - 5) && is_plain(ctx, n - 6);
-    const bool with_x0 = ss && n > 6 && is_plain(ctx, n - 7);
+    const bool ss = n > 5 && input_is_plain(ctx, n - 5) && input_is_plain(ctx, n - 6);
+    const bool with_x0 = ss && n > 6 && input_is_plain(ctx, n - 7);
     int e = ss ? (with_x0 ? 7 : 6) : 4;
     if (n < e) return ST_BAD_ARGUMENT;
     if (int st = take_response_trailing(ctx, &n, &e, true, default_style, &trailing)) return st;
@@ -398,15 +373,15 @@ int lsim_worker(EngineContext* ctx, bool discrete, int nin, int nout, SubplotRec
             if (!std::isfinite(t.v[k]) || (k > 0 && t.v[k] < t.v[k - 1])) return ST_OUT_OF_RANGE;
     }
 
-    Matrix num, den, a, b, c, d, um;
+    RealMatrix num, den, a, b, c, d, um;
     RealValues uv, x0;
     int64_t ns = 0, systems = 0, curves = 0;
     if (ss) {
-        if (int st = get_matrix(ctx, n - 1, &a)) return st;
-        if (int st = get_matrix(ctx, n - 2, &b)) return st;
-        if (int st = get_matrix(ctx, n - 3, &c)) return st;
-        if (int st = get_matrix(ctx, n - 4, &d)) return st;
-        if (int st = get_matrix(ctx, n - u_input, &um)) return st;
+        if (int st = get_real_matrix(ctx, n - 1, &a)) return st;
+        if (int st = get_real_matrix(ctx, n - 2, &b)) return st;
+        if (int st = get_real_matrix(ctx, n - 3, &c)) return st;
+        if (int st = get_real_matrix(ctx, n - 4, &d)) return st;
+        if (int st = get_real_matrix(ctx, n - u_input, &um)) return st;
         if (with_x0)
             if (int st = get_real_values(ctx, n - 7, &x0)) return st;
         const int32_t nx = a.rows, nu = d.cols, ny = d.rows;
@@ -420,8 +395,8 @@ int lsim_worker(EngineContext* ctx, bool discrete, int nin, int nout, SubplotRec
         systems = 1;
         curves = ny;
     } else {
-        if (int st = get_matrix(ctx, n - 1, &num)) return st;
-        if (int st = get_matrix(ctx, n - 2, &den)) return st;
+        if (int st = get_real_matrix(ctx, n - 1, &num)) return st;
+        if (int st = get_real_matrix(ctx, n - 2, &den)) return st;
         if (int st = get_real_values(ctx, n - u_input, &uv)) return st;
         ns = uv.count;
         if (!discrete && t.count != ns) return ST_INCOMPATIBLE_SIZE;

@@ -38,35 +38,6 @@ constexpr ResponsePlotTraits kTraits[] = {
     {47, -1, nullptr, 0, true, false, false, false, false},                  // rlocus
 };
 
-bool is_plain(EngineContext* ctx, int position) {
-    return desc_is_plain(value_descriptor(ctx, position));
-}
-
-struct Matrix {
-    double* re = nullptr;
-    int32_t rows = 0;
-    int32_t cols = 0;
-
-    double* row(int64_t i) const { return re + i * cols; }
-    int64_t count() const { return int64_t(rows) * cols; }
-};
-
-// The records hold real coefficients: a complex system is refused rather
-// than cut to its real part.
-int get_matrix(EngineContext* ctx, int position, Matrix* m) {
-    double* im = nullptr;
-    if (int st = arg_get_matrix(ctx, position, &m->rows, &m->cols, &m->re, &im)) return st;
-    return im != nullptr ? ST_WRONG_TYPE : 0;
-}
-
-// Leading exact zeros of a row of coefficients, at most count - 1 of them.
-int32_t leading_zeros(const double* c, int32_t count) {
-    int32_t k = 0;
-    while (k + 1 < count && c[k] == 0)
-        ++k;
-    return k;
-}
-
 // Gathers the options structure (the first from the top, else a new empty
 // one) and the named options into one value on top; *n counts it.
 int gather_options(EngineContext* ctx, int* n, int e) {
@@ -150,9 +121,9 @@ int transfer_functions(Call* call, const ListView& list, const PlotStyles& style
                        bool* empty) {
     EngineContext* ctx = call->ctx;
     const ResponsePlotTraits& traits = *call->traits;
-    Matrix num, den;
-    if (int st = get_matrix(ctx, n - 2, &den)) return st;
-    if (int st = get_matrix(ctx, n - 1, &num)) return st;
+    RealMatrix num, den;
+    if (int st = get_real_matrix(ctx, n - 2, &den)) return st;
+    if (int st = get_real_matrix(ctx, n - 1, &num)) return st;
     // An empty row reads as no rows at all, so emptiness comes before the
     // row counts are compared.
     *empty = num.count() == 0 || den.count() == 0;
@@ -204,11 +175,11 @@ int transfer_functions(Call* call, const ListView& list, const PlotStyles& style
 int state_space(Call* call, const ListView& list, const PlotStyles& styles, int n) {
     EngineContext* ctx = call->ctx;
     const ResponsePlotTraits& traits = *call->traits;
-    Matrix a, b, c, d;
-    if (int st = get_matrix(ctx, n - 4, &d)) return st;
-    if (int st = get_matrix(ctx, n - 3, &c)) return st;
-    if (int st = get_matrix(ctx, n - 2, &b)) return st;
-    if (int st = get_matrix(ctx, n - 1, &a)) return st;
+    RealMatrix a, b, c, d;
+    if (int st = get_real_matrix(ctx, n - 4, &d)) return st;
+    if (int st = get_real_matrix(ctx, n - 3, &c)) return st;
+    if (int st = get_real_matrix(ctx, n - 2, &b)) return st;
+    if (int st = get_real_matrix(ctx, n - 1, &a)) return st;
     const int32_t ny = d.rows, nu = d.cols, nx = c.cols;
     if (traits.single_input && nu != 1) return ST_MULTIPLE_INPUTS;
     // B may lack columns only when it has no rows either: the record takes
@@ -262,6 +233,19 @@ int state_space(Call* call, const ListView& list, const PlotStyles& styles, int 
 
 } // namespace
 
+int get_real_matrix(EngineContext* ctx, int position, RealMatrix* m) {
+    double* im = nullptr;
+    if (int st = arg_get_matrix(ctx, position, &m->rows, &m->cols, &m->re, &im)) return st;
+    return im != nullptr ? ST_WRONG_TYPE : 0;
+}
+
+int32_t leading_zeros(const double* c, int32_t count) {
+    int32_t k = 0;
+    while (k + 1 < count && c[k] == 0)
+        ++k;
+    return k;
+}
+
 const OptionDescriptor kResponseOptionTable[] = {
     {"Delay", OPT_REAL, 0, 0, {0, 0, 0, 0}},  {"NegFreq", OPT_BOOL, 0, 0, {0, 0, 0, 0}},
     {"Offset", OPT_REAL, 0, 0, {0, 0, 0, 0}}, {"Range", OPT_ANY, 1, 0, {0, 0, 0, 0}},
@@ -282,7 +266,8 @@ int take_response_trailing(EngineContext* ctx, int* n_io, int* e_io, bool option
     int n = *n_io, e = *e_io;
     if (e < n && out->id == -1) {
         for (int p = 0; p < n - e; ++p) {
-            if (!is_plain(ctx, p) || (p + 1 < n && value_is_named_marker(ctx, p + 1))) continue;
+            if (!input_is_plain(ctx, p) || (p + 1 < n && value_is_named_marker(ctx, p + 1)))
+                continue;
             if (int st = arg_get_real_scalar(ctx, p, &out->id)) return st;
             roll_to_top(ctx, p);
             pop_top(ctx);
@@ -341,11 +326,11 @@ int response_plot_worker(EngineContext* ctx, int nin, int nout, SubplotRecord* s
     // function's are both plain doubles. Inputs count from 1 at the bottom:
     // input k lies at position n - k.
     const int f = traits.sampling_period ? 3 : 2;
-    const bool ss = n >= f + 2 && is_plain(ctx, n - f - 1) && is_plain(ctx, n - f - 2);
+    const bool ss = n >= f + 2 && input_is_plain(ctx, n - f - 1) && input_is_plain(ctx, n - f - 2);
     int e = ss ? f + 2 : f;
     if (n < e) return ST_BAD_ARGUMENT;
     int freq_input = 0;
-    if (e < n && traits.frequency_vector && is_plain(ctx, n - e - 1)) freq_input = ++e;
+    if (e < n && traits.frequency_vector && input_is_plain(ctx, n - e - 1)) freq_input = ++e;
     ResponseTrailing trailing;
     trailing.id = call.id;
     if (int st = take_response_trailing(ctx, &n, &e, traits.options, default_style, &trailing))

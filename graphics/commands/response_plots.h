@@ -91,6 +91,24 @@ int response_plot_worker(EngineContext* ctx, int nin, int nout, SubplotRecord* s
 // tOnly; ended by an OPT_END row.
 extern const OptionDescriptor kResponseOptionTable[];
 
+// A real matrix among the inputs, row by row.
+struct RealMatrix {
+    double* re = nullptr;
+    int32_t rows = 0;
+    int32_t cols = 0;
+
+    double* row(int64_t i) const { return re + i * cols; }
+    int64_t count() const { return int64_t(rows) * cols; }
+};
+// The matrix at `position`; the records hold real coefficients, so a
+// complex one is refused (46) rather than cut to its real part.
+int get_real_matrix(EngineContext* ctx, int position, RealMatrix* m);
+// Leading exact zeros of a row of coefficients, at most count - 1 of them.
+int32_t leading_zeros(const double* c, int32_t count);
+inline bool input_is_plain(EngineContext* ctx, int position) {
+    return desc_is_plain(value_descriptor(ctx, position));
+}
+
 // What follows a system among the inputs: the id, the response options
 // and the style.
 struct ResponseTrailing {

@@ -23,34 +23,8 @@ constexpr int64_t kContinuousSteps = 200;
 constexpr double kMaxFineSteps = 100000; // hstep
 constexpr double kDefaultSpan = 10;
 
-bool is_plain(EngineContext* ctx, int position) {
-    return desc_is_plain(value_descriptor(ctx, position));
-}
-
 bool no_line(const PlotStyle& s) {
     return s.line_style == 0 || s.line_style == ' ';
-}
-
-struct Matrix {
-    double* re = nullptr;
-    int32_t rows = 0;
-    int32_t cols = 0;
-
-    double* row(int64_t i) const { return re + i * cols; }
-    int64_t count() const { return int64_t(rows) * cols; }
-};
-
-int get_matrix(EngineContext* ctx, int position, Matrix* m) {
-    double* im = nullptr;
-    if (int st = arg_get_matrix(ctx, position, &m->rows, &m->cols, &m->re, &im)) return st;
-    return im != nullptr ? ST_WRONG_TYPE : 0;
-}
-
-int32_t leading_zeros(const double* c, int32_t count) {
-    int32_t k = 0;
-    while (k + 1 < count && c[k] == 0)
-        ++k;
-    return k;
 }
 
 // A span of 0 (every pole at the origin) or worse gives no range at all.
@@ -478,23 +452,23 @@ int initial_response_worker(EngineContext* ctx, bool discrete, int nin, int nout
     }
     // Inputs count from 1 at the bottom: input k lies at position n - k.
     const int f = discrete ? 1 : 0;
-    const bool long_form = n >= 5 + f && is_plain(ctx, n - (4 + f));
+    const bool long_form = n >= 5 + f && input_is_plain(ctx, n - (4 + f));
     int e = long_form ? 5 + f : 3 + f;
     if (n < e) return ST_BAD_ARGUMENT;
     if (int st = take_response_trailing(ctx, &n, &e, true, default_style, &trailing)) return st;
     if (e != n) return ST_BAD_ARGUMENT;
 
-    Matrix a, b, c, d, x0;
-    if (int st = get_matrix(ctx, n - 1, &a)) return st;
+    RealMatrix a, b, c, d, x0;
+    if (int st = get_real_matrix(ctx, n - 1, &a)) return st;
     if (long_form) {
-        if (int st = get_matrix(ctx, n - 2, &b)) return st;
-        if (int st = get_matrix(ctx, n - 3, &c)) return st;
-        if (int st = get_matrix(ctx, n - 4, &d)) return st;
+        if (int st = get_real_matrix(ctx, n - 2, &b)) return st;
+        if (int st = get_real_matrix(ctx, n - 3, &c)) return st;
+        if (int st = get_real_matrix(ctx, n - 4, &d)) return st;
     } else {
-        if (int st = get_matrix(ctx, n - 2, &c)) return st;
+        if (int st = get_real_matrix(ctx, n - 2, &c)) return st;
     }
     const int x0_input = long_form ? 5 + f : 3 + f;
-    if (int st = get_matrix(ctx, n - x0_input, &x0)) return st;
+    if (int st = get_real_matrix(ctx, n - x0_input, &x0)) return st;
     double ts = 1;
     if (discrete)
         if (int st = read_sampling_period(ctx, n - (x0_input - 1), &ts)) return st;
@@ -669,13 +643,13 @@ int hstep_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const List
     if (int st = take_response_trailing(ctx, &n, &e, false, default_style, &trailing)) return st;
     if (e != n) return ST_BAD_ARGUMENT;
 
-    Matrix numd, dend, numc, denc;
+    RealMatrix numd, dend, numc, denc;
     double ts = 1;
-    if (int st = get_matrix(ctx, n - 5, &denc)) return st;
-    if (int st = get_matrix(ctx, n - 4, &numc)) return st;
+    if (int st = get_real_matrix(ctx, n - 5, &denc)) return st;
+    if (int st = get_real_matrix(ctx, n - 4, &numc)) return st;
     if (int st = read_sampling_period(ctx, n - 3, &ts)) return st;
-    if (int st = get_matrix(ctx, n - 2, &dend)) return st;
-    if (int st = get_matrix(ctx, n - 1, &numd)) return st;
+    if (int st = get_real_matrix(ctx, n - 2, &dend)) return st;
+    if (int st = get_real_matrix(ctx, n - 1, &numd)) return st;
     // An empty row reads as no row.
     const int32_t rows_c = numc.count() == 0 || denc.count() == 0 ? 0 : denc.rows;
     const int32_t rows_d = numd.count() == 0 || dend.count() == 0 ? 0 : dend.rows;
