@@ -12,6 +12,7 @@
 #include "graphics/commands/function_plots.h"
 #include "graphics/commands/images.h"
 #include "graphics/commands/line_plots.h"
+#include "graphics/commands/lsim.h"
 #include "graphics/commands/movezero.h"
 #include "graphics/commands/polar_plots.h"
 #include "graphics/commands/response_plots.h"
@@ -20,6 +21,7 @@
 #include "graphics/commands/subplot_settings.h"
 #include "graphics/commands/surfaces.h"
 #include "graphics/commands/text_plots.h"
+#include "graphics/commands/time_responses.h"
 #include "runtime/graphics_frame.h"
 #include "runtime/layout_builtins.h"
 #include "runtime/scale_builtins.h"
@@ -264,6 +266,22 @@ template <RB B> int response(EngineContext* ctx, int nargin, int nargout, const 
                                 t.list);
 }
 
+// initial and dinitial need a subplot even for their outputs.
+template <bool D>
+int initial(EngineContext* ctx, int nargin, int nargout, const GraphicsTarget& t) {
+    const PlotStyle* style = t.record != nullptr ? draw_style(t) : nullptr;
+    return initial_response_worker(ctx, D, nargin, nargout, t.subplot, t.list, style);
+}
+
+template <bool D> int lsim(EngineContext* ctx, int nargin, int nargout, const GraphicsTarget& t) {
+    const PlotStyle* style = t.record != nullptr ? draw_style(t) : nullptr;
+    return lsim_worker(ctx, D, nargin, nargout, t.subplot, t.list, style);
+}
+
+int hstep(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return hstep_worker(ctx, nargin, t.subplot, t.list, draw_style(t));
+}
+
 int builtin_responseset(EngineContext* ctx, int nargin, int, uintptr_t) {
     return responseset_worker(ctx, nargin);
 }
@@ -326,15 +344,15 @@ const BuiltinRecord kGraphicsLibraryTable[] = {
     {handler_address(pattern_r<response<RB::dnyquist>>), 0, 0, "dnyquist", 2, 65, 0, 3},
     {handler_address(pattern_r<response<RB::dnichols>>), 0, 0, "dnichols", 2, 65, 0, 3},
     {handler_address(pattern_r<response<RB::dsigma>>), 0, 0, "dsigma", 5, 65, 0, 2},
-    {handler_address(not_built), 0, 0, "step", 2, 65, 0, 2},
-    {handler_address(not_built), 0, 0, "dstep", 3, 65, 0, 2},
-    {handler_address(not_built), 0, 0, "impulse", 2, 65, 0, 2},
-    {handler_address(not_built), 0, 0, "dimpulse", 3, 65, 0, 2},
-    {handler_address(not_built), 0, 0, "lsim", 4, 65, 0, 2},
-    {handler_address(not_built), 0, 0, "dlsim", 4, 65, 0, 2},
-    {handler_address(not_built), 0, 0, "initial", 3, 65, 0, 2},
-    {handler_address(not_built), 0, 0, "dinitial", 4, 65, 0, 2},
-    {handler_address(not_built), 0, 0, "hstep", 5, 65, 0, 0},
+    {handler_address(pattern_r<response<RB::step>>), 0, 0, "step", 2, 65, 0, 2},
+    {handler_address(pattern_r<response<RB::dstep>>), 0, 0, "dstep", 3, 65, 0, 2},
+    {handler_address(pattern_r<response<RB::impulse>>), 0, 0, "impulse", 2, 65, 0, 2},
+    {handler_address(pattern_r<response<RB::dimpulse>>), 0, 0, "dimpulse", 3, 65, 0, 2},
+    {handler_address(pattern_r<lsim<false>>), 0, 0, "lsim", 4, 65, 0, 2},
+    {handler_address(pattern_r<lsim<true>>), 0, 0, "dlsim", 4, 65, 0, 2},
+    {handler_address(pattern_r<initial<false>>), 0, 0, "initial", 3, 65, 0, 2},
+    {handler_address(pattern_r<initial<true>>), 0, 0, "dinitial", 4, 65, 0, 2},
+    {handler_address(pattern_p<hstep>), 0, 0, "hstep", 5, 65, 0, 0},
     {handler_address(not_built), 0, 0, "rlocus", 2, 65, 0, 1},
     {handler_address(not_built), 0, 0, "erlocus", 2, 4, 0, 0},
     {handler_address(not_built), 0, 0, "plotroots", 1, 65, 0, 0},

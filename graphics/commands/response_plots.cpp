@@ -11,6 +11,7 @@
 #include "graphics/commands/freq_samplers.h"
 #include "graphics/commands/line_plots.h"
 #include "graphics/commands/style_args.h"
+#include "graphics/commands/time_responses.h"
 #include "graphics/render/scales.h"
 
 namespace {
@@ -20,51 +21,22 @@ constexpr int64_t kStackReserve = 512;
 
 constexpr ResponsePlotTraits kTraits[] = {
     // tf, ss, sampler, properness, single input, discrete, Ts, frequencies, options
-    {21, 29, freq_sampler_mag, 0, true, false, false, true, true},    // bodemag
-    {22, 30, freq_sampler_phase, 0, true, false, false, true, true},  // bodephase
-    {23, -1, nyquist_sampler, 0, true, false, false, true, true},     // nyquist
-    {24, -1, nichols_sampler, 0, true, false, false, true, true},     // nichols
-    {-1, 33, freq_sampler_sigma, 0, false, false, false, true, true}, // sigma
-    {25, 31, freq_sampler_mag, 0, true, true, true, true, true},      // dbodemag
-    {26, 32, freq_sampler_phase, 0, true, true, true, true, true},    // dbodephase
-    {27, -1, nyquist_sampler, 0, true, true, false, true, true},      // dnyquist
-    {28, -1, nichols_sampler, 0, true, true, false, true, true},      // dnichols
-    {-1, 34, freq_sampler_sigma, 0, false, true, true, true, true},   // dsigma
-    {36, 40, nullptr, 1, true, false, false, false, true},            // step
-    {38, 42, nullptr, 1, true, true, true, false, true},              // dstep
-    {35, 39, nullptr, 2, true, false, false, false, true},            // impulse
-    {37, 41, nullptr, 1, true, true, true, false, true},              // dimpulse
-    {47, -1, nullptr, 0, true, false, false, false, false},           // rlocus
+    {21, 29, freq_sampler_mag, 0, true, false, false, true, true},           // bodemag
+    {22, 30, freq_sampler_phase, 0, true, false, false, true, true},         // bodephase
+    {23, -1, nyquist_sampler, 0, true, false, false, true, true},            // nyquist
+    {24, -1, nichols_sampler, 0, true, false, false, true, true},            // nichols
+    {-1, 33, freq_sampler_sigma, 0, false, false, false, true, true},        // sigma
+    {25, 31, freq_sampler_mag, 0, true, true, true, true, true},             // dbodemag
+    {26, 32, freq_sampler_phase, 0, true, true, true, true, true},           // dbodephase
+    {27, -1, nyquist_sampler, 0, true, true, false, true, true},             // dnyquist
+    {28, -1, nichols_sampler, 0, true, true, false, true, true},             // dnichols
+    {-1, 34, freq_sampler_sigma, 0, false, true, true, true, true},          // dsigma
+    {36, 40, step_response_callback, 1, true, false, false, false, true},    // step
+    {38, 42, step_response_callback, 1, true, true, true, false, true},      // dstep
+    {35, 39, impulse_response_callback, 2, true, false, false, false, true}, // impulse
+    {37, 41, impulse_response_callback, 1, true, true, true, false, true},   // dimpulse
+    {47, -1, nullptr, 0, true, false, false, false, false},                  // rlocus
 };
-
-bool is_plain(EngineContext* ctx, int position) {
-    return desc_is_plain(value_descriptor(ctx, position));
-}
-
-struct Matrix {
-    double* re = nullptr;
-    int32_t rows = 0;
-    int32_t cols = 0;
-
-    double* row(int64_t i) const { return re + i * cols; }
-    int64_t count() const { return int64_t(rows) * cols; }
-};
-
-// The records hold real coefficients: a complex system is refused rather
-// than cut to its real part.
-int get_matrix(EngineContext* ctx, int position, Matrix* m) {
-    double* im = nullptr;
-    if (int st = arg_get_matrix(ctx, position, &m->rows, &m->cols, &m->re, &im)) return st;
-    return im != nullptr ? ST_WRONG_TYPE : 0;
-}
-
-// Leading exact zeros of a row of coefficients, at most count - 1 of them.
-int32_t leading_zeros(const double* c, int32_t count) {
-    int32_t k = 0;
-    while (k + 1 < count && c[k] == 0)
-        ++k;
-    return k;
-}
 
 // Gathers the options structure (the first from the top, else a new empty
 // one) and the named options into one value on top; *n counts it.
@@ -149,9 +121,9 @@ int transfer_functions(Call* call, const ListView& list, const PlotStyles& style
                        bool* empty) {
     EngineContext* ctx = call->ctx;
     const ResponsePlotTraits& traits = *call->traits;
-    Matrix num, den;
-    if (int st = get_matrix(ctx, n - 2, &den)) return st;
-    if (int st = get_matrix(ctx, n - 1, &num)) return st;
+    RealMatrix num, den;
+    if (int st = get_real_matrix(ctx, n - 2, &den)) return st;
+    if (int st = get_real_matrix(ctx, n - 1, &num)) return st;
     // An empty row reads as no rows at all, so emptiness comes before the
     // row counts are compared.
     *empty = num.count() == 0 || den.count() == 0;
@@ -203,11 +175,11 @@ int transfer_functions(Call* call, const ListView& list, const PlotStyles& style
 int state_space(Call* call, const ListView& list, const PlotStyles& styles, int n) {
     EngineContext* ctx = call->ctx;
     const ResponsePlotTraits& traits = *call->traits;
-    Matrix a, b, c, d;
-    if (int st = get_matrix(ctx, n - 4, &d)) return st;
-    if (int st = get_matrix(ctx, n - 3, &c)) return st;
-    if (int st = get_matrix(ctx, n - 2, &b)) return st;
-    if (int st = get_matrix(ctx, n - 1, &a)) return st;
+    RealMatrix a, b, c, d;
+    if (int st = get_real_matrix(ctx, n - 4, &d)) return st;
+    if (int st = get_real_matrix(ctx, n - 3, &c)) return st;
+    if (int st = get_real_matrix(ctx, n - 2, &b)) return st;
+    if (int st = get_real_matrix(ctx, n - 1, &a)) return st;
     const int32_t ny = d.rows, nu = d.cols, nx = c.cols;
     if (traits.single_input && nu != 1) return ST_MULTIPLE_INPUTS;
     // B may lack columns only when it has no rows either: the record takes
@@ -261,6 +233,19 @@ int state_space(Call* call, const ListView& list, const PlotStyles& styles, int 
 
 } // namespace
 
+int get_real_matrix(EngineContext* ctx, int position, RealMatrix* m) {
+    double* im = nullptr;
+    if (int st = arg_get_matrix(ctx, position, &m->rows, &m->cols, &m->re, &im)) return st;
+    return im != nullptr ? ST_WRONG_TYPE : 0;
+}
+
+int32_t leading_zeros(const double* c, int32_t count) {
+    int32_t k = 0;
+    while (k + 1 < count && c[k] == 0)
+        ++k;
+    return k;
+}
+
 const OptionDescriptor kResponseOptionTable[] = {
     {"Delay", OPT_REAL, 0, 0, {0, 0, 0, 0}},  {"NegFreq", OPT_BOOL, 0, 0, {0, 0, 0, 0}},
     {"Offset", OPT_REAL, 0, 0, {0, 0, 0, 0}}, {"Range", OPT_ANY, 1, 0, {0, 0, 0, 0}},
@@ -274,6 +259,55 @@ const ResponsePlotTraits& response_plot_traits(ResponseBuiltin builtin) {
 int read_sampling_period(EngineContext* ctx, int position, double* ts) {
     if (int st = arg_get_real_scalar(ctx, position, ts)) return st;
     return std::isfinite(*ts) && *ts > 0 ? 0 : ST_OUT_OF_RANGE;
+}
+
+int take_response_trailing(EngineContext* ctx, int* n_io, int* e_io, bool options_allowed,
+                           const PlotStyle* default_style, ResponseTrailing* out) {
+    int n = *n_io, e = *e_io;
+    if (e < n && out->id == -1) {
+        for (int p = 0; p < n - e; ++p) {
+            if (!input_is_plain(ctx, p) || (p + 1 < n && value_is_named_marker(ctx, p + 1)))
+                continue;
+            if (int st = arg_get_real_scalar(ctx, p, &out->id)) return st;
+            roll_to_top(ctx, p);
+            pop_top(ctx);
+            --n;
+            break;
+        }
+    }
+    const bool options = e < n && options_allowed;
+    if (options)
+        if (int st = gather_options(ctx, &n, e)) return st;
+
+    // Named line options become a style structure; the options value stays
+    // out of their way, under the system, meanwhile.
+    if (options) stack_move_top_under(ctx, n);
+    int others = options ? n - 1 : n;
+    if (int st = parse_style_argument(ctx, &others)) return st;
+    n = options ? others + 1 : others;
+    if (options) roll_to_top(ctx, n - 1);
+    PlotStyles& styles = out->styles;
+    if (default_style)
+        styles.base = *default_style;
+    else
+        init_plot_style(&styles.base);
+    for (int p = options ? 1 : 0; p < n - e; ++p) {
+        if (!style_argument_kind(ctx, p)) continue;
+        PlotStyle* read = nullptr;
+        if (int st = read_line_options(ctx, p, default_style, &read, &styles.count)) return st;
+        styles.list = read;
+        ++e;
+        break;
+    }
+    if (options) {
+        ++e;
+        out->options_position = 0;
+    }
+    *n_io = n;
+    *e_io = e;
+    for (int p = 0; p < n; ++p)
+        if (value_is_named_marker(ctx, p)) return ST_UNKNOWN_NAMED_ARG;
+    return 0;
 }
 
 int response_plot_worker(EngineContext* ctx, int nin, int nout, SubplotRecord* subplot,
@@ -292,52 +326,18 @@ int response_plot_worker(EngineContext* ctx, int nin, int nout, SubplotRecord* s
     // function's are both plain doubles. Inputs count from 1 at the bottom:
     // input k lies at position n - k.
     const int f = traits.sampling_period ? 3 : 2;
-    const bool ss = n >= f + 2 && is_plain(ctx, n - f - 1) && is_plain(ctx, n - f - 2);
+    const bool ss = n >= f + 2 && input_is_plain(ctx, n - f - 1) && input_is_plain(ctx, n - f - 2);
     int e = ss ? f + 2 : f;
     if (n < e) return ST_BAD_ARGUMENT;
     int freq_input = 0;
-    if (e < n && traits.frequency_vector && is_plain(ctx, n - e - 1)) freq_input = ++e;
-    if (e < n && call.id == -1) {
-        for (int p = 0; p < n - e; ++p) {
-            if (!is_plain(ctx, p) || (p + 1 < n && value_is_named_marker(ctx, p + 1))) continue;
-            if (int st = arg_get_real_scalar(ctx, p, &call.id)) return st;
-            roll_to_top(ctx, p);
-            pop_top(ctx);
-            --n;
-            break;
-        }
-    }
-    const bool options = e < n && traits.options;
-    if (options)
-        if (int st = gather_options(ctx, &n, e)) return st;
-
-    // Named line options become a style structure; the options value stays
-    // out of their way, under the system, meanwhile.
-    if (options) stack_move_top_under(ctx, n);
-    int others = options ? n - 1 : n;
-    if (int st = parse_style_argument(ctx, &others)) return st;
-    n = options ? others + 1 : others;
-    if (options) roll_to_top(ctx, n - 1);
-    PlotStyles styles;
-    if (default_style)
-        styles.base = *default_style;
-    else
-        init_plot_style(&styles.base);
-    for (int p = options ? 1 : 0; p < n - e; ++p) {
-        if (!style_argument_kind(ctx, p)) continue;
-        PlotStyle* read = nullptr;
-        if (int st = read_line_options(ctx, p, default_style, &read, &styles.count)) return st;
-        styles.list = read;
-        ++e;
-        break;
-    }
-    if (options) {
-        ++e;
-        call.options_position = 0;
-    }
-
-    for (int p = 0; p < n; ++p)
-        if (value_is_named_marker(ctx, p)) return ST_UNKNOWN_NAMED_ARG;
+    if (e < n && traits.frequency_vector && input_is_plain(ctx, n - e - 1)) freq_input = ++e;
+    ResponseTrailing trailing;
+    trailing.id = call.id;
+    if (int st = take_response_trailing(ctx, &n, &e, traits.options, default_style, &trailing))
+        return st;
+    call.id = trailing.id;
+    call.options_position = trailing.options_position;
+    const PlotStyles& styles = trailing.styles;
     int64_t free_bytes = 0;
     data_free_space(ctx, &free_bytes, nullptr);
     if (free_bytes < kStackReserve) return data_short_of(ctx, kStackReserve / 8);

@@ -9,6 +9,7 @@
 
 #include "engine/builtin.h"
 #include "graphics/commands/display_list.h"
+#include "graphics/commands/line_plots.h"
 #include "graphics/commands/plot_style.h"
 #include "graphics/render/subplot_record.h"
 
@@ -89,6 +90,41 @@ int response_plot_worker(EngineContext* ctx, int nin, int nout, SubplotRecord* s
 // The response options: Delay, NegFreq, Offset, and the hidden Range and
 // tOnly; ended by an OPT_END row.
 extern const OptionDescriptor kResponseOptionTable[];
+
+// A real matrix among the inputs, row by row.
+struct RealMatrix {
+    double* re = nullptr;
+    int32_t rows = 0;
+    int32_t cols = 0;
+
+    double* row(int64_t i) const { return re + i * cols; }
+    int64_t count() const { return int64_t(rows) * cols; }
+};
+// The matrix at `position`; the records hold real coefficients, so a
+// complex one is refused (46) rather than cut to its real part.
+int get_real_matrix(EngineContext* ctx, int position, RealMatrix* m);
+// Leading exact zeros of a row of coefficients, at most count - 1 of them.
+int32_t leading_zeros(const double* c, int32_t count);
+inline bool input_is_plain(EngineContext* ctx, int position) {
+    return desc_is_plain(value_descriptor(ctx, position));
+}
+
+// What follows a system among the inputs: the id, the response options
+// and the style.
+struct ResponseTrailing {
+    double id = -1; // a named id read before; -1 lets a trailing one count
+    int options_position = -1;
+    PlotStyles styles;
+};
+
+// Reads the trailing inputs above the first *e (the system and its data)
+// of the *n inputs: a plain value that is no named argument's as the id
+// (unless out->id is set), the options gathered into one value on top
+// (options_position 0) when allowed, and the first style from the top
+// (based on default_style). *n counts the inputs left, *e those accounted
+// for; 130 for a named argument left over.
+int take_response_trailing(EngineContext* ctx, int* n, int* e, bool options_allowed,
+                           const PlotStyle* default_style, ResponseTrailing* out);
 
 // Reads the response options from the options value at options_position
 // among the inputs (below 0: none; the worker keeps it on top, 0). Every
