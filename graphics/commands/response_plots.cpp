@@ -10,6 +10,7 @@
 
 #include "graphics/commands/freq_samplers.h"
 #include "graphics/commands/line_plots.h"
+#include "graphics/commands/root_locus.h"
 #include "graphics/commands/style_args.h"
 #include "graphics/render/scales.h"
 
@@ -34,7 +35,7 @@ constexpr ResponsePlotTraits kTraits[] = {
     {38, 42, nullptr, 1, true, true, true, false, true},              // dstep
     {35, 39, nullptr, 2, true, false, false, false, true},            // impulse
     {37, 41, nullptr, 1, true, true, true, false, true},              // dimpulse
-    {47, -1, nullptr, 0, true, false, false, false, false},           // rlocus
+    {47, -1, rlocus_sampler, 0, true, false, false, false, false},    // rlocus
 };
 
 bool is_plain(EngineContext* ctx, int position) {
