@@ -141,8 +141,11 @@ int painter_erlocus(const ListRecord& r, const SubplotRecord* s, double* scratch
     const bool axis_in_view = y0 * y1 <= 0;
     const double ya = std::max(std::fabs(y0), std::fabs(y1));
     const double yb = axis_in_view ? 0 : std::min(std::fabs(y0), std::fabs(y1));
-    const int32_t rows = count_steps(yb, ya, dy);
-    if (rows == 0) return 0;
+    // One row more than the magnitudes below ya: the row that reaches the
+    // view's far edge, which the rows below ya leave unpainted.
+    const int32_t below = count_steps(yb, ya, dy);
+    if (below == 0) return 0;
+    const int32_t rows = below + 1;
 
     // The drawing y of the row nearest the axis, on a device pixel, and the
     // drawing step of a row away from the axis on the side in view.
