@@ -110,8 +110,12 @@ TEST_F(ErlocusPainter, BlackBandOnTheRealAxis) {
     EXPECT_EQ(axis.x, 0);
     for (int32_t j = 0; j < 100; ++j) {
         const double d = std::fabs(-2 + 0.02 * j + 1);
-        if (d < 0.1 - 0.02) EXPECT_EQ(pixel(axis, j), kBlack) << j;
-        if (d > 0.1 + 0.02) EXPECT_FALSE(pixel(axis, j) == kBlack) << j;
+        if (d < 0.1 - 0.02) {
+            EXPECT_EQ(pixel(axis, j), kBlack) << j;
+        }
+        if (d > 0.1 + 0.02) {
+            EXPECT_FALSE(pixel(axis, j) == kBlack) << j;
+        }
     }
     // Distance 0.48 is blue, 0.52 light blue.
     EXPECT_EQ(pixel(axis, 26), kBlue);

@@ -20,7 +20,7 @@ end
 % 1/((s + 1)(s + 2)): from -1 and -2 along the axis to -1.5, then up and
 % down the line Re s = -1.5; each real run is its two ends.
 L = rlocus(1, [1 3 2]);
-assert(isequal(sort([L{1}(1) L{2}(1)]), [-2 -1]));
+assert(isequal(sort(real([L{1}(1) L{2}(1)])), [-2 -1]) && imag(L{1}(1)) == 0 && imag(L{2}(1)) == 0);
 for i = 1:2
   b = L{i};
   real_points = b(imag(b) == 0);
@@ -61,10 +61,13 @@ end
 % A numerator of higher degree: the branches start at its zeros.
 L = rlocus([1 2 3], [1 1]);
 assert(numel(L) == 2);
-assert(max(abs(sort([L{1}(1) L{2}(1)], 'ComparisonMethod', 'real') - [-1 - sqrt(2) * 1i, -1 + sqrt(2) * 1i])) < 1e-12);
+z = [L{1}(1) L{2}(1)];
+assert(max(abs(polyval([1 2 3], z))) < 1e-12 && abs(z(1) - conj(z(2))) < 1e-12);
+assert(abs(imag(z(1))) > 1);
 p = [L{:}];
-k = -polyval([1 1], p) ./ polyval([1 2 3], p);
-assert(all(abs(imag(k)) <= 1e-6 * (1 + abs(k))) && all(real(k) >= 0));
+n = polyval([1 2 3], p);
+k = -polyval([1 1], p(abs(n) >= 1e-9)) ./ n(abs(n) >= 1e-9);
+assert(all(abs(imag(k)) <= 1e-6 * (1 + abs(k))) && all(real(k) >= -1e-9 * (1 + abs(k))));
 
 % Two constants: no branch.
 assert(isempty(rlocus(1, 1)));

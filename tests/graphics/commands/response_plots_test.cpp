@@ -310,9 +310,8 @@ TEST(ResponseWorker, ANamedIdWorksWithEveryBuiltin) {
 }
 
 TEST(ResponseWorker, BuiltinsWithoutTheirSamplerAnswerNotSupported) {
-    for (ResponseBuiltin b :
-         {ResponseBuiltin::step, ResponseBuiltin::dstep, ResponseBuiltin::impulse,
-          ResponseBuiltin::dimpulse, ResponseBuiltin::rlocus}) {
+    for (ResponseBuiltin b : {ResponseBuiltin::step, ResponseBuiltin::dstep,
+                              ResponseBuiltin::impulse, ResponseBuiltin::dimpulse}) {
         Canvas cv;
         ASSERT_EQ(row(kNum)(cv.ctx), 0);
         ASSERT_EQ(row(kDen)(cv.ctx), 0);

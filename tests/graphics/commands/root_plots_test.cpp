@@ -55,13 +55,17 @@ struct Canvas {
     int plotroots(const std::vector<Push>& args) {
         const int nin = push(args);
         const int st = plotroots_worker(ctx, nin, &sp, view(), nullptr);
-        if (st == 0) EXPECT_EQ(ctx->desc_top, mark) << "inputs left on the stack";
+        if (st == 0) {
+            EXPECT_EQ(ctx->desc_top, mark) << "inputs left on the stack";
+        }
         return st;
     }
     int erlocus(const std::vector<Push>& args) {
         const int nin = push(args);
         const int st = erlocus_worker(ctx, nin, &sp, view());
-        if (st == 0) EXPECT_EQ(ctx->desc_top, mark) << "inputs left on the stack";
+        if (st == 0) {
+            EXPECT_EQ(ctx->desc_top, mark) << "inputs left on the stack";
+        }
         return st;
     }
     Doubles written(int32_t from = 5) const {
