@@ -6,7 +6,6 @@
 
 #include <QFontInfo>
 #include <QGuiApplication>
-#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <cmath>
