@@ -3,8 +3,9 @@
 // slot empty): the renderer reads and writes only inside the list and the
 // scratch it is lent (the doubles after both are poisoned canaries), every
 // call that goes on moves forward, and scratch of the size the list asks
-// for is always enough, but for images and control widgets: a row of
-// pixels depends on the subplot, so they may still ask for more (10001). A 3-D subplot
+// for is always enough, but for images, control widgets and the extended
+// root locus: a row of pixels depends on the subplot, so they may still ask
+// for more (10001). A 3-D subplot
 // works in half the scratch and keeps its scene in the other half.
 //
 // Layout: the subplot record (1152 bytes), the settings (624), the scratch
@@ -94,12 +95,13 @@ int64_t scene_need(const Guarded& list, bool math_text) {
     return need;
 }
 
-// Images and control widgets: their pixels depend on the subplot.
+// Records whose scratch depends on the view as well: images, control
+// widgets, and the extended root locus, whose row is as wide as the plot.
 bool has_image(const Guarded& list) {
     ListReader reader(list.d.data(), list.used);
     ListRecord r;
     while (reader.next(&r))
-        if (r.opcode == kOpImage || r.opcode == kOpImageRgb ||
+        if (r.opcode == kOpImage || r.opcode == kOpImageRgb || r.opcode == kOpErlocus ||
             (r.opcode >= kOpSlider && r.opcode <= kOpTextField))
             return true;
     return false;

@@ -270,6 +270,23 @@ int main(int argc, char** argv) {
     nyquist.insert(nyquist.end(), {3, 1, 0.5, 0, 0, -0.5, 0, 0, 1, 1e300});
     responses.record(1, bode).record(2, nyquist);
 
+    // Root loci: branches (9) after their system (47), the polynomial
+    // records of plotroots (45, 46), and extended root loci (48) with and
+    // without levels, one whose degree disagrees with its length, over a
+    // view across the real axis.
+    List loci;
+    loci.record(77, {0}).record(47, {0, 2, 1, 1, 3, 2});
+    loci.styled(9, {2, -1, -1.5, 0, 0, 2, -2, -1.5, -1.5, 0, 0, -2, -1});
+    loci.record(45, {2, 1, 3, 2}).record(46, {1, 1, 0, 0, 2});
+    loci.record(48, {2, 1, 3, 2, 1, 0, 0, 1, 0});
+    const uint8_t colour_bytes[8] = {255, 0, 0, 0, 255, 0, 0, 0};
+    double colours = 0;
+    std::memcpy(&colours, colour_bytes, 8);
+    loci.record(48, {1, 1, 1, 0.5, 2, 0.25, 1, colours});
+    loci.record(48, {3, 1, 3, 2, 1, 0, 0, 1, 0});
+    SubplotRecord plane = s;
+    scale_set_limits(&plane, -3, 1, -2, 2);
+
     SubplotRecord title_only = s;
     subplot_set_title(&title_only, "Title", -1);
     title_only.layout_flags = 2;
@@ -332,5 +349,7 @@ int main(int argc, char** argv) {
     ok = write_seed_file(folder + "/widgets_short_scratch", input(stack, 90, 0, widgets)) && ok;
     ok = write_seed_file(folder + "/widgets_lines", input(stack, 64, 4, widgets)) && ok;
     ok = write_seed_file(folder + "/responses", input(s, 64, 0, responses)) && ok;
+    ok = write_seed_file(folder + "/root_loci", input(plane, 4095, 0, loci)) && ok;
+    ok = write_seed_file(folder + "/root_loci_short_scratch", input(plane, 40, 0, loci)) && ok;
     return ok ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include "graphics/commands/movezero.h"
 #include "graphics/commands/polar_plots.h"
 #include "graphics/commands/response_plots.h"
+#include "graphics/commands/root_plots.h"
 #include "graphics/commands/scene_settings.h"
 #include "graphics/commands/style_args.h"
 #include "graphics/commands/subplot_settings.h"
@@ -286,6 +287,14 @@ int builtin_responseset(EngineContext* ctx, int nargin, int, uintptr_t) {
     return responseset_worker(ctx, nargin);
 }
 
+int plotroots(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return plotroots_worker(ctx, nargin, t.subplot, t.list, draw_style(t));
+}
+
+int erlocus(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return erlocus_worker(ctx, nargin, t.subplot, t.list);
+}
+
 } // namespace
 
 const BuiltinRecord kGraphicsLibraryTable[] = {
@@ -353,9 +362,9 @@ const BuiltinRecord kGraphicsLibraryTable[] = {
     {handler_address(pattern_r<initial<false>>), 0, 0, "initial", 3, 65, 0, 2},
     {handler_address(pattern_r<initial<true>>), 0, 0, "dinitial", 4, 65, 0, 2},
     {handler_address(pattern_p<hstep>), 0, 0, "hstep", 5, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "rlocus", 2, 65, 0, 1},
-    {handler_address(not_built), 0, 0, "erlocus", 2, 4, 0, 0},
-    {handler_address(not_built), 0, 0, "plotroots", 1, 65, 0, 0},
+    {handler_address(pattern_r<response<RB::rlocus>>), 0, 0, "rlocus", 2, 65, 0, 1},
+    {handler_address(pattern_p<erlocus>), 0, 0, "erlocus", 2, 4, 0, 0},
+    {handler_address(pattern_p<plotroots>), 0, 0, "plotroots", 1, 65, 0, 0},
     {handler_address(pattern_p<design_grid<kZgridOpcodes>>), 0, 0, "zgrid", 0, 65, 0, 0},
     {handler_address(pattern_p<design_grid<kSgridOpcodes>>), 0, 0, "sgrid", 0, 65, 0, 0},
     {handler_address(pattern_p<design_grid<kHgridOpcodes>>), 0, 0, "hgrid", 0, 65, 0, 0},

@@ -10,6 +10,7 @@
 
 #include "graphics/commands/freq_samplers.h"
 #include "graphics/commands/line_plots.h"
+#include "graphics/commands/root_locus.h"
 #include "graphics/commands/style_args.h"
 #include "graphics/commands/time_responses.h"
 #include "graphics/render/scales.h"
@@ -35,7 +36,7 @@ constexpr ResponsePlotTraits kTraits[] = {
     {38, 42, step_response_callback, 1, true, true, true, false, true},      // dstep
     {35, 39, impulse_response_callback, 2, true, false, false, false, true}, // impulse
     {37, 41, impulse_response_callback, 1, true, true, true, false, true},   // dimpulse
-    {47, -1, nullptr, 0, true, false, false, false, false},                  // rlocus
+    {47, -1, rlocus_sampler, 0, true, false, false, false, false},           // rlocus
 };
 
 // Gathers the options structure (the first from the top, else a new empty

@@ -13,6 +13,7 @@
 #include "graphics/render/axes3d.h"
 #include "graphics/render/control_rows.h"
 #include "graphics/render/design_grids.h"
+#include "graphics/render/erlocus_painter.h"
 #include "graphics/render/grids.h"
 #include "graphics/render/images.h"
 #include "graphics/render/legend.h"
@@ -450,6 +451,10 @@ void draw_record(Pass& p, const ListRecord& r) {
         break;
     case kOpBranches:
         if (drawing) draw_branches(p, r);
+        break;
+    case kOpErlocus:
+        if (drawing)
+            status = painter_erlocus(r, p.s, p.in->scratch, p.in->scratch_length, p.ops, p.context);
         break;
     case kOpText:
     case kOpText3:

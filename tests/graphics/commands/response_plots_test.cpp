@@ -309,19 +309,6 @@ TEST(ResponseWorker, ANamedIdWorksWithEveryBuiltin) {
     }
 }
 
-TEST(ResponseWorker, BuiltinsWithoutTheirSamplerAnswerNotSupported) {
-    for (ResponseBuiltin b : {ResponseBuiltin::rlocus}) {
-        Canvas cv;
-        ASSERT_EQ(row(kNum)(cv.ctx), 0);
-        ASSERT_EQ(row(kDen)(cv.ctx), 0);
-        EXPECT_EQ(
-            response_plot_worker(cv.ctx, 2, 0, &cv.sp, nullptr, response_plot_traits(b), cv.view()),
-            1000);
-        EXPECT_EQ(cv.wi, 5);
-        cv.clear();
-    }
-}
-
 TEST(ResponseWorker, OptionsAsNamedArgumentsAStructureOrBoth) {
     Canvas cv;
     // Delay named, with a named line option beside it.

@@ -7,9 +7,14 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTemporaryDir>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include "graphics/qt/figure_pictures.h"
+#include "graphics/render/renderer.h"
+#include "graphics/render/scales.h"
 
 namespace {
 
@@ -326,6 +331,73 @@ TEST(QtDrawing, RectangleBeyondTwoThousandIsDrawn) {
     const QImage image = canvas.done();
     EXPECT_TRUE(ink(image, 2500, 10));
     EXPECT_FALSE(ink(image, 2500, 50));
+}
+
+// A subplot of an extended root locus painted into pictures: the pixels
+// shaded, summed over the rows drawn, are as many in a PDF and in a PNG
+// at three times the size as in a plain PNG, since the shading is
+// computed once per drawing unit and the picture scales it.
+struct ErlocusPaint {
+    const DrawingOps* table = nullptr;
+    int64_t pixels = 0;
+};
+ErlocusPaint* g_erlocus_paint = nullptr;
+
+void counting_image(double x, double y, int32_t w, int32_t h, int32_t zx, int32_t zy,
+                    const uint8_t* r, const uint8_t* g, const uint8_t* b, void* context) {
+    g_erlocus_paint->pixels += int64_t(w) * h;
+    g_erlocus_paint->table->draw_rgb_image(x, y, w, h, zx, zy, r, g, b, context);
+}
+
+int paint_erlocus_subplot(const DrawingOps* ops, void* context, void* data) {
+    auto* paint = static_cast<ErlocusPaint*>(data);
+    paint->table = ops;
+    g_erlocus_paint = paint;
+    DrawingOps counting = *ops;
+    counting.draw_rgb_image = counting_image;
+    SubplotRecord s{};
+    subplot_reset(&s);
+    subplot_set_margins(&s, 0, 0, 0, 0, 0, 0);
+    scale_set_rect(&s, 0, 100, 0, 100);
+    scale_set_limits(&s, -2, 0, -1, 1);
+    std::vector<double> list = {77, -1, -1, 1, 0, 48, -1, 1, 5, 1, 1, 1, 1, 0};
+    std::vector<double> scratch(1 << 12);
+    RenderInput in{};
+    in.list = list.data();
+    in.length = int32_t(list.size());
+    in.scratch = scratch.data();
+    in.scratch_length = int32_t(scratch.size());
+    in.subplot = &s;
+    in.edit = {-1, 0, 0, 0};
+    in.ops = &counting;
+    in.context = context;
+    int32_t position = 0;
+    int status = 0;
+    render_display_list(in, &position, &status);
+    return status;
+}
+
+TEST(QtDrawing, ErlocusShadedOncePerUnitInEveryPicture) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ErlocusPaint png, large, pdf;
+    QImage image;
+    ASSERT_EQ(write_figure_picture(dir.filePath("e.png"), 100, 100, 1, paint_erlocus_subplot, &png,
+                                   &image),
+              0);
+    ASSERT_EQ(write_figure_picture(dir.filePath("e3.png"), 100, 100, 3, paint_erlocus_subplot,
+                                   &large, &image),
+              0);
+    ASSERT_EQ(write_figure_picture(dir.filePath("e.pdf"), 100, 100, 1, paint_erlocus_subplot, &pdf,
+                                   nullptr),
+              0);
+    EXPECT_EQ(png.pixels, 100 * 100);
+    EXPECT_EQ(large.pixels, png.pixels);
+    EXPECT_EQ(pdf.pixels, png.pixels);
+    // The large picture's axis row: black three pixels high at x = -1.
+    EXPECT_EQ(image.pixel(150, 150), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(150, 152), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(150, 147), qRgb(255, 255, 255));
 }
 
 } // namespace
