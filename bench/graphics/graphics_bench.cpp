@@ -7,7 +7,12 @@
 // MEDIAN P99 PICKED", milliseconds and the number of points that picked
 // an element. With "zoom" after the runs, each redraw follows `gui
 // scale/zoom-in` (the samplers run again for the visible range; the zoom out
-// after it is not timed), and the hit test is left out.
+// after it is not timed), and the hit test is left out. With "drag" the
+// figure is drag_line.vk's: a press picks its line at (400, 520), then each
+// frame is a move to the drag runner (the mousedrag handler and the draw
+// handlers, the flags) and the paint through Qt: "frame MEDIAN P99", then
+// the medians "drag" (the runner), "draw" (the draw handlers alone, as a
+// resize runs them) and "paint".
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -39,11 +44,52 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The window's paint of the figure into the image through the Qt table.
+bool paint_into(AppRuntime& app, QImage& image) {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillRect(image.rect(), Qt::white);
+    DrawingContext context;
+    init_drawing_context(&context, &painter, QRectF(0, 0, 800, 600));
+    return app.paint(&qt_drawing_ops(), &context) == 0;
+}
+
+int drag_frames(AppRuntime& app, QImage& image, int runs) {
+    using Mouse = AppRuntime::MouseAction;
+    if (app.set_client_size(800, 600) != 0 || !paint_into(app, image)) return 1;
+    if (app.mouse(Mouse::down, 400, 520, false) != 0 || app.process_flags() != 0) return 1;
+    std::vector<double> frame, drag, paint, draw;
+    for (int k = 0; k < runs + 1; ++k) {
+        double t = now_ms();
+        if (app.mouse(Mouse::move, 400, 520 - 10 * (k & 1), false) != 0) return 1;
+        if (app.process_flags() != 0) return 1;
+        const double dragged = now_ms() - t;
+        t = now_ms();
+        if (!paint_into(app, image)) return 1;
+        const double painted = now_ms() - t;
+        if (k == 0) continue;
+        frame.push_back(dragged + painted);
+        drag.push_back(dragged);
+        paint.push_back(painted);
+    }
+    if (app.mouse(Mouse::up, 400, 520, false) != 0 || app.process_flags() != 0) return 1;
+    for (int k = 0; k < runs + 1; ++k) {
+        const double t = now_ms();
+        if (app.set_client_size(800, 600 + (k & 1)) != 0) return 1;
+        if (k > 0) draw.push_back(now_ms() - t);
+    }
+    std::sort(frame.begin(), frame.end());
+    std::printf("frame %.2f %.2f\ndrag %.2f\ndraw %.2f\npaint %.2f\n", frame[frame.size() / 2],
+                frame[std::min(frame.size() - 1, frame.size() * 99 / 100)], median(drag),
+                median(draw), median(paint));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: graphics_bench FIGURE.vk [runs [zoom]]\n");
+        std::fprintf(stderr, "usage: graphics_bench FIGURE.vk [runs [zoom|drag]]\n");
         return 2;
     }
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
@@ -59,6 +105,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+    if (argc > 3 && std::string(argv[3]) == "drag") return drag_frames(app, image, runs);
     std::vector<double> redraw, paint, record;
     if (zoom && app.set_client_size(800, 600) != 0) return 1;
     for (int k = 0; k < runs + 1; ++k) {
@@ -72,14 +119,7 @@ int main(int argc, char** argv) {
         }
         const double drawn = now_ms() - t;
         t = now_ms();
-        {
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.fillRect(image.rect(), Qt::white);
-            DrawingContext context;
-            init_drawing_context(&context, &painter, QRectF(0, 0, 800, 600));
-            if (app.paint(&qt_drawing_ops(), &context) != 0) return 1;
-        }
+        if (!paint_into(app, image)) return 1;
         const double painted = now_ms() - t;
         t = now_ms();
         std::string transcript;
