@@ -301,3 +301,27 @@ bench_runs = 5; bench_kind = '$kind'; source('bench/graphics/response.m');" 2>/d
         "$r_paint" "$r_oct" "$(ratio "$r_oct" "$r_draw")" "$r_oct_print" \
         "$(ratio "$r_oct_print" "$r_frame")"
 done
+
+# --- A drag frame --------------------------------------------------------------
+# One frame of a drag on the 10^5-point line (bench/graphics/drag_line.vk): the
+# move to the drag runner (its mousedrag handler moves the picked point, then
+# the draw handlers), and the paint through Qt into an 800 x 600 image;
+# median and 99th percentile over 50 frames, with the parts' medians, beside
+# matplotlib moving one point (set_ydata, canvas.draw(); drag_line.py).
+drag_ozm=$(build/bench/bench/graphics_bench bench/graphics/drag_line.vk 50 drag 2>/dev/null)
+drag_mpl=$(/usr/bin/python3 bench/graphics/drag_line.py 50)
+read -r _ d_med d_p99 <<<"$(grep '^frame' <<<"$drag_ozm")"
+read -r _ m_med m_p99 <<<"$drag_mpl"
+echo
+echo "one drag frame on the 10^5-point line, 800 x 600; milliseconds (ozm: the drag"
+echo "runner with its mousedrag and draw handlers, then the paint through Qt)"
+printf '| %-28s | %9s | %10s | %14s |\n' what ozm matplotlib matplotlib/ozm
+printf '|%s|\n' "------------------------------|-----------|------------|----------------"
+printf '| %-28s | %9.2f | %10.2f | %14s |\n' "frame, median (ms)" "$d_med" "$m_med" \
+    "$(ratio "$m_med" "$d_med")"
+printf '| %-28s | %9.2f | %10.2f | %14s |\n' "frame, 99th percentile (ms)" "$d_p99" "$m_p99" \
+    "$(ratio "$m_p99" "$d_p99")"
+for part in drag draw paint; do
+    printf '| %-28s | %9.2f | %10s | %14s |\n' "  ozm: $part (ms)" \
+        "$(awk -v p="$part" '$1 == p {print $2}' <<<"$drag_ozm")" - -
+done
