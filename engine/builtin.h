@@ -309,6 +309,12 @@ int format_number(char* dst, int precision, char conversion, NumberStyle style, 
 // output stays below index 20 of dst. pattern_len < 0: the text ends at its
 // 0 byte. 3 when the text was cut.
 int format_number_pattern(char* dst, int* pos, const char* pattern, int pattern_len, double value);
+// One conversion letter without width or flags (d i o x X e f g k n P E F G
+// K N), left-justified, at dst[*pos] and below index `size`; 3 when the
+// text was cut. d, i, o, x and X round to an integer; a value beyond 64 bits
+// is written as g.
+int format_number_by_letter(char* dst, int* pos, int precision, char letter, double value,
+                            int size);
 
 // ---------------------------------------------------------------------------
 // Text written into a buffer of fixed size. (engine/core/bounded_text.cpp)

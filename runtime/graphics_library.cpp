@@ -7,6 +7,7 @@
 #include "engine/builtin.h"
 #include "graphics/commands/area_bars.h"
 #include "graphics/commands/contours.h"
+#include "graphics/commands/controls.h"
 #include "graphics/commands/design_grids.h"
 #include "graphics/commands/figure_style.h"
 #include "graphics/commands/function_plots.h"
@@ -148,6 +149,34 @@ int mesh(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
 
 int surf(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
     return surface_worker(ctx, true, nargin, t.subplot, t.list);
+}
+
+int slider(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return slider_worker(ctx, nargin, t.subplot, t.list);
+}
+
+int button(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return button_worker(ctx, nargin, t.subplot, t.list);
+}
+
+int pushbutton(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return pushbutton_worker(ctx, nargin, t.subplot, t.list);
+}
+
+int popupmenu(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return popupmenu_worker(ctx, nargin, t.subplot, t.list);
+}
+
+int textfield(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return textfield_worker(ctx, nargin, t.subplot, t.list, draw_style(t));
+}
+
+int settabs(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return settabs_worker(ctx, nargin, t.subplot, t.list);
+}
+
+int vertcontrols(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
+    return vertcontrols_worker(ctx, nargin, t.subplot, t.list);
 }
 
 int area(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
@@ -336,13 +365,13 @@ const BuiltinRecord kGraphicsLibraryTable[] = {
     {handler_address(pattern_p<plotpoly>), 0, 0, "plotpoly", 4, 65, 0, 0},
     {handler_address(pattern_p<mesh>), 0, 0, "mesh", 1, 65, 0, 0},
     {handler_address(pattern_p<surf>), 0, 0, "surf", 1, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "slider", 3, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "button", 2, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "pushbutton", 1, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "popupmenu", 3, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "textfield", 3, 65, 0, 0},
-    {handler_address(not_built), 0, 0, "settabs", 1, 1, 0, 0},
-    {handler_address(not_built), 0, 0, "vertcontrols", 1, 1, 0, 0},
+    {handler_address(pattern_p<slider>), 0, 0, "slider", 3, 65, 0, 0},
+    {handler_address(pattern_p<button>), 0, 0, "button", 2, 65, 0, 0},
+    {handler_address(pattern_p<pushbutton>), 0, 0, "pushbutton", 1, 65, 0, 0},
+    {handler_address(pattern_p<popupmenu>), 0, 0, "popupmenu", 3, 65, 0, 0},
+    {handler_address(pattern_p<textfield>), 0, 0, "textfield", 3, 65, 0, 0},
+    {handler_address(pattern_p<settabs>), 0, 0, "settabs", 1, 1, 0, 0},
+    {handler_address(pattern_p<vertcontrols>), 0, 0, "vertcontrols", 1, 1, 0, 0},
     {handler_address(pattern_r<response<RB::bodemag>>), 0, 0, "bodemag", 2, 65, 0, 2},
     {handler_address(pattern_r<response<RB::bodephase>>), 0, 0, "bodephase", 2, 65, 0, 2},
     {handler_address(pattern_r<response<RB::nyquist>>), 0, 0, "nyquist", 2, 65, 0, 3},

@@ -14,10 +14,6 @@
 
 #include "engine/builtin.h"
 
-// One conversion letter without width or flags: d i o x X e f g k n P E F G K N.
-int format_number_by_letter(char* dst, int* pos, int precision, char letter, double value,
-                            int size);
-
 // A complex number as real part, sign, imaginary part and 'i' or 'j'.
 int format_complex_pair(char* dst, int* pos, int precision, char conversion, int width,
                         char imaginary_letter, int size, double re, double im, bool left);

@@ -572,6 +572,16 @@ bool in_named_pair(EngineContext* ctx, int position, int nin) {
            (position + 1 < nin && value_is_named_marker(ctx, position + 1));
 }
 
+EncodedBytes encoded_at(EngineContext* ctx, int position) {
+    int ndims = 0;
+    int32_t dims[kMaxDims];
+    int64_t count = 0;
+    void* data = nullptr;
+    if (arg_get_int_array(ctx, position, &ndims, dims, &count, nullptr, nullptr, &data) != 0)
+        return {};
+    return {static_cast<const char*>(data), int32_t(count)};
+}
+
 int get_real_values(EngineContext* ctx, int position, RealValues* out) {
     int ndims = 0;
     int32_t dims[kMaxDims];

@@ -55,6 +55,14 @@ bool is_option_struct(EngineContext* ctx, int position, const OptionDescriptor* 
 // The value of a named argument among the top nin values, or its marker.
 bool in_named_pair(EngineContext* ctx, int position, int nin);
 
+// The bytes of an argument that arg_get_string_encoded made a uint8 row;
+// none for any other value.
+struct EncodedBytes {
+    const char* data = nullptr;
+    int32_t length = 0;
+};
+EncodedBytes encoded_at(EngineContext* ctx, int position);
+
 // A real array argument: its values, in storage order, and their count.
 struct RealValues {
     const double* v = nullptr;

@@ -49,21 +49,6 @@ int64_t encoded_units(int64_t n) {
     return text_doubles(4 * n) + 4;
 }
 
-// The bytes of an argument that arg_get_string_encoded made a uint8 row.
-struct Bytes {
-    const char* data = nullptr;
-    int32_t length = 0;
-};
-Bytes encoded_at(EngineContext* ctx, int position) {
-    int ndims = 0;
-    int32_t dims[kMaxDims];
-    int64_t count = 0;
-    void* data = nullptr;
-    if (arg_get_int_array(ctx, position, &ndims, dims, &count, nullptr, nullptr, &data) != 0)
-        return {};
-    return {static_cast<const char*>(data), int32_t(count)};
-}
-
 // The room the texts at the positions take once encoded, asked for before
 // the first is replaced; 46 when one is not text.
 int room_for_texts(EngineContext* ctx, const int* positions, int n, int64_t extra_units) {
@@ -512,7 +497,7 @@ int label_worker(EngineContext* ctx, int nargin, SubplotRecord* s) {
     if (int st = room_for_texts(ctx, positions, nargin, 0)) return st;
     for (int i = 0; i < nargin; ++i)
         if (int st = arg_get_string_encoded(ctx, positions[i], false, nullptr, nullptr)) return st;
-    Bytes t[3];
+    EncodedBytes t[3];
     for (int i = 0; i < nargin; ++i)
         t[i] = encoded_at(ctx, positions[i]);
     subplot_set_labels(s, t[0].data, t[0].length, t[1].data, t[1].length, t[2].data, t[2].length);
@@ -539,7 +524,7 @@ int ticks_worker(EngineContext* ctx, int nargin, SubplotRecord* s, const ListVie
     if (int st = get_real_values(ctx, input_at(nargin, 1), &labelled)) return as_overload(st);
     if (has_unlabelled)
         if (int st = get_real_values(ctx, input_at(nargin, 2), &unlabelled)) return as_overload(st);
-    Bytes text;
+    EncodedBytes text;
     if (text_at >= 0) {
         if (int st = arg_get_string_encoded(ctx, text_at, false, nullptr, nullptr)) return st;
         text = encoded_at(ctx, text_at);
@@ -565,7 +550,7 @@ int tickformat_worker(EngineContext* ctx, int nargin, SubplotRecord* s, const Li
     if (int st = read_axis(ctx, 1, &axis)) return st;
     if (!value_is_char(ctx, 0)) return ST_WRONG_TYPE;
     if (int st = arg_get_string_encoded(ctx, 0, false, nullptr, nullptr)) return st;
-    const Bytes format = encoded_at(ctx, 0);
+    const EncodedBytes format = encoded_at(ctx, 0);
     if (int st = begin_record(s, list, int64_t(format.length) + 7)) return st;
     double* p = append_header(list, kOpTickFormat, 2 + text_doubles(format.length));
     p[0] = axis;
@@ -601,7 +586,7 @@ int legend_worker(EngineContext* ctx, int nargin, SubplotRecord* s, const ListVi
     if (nargin == 2)
         if (int st = read_line_options(ctx, 0, base, &styles, &k)) return st;
     if (int st = arg_get_string_encoded(ctx, text_at, false, nullptr, nullptr)) return st;
-    const Bytes text = encoded_at(ctx, text_at);
+    const EncodedBytes text = encoded_at(ctx, text_at);
     if (nargin == 2) {
         // The encoded text moved the scratch above it.
         styles = reinterpret_cast<PlotStyle*>(value_payload(ctx, 0));
