@@ -309,11 +309,6 @@ int format_number(char* dst, int precision, char conversion, NumberStyle style, 
 // output stays below index 20 of dst. pattern_len < 0: the text ends at its
 // 0 byte. 3 when the text was cut.
 int format_number_pattern(char* dst, int* pos, const char* pattern, int pattern_len, double value);
-// Reads a decimal number: spaces and tabs, an optional sign, digits with an
-// optional point (at least a digit or the point), an optional exponent.
-// Bytes after the number are ignored. Correctly rounded; no inf, nan or hex.
-// length < 0: text is NUL-terminated.
-bool parse_double(const char* text, int length, double* value);
 
 // ---------------------------------------------------------------------------
 // Text written into a buffer of fixed size. (engine/core/bounded_text.cpp)

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
+#include "engine/runtime_face.h"
 
 // One conversion letter without width or flags: d i o x X e f g k n P E F G K N.
 int format_number_by_letter(char* dst, int* pos, int precision, char letter, double value,

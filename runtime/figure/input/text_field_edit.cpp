@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/builtin.h"
+#include "engine/runtime_face.h"
 #include "graphics/commands/display_list.h"
 #include "graphics/commands/heap.h"
 #include "graphics/render/hit_test.h"
