@@ -125,6 +125,15 @@ int push_string_charset(EngineContext* ctx, int32_t n, const char* text);
 bool base64_decode_quantum(int64_t* pos, const char* text, int64_t end, uint8_t* out, int* count);
 
 // ---------------------------------------------------------------------------
+// Numbers typed into a figure's text field. (engine/core/numfmt.cpp)
+
+// Reads a decimal number: spaces and tabs, an optional sign, digits with an
+// optional point (at least a digit or the point), an optional exponent.
+// Bytes after the number are ignored. Correctly rounded; no inf, nan or hex.
+// length < 0: text is NUL-terminated.
+bool parse_double(const char* text, int length, double* value);
+
+// ---------------------------------------------------------------------------
 // Saved state from outside: the chunks of saved images and applications.
 // (engine/core/image.cpp)
 

@@ -4,7 +4,9 @@
 // press picked is then dragged to the other point. Each test first runs on
 // the instance's list and the scratch the heap lends, with the rest of the
 // heap poisoned, so that any read or write outside them traps; then
-// through the runtime, which acts on a press.
+// through the runtime, which acts on a press. An instance left editing a
+// text field (by a press, or as restored) then takes editing keys, which
+// may change only text-field texts inside the list, and a Tab.
 //
 // Layout: a form byte (0: the stream as it is; otherwise the uncompressed
 // form of fuzz/vkd_raw.h), the stream, then a flag byte (1: Shift) and two
@@ -19,14 +21,17 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fuzz/vkd_raw.h"
+#include "graphics/commands/display_list.h"
 #include "graphics/commands/heap.h"
 #include "graphics/render/drag_track.h"
 #include "graphics/render/hit_test.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/figure/figure_render.h"
 #include "runtime/figure/input/hit_event.h"
+#include "runtime/figure/input/text_field_edit.h"
 #include "runtime/runtime.h"
 #include "tests/runtime/quiet_hooks.h"
 
@@ -78,6 +83,45 @@ void guarded_hit_test(InstanceBlockHeader* block, InstanceRecord* r, int32_t k, 
     ASAN_UNPOISON_MEMORY_REGION(first, size_t(capacity) * 8);
     if (s->alt_current != 0) std::abort();
     if (done.edit_record >= ls.length) std::abort();
+}
+
+// The records' framing, and the payload of every record but a text field's
+// text, are the same in both lists.
+bool same_but_texts(const double* a, const double* b, int32_t used) {
+    ListReader ra(a, used), rb(b, used);
+    ListRecord x, y;
+    for (;;) {
+        const bool more = ra.next(&x);
+        if (more != rb.next(&y)) return false;
+        if (!more) return ra.corrupt() == rb.corrupt();
+        const int32_t keep = x.opcode == kOpTextField && x.n > 9 ? 9 : x.n;
+        if (std::memcmp(a + x.position, b + y.position, size_t(kRecordHeader + keep) * 8) != 0)
+            return false;
+    }
+}
+
+void edit_keys(AppRuntime& app, int32_t id) {
+    const uint16_t keys[] = {'1', 0xF702, 8, 0xF703, 'e', '-', 'f', 8, 8, 0xF702, '7'};
+    for (uint16_t key : keys) {
+        // These keys run no handler, so the block stays where it is.
+        InstanceBlockHeader* block = app.block();
+        const InstanceRecord* r = find_instance_record(id, block);
+        uint8_t* heap = block_region(block, 1);
+        int32_t at = 0, used = 0;
+        if (r == nullptr || r->edit_subplot < 0 || !graphics_heap_find_list(heap, id, &at, &used))
+            return;
+        const double* slots = graphics_heap_slots(heap, 0);
+        const std::vector<double> before(slots, slots + graphics_heap_capacity(heap));
+        edit_text_field_key(&block, id, key);
+        if (block != app.block()) std::abort();
+        for (size_t k = 0; k < before.size(); ++k)
+            if ((int64_t(k) < at || int64_t(k) >= int64_t(at) + used) &&
+                std::memcmp(&before[k], slots + k, 8) != 0)
+                std::abort();
+        if (!same_but_texts(before.data() + at, slots + at, used)) std::abort();
+    }
+    bool taken = false;
+    if (app.select_instance(id) == 0) app.key(9, &taken);
 }
 
 } // namespace
@@ -132,6 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     if (event.event_subplot != k) std::abort();
                     figure_subplot_at(block, id, p[0], p[1], press);
                 }
+        edit_keys(app, id);
+        block = app.block();
     }
     return 0;
 }

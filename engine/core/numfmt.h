@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
+#include "engine/runtime_face.h"
 
 // A complex number as real part, sign, imaginary part and 'i' or 'j'.
 int format_complex_pair(char* dst, int* pos, int precision, char conversion, int width,
@@ -35,12 +36,6 @@ int format_int_octal(char* dst, int* pos, uint32_t value, int min_digits, Number
 int format_int64_octal(char* dst, int* pos, uint64_t value, int min_digits, NumberStyle style,
                        int size);
 int format_int64_binary(char* dst, int* pos, uint64_t value, int width, int size);
-
-// Reads a decimal number: spaces and tabs, an optional sign, digits with an
-// optional point (at least a digit or the point), an optional exponent.
-// Bytes after the number are ignored. Correctly rounded; no inf, nan or hex.
-// length < 0: text is NUL-terminated.
-bool parse_double(const char* text, int length, double* value);
 
 // The converter behind parse_double, for callers that scan their own number
 // texts (the compiler's literals): digits with an optional point, then

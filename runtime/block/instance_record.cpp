@@ -43,6 +43,7 @@ void fill_new_record(InstanceBlockHeader* block, InstanceRecord* r, int32_t id) 
     r->status_shown = 0;
     r->edit_subplot = r->hover_subplot = r->edit_record = -1;
     r->edit_start = r->edit_end = -1;
+    r->edit_field_id = r->edit_field_index = -1;
     r->progress_fraction = -1.0;
     r->flags = VARS_CHANGED;
     r->init_failed = 0;

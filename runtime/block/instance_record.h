@@ -41,7 +41,9 @@ struct InstanceRecord {
     uint8_t idle_enabled;
     uint8_t pad21[3];
     int32_t idle_mode;
-    uint8_t pad28[4];
+    // The id and index of the edited text field's record (edit_field_index
+    // below): a rebuilt list may hold another record at edit_record.
+    int32_t edit_field_id;
     double idle_parameter;
     double idle_next;
     int32_t ui_options;
@@ -53,7 +55,8 @@ struct InstanceRecord {
     int32_t grid_columns;
     int32_t selection;
     uint8_t free_layout;
-    uint8_t pad697[7];
+    uint8_t pad697[3];
+    int32_t edit_field_index;
     double figure_x0, figure_x1;
     double figure_y0, figure_y1;
     double layout_width, layout_height;
@@ -89,6 +92,7 @@ static_assert(offsetof(InstanceRecord, sandboxed) == 14);
 static_assert(offsetof(InstanceRecord, idle_state) == 16);
 static_assert(offsetof(InstanceRecord, idle_enabled) == 20);
 static_assert(offsetof(InstanceRecord, idle_mode) == 24);
+static_assert(offsetof(InstanceRecord, edit_field_id) == 28);
 static_assert(offsetof(InstanceRecord, idle_parameter) == 32);
 static_assert(offsetof(InstanceRecord, idle_next) == 40);
 static_assert(offsetof(InstanceRecord, ui_options) == 48);
@@ -99,6 +103,7 @@ static_assert(offsetof(InstanceRecord, grid_rows) == 684);
 static_assert(offsetof(InstanceRecord, grid_columns) == 688);
 static_assert(offsetof(InstanceRecord, selection) == 692);
 static_assert(offsetof(InstanceRecord, free_layout) == 696);
+static_assert(offsetof(InstanceRecord, edit_field_index) == 700);
 static_assert(offsetof(InstanceRecord, figure_x0) == 704);
 static_assert(offsetof(InstanceRecord, figure_x1) == 712);
 static_assert(offsetof(InstanceRecord, figure_y0) == 720);

@@ -9,6 +9,7 @@
 #include "graphics/render/recording_ops.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/figure/figure_render.h"
+#include "runtime/figure/input/text_field_edit.h"
 
 namespace {
 
@@ -117,12 +118,7 @@ bool figure_hit_test(InstanceBlockHeader* block, int32_t id, int32_t k, bool mod
         if (uint32_t* flags = instance_flags(id, block)) *flags |= DISPLAY_CHANGED;
     }
     if (done.pause_idle && r->idle_state == 2) r->idle_state = 1;
-    if (done.edit_record >= 0) {
-        r->edit_subplot = k;
-        r->edit_record = done.edit_record;
-        r->edit_start = 0;
-        r->edit_end = 32000;
-    }
+    if (done.edit_record >= 0) start_text_field_edit(r, k, in.list, done.edit_record);
     return ok;
 }
 

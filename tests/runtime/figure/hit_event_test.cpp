@@ -68,6 +68,8 @@ TEST(FigureHitTest, PressOnATextFieldStartsEditing) {
     EXPECT_EQ(r->edit_subplot, 0);
     EXPECT_EQ(r->edit_record, 5);
     EXPECT_EQ(r->edit_end, 32000);
+    EXPECT_EQ(r->edit_field_id, 3);
+    EXPECT_EQ(r->edit_field_index, 1);
     EXPECT_EQ(r->idle_state, 1);
 }
 
