@@ -30,10 +30,6 @@
 
 namespace {
 
-int not_built(EngineContext*, int, int, uintptr_t) {
-    return ST_NOT_SUPPORTED;
-}
-
 // The line plots start from the figure's draw style.
 const PlotStyle* draw_style(const GraphicsTarget& t) {
     return &t.record->figure_settings.styles[kDrawStyle];

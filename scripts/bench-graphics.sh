@@ -275,7 +275,7 @@ bench_surface() {
 bench_surface
 
 # --- Response plots after a zoom -----------------------------------------------
-# A 10th-order system's bodemag, bodephase and nyquist: ozm's redraw in process
+# A 10th-order system's bodemag, bodephase, nyquist and root locus: ozm's redraw in process
 # after `gui scale/zoom-in` (the sampler runs again for the visible range) and
 # its paint, beside Octave's control package computing the response for the
 # same range, and computing, plotting and printing it. Medians, milliseconds.
@@ -287,7 +287,7 @@ echo "the plot and print)"
 printf '| %-12s | %9s | %9s | %9s | %14s | %10s | %14s |\n' what "ozm draw" "ozm paint" \
     "oct resp" "oct resp/draw" "oct print" "print/(d+p)"
 printf '|%s|\n' "--------------|-----------|-----------|-----------|----------------|------------|----------------"
-for kind in bodemag bodephase nyquist; do
+for kind in bodemag bodephase nyquist rlocus; do
     in_ozm=$(build/bench/bench/graphics_bench "bench/graphics/response_$kind.vk" 15 zoom \
         2>/dev/null)
     r_draw=$(awk '/^redraw/ {print $2}' <<<"$in_ozm")

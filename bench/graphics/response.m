@@ -1,8 +1,8 @@
 % The benchmark's response plots in GNU Octave with the control package
-% (gnuplot), 800 x 600 pixels: bench_kind 'bodemag', 'bodephase' or
-% 'nyquist' of the same 10th-order system as response_*.vk, for the range a
-% zoom in shows (the middle half of the decades, as zoom-in halves the
-% view). With bench_runs > 0 "compute MS" (median of the response alone for
+% (gnuplot), 800 x 600 pixels: bench_kind 'bodemag', 'bodephase', 'nyquist'
+% or 'rlocus' of the same 10th-order system as response_*.vk, for the range
+% a zoom in shows (the middle half of the decades, as zoom-in halves the
+% view; Octave's root locus takes no view and is computed whole). With bench_runs > 0 "compute MS" (median of the response alone for
 % that range) and "print MS" (the response, the plot and print), then the
 % PNG bench_out.
 pkg load control
@@ -22,6 +22,8 @@ function draw_kind(sys, range, kind)
     case 'bodephase'
       [~, pha, w] = bode(sys, range);
       semilogx(w, pha(:));
+    case 'rlocus'
+      rlocus(sys);
     otherwise
       [re, im] = nyquist(sys, range);
       plot(re(:), im(:));
@@ -31,6 +33,8 @@ function t = response_only(sys, range, kind)
   tic;
   if strcmp(kind, 'nyquist')
     [re, im] = nyquist(sys, range);
+  elseif strcmp(kind, 'rlocus')
+    rldata = rlocus(sys);
   else
     [mag, pha, w] = bode(sys, range);
   end
