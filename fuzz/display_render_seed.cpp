@@ -303,18 +303,18 @@ int main(int argc, char** argv) {
                 "h\0"
                 "ff",
                 4);
-    List widgets;
-    widgets.record(77, {0}).text(73, {2, 0, 0, 7}, "xx\txxx\t");
-    widgets.text(66, {0, 10, 0, 0, 0, 0, 0, 1, 1, 1, 1}, "a");
-    widgets.text(66, {0, 10, 2, 0, 0, 0, 0, 1, 2, 1, 1}, "b");
-    widgets.text(67, {1, 100, -1, 0, 0, 0, 0, 2, 10, 1e300, 1, double(0xff0000ffu), 1}, "f");
-    widgets.text(69, {5, 0, 0, 0, 0, 1, double(0xff0000ffu), 9}, "on\t1\t2\t3");
-    widgets.text(68, {0, 0, 0, 0, 0, 2, double(0xff0000ffu), double(0xff008000u), 2}, "OK");
-    widgets.record(71, {2, -1, 2, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 1, menu});
-    widgets.record(72, {0, 0, 0, 0, 0, 1.5, 1, 10, 19, field[0], field[1], field[2]});
-    widgets.record(72, {0, 0, 0, 0, 2, 255, 0, 16, 19, hex[0], hex[1], hex[2]});
-    widgets.record(77, {1}).record(74, {1}).text(66, {0, 1, -1, 0, 0, 0, 0, 1, 0.5, 1, 1}, "v");
-    widgets.text(69, {1, 0, 0, 0, 0, 1, 1, 3}, "c\t1");
+    List built;
+    built.record(77, {0}).text(73, {2, 0, 0, 7}, "xx\txxx\t");
+    built.text(66, {0, 10, 0, 0, 0, 0, 0, 1, 1, 1, 1}, "a");
+    built.text(66, {0, 10, 2, 0, 0, 0, 0, 1, 2, 1, 1}, "b");
+    built.text(67, {1, 100, -1, 0, 0, 0, 0, 2, 10, 1e300, 1, double(0xff0000ffu), 1}, "f");
+    built.text(69, {5, 0, 0, 0, 0, 1, double(0xff0000ffu), 9}, "on\t1\t2\t3");
+    built.text(68, {0, 0, 0, 0, 0, 2, double(0xff0000ffu), double(0xff008000u), 2}, "OK");
+    built.record(71, {2, -1, 2, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 1, menu});
+    built.record(72, {0, 0, 0, 0, 0, 1.5, 1, 10, 19, field[0], field[1], field[2]});
+    built.record(72, {0, 0, 0, 0, 2, 255, 0, 16, 19, hex[0], hex[1], hex[2]});
+    built.record(77, {1}).record(74, {1}).text(66, {0, 1, -1, 0, 0, 0, 0, 1, 0.5, 1, 1}, "v");
+    built.text(69, {1, 0, 0, 0, 0, 1, 1, 3}, "c\t1");
 
     SubplotRecord title_only = s;
     subplot_set_title(&title_only, "Title", -1);
@@ -380,8 +380,8 @@ int main(int argc, char** argv) {
     ok = write_seed_file(folder + "/responses", input(s, 64, 0, responses)) && ok;
     ok = write_seed_file(folder + "/root_loci", input(plane, 4095, 0, loci)) && ok;
     ok = write_seed_file(folder + "/root_loci_short_scratch", input(plane, 40, 0, loci)) && ok;
-    ok = write_seed_file(folder + "/controls", input(stack, 4096, 0, widgets)) && ok;
-    ok = write_seed_file(folder + "/controls_scaled", input(s, 4096, 0, widgets)) && ok;
-    ok = write_seed_file(folder + "/controls_short_scratch", input(stack, 8, 0, widgets)) && ok;
+    ok = write_seed_file(folder + "/controls", input(stack, 4096, 0, built)) && ok;
+    ok = write_seed_file(folder + "/controls_scaled", input(s, 4096, 0, built)) && ok;
+    ok = write_seed_file(folder + "/controls_short_scratch", input(stack, 8, 0, built)) && ok;
     return ok ? 0 : 1;
 }

@@ -457,7 +457,7 @@ int write_text_fields(EngineContext* ctx, int nin, SubplotRecord* subplot, const
     // Every conversion the fields take is read before the first is written.
     FormatCursor check(format, format_length);
     for (int64_t i = 0; i < values.count; ++i) {
-        Conversion c;
+        Conversion c{};
         if (int st = check.next(&c)) return st;
     }
 
@@ -466,7 +466,7 @@ int write_text_fields(EngineContext* ctx, int nin, SubplotRecord* subplot, const
     FormatCursor conversions(format, format_length);
     for (int64_t i = 0; i < values.count; ++i) {
         const Segment s = cutter.next();
-        Conversion c;
+        Conversion c{};
         conversions.next(&c);
         char value_text[kValueTextRoom];
         const int32_t v = field_value_text(c, values.v[i], value_text);
