@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kNothingToDo = 10200;
 constexpr double kPi = 3.14159265358979323846;
 
 constexpr uint32_t kOneToOne = 0x200;
@@ -43,7 +42,7 @@ SubplotRecord* subplot_of(InstanceBlockHeader* block, int32_t id, int32_t k) {
 int press_subplot(InstanceBlockHeader* block, int32_t id, int32_t k, SubplotRecord** s) {
     if (find_instance_record(id, block) == nullptr) return ST_VK_NO_INSTANCE;
     *s = subplot_of(block, id, k);
-    return *s != nullptr ? 0 : kNothingToDo;
+    return *s != nullptr ? 0 : kMouseNothingToDo;
 }
 
 void set_flags(InstanceBlockHeader* block, int32_t id, uint32_t on) {
@@ -129,7 +128,7 @@ int zoom_x_release(InstanceBlockHeader** block, int32_t id, int32_t k, int32_t k
     if (subplot_of(b, id, k)->scale_flags & kEqualAspectOrOneToOne) {
         b->zoom_box_shown = 0;
         b->drag_kind = 0;
-        return kNothingToDo;
+        return kMouseNothingToDo;
     }
     const bool out = zoom_out_wanted(kind, shift);
     for_following(b, id, k, [&](const SubplotRecord* from, SubplotRecord* to) {
@@ -166,7 +165,7 @@ int zoom_x_drag(InstanceBlockHeader* block, int32_t id, SubplotRecord* s, int32_
     if (s->scale_flags & kEqualAspectOrOneToOne) {
         block->drag_subplot = -1;
         block->drag_kind = 0;
-        return kNothingToDo;
+        return kMouseNothingToDo;
     }
     if (zoom_out_wanted(kind, shift)) {
         block->drag_start[0] = x;
@@ -328,14 +327,14 @@ int manipulation_press(InstanceBlockHeader** block, int32_t id, int32_t k, int32
     if (is_zoom(kind)) {
         // The press's own direction decides: at the zoom-in limit a zoom
         // out must still start.
-        if ((s->scale_flags & kOneToOne) || !zoom_allowed(s, zoom_in)) return kNothingToDo;
+        if ((s->scale_flags & kOneToOne) || !zoom_allowed(s, zoom_in)) return kMouseNothingToDo;
     } else if (is_zoom_x(kind)) {
         if ((s->scale_flags & kEqualAspectOrOneToOne) || !zoom_x_allowed(s, zoom_in))
-            return kNothingToDo;
+            return kMouseNothingToDo;
     } else if (is_camera(kind)) {
-        if (!s->is_3d) return kNothingToDo;
+        if (!s->is_3d) return kMouseNothingToDo;
     } else if (kind != 4 && kind != 8) {
-        return kNothingToDo;
+        return kMouseNothingToDo;
     }
     begin_undo_step(block_region(b, 4), id);
     b->drag_start[0] = b->drag_current[0] = x;
@@ -358,7 +357,7 @@ int manipulation_drag(InstanceBlockHeader** block, int32_t id, int32_t k, int32_
     if (kind == 4 || kind == 8) return scale_drag_move(block, id, k, kind, shift, x, y);
     if (is_camera(kind)) return camera_drag(block, id, s, kind, shift, x, y);
     if (kind == 17) return overview_move(block, id, k, s, x, y);
-    return kNothingToDo;
+    return kMouseNothingToDo;
 }
 
 int manipulation_release(InstanceBlockHeader** block, int32_t id, int32_t k, int32_t kind,
@@ -431,7 +430,8 @@ int legend_drag(InstanceBlockHeader* block, int32_t id, SubplotRecord* s, double
 
 int wheel_pan(InstanceBlockHeader** block, int32_t id, int32_t k, double dx, double dy) {
     SubplotRecord* s = subplot_of(*block, id, k);
-    if (s == nullptr) return find_instance_record(id, *block) ? kNothingToDo : ST_VK_NO_INSTANCE;
+    if (s == nullptr)
+        return find_instance_record(id, *block) ? kMouseNothingToDo : ST_VK_NO_INSTANCE;
     scale_drag(s, -std::fabs(s->tick_char_width) * dx, -std::fabs(s->tick_line_height) * dy);
     sync_after_manipulation(*block, id, k);
     return run_draw_handlers(block, id);
