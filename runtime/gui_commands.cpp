@@ -4,6 +4,7 @@
 
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_search.h"
+#include "runtime/block/variable_store.h"
 #include "runtime/figure/figure_layout.h"
 #include "runtime/figure/selection_options.h"
 
@@ -194,6 +195,9 @@ void run_action(const CommandRow& row, InstanceBlockHeader* block, int32_t id) {
         break;
     case Action::GRID:
         set_subplot_grid(id, block, layout_rows(row.code), layout_columns(row.code));
+        // As the other changes do, after the change: the redraw stores the
+        // new grid in the new level, and undo finds the old one below it.
+        begin_undo_step(block_region(block, 4), id);
         break;
     case Action::RESET_LAYOUT:
         reset_layout(block, id, arg != 0);

@@ -65,7 +65,8 @@ int leave_input(EngineContext* ctx, int nargout) {
 // A layout change is kept in the layout variables and drawn again; the
 // input is the result when one is asked for.
 int finish_layout_change(EngineContext* ctx, InstanceBlockHeader* block, int32_t id, int nargout) {
-    if (int st = store_layout_variables(id, block)) return st;
+    // The next redraw stores it again where the block may grow.
+    store_layout_variables_in_place(id, block);
     find_instance_record(id, block)->flags |= REDRAW;
     return leave_input(ctx, nargout);
 }
@@ -414,7 +415,7 @@ int builtin_subplotsize(EngineContext* ctx, int nargin, int nargout, uintptr_t s
         if (!(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h))) return ST_BAD_ARGUMENT;
         const int32_t id = r->id;
         set_subplot_sizes(block, id, w, h);
-        if (int st = store_layout_variables(id, block)) return st;
+        store_layout_variables_in_place(id, block);
         r = find_instance_record(id, block);
         r->flags |= REDRAW;
     }

@@ -13,38 +13,17 @@
 #include "runtime/block/instance_record.h"
 #include "runtime/figure/figure_layout.h"
 #include "runtime/figure/layout_variables.h"
+#include "runtime/figure/layout_word.h"
 #include "runtime/layout_builtins.h"
 
 namespace {
 
 constexpr int kPropColumns = 5;
 constexpr int kPropOverviewColumns = 9;
-constexpr int kCameraColumns = 17;
-constexpr int kSyncColumns = 2;
 constexpr uint32_t kScaleLogX = 0x1, kScaleLogY = 0x2, kScaleDbY = 0x10;
 constexpr uint32_t kUserScaleFlags = kScaleLogX | kScaleLogY | kScaleDbY;
 constexpr uint32_t kPropOptionMask = 0x2ff0084;
-constexpr uint32_t kGridLevel1 = 0x10000, kGridLevel2 = 0x20000, kGridLevel3 = 0x40000;
 constexpr int32_t kSyncNone = 1, kSyncX = 2, kSyncY = 4, kSyncXY = 8;
-
-// A word bit and the option bit it stands for; `off` when the word tells
-// that the option is clear.
-struct PropOption {
-    uint32_t word;
-    uint32_t option;
-    bool off;
-};
-constexpr PropOption kPropOptions[] = {
-    {kPropGridX, 0x4, false},
-    {kPropGridY, 0x80, false},
-    {kPropNoFrame, kOptionFrame, true},
-    {kPropNoTitleRow, kOptionTitleRow, true},
-    {kPropLegend, 0x200000, false},
-    {kPropNoMargins, kOptionMargins, true},
-    {kPropLegendLeft, 0x400000, false},
-    {kPropLegendBottom, 0x800000, false},
-    {kPropMathText, kOptionMathText, false},
-};
 
 BuiltinEnvironment* environment_of(uintptr_t selector) {
     return reinterpret_cast<BuiltinEnvironment*>(selector);
@@ -100,15 +79,11 @@ uint32_t properties_word(const SubplotRecord& s) {
         t |= kPropLogY;
     else if (s.scale_flags & kScaleDbY)
         t |= kPropDbY;
-    if (s.options & kGridLevel2) t |= kPropGridLevel2;
-    if (s.options & kGridLevel3) t |= kPropGridLevel3;
-    for (const PropOption& p : kPropOptions)
-        if (((s.options & p.option) != 0) != p.off) t |= p.word;
     // What the user sees: no frame without a scale, no title row without a
     // title.
-    if (!s.scale_valid) t |= kPropNoFrame;
-    if (s.title[0] == 0) t |= kPropNoTitleRow;
-    return t;
+    constexpr uint32_t kNotProperties =
+        kPropLogX | kPropLogY | kPropDbY | kPropEqualAspect | kPropOneToOne | kPropOverview;
+    return t | (subplot_layout_word(s, false) & ~kNotProperties);
 }
 
 void set_properties(SubplotRecord* s, uint32_t t, const double* limits, const double* overview) {
@@ -122,13 +97,8 @@ void set_properties(SubplotRecord* s, uint32_t t, const double* limits, const do
     s->scale_flags = flags;
     s->scale_flags_set = 1;
 
-    uint32_t options = t & kPropGridLevel3   ? kGridLevel3
-                       : t & kPropGridLevel2 ? kGridLevel2
-                                             : kGridLevel1;
-    for (const PropOption& p : kPropOptions)
-        if (((t & p.word) != 0) != p.off) options |= p.option;
     // The margins lie outside the mask: the word only reports them.
-    subplot_set_options(s, options, kPropOptionMask);
+    subplot_set_options(s, options_of_word(t), kPropOptionMask);
     s->options_explicit = 1;
 
     scale_set_limits(s, limits[0], limits[1], limits[2], limits[3]);
@@ -160,18 +130,7 @@ int apply_camera_row(InstanceRecord* r, const double* v) {
     uint32_t flags = 0, orthographic = 0, aspect_auto = 0;
     if (!word_of(at(1), &flags) || !word_of(at(2), &orthographic) || !word_of(at(3), &aspect_auto))
         return ST_OUT_OF_RANGE;
-    SubplotRecord* s = &r->subplots[int32_t(index)];
-    s->camera_flags = flags;
-    s->orthographic = uint8_t(orthographic & 0xff);
-    s->aspect_auto = uint8_t(aspect_auto & 0xff);
-    for (int k = 0; k < 3; ++k) {
-        s->camera_position[k] = at(4 + k);
-        s->camera_target[k] = at(7 + k);
-        s->camera_up[k] = at(10 + k);
-        s->data_aspect[k] = at(14 + k);
-    }
-    s->view_scale = at(13);
-    compute_subplot_scale(s);
+    set_subplot_camera(&r->subplots[int32_t(index)], v);
     return 0;
 }
 
@@ -202,7 +161,7 @@ int set_subplotprops(EngineContext* ctx, int nargin, InstanceBlockHeader* block,
     if (nargin == 2)
         if (int st = apply_cameras(ctx, r)) return st;
     const int32_t id = r->id;
-    if (int st = store_layout_variables(id, block)) return st;
+    store_layout_variables_in_place(id, block);
     find_instance_record(id, block)->flags |= REDRAW;
     return 0;
 }
@@ -241,27 +200,8 @@ int push_cameras(EngineContext* ctx, const InstanceRecord* r) {
     for (int32_t k = 0; k < n; ++k) {
         const SubplotRecord& s = r->subplots[k];
         if (!s.is_3d) continue;
-        const double* p = s.camera_position;
-        const double* t = s.camera_target;
-        const double* u = s.camera_up;
-        const double* a = s.data_aspect;
-        const double v[kCameraColumns] = {double(k),
-                                          double(s.camera_flags),
-                                          double(s.orthographic),
-                                          double(s.aspect_auto),
-                                          p[0],
-                                          p[1],
-                                          p[2],
-                                          t[0],
-                                          t[1],
-                                          t[2],
-                                          u[0],
-                                          u[1],
-                                          u[2],
-                                          s.view_scale,
-                                          a[0],
-                                          a[1],
-                                          a[2]};
+        double v[kCameraColumns];
+        subplot_camera_row(s, k, v);
         std::copy(v, v + kCameraColumns, out + int64_t(row) * kCameraColumns);
         ++row;
     }
@@ -269,20 +209,6 @@ int push_cameras(EngineContext* ctx, const InstanceRecord* r) {
 }
 
 // --- Synchronisation -------------------------------------------------------
-
-int32_t sync_mode_of_code(double code) {
-    if (code == 1) return kSyncX;
-    if (code == 2) return kSyncY;
-    if (code == 3) return kSyncXY;
-    return kSyncNone;
-}
-
-double sync_code_of_mode(int32_t mode) {
-    if ((mode & kSyncXY) || ((mode & kSyncX) && (mode & kSyncY))) return 3;
-    if (mode & kSyncX) return 1;
-    if (mode & kSyncY) return 2;
-    return 0;
-}
 
 int set_subplotsync(EngineContext* ctx, InstanceBlockHeader* block, InstanceRecord* r) {
     int32_t rows = 0;
@@ -306,7 +232,7 @@ int set_subplotsync(EngineContext* ctx, InstanceBlockHeader* block, InstanceReco
             }
         }
     }
-    if (int st = store_layout_variables(id, block)) return st;
+    store_layout_variables_in_place(id, block);
     find_instance_record(id, block)->flags |= REDRAW;
     return 0;
 }

@@ -10,22 +10,6 @@
 
 #include "engine/engine.h"
 
-// Properties word of a subplot (column 1 of subplotprops' first matrix).
-constexpr uint32_t kPropLogX = 0x1;
-constexpr uint32_t kPropGridX = 0x20;
-constexpr uint32_t kPropLogY = 0x40;
-constexpr uint32_t kPropDbY = 0x80;
-constexpr uint32_t kPropGridY = 0x800;
-constexpr uint32_t kPropGridLevel2 = 0x2000;
-constexpr uint32_t kPropGridLevel3 = 0x4000;
-constexpr uint32_t kPropNoFrame = 0x8000;
-constexpr uint32_t kPropNoTitleRow = 0x10000;
-constexpr uint32_t kPropLegend = 0x40000;
-constexpr uint32_t kPropNoMargins = 0x80000;
-constexpr uint32_t kPropLegendLeft = 0x100000;
-constexpr uint32_t kPropLegendBottom = 0x200000;
-constexpr uint32_t kPropMathText = 0x1000000;
-
 // subplotprops: [P, C] = the properties, limits and overview of every
 // subplot (5 or 9 columns) and the camera rows of the 3-D ones (17
 // columns); subplotprops(P [, C]) sets them, row by row (a failure leaves

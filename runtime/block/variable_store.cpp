@@ -510,6 +510,28 @@ int var_store_set(uint8_t* store, int32_t id, int32_t level, int32_t code, int32
     return 0;
 }
 
+int var_store_replace(uint8_t* store, int32_t id, int32_t level, int32_t code, int32_t cells,
+                      uint8_t** data) {
+    *data = nullptr;
+    int32_t* r = find_record(store, id);
+    if (r == nullptr) return ST_VK_NO_UNDO_SET;
+    int32_t at = target_row(r, level < 0 ? 0 : level);
+    if (at < 0) return ST_VK_NO_UNDO_SET;
+    const int32_t k = var_index(r, code);
+    if (k < 0) return ST_VK_VAR_NOT_FOUND;
+    // The allocation may compact the cells, which rewrites the references:
+    // the old one is read after it.
+    const int32_t ref = cells < 1 ? kRefEmpty : var_store_alloc(store, cells);
+    if (cells >= 1 && ref < 0) return ST_VK_VAR_TOO_LARGE;
+    release(store, row(r, at)[k + 1]);
+    row(r, at)[k + 1] = ref;
+    if (r[R_PAIRS + 2 * k + 1] & kVarNoHistory)
+        for (; at > 0; --at)
+            discard_oldest(store, r);
+    if (ref >= 0) *data = reinterpret_cast<uint8_t*>(block(store, ref) + 2);
+    return 0;
+}
+
 int var_store_invalidate(uint8_t* store, int32_t id, int32_t level, int32_t code) {
     const int32_t* r;
     int32_t at;

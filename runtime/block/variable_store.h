@@ -94,6 +94,10 @@ int var_store_get(int32_t id, const uint8_t* store, int32_t level, int32_t code,
 // empty value. On 10009 the variable is left undefined at that level.
 int var_store_set(uint8_t* store, int32_t id, int32_t level, int32_t code, int32_t cells,
                   uint8_t** data);
+// The same, but the new value's room is found before the old value goes,
+// and no level is given up for it: on 10009 the variable keeps its value.
+int var_store_replace(uint8_t* store, int32_t id, int32_t level, int32_t code, int32_t cells,
+                      uint8_t** data);
 int var_store_invalidate(uint8_t* store, int32_t id, int32_t level, int32_t code);
 bool var_store_is_defined(const uint8_t* store, int32_t id, int32_t level, int32_t code);
 bool var_store_is_invalidated(const uint8_t* store, int32_t id, int32_t level, int32_t code);

@@ -224,7 +224,7 @@ int reset_layout(InstanceBlockHeader* block, int32_t id, bool fixed) {
     for (int32_t k = 0; k < subplot_grid_count(r); ++k)
         for (int j = 0; j < 6; ++j)
             r->layout_springs[k][j] = fixed ? kFixedSprings[j % 3] : kFreeSpring;
-    store_layout_variables(id, block);
+    store_layout_variables_in_place(id, block);
     if ((r = find_instance_record(id, block)) != nullptr) r->flags |= REPAINT | REDRAW;
     return 0;
 }

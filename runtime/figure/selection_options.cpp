@@ -131,7 +131,7 @@ int set_selected_subplot_options(InstanceBlockHeader* block, int32_t id, uint32_
     const int st = open_undo_step(block, id);
     for (int32_t k = 0; k < kSubplotCount; ++k)
         if (is_target(chosen, k)) subplot_set_options(&r->subplots[k], value, mask);
-    store_layout_variables(id, block);
+    store_layout_variables_in_place(id, block);
     r->flags |= DISPLAY_CHANGED | VARS_CHANGED;
     return st;
 }

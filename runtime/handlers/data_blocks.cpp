@@ -12,7 +12,6 @@
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_names.h"
 #include "runtime/block/variable_store.h"
-#include "runtime/figure/layout_variables.h"
 #include "runtime/handlers/handler_call.h"
 #include "runtime/handlers/handler_run.h"
 
@@ -78,6 +77,19 @@ int apply_instance_text(InstanceBlockHeader** block_ref, int32_t id, int32_t cod
     pop_top(ctx);
     uint8_t* data = nullptr;
     return var_store_set(block_region(*block_ref, 4), id, 0, code, 0, &data);
+}
+
+// Hands the nargin values on top to the runtime's builtin `name` as its
+// inputs.
+int apply_layout_builtin(InstanceBlockHeader* block, const char* name, int nargin) {
+    EngineContext* ctx = block_engine(block);
+    const BuiltinRecord* record = find_library_record(ctx, name, nullptr, 0, nullptr);
+    if (record == nullptr || record->handler == nullptr) {
+        stack_drop_below(ctx, 0, nargin);
+        return ST_NOT_SUPPORTED;
+    }
+    const auto handler = reinterpret_cast<BuiltinHandler>(const_cast<void*>(record->handler));
+    return call_builtin_by_handler(ctx, handler, nargin, 0);
 }
 
 // The twelve layout values on top, `_plots` first, go to their builtins in

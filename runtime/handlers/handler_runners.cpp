@@ -198,7 +198,7 @@ int run_draw_handlers(InstanceBlockHeader** block, int32_t id) {
     // The init runner draws the instance once it is initialised.
     if (!r->initialised) return run_init_handlers(block, id);
     const int st = draw_subplots(block, id, true);
-    store_layout_variables(id, *block);
+    store_layout_variables(id, block);
     set_flags(*block, id, DISPLAY_CHANGED | VARS_CHANGED, REDRAW);
     return st;
 }

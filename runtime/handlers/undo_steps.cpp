@@ -14,7 +14,7 @@ using LevelMove = int (*)(uint8_t* store, int32_t id);
 int move_level(int32_t instance, InstanceBlockHeader** block, LevelMove move) {
     if (find_instance_header(*block, instance, nullptr) != 0) return 0;
     if (move(block_region(*block, 4), instance) != 0) return 0;
-    apply_layout_variables(*block, instance);
+    apply_layout_variables(block, instance);
     run_draw_handlers(block, instance);
     run_watch_handlers(block, instance);
     // The variables changed, so the menu states are computed again.

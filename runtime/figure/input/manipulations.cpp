@@ -93,10 +93,11 @@ void for_following(InstanceBlockHeader* block, int32_t id, int32_t k, Apply appl
 
 // The end of a zoom or a drag: the subplots of the mask selected again and
 // the layout stored in the press's undo level.
-void end_manipulation(InstanceBlockHeader* block, int32_t id, uint32_t flags) {
-    if (InstanceRecord* r = find_instance_record(id, block))
-        r->selection = int32_t(block->zoom_mask);
-    store_layout_variables(id, block);
+void end_manipulation(InstanceBlockHeader** block_ref, int32_t id, uint32_t flags) {
+    if (InstanceRecord* r = find_instance_record(id, *block_ref))
+        r->selection = int32_t((*block_ref)->zoom_mask);
+    store_layout_variables(id, block_ref);
+    InstanceBlockHeader* block = *block_ref;
     set_flags(block, id, flags);
     block->zoom_box_shown = 0;
     block->drag_kind = 0;
@@ -119,7 +120,7 @@ int zoom_release(InstanceBlockHeader** block, int32_t id, int32_t k, int32_t kin
         zoom_to_rect(to, px, cx, py, cy);
     });
     run_draw_handlers(block, id);
-    end_manipulation(*block, id, DISPLAY_CHANGED | REPAINT);
+    end_manipulation(block, id, DISPLAY_CHANGED | REPAINT);
     return 0;
 }
 
@@ -141,7 +142,7 @@ int zoom_x_release(InstanceBlockHeader** block, int32_t id, int32_t k, int32_t k
             zoom_x_to_interval(to, px, cx);
     });
     run_draw_handlers(block, id);
-    end_manipulation(*block, id, DISPLAY_CHANGED);
+    end_manipulation(block, id, DISPLAY_CHANGED);
     return 0;
 }
 
@@ -371,10 +372,10 @@ int manipulation_release(InstanceBlockHeader** block, int32_t id, int32_t k, int
     if (is_zoom(kind)) return zoom_release(block, id, k, kind, shift);
     if (is_zoom_x(kind)) return zoom_x_release(block, id, k, kind, shift);
     if (kind == 4 || kind == 8 || is_camera(kind))
-        end_manipulation(b, id, DISPLAY_CHANGED | REPAINT);
+        end_manipulation(block, id, DISPLAY_CHANGED | REPAINT);
     // The overview's drag stored nothing at its press and stores nothing
     // now.
-    b->drag_kind = 0;
+    (*block)->drag_kind = 0;
     return 0;
 }
 

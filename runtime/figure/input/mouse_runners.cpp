@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "graphics/render/hit_test.h"
 #include "graphics/render/scales.h"
+#include "graphics/render/subplot_corners.h"
 #include "graphics/render/zoom.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
@@ -218,7 +219,8 @@ int manipulate_press(InstanceBlockHeader** block_ref, int32_t id, int32_t k, boo
         return scroll_press(block, id, s, y);
     }
     if (block->event.valid & kHitValidLegend) {
-        store_layout_variables(id, block);
+        store_layout_variables(id, block_ref);
+        block = *block_ref;
         open_undo_step(block, id);
         block->move_shown = 0;
         return 0;
@@ -379,7 +381,8 @@ const char* hover_text(InstanceBlockHeader* block, int32_t id, SubplotRecord* s,
         int32_t corner_subplot = -1;
         const InstanceRecord* r = find_instance_record(id, block);
         const bool corner = r != nullptr && r->free_layout &&
-                            selected_corner_at(block, id, x, y, &corner_subplot) != 0;
+                            selected_corner_at(x, y, r->subplots, subplot_grid_count(r),
+                                               uint32_t(r->selection), &corner_subplot) != 0;
         return corner ? "Resize" : kSelectText;
     }
     case 9:
@@ -502,7 +505,9 @@ int on_mouse_down(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
     block->resize_corner = 0;
 
     int32_t k = -1;
-    if (mode == 5 && r->free_layout) block->resize_corner = selected_corner_at(block, id, x, y, &k);
+    if (mode == 5 && r->free_layout)
+        block->resize_corner = selected_corner_at(x, y, r->subplots, subplot_grid_count(r),
+                                                  uint32_t(r->selection), &k);
     if (block->resize_corner == 0) k = figure_subplot_at(block, id, x, y, mode == 5);
     if (k < 0) {
         if (mode == 5) {
@@ -548,7 +553,8 @@ int on_mouse_down(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
             e.draw_y = y;
             block->drag_start[0] = x;
             block->drag_start[1] = y;
-            store_layout_variables(id, block);
+            store_layout_variables(id, block_ref);
+            block = *block_ref;
             open_undo_step(block, id);
             block->move_shown = 0;
             block->drag_kind = 17;
@@ -802,7 +808,9 @@ int query_cursor_kind(InstanceBlockHeader** block_ref, int32_t id, bool shift, d
     if (r == nullptr) return 0;
     const int32_t mode = block->mouse_action_mode;
     int32_t k = -1, corner = 0;
-    if (mode == 5 && r->free_layout) corner = selected_corner_at(block, id, x, y, &k);
+    if (mode == 5 && r->free_layout)
+        corner = selected_corner_at(x, y, r->subplots, subplot_grid_count(r),
+                                    uint32_t(r->selection), &k);
     if (corner == 0) k = figure_subplot_at(block, id, x, y, mode == 5);
     SubplotRecord* s = subplot_of(block, id, k);
     if (s == nullptr) return 0;

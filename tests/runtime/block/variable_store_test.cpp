@@ -215,6 +215,30 @@ TEST(VariableStore, ShortOfCellsSacrificesOldLevelsFirst) {
     check_counts(s);
 }
 
+// A replacement finds its room before the old value goes: without room
+// the variable and every level stay as they were.
+TEST(VariableStore, AReplacementWithoutRoomKeepsTheValue) {
+    Store st(8192);
+    uint8_t* s = st.s();
+    int32_t quarter;
+    four_levels(s, 0, &quarter);
+    uint8_t* data = nullptr;
+    EXPECT_EQ(var_store_replace(s, 0, 0, 5, 2 * quarter, &data), ST_VK_VAR_TOO_LARGE);
+    EXPECT_EQ(data, nullptr);
+    for (int32_t level = 0; level < 4; ++level)
+        EXPECT_EQ(seed_of(s, 0, level, 5), 13 - level) << "level " << level;
+    // With room, the new value takes the place of the old one.
+    ASSERT_EQ(var_store_replace(s, 0, 0, 5, 1, &data), 0);
+    ASSERT_NE(data, nullptr);
+    data[0] = 77;
+    EXPECT_EQ(seed_of(s, 0, 0, 5), 77);
+    EXPECT_EQ(seed_of(s, 0, 1, 5), 12);
+    ASSERT_EQ(var_store_replace(s, 0, 0, 5, 0, &data), 0);
+    EXPECT_EQ(seed_of(s, 0, 0, 5), -1);
+    EXPECT_TRUE(var_store_is_defined(s, 0, 0, 5)) << "the empty value";
+    check_counts(s);
+}
+
 TEST(VariableStore, RecordsGrowOnlyWhileLast) {
     Store st(16384);
     uint8_t* s = st.s();

@@ -188,7 +188,6 @@ TEST(MouseRunners, PressesThatDoNotStart) {
         {"no draw handler", 1, true, 600, 150, 0, 10200},
         {"outside every subplot", 1, false, 1, 1, 0, 10200},
         {"no such instance", 1, false, 200, 150, 1, 10042},
-        {"select mode (not yet built)", 5, false, 200, 150, 0, 10200},
         {"nothing picked, no handler for it", 1, false, 300, 100, 0, 10200},
     };
     for (const Case& c : cases) {

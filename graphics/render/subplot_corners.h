@@ -1,0 +1,26 @@
+// Which corner of a selected subplot's outer rectangle lies under the
+// mouse: select mode resizes a subplot of a free layout by its corners.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/render/subplot_record.h"
+
+// Corner codes of an outer rectangle (x0, x1, y0, y1).
+enum SubplotCorner : int32_t {
+    kCornerNone = 0,
+    kCornerX0Y0 = 1,
+    kCornerX1Y0 = 2,
+    kCornerX0Y1 = 3,
+    kCornerX1Y1 = 4,
+};
+
+// How near the mouse must be to a corner, in drawing units along x and y.
+constexpr double kCornerReach = 3;
+
+// The corner of a subplot selected in `selection` (bit k for subplot k of
+// the first `count`) within reach of (x, y): the subplots are examined
+// from the last to the first, x0 before x1 and y0 before y1. *subplot is
+// the subplot's index, -1 with kCornerNone.
+SubplotCorner selected_corner_at(double x, double y, const SubplotRecord* subplots, int32_t count,
+                                 uint32_t selection, int32_t* subplot);
