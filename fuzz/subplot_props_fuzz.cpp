@@ -3,7 +3,9 @@
 // with a 2 x 2 grid, restored for every input, takes the input's doubles
 // as the properties and camera rows, the synchronisation rows or the
 // indices. The subplots outside the grid must stay untouched, and a call
-// that succeeds must consume its inputs.
+// that succeeds must consume its inputs. The layout variables `_pl`,
+// `_ssync` and `_3d` (saved with the application and set by any handler)
+// take the doubles too, and undo's restore of the layout reads them.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "engine/builtin.h"
 #include "runtime/block/instance_block.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/variable_store.h"
+#include "runtime/figure/layout_variables.h"
 #include "runtime/figure_library.h"
 #include "runtime/graphics_library.h"
 #include "runtime/layout_builtins.h"
@@ -66,6 +70,18 @@ int push_rows(EngineContext* ctx, int32_t rows, int32_t columns, const double* v
     return 0;
 }
 
+// Stores the top value as variable `code` at the current level and pops it.
+int store_top(InstanceBlockHeader* block, int32_t id, int32_t code) {
+    EngineContext* ctx = block_engine(block);
+    int32_t units = 0;
+    uint8_t* data = nullptr;
+    int st = value_record_size(ctx, 0, &units);
+    if (st == 0) st = var_store_set(block_region(block, 4), id, 0, code, units, &data);
+    if (st == 0 && data != nullptr) st = value_to_record(ctx, 0, data);
+    pop_top(ctx);
+    return st;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -73,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 4096) return 0;
     InstanceBlockHeader* block = fuzz.restore();
     EngineContext* ctx = block_engine(block);
-    const uint8_t which = data[0] % 4;
+    const uint8_t which = data[0] % 6;
     std::vector<double> v((size - 1) / sizeof(double));
     if (!v.empty()) std::memcpy(v.data(), data + 1, v.size() * sizeof(double));
     const int32_t n = int32_t(v.size());
@@ -98,10 +114,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         st = builtin_subplotsync(ctx, 1, 0, fuzz.selector());
         break;
     }
-    default:
+    case 3:
         if (push_rows(ctx, 1, n, v.data()) != 0) return 0;
         st = builtin_scalesync(ctx, 1, 0, fuzz.selector());
         break;
+    default: {
+        // A layout of the grid's shape or of any other, or synchronisation
+        // and camera rows, restored as undo restores them.
+        const bool plot = which == 4;
+        const int32_t c = n / 17, s = (n - 17 * c) / 2;
+        if (plot ? push_rows(ctx, 1, n, v.data()) != 0 || store_top(block, fuzz.id, 100) != 0
+                 : push_rows(ctx, c, c > 0 ? 17 : 0, v.data()) != 0 ||
+                       store_top(block, fuzz.id, 103) != 0 ||
+                       push_rows(ctx, s, s > 0 ? 2 : 0, v.data() + 17 * c) != 0 ||
+                       store_top(block, fuzz.id, 102) != 0)
+            return 0;
+        apply_layout_variables(&block, fuzz.id);
+        if (ctx->desc_top != depth) std::abort();
+        // A valid layout may change any subplot.
+        return 0;
+    }
     }
     if (st == 0 && ctx->desc_top != depth) std::abort();
     const InstanceRecord* r = find_instance_record(fuzz.id, block);

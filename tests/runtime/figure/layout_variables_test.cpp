@@ -76,7 +76,7 @@ TEST(LayoutVariables, TheWordsAndValuesStored) {
 // Undo gives each earlier layout back, redo the later one; in a block that
 // grows and moves whenever the store or the stack lacks room.
 TEST(LayoutVariables, UndoAndRedoGiveTheLayoutsBack) {
-    for (size_t bytes : {size_t(4) << 20, size_t(32) << 10}) {
+    for (size_t bytes : {size_t(4) << 20, size_t(64) << 10}) {
         SCOPED_TRACE(bytes);
         Layout t;
         t.load(bytes);

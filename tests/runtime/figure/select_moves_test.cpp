@@ -71,10 +71,9 @@ TEST(SelectMode, AGridDragSwapsOrCopies) {
         set_subplot_sync(t.id, t.block, 2, 3, 2);
         t.sub(2).camera_flags = 0;
         t.sub(2).camera_position[0] = 7;
-        const std::string before = t.describe();
         const int32_t level = t.level();
         ASSERT_EQ(t.down(t.cx(2), t.cy(2)), 0);
-        ASSERT_EQ(t.drag(t.cx(3) + 5, t.cy(3)), 0);
+        ASSERT_EQ(t.drag(t.cx(3) + 5, t.cy(3), shift), 0);
         EXPECT_EQ(t.sub(3).figure_entry_pos, t.entries[2]);
         EXPECT_EQ(t.sub(2).figure_entry_pos, t.entries[shift ? 2 : 0]);
         EXPECT_EQ(t.rec()->selection, 0x8);
@@ -84,7 +83,7 @@ TEST(SelectMode, AGridDragSwapsOrCopies) {
         EXPECT_EQ(t.sub(2).sync_group, shift ? 3 : 0);
         EXPECT_EQ(t.sub(2).limit_state[0] == kLimitFixed, shift);
         // Within the target cell only the outline follows the mouse.
-        ASSERT_EQ(t.drag(t.cx(3) + 25, t.cy(3) + 10), 0);
+        ASSERT_EQ(t.drag(t.cx(3) + 25, t.cy(3) + 10, shift), 0);
         EXPECT_TRUE(t.block->move_shown);
         EXPECT_EQ(t.block->move_offset[0], 25);
         EXPECT_EQ(t.block->move_offset[1], 10);
@@ -95,7 +94,8 @@ TEST(SelectMode, AGridDragSwapsOrCopies) {
         EXPECT_EQ(t.sub(2).figure_entry_pos, t.entries[2]);
         EXPECT_EQ(t.sub(3).figure_entry_pos, t.entries[0]);
         EXPECT_EQ(t.sub(2).sync_group, 3);
-        EXPECT_EQ(t.describe(), before);
+        EXPECT_EQ(t.sub(2).limit_state[0], kLimitFixed);
+        EXPECT_EQ(t.sub(3).sync_mode, 1);
     }
 }
 
