@@ -65,8 +65,8 @@ Settings read_settings(const QSettings& s) {
 }
 
 void write_number_format(QSettings& s, const NumberFormat& format) {
-    s.setValue("FormatType", QString(QChar(format.letter)));
+    s.setValue("FormatType", QString(QChar::fromLatin1(format.letter)));
     s.setValue("FormatNDigits", format.digits);
-    s.setValue("FormatImagSymbol", QString(QChar(format.imag)));
+    s.setValue("FormatImagSymbol", QString(QChar::fromLatin1(format.imag)));
     s.setValue("FormatLoose", int(format.loose));
 }
