@@ -252,7 +252,10 @@ int break_test(uintptr_t) {
 bool BreakKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<const QKeyEvent*>(event);
-        const bool is_break = key->key() == Qt::Key_Pause || key->key() == Qt::Key_Cancel;
+        // X11 gives Ctrl+Pause as the keysym Break, which Qt leaves unnamed.
+        constexpr quint32 kXkBreak = 0xFF6B;
+        const bool is_break = key->key() == Qt::Key_Pause || key->key() == Qt::Key_Cancel ||
+                              key->nativeVirtualKey() == kXkBreak;
         if (is_break && (key->modifiers() & Qt::ControlModifier)) {
             request_break();
             return true;
