@@ -182,14 +182,6 @@ void store_list(InstanceBlockHeader* block, InstanceRecord* r, int32_t header, i
     }
 }
 
-bool engine_busy(InstanceBlockHeader* block) {
-    const EngineContext* ctx = block_engine(block);
-    if (block->handler_running || ctx->running || ctx->location.kind != 0) return true;
-    for (int32_t k = 0; k < block->instance_count; ++k)
-        if (instance_record_at(block, k)->script_running) return true;
-    return false;
-}
-
 // Pushes the inputs of `_menuFlags`: the own variables, the import text's
 // type and the single selected subplot's `_param`; their count.
 int push_menu_flag_inputs(InstanceBlockHeader* block, int32_t id, const char* text, int32_t length,
@@ -211,6 +203,14 @@ int push_menu_flag_inputs(InstanceBlockHeader* block, int32_t id, const char* te
 }
 
 } // namespace
+
+bool engine_busy(InstanceBlockHeader* block) {
+    const EngineContext* ctx = block_engine(block);
+    if (block->handler_running || ctx->running || ctx->location.kind != 0) return true;
+    for (int32_t k = 0; k < block->instance_count; ++k)
+        if (instance_record_at(block, k)->script_running) return true;
+    return false;
+}
 
 bool import_untitled(InstanceBlockHeader* block, int32_t p) {
     const int32_t len = record_length(block, p);

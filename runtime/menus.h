@@ -58,6 +58,9 @@ bool entry_uses_param(InstanceBlockHeader* block, int32_t p);
 // entry before it).
 bool import_untitled(InstanceBlockHeader* block, int32_t p);
 
+// Whether engine code runs now: a handler, a run of the engine (a dialog
+// or a break poll may pump the host's events) or a figure script.
+bool engine_busy(InstanceBlockHeader* block);
 // Runs `_menuFlags` of the instance with its own variables, the type of the
 // import text (length < 1: none) and the `_param` of the single selected
 // subplot, leaving `_M` on top, then `_I`, then `_E`. 121 when the instance

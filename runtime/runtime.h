@@ -48,6 +48,14 @@ public:
     virtual void progress(int flag, double seconds, double fraction);
     // A text for the status line (a handler's _msg, the mouse's help).
     virtual void status(const char* text);
+    // A handler asks the window: 'S' take the client size size[0] x
+    // size[1], 's' tell it, 't' show `text` (UTF-8, NUL-terminated) as the
+    // title, 'u' repaint, 'f' come to the front. 1 done, 0 not done, -1
+    // left to the runtime (the default), which keeps 'S' and 's' as its
+    // client size.
+    virtual int window(int op, int32_t* size, const char* text);
+    // A handler called quit(status): the host ends the run when it can.
+    virtual void quit(int status);
 
 protected:
     ~RuntimeHost() = default;
@@ -80,6 +88,12 @@ public:
         // restore: those libraries of "VKRuntimeExt" beside the executable
         // register after the host's tables.
         std::string extensions;
+        // What vkfilepath answers; empty: the first VK file loaded.
+        std::string app_path;
+        // The engine's break poll and the header's cancel test; null: the
+        // process's break request (SIGINT, HostKit).
+        BreakFn break_test = nullptr;
+        uintptr_t break_arg = 0;
     };
 
     explicit AppRuntime(const Options& options);
@@ -90,6 +104,18 @@ public:
     // 0 once the block and its tables are set up, else the status that
     // stopped it.
     int status() const;
+    // Drops the block with its instances and extensions and starts again as
+    // if made with `options`: status().
+    int restart(const Options& options);
+    // Whether engine code runs now (a handler, a run of the engine, a
+    // figure script): a host that pumps its events inside a dialog or a
+    // break poll enters no engine code meanwhile.
+    bool busy() const;
+    // The engine inside the block (null without one); it moves as the block
+    // grows, so keep it only for a moment.
+    EngineContext* engine() const;
+    // The block's highlight of the object under the mouse.
+    void set_interactive_highlight(bool on);
     // The listed extensions that are not in the folder or cannot be loaded
     // (the restore refuses the list).
     const std::vector<std::string>& missing_extensions() const;
@@ -119,6 +145,29 @@ public:
     // when there is none with that id).
     int32_t instance() const;
     int select_instance(int32_t id);
+    // The first instance with a header record, -1 when none.
+    int32_t first_instance() const;
+    // The instance's text of a letter ('t' title, 'v' version, 'h' help):
+    // 0, 10041 when it is empty, 10042 for an unknown instance.
+    int instance_text(int32_t id, int letter, std::string* text) const;
+    // Its flags word (false without one) and the bits to clear of it.
+    static constexpr uint32_t kRedraw = 0x2;
+    static constexpr uint32_t kTextsChanged = 0x20;
+    static constexpr uint32_t kNew = 0x80;
+    bool flags_of(int32_t id, uint32_t* flags) const;
+    void clear_flags(int32_t id, uint32_t bits);
+    // The next instance after `id` (-1: from the first) whose display
+    // changed, -1 when none.
+    int32_t next_changed(int32_t id) const;
+    // Its user-interface option bits (notoolbar 0x40, noresize 0x80); false
+    // without an instance record.
+    bool instance_options(int32_t id, int32_t* options) const;
+    // The window size the application asks for: true when both are > 0.
+    bool fixed_window_size(int32_t id, double* width, double* height) const;
+    // Whether its compiled records hold its header (it can be reset).
+    bool has_header_record(int32_t id) const;
+    // Runs its draw handlers and rebuilds its display lists.
+    int redraw(int32_t id);
 
     // Runs a text in the base workspace as code of the current instance.
     int eval(const std::string& text);
@@ -230,6 +279,9 @@ public:
     static constexpr int kUnknownCommand = -1;
     // One line per command: its form and what it does.
     static std::string command_usage();
+
+    // Closes every file the language left open: 0, or the first failure.
+    int close_files();
 
     // Whether a handler called quit, and with which status.
     bool quitting() const;

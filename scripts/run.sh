@@ -2,8 +2,10 @@
 # Installs what is missing, builds the Release configuration and runs the main job:
 # the example programs in examples/ through the console driver ozm, then the demo
 # application examples/measurements.vk with its script through the headless runner
-# ozm-app (until the window runtime exists), and last its figure as a picture,
-# build/release/figures/measurements.png. Arguments, when given, go to ozm instead.
+# ozm-app, and its figure as a picture, build/release/figures/measurements.png. With
+# a display (DISPLAY or WAYLAND_DISPLAY set) it then opens the demo in its window,
+# build/release/shell/ozm-demo (ozm-shell with the demo appended by ozm-pack).
+# Arguments, when given, go to ozm instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,6 +19,12 @@ if [ "$#" -eq 0 ]; then
     ./build/release/driver/ozm-app examples/measurements.vk -c 'size 640 480' \
         -c 'draw build/release/figures/measurements.png'
     echo "The demo's figure: build/release/figures/measurements.png"
+    if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+        echo "Opening the demo's window: build/release/shell/ozm-demo"
+        ./build/release/shell/ozm-demo
+    else
+        echo "No display: the window build/release/shell/ozm-demo opens where one is."
+    fi
     exit 0
 fi
 ./build/release/driver/ozm "$@"

@@ -40,8 +40,16 @@ public:
     virtual int redo() = 0;
 };
 
-// The port on a real runtime, which it does not own.
+// The port on a real runtime, which it does not own. Each call into the
+// runtime counts as engine depth while it lasts, so that events pumped
+// from inside it (a dialog, the break test) find the port busy.
 class AppRuntimePort : public RuntimePort {
+    struct Entered {
+        explicit Entered(int& depth) : depth(depth) { ++depth; }
+        ~Entered() { --depth; }
+        int& depth;
+    };
+
 public:
     explicit AppRuntimePort(AppRuntime& runtime) : runtime_(runtime) {}
 
@@ -49,30 +57,64 @@ public:
     bool busy() const override;
 
     int paint(const DrawingOps* ops, void* context) override {
+        const Entered entered(depth_);
         return runtime_.paint(ops, context);
     }
     int set_client_size(double width, double height) override {
+        const Entered entered(depth_);
         return runtime_.set_client_size(width, height);
     }
     int mouse(AppRuntime::MouseAction action, double x, double y, bool shift) override {
+        const Entered entered(depth_);
         return runtime_.mouse(action, x, y, shift);
     }
-    int wheel(double x, double y, double notches) override { return runtime_.wheel(x, y, notches); }
-    int cursor(double x, double y, bool shift) override { return runtime_.cursor(x, y, shift); }
-    int key(uint16_t code, bool* taken) override { return runtime_.key(code, taken); }
-    int idle() override { return runtime_.idle(); }
-    int process_flags() override { return runtime_.process_flags(); }
+    int wheel(double x, double y, double notches) override {
+        const Entered entered(depth_);
+        return runtime_.wheel(x, y, notches);
+    }
+    int cursor(double x, double y, bool shift) override {
+        const Entered entered(depth_);
+        return runtime_.cursor(x, y, shift);
+    }
+    int key(uint16_t code, bool* taken) override {
+        const Entered entered(depth_);
+        return runtime_.key(code, taken);
+    }
+    int idle() override {
+        const Entered entered(depth_);
+        return runtime_.idle();
+    }
+    int process_flags() override {
+        const Entered entered(depth_);
+        return runtime_.process_flags();
+    }
 
-    int gui_command(const std::string& name) override { return runtime_.gui_command(name); }
-    bool gui_enabled(const std::string& name) override { return runtime_.gui_enabled(name); }
+    int gui_command(const std::string& name) override {
+        const Entered entered(depth_);
+        return runtime_.gui_command(name);
+    }
+    bool gui_enabled(const std::string& name) override {
+        const Entered entered(depth_);
+        return runtime_.gui_enabled(name);
+    }
     bool gui_checked(const std::string& name, bool* mixed) override {
+        const Entered entered(depth_);
         return runtime_.gui_checked(name, mixed);
     }
-    int undo() override { return runtime_.undo(); }
-    int redo() override { return runtime_.redo(); }
+    int undo() override {
+        const Entered entered(depth_);
+        return runtime_.undo();
+    }
+    int redo() override {
+        const Entered entered(depth_);
+        return runtime_.redo();
+    }
 
     AppRuntime& runtime() { return runtime_; }
+    // Calls into the runtime under way through this port.
+    int depth() const { return depth_; }
 
 private:
     AppRuntime& runtime_;
+    int depth_ = 0;
 };

@@ -9,8 +9,13 @@
 #include "runtime/block/app_errors.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/instance_strings.h"
+#include "runtime/block/record_search.h"
+#include "runtime/figure/figure_layout.h"
 #include "runtime/handlers/handler_runners.h"
 #include "runtime/host/runtime_body.h"
+#include "runtime/menus.h"
+#include "runtime/runners.h"
 #include "runtime/saved/vkd_restore.h"
 #include "runtime/vk/vk_compiler.h"
 
@@ -22,18 +27,22 @@ void RuntimeHost::progress(int, double, double) {}
 
 void RuntimeHost::status(const char*) {}
 
-namespace {
-
-bool cancel_requested(void*) {
-    return HostKit::break_requested(0) != 0;
+int RuntimeHost::window(int, int32_t*, const char*) {
+    return -1;
 }
 
-} // namespace
+void RuntimeHost::quit(int) {}
+
+bool AppRuntime::Body::cancel_requested(void* context) {
+    const Body* body = static_cast<const Body*>(context);
+    return body->break_test(body->break_arg) != 0;
+}
 
 void AppRuntime::Body::on_quit(InstanceBlockHeader* block, int status) {
     auto* body = static_cast<Body*>(static_cast<AppWrapper*>(block->callbacks.grow_context));
     body->quitting = true;
     body->quit_status = status;
+    if (body->host != nullptr) body->host->quit(status);
 }
 
 // The runner's window: 'S' takes the size asked for as its client size (the
@@ -43,6 +52,12 @@ bool AppRuntime::Body::window_op(InstanceBlockHeader*, int32_t, int op, void* po
                                  int32_t, void* context) {
     auto* body = static_cast<Body*>(context);
     auto* size = static_cast<int32_t*>(pointer);
+    if (body->host != nullptr) {
+        const char* text = op == 't' ? static_cast<const char*>(pointer) : nullptr;
+        const int done = body->host->window(op, op == 't' ? nullptr : size, text);
+        if (done >= 0) return done != 0;
+    }
+    if (size == nullptr) return false;
     if (op == 'S') {
         if (size[0] <= 0 || size[1] <= 0) return false;
         body->client_width = size[0];
@@ -57,7 +72,10 @@ bool AppRuntime::Body::window_op(InstanceBlockHeader*, int32_t, int op, void* po
     return false;
 }
 
-AppRuntime::Body::Body(const Options& options) : host(options.host), no_init(options.no_init) {
+AppRuntime::Body::Body(const Options& options)
+    : host(options.host), no_init(options.no_init),
+      break_test(options.break_test ? options.break_test : HostKit::break_requested),
+      break_arg(options.break_test ? options.break_arg : 0) {
     max_size = options.max_bytes;
     always_move = options.always_move;
     // One instance shows at a time, as in the shell: figures are made
@@ -83,17 +101,19 @@ AppRuntime::Body::Body(const Options& options) : host(options.host), no_init(opt
         const int n = extensions.tables(&loaded);
         tables.insert(tables.end(), loaded, loaded + n);
     }
-    status = install_app_hooks(this, functions, nullptr, 0, tables.data(), int(tables.size()));
+    status = install_app_hooks(this, functions, options.app_path.data(),
+                               int(options.app_path.size()), tables.data(), int(tables.size()));
     if (status != 0) return;
     EngineContext* ctx = block_engine(block);
     ctx->optimization = options.level;
     ctx->grow_in_run = 1;
-    ctx->break_fn = HostKit::break_requested;
+    ctx->break_fn = break_test;
+    ctx->break_arg = break_arg;
     ctx->bom_length_fn = utf8_bom_length;
     ctx->charset_decode_fn = utf8_decode_chars;
     ctx->charset_encode_fn = utf8_encode_chars;
     block->callbacks.cancel_test = cancel_requested;
-    block->callbacks.cancel_context = nullptr;
+    block->callbacks.cancel_context = this;
     block->callbacks.window_op = window_op;
     block->callbacks.window_context = this;
     block->callbacks.status_message = show_status;
@@ -136,6 +156,31 @@ int AppRuntime::status() const {
     return body_->status;
 }
 
+int AppRuntime::restart(const Options& options) {
+    // The old block goes first: two at their full size may not fit.
+    body_.reset();
+    body_.reset(new Body(options));
+    return body_->status;
+}
+
+int AppRuntime::close_files() {
+    if (body_->block == nullptr) return 0;
+    body_->follow_engine();
+    return body_->kit.close_files();
+}
+
+bool AppRuntime::busy() const {
+    return body_->block != nullptr && engine_busy(body_->block);
+}
+
+EngineContext* AppRuntime::engine() const {
+    return body_->block != nullptr ? block_engine(body_->block) : nullptr;
+}
+
+void AppRuntime::set_interactive_highlight(bool on) {
+    if (body_->block != nullptr) body_->block->interactive_highlight = on ? 1 : 0;
+}
+
 const std::vector<std::string>& AppRuntime::missing_extensions() const {
     return body_->missing;
 }
@@ -170,6 +215,57 @@ int AppRuntime::select_instance(int32_t id) {
     if (id < 0 || find_instance_record(id, body_->block) == nullptr) return ST_VK_NO_INSTANCE;
     body_->instance = id;
     return 0;
+}
+
+int32_t AppRuntime::first_instance() const {
+    return body_->block != nullptr ? first_instance_id(body_->block) : -1;
+}
+
+int AppRuntime::instance_text(int32_t id, int letter, std::string* text) const {
+    text->clear();
+    const char* bytes = nullptr;
+    int32_t length = 0;
+    const int st = instance_string_by_code(body_->block, id, letter, &bytes, &length);
+    if (st == 0 && bytes != nullptr && length > 0) text->assign(bytes, size_t(length));
+    return st;
+}
+
+bool AppRuntime::flags_of(int32_t id, uint32_t* flags) const {
+    const uint32_t* word = ::instance_flags(id, body_->block);
+    if (word == nullptr) return false;
+    *flags = *word;
+    return true;
+}
+
+void AppRuntime::clear_flags(int32_t id, uint32_t bits) {
+    if (uint32_t* word = ::instance_flags(id, body_->block)) *word &= ~bits;
+}
+
+int32_t AppRuntime::next_changed(int32_t id) const {
+    return ::next_changed_instance(id, body_->block);
+}
+
+bool AppRuntime::instance_options(int32_t id, int32_t* options) const {
+    const InstanceRecord* r = find_instance_record(id, body_->block);
+    if (r == nullptr) return false;
+    *options = r->ui_options;
+    return true;
+}
+
+bool AppRuntime::fixed_window_size(int32_t id, double* width, double* height) const {
+    return ::instance_window_size(id, body_->block, width, height);
+}
+
+bool AppRuntime::has_header_record(int32_t id) const {
+    int32_t position = -1;
+    return find_instance_header(body_->block, id, &position) == 0;
+}
+
+int AppRuntime::redraw(int32_t id) {
+    body_->follow_engine();
+    const int st = run_draw_handlers(&body_->block, id);
+    body_->follow_engine();
+    return st;
 }
 
 int AppRuntime::eval(const std::string& text) {

@@ -63,8 +63,11 @@ struct AppRuntime::Body : AppWrapper, private EngineGrower {
     bool mouse_captured = false;
     bool quitting = false;
     int quit_status = 0;
+    BreakFn break_test;
+    uintptr_t break_arg;
 
 private:
+    static bool cancel_requested(void* context);
     static void on_quit(InstanceBlockHeader* block, int status);
     static bool window_op(InstanceBlockHeader* block, int32_t id, int op, void* pointer,
                           int32_t value, int32_t window, void* context);

@@ -1,0 +1,73 @@
+// The application: start-up around QApplication (settings, the engine
+// wrapper, the window, the appended application), the preference and help
+// commands, and the exit processing. One per process.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "shell/settings.h"
+
+class AppRuntimePort;
+class BreakKeyFilter;
+class VKDoc;
+class VKMainFrame;
+class VKWin;
+
+// Read by the pen builder: lines drawn thick.
+extern bool thick_lines_flag;
+// The Background Color dialog's colour (0x00BBGGRR).
+extern uint32_t background_colour;
+
+// The local help page beside the executable ("Doc/index.htm" in its
+// folder), empty when there is none.
+QString local_help_path(const QString& folder);
+
+class VKApp {
+public:
+    VKApp();
+    ~VKApp();
+    VKApp(const VKApp&) = delete;
+    VKApp& operator=(const VKApp&) = delete;
+
+    // Start-up, inside a QApplication: false when the application cannot
+    // run (the reason shown already).
+    bool InitInstance();
+    // After the event loop: closes what the language left open. 0.
+    int ExitInstance();
+
+    // The 10 ms refresh of the documents.
+    void refresh_documents();
+
+    // Commands: 10108 Interactive Figure Highlight, 10109 Thick Lines,
+    // 10111 Background Color, 10211 the local help.
+    void toggle_interactive_highlight();
+    bool interactive_highlight() const { return interactive_highlight_ != 0; }
+    void toggle_thick_lines();
+    bool thick_lines() const { return thick_lines_ != 0; }
+    void choose_background_colour();
+    bool help_enabled() const { return !help_path_.isEmpty(); }
+    void open_local_help();
+
+    VKWin* wrapper() const { return wrapper_.get(); }
+    VKDoc* document() const { return document_.get(); }
+    VKMainFrame* frame() const { return frame_.get(); }
+    AppRuntimePort* port() const { return port_.get(); }
+    const Settings& settings() const { return settings_; }
+
+private:
+    void repaint_window();
+
+    Settings settings_;
+    int32_t interactive_highlight_ = 1;
+    int32_t thick_lines_ = 0;
+    bool started_ = false;
+    QString help_path_;
+    std::unique_ptr<VKWin> wrapper_;
+    std::unique_ptr<AppRuntimePort> port_;
+    std::unique_ptr<BreakKeyFilter> break_keys_;
+    // The frame goes before the document, the document before the wrapper.
+    std::unique_ptr<VKDoc> document_;
+    std::unique_ptr<VKMainFrame> frame_;
+};

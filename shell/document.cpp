@@ -1,0 +1,191 @@
+// The document and the application appended to the executable.
+#include "shell/document.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QToolBar>
+
+#include "shell/engine_wrapper.h"
+#include "shell/settings.h"
+
+namespace {
+
+constexpr int kTitleUnits = 120;
+constexpr int32_t kNoToolbar = 0x40;
+constexpr int32_t kNoResize = 0x80;
+
+} // namespace
+
+QString cut_between_characters(const QString& text, int units) {
+    if (text.size() <= units) return text;
+    int n = units;
+    if (n > 0 && text.at(n - 1).isHighSurrogate()) --n;
+    return text.left(n);
+}
+
+VKDoc::VKDoc(VKWin& wrapper, QObject* parent)
+    : QObject(parent), executable(QCoreApplication::applicationFilePath()), wrapper_(wrapper) {
+    choose_file = [this] {
+        return QFileDialog::getOpenFileName(frame, QString(), QString(),
+                                            QStringLiteral("All files (*)"));
+    };
+}
+
+VKDoc::~VKDoc() {
+    AppRuntime& runtime = wrapper_.runtime();
+    if (wrapper_.has_block() && instance_id_ >= 0 && runtime.select_instance(instance_id_) == 0)
+        runtime.close();
+    NumberFormat format{4, 'g', 'j', 0};
+    if (const EngineContext* ctx = runtime.engine()) format = ctx->io.format;
+    auto settings = open_settings();
+    write_number_format(*settings, format);
+}
+
+int VKDoc::load_from(const QString& path, bool fresh) {
+    const std::string file = QFile::encodeName(path).toStdString();
+    std::string extensions;
+    AppRuntime::saved_extensions(file, true, &extensions);
+    // A fresh block, its hooks and its limit for each attempt.
+    if (!fresh || !extensions.empty()) wrapper_.renew(extensions);
+    if (!wrapper_.has_block()) return wrapper_.start_error();
+    return wrapper_.runtime().restore(file, true);
+}
+
+bool VKDoc::LoadEmbeddedApp() {
+    QString path = executable;
+    bool fresh = true;
+    for (;;) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.size() < 4) return false;
+        file.close();
+        if (load_from(path, fresh) == 0) break;
+        fresh = false;
+        path = choose_file ? choose_file() : QString();
+        if (path.isEmpty()) {
+            // No application: an empty block rather than a damaged one.
+            wrapper_.renew(std::string());
+            return false;
+        }
+    }
+
+    AppRuntime& runtime = wrapper_.runtime();
+    instance_id_ = runtime.first_instance();
+    if (instance_id_ >= 0) runtime.select_instance(instance_id_);
+
+    std::string title, version;
+    const bool has_title = runtime.instance_text(instance_id_, 't', &title) == 0;
+    const bool has_version = runtime.instance_text(instance_id_, 'v', &version) == 0;
+    QString about;
+    if (has_title) about += QString::fromUtf8(title.data(), qsizetype(title.size())) + "\r\n";
+    about += wrapper_.app_name;
+    if (has_version) about += "\r\n" + QString::fromUtf8(version.data(), qsizetype(version.size()));
+    about_text_ = about.toUtf8();
+    refresh_title();
+    if (has_title) set_document_title(title_);
+    if (rebuild_menus) rebuild_menus(true);
+    prepare_frame();
+    update_views();
+    return true;
+}
+
+void VKDoc::prepare_frame() {
+    if (frame == nullptr || view == nullptr) return;
+    AppRuntime& runtime = wrapper_.runtime();
+    int32_t options = 0;
+    const bool has_record = runtime.instance_options(instance_id_, &options);
+    if (toolbar != nullptr && (!has_record || (options & kNoToolbar) != 0)) {
+        toolbar->hide();
+        toolbar->setAllowedAreas(Qt::NoToolBarArea);
+    }
+    double width = 0, height = 0;
+    if (runtime.fixed_window_size(instance_id_, &width, &height))
+        frame->resize(frame->size() + QSize(int(width), int(height)) - view->size());
+    if (!has_record || (options & kNoResize) != 0) {
+        frame->setFixedSize(frame->size());
+        const bool shown = frame->isVisible();
+        frame->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+        // A changed flag hides a shown window.
+        if (shown) frame->show();
+    }
+}
+
+void VKDoc::update_views() {
+    if (view != nullptr) view->update();
+}
+
+void VKDoc::RefreshFigures() {
+    AppRuntime& runtime = wrapper_.runtime();
+    uint32_t flags = 0;
+    if (!wrapper_.has_block() || runtime.busy() || !runtime.flags_of(instance_id_, &flags)) return;
+    runtime.clear_flags(instance_id_, AppRuntime::kNew);
+    if ((flags & AppRuntime::kRedraw) != 0 && runtime.redraw(instance_id_) == 0) update_views();
+}
+
+void VKDoc::update_changed_instances() {
+    AppRuntime& runtime = wrapper_.runtime();
+    if (runtime.busy()) return;
+    for (int32_t id = -1; wrapper_.has_block();) {
+        id = runtime.next_changed(id);
+        if (id < 0) break;
+        // One window shows the one instance of this document.
+        if (id != instance_id_ || view == nullptr) continue;
+        update_views();
+        if (frame != nullptr && !frame->isMaximized() && frame->isMinimized()) frame->showNormal();
+        uint32_t flags = 0;
+        if (runtime.flags_of(id, &flags) && (flags & AppRuntime::kTextsChanged) != 0) {
+            update_texts();
+            runtime.clear_flags(id, AppRuntime::kTextsChanged);
+        }
+    }
+}
+
+void VKDoc::refresh_title() {
+    std::string text;
+    if (wrapper_.has_block() && wrapper_.runtime().instance_text(instance_id_, 't', &text) == 0)
+        title_ = cut_between_characters(QString::fromUtf8(text.data(), qsizetype(text.size())),
+                                        kTitleUnits);
+    else
+        title_.clear();
+}
+
+void VKDoc::update_texts() {
+    if (rebuild_menus) rebuild_menus(false);
+    refresh_title();
+    set_document_title(title_);
+    set_modified(true);
+    if (texts_changed) texts_changed();
+}
+
+bool VKDoc::reset_enabled() const {
+    return wrapper_.has_block() && wrapper_.runtime().has_header_record(instance_id_);
+}
+
+bool VKDoc::reset_data() {
+    AppRuntime& runtime = wrapper_.runtime();
+    int st = wrapper_.has_block() ? runtime.select_instance(instance_id_) : wrapper_.start_error();
+    if (st == 0) st = runtime.init();
+    if (st == 0) {
+        runtime.process_flags();
+        runtime.redraw(instance_id_);
+        update_views();
+        set_modified(false);
+        return true;
+    }
+    QString text = QString::fromUtf8(runtime.error_text(st));
+    if (text.isEmpty()) text = QStringLiteral("Reset error");
+    QMessageBox::warning(frame, QString(), text);
+    return false;
+}
+
+void VKDoc::set_document_title(const QString& title) {
+    document_title_ = title;
+    if (frame != nullptr) frame->setWindowTitle(title + QStringLiteral("[*]"));
+}
+
+void VKDoc::set_modified(bool on) {
+    modified_ = on;
+    if (frame != nullptr) frame->setWindowModified(on);
+}

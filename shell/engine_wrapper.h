@@ -1,0 +1,98 @@
+// The engine wrapper: one per process. It owns the application runtime
+// (the block that holds the instance block and the engine), hands the
+// settings to every block it makes, and answers the runtime's callbacks
+// with the window: dialogs, progress and status texts, window operations,
+// quit, the break key and the clocks.
+//
+// Re-entrancy: a dialog runs a modal loop and the break test pumps events,
+// so the window's timers, paints, mouse and keys arrive while engine code
+// runs; they ask RuntimePort::busy() and enter no engine code meanwhile.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "runtime/runtime.h"
+#include "shell/settings.h"
+
+class QWidget;
+
+class VKWin final : public RuntimeHost {
+public:
+    // `folder`: the executable's folder (what vkfilepath answers).
+    VKWin(const Settings& settings, const std::string& folder);
+    VKWin(const VKWin&) = delete;
+    VKWin& operator=(const VKWin&) = delete;
+    ~VKWin();
+
+    AppRuntime& runtime() { return runtime_; }
+    bool has_block() const { return runtime_.block() != nullptr; }
+    // The status that kept the block from being made, 0 when it is there.
+    int start_error() const { return runtime_.status(); }
+    // A fresh block with its tables, hooks and settings, growing up to
+    // MemMax again, whose extensions are those listed (a saved
+    // application's): start_error().
+    int renew(const std::string& extensions);
+
+    const Settings& settings() const { return settings_; }
+    QString app_name;
+    // Kept from the settings; nothing consults them.
+    uint8_t possible_error_warnings = 0;
+    uint8_t ask_before_closing = 0;
+
+    // The window, once it exists: the frame and its figure view, and where
+    // the status line's panes show texts.
+    QWidget* frame = nullptr;
+    QWidget* view = nullptr;
+    std::function<void(const QString&)> show_status;   // pane 0
+    std::function<void(const QString&)> show_progress; // pane 1
+    // The document's title, set by a handler (null: the frame's caption).
+    std::function<void(const QString&)> show_title;
+
+    // RuntimeHost.
+    void print(const char* text, size_t length) override;
+    bool dialog(const char* title, int title_length, const char* prompt, int prompt_length,
+                char* text, int capacity, int* length, bool edit, bool ok_default) override;
+    void progress(int flag, double seconds, double fraction) override;
+    void status(const char* text) override;
+    int window(int op, int32_t* size, const char* text) override;
+    void quit(int status) override;
+
+private:
+    AppRuntime::Options options(const std::string& extensions);
+    int apply_settings();
+
+    Settings settings_;
+    std::string folder_;
+    AppRuntime runtime_;
+};
+
+// The length of the longest prefix of a UTF-8 text (`length` bytes) that
+// ends between characters and is at most `limit` bytes.
+size_t utf8_prefix(const char* text, size_t length, size_t limit);
+// The progress pane's text: empty when not running, "Running" without a
+// fraction (< 0), else the percentage truncated ("%d %%").
+QString progress_text(bool running, double fraction);
+
+// The clocks of the engine and of the block: seconds since the origin (a
+// 64-bit count of nanoseconds in the slot); the CPU clock is the process's
+// time. With reset the origin becomes now. 0 when the clock cannot be read.
+double host_timer(void* slot, int cpu, int reset, uintptr_t arg);
+
+// The break key: Ctrl+Break (Ctrl+Pause) anywhere in the application asks
+// the running engine code to stop. break_test takes the request; it pumps
+// the window's events at most every 50 ms so that the key arrives at all.
+void request_break();
+int break_test(uintptr_t arg);
+class BreakKeyFilter : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

@@ -1,0 +1,29 @@
+// What the tests of start-up, the wrapper and the document share: one
+// QApplication for the process, modal dialogs answered from a timer, and
+// the packaged applications the build makes for them.
+#pragma once
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+inline void ensure_qt_application() {
+    if (QCoreApplication::instance() != nullptr) return;
+    static int argc = 1;
+    static char name[] = "shell_test";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+// After `ms` milliseconds, `act` gets the modal window open then (null when
+// there is none).
+inline void when_modal(int ms, std::function<void(QWidget*)> act) {
+    QTimer::singleShot(ms, [act] { act(QApplication::activeModalWidget()); });
+}
+
+// A packaged application of tests/shell/apps, or a stand-in file.
+inline std::string shell_app(const std::string& name) {
+    return std::string(OZM_SHELL_APPS) + "/" + name;
+}

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "shell/app.h"
+#include "shell/engine_wrapper.h"
+#include "shell/settings.h"
+#include "tests/shell/core_fixtures.h"
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensure_qt_application();
+        open_settings()->remove(QString());
+    }
+    void TearDown() override { open_settings()->remove(QString()); }
+};
+
+TEST_F(SettingsTest, StoredValuesAreWrappedAndClamped) {
+    struct Case {
+        const char* key;
+        QVariant stored;
+        const char* also_key; // a second value stored with it, or null
+        QVariant also;
+        int32_t Settings::*field;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"MemMin", 0, nullptr, {}, &Settings::mem_min, 8388608},
+        {"MemMin", QString("3000000000"), nullptr, {}, &Settings::mem_min, 8388608},
+        {"MemMin", QString("many"), nullptr, {}, &Settings::mem_min, 8388608},
+        {"MemMin", 0x7FFFFFFF, nullptr, {}, &Settings::mem_min, 0x7FF00000},
+        {"MemMin", 16777216, nullptr, {}, &Settings::mem_max, 134217728},
+        {"MemMax", 1, "MemMin", 16777216, &Settings::mem_max, 16777216},
+        {"MemMax", 0x7FFFFFFF, nullptr, {}, &Settings::mem_max, 0x7FF00000},
+        {"MemMax", QString("4294967295"), nullptr, {}, &Settings::mem_max, 8388608},
+        {"FormatNDigits", 15, nullptr, {}, &Settings::format_digits, 15},
+        {"CodeOptimization", 7, nullptr, {}, &Settings::code_optimization, 7},
+    };
+    for (const Case& c : cases) {
+        auto store = open_settings();
+        store->remove(QString());
+        store->setValue(c.key, c.stored);
+        if (c.also_key != nullptr) store->setValue(c.also_key, c.also);
+        EXPECT_EQ(read_settings(*store).*c.field, c.expected)
+            << c.key << " = " << c.stored.toString().toStdString();
+    }
+}
+
+TEST_F(SettingsTest, FormatLettersTakeOnlyWhatTheEngineKnows) {
+    struct Case {
+        const char* stored;
+        char type, imag;
+    } const cases[] = {
+        {"Long", 'L', 'j'}, {"/", 'g', 'j'}, {"+", 'g', 'j'}, {"", 'g', 'j'},
+        {"9", 'g', 'j'},    {"k", 'k', 'j'}, {"i", 'i', 'i'}, {"ij", 'i', 'i'},
+    };
+    for (const auto& c : cases) {
+        auto store = open_settings();
+        store->setValue("FormatType", QString(c.stored));
+        store->setValue("FormatImagSymbol", QString(c.stored));
+        const Settings s = read_settings(*store);
+        EXPECT_EQ(s.format_type, c.type) << '"' << c.stored << '"';
+        EXPECT_EQ(s.format_imag, c.imag) << '"' << c.stored << '"';
+    }
+}
+
+TEST_F(SettingsTest, MissingValuesTakeTheirDefaults) {
+    const Settings s = read_settings(*open_settings());
+    EXPECT_EQ(s.mem_min, 8388608);
+    EXPECT_EQ(s.mem_max, 134217728);
+    EXPECT_EQ(s.background_colour, 0xE5E5E5u);
+    EXPECT_EQ(s.interactive_highlight, 1);
+    EXPECT_EQ(s.format_type, 'g');
+    EXPECT_EQ(s.format_imag, 'j');
+    EXPECT_EQ(s.format_digits, 4);
+}
+
+TEST_F(SettingsTest, EngineTakesTheSettings) {
+    struct Case {
+        int32_t code_optimization;
+        int32_t level;
+    } const cases[] = {{7, 4}, {1, 4}, {0, 0}};
+    for (const auto& c : cases) {
+        Settings s;
+        s.code_optimization = c.code_optimization;
+        s.discard_assert = 0x101;
+        s.format_type = 'e';
+        s.format_digits = 9;
+        VKWin wrapper(s, "/nowhere");
+        ASSERT_EQ(wrapper.start_error(), 0);
+        const EngineContext* ctx = wrapper.runtime().engine();
+        EXPECT_EQ(ctx->optimization, c.level) << c.code_optimization;
+        EXPECT_EQ(ctx->discard_assert, 1);
+        EXPECT_EQ(ctx->io.format.letter, 'e');
+        EXPECT_EQ(ctx->io.format.digits, 9);
+    }
+}
+
+TEST_F(SettingsTest, ThickLinesToggledTwiceIsStoredOff) {
+    VKApp app;
+    app.toggle_thick_lines();
+    EXPECT_EQ(settings_int(*open_settings(), "ThickLines", -1), 1);
+    EXPECT_TRUE(thick_lines_flag);
+    app.toggle_thick_lines();
+    EXPECT_EQ(settings_int(*open_settings(), "ThickLines", -1), 0);
+    EXPECT_FALSE(thick_lines_flag);
+    app.toggle_interactive_highlight();
+    EXPECT_EQ(settings_int(*open_settings(), "InteractiveHilight", -1), 0);
+}
+
+TEST_F(SettingsTest, LocalHelpOnlyWhenThePageIsThere) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    EXPECT_TRUE(local_help_path(folder.path()).isEmpty());
+    ASSERT_TRUE(QDir(folder.path()).mkpath("Doc"));
+    QFile page(folder.path() + "/Doc/index.htm");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    EXPECT_EQ(local_help_path(folder.path()), folder.path() + "/Doc/index.htm");
+}
+
+} // namespace
+
+// Fontconfig keeps a cache of the process's fonts to its end, which the leak
+// checker of the sanitised build reports; it is not the shell's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}

@@ -1,0 +1,73 @@
+#!/bin/bash
+# The window on a virtual display: a packaged application whose restore
+# handler never ends is stopped with Ctrl+Pause and then shows its title; the
+# packaged demo opens and takes a drag and keys. Status 77 (skipped) without
+# xvfb-run or xdotool.
+#   xvfb_run.sh DEMO SPIN WORKDIR
+set -u
+if [ "${1:-}" != --inside ]; then
+    if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
+        echo "xvfb-run or xdotool is missing: skipped"
+        exit 77
+    fi
+    mkdir -p "$3/config"
+    export XDG_CONFIG_HOME="$3/config"
+    unset WAYLAND_DISPLAY
+    export QT_QPA_PLATFORM=xcb
+    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$@"
+fi
+shift
+demo=$1 spin=$2
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null' EXIT
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# The first visible window of a process, within 30 s.
+window_of() {
+    local w=""
+    for _ in $(seq 150); do
+        w=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1)
+        [ -n "$w" ] && break
+        kill -0 "$1" 2>/dev/null || fail "the program ended before its window showed" >&2
+        sleep 0.2
+    done
+    [ -n "$w" ] || fail "no window" >&2
+    echo "$w"
+}
+
+# Waits up to 20 s for a window's title.
+wait_title() {
+    for _ in $(seq 100); do
+        [ "$(xdotool getwindowname "$1" 2>/dev/null)" = "$2" ] && return 0
+        sleep 0.2
+    done
+    fail "title \"$(xdotool getwindowname "$1")\", not \"$2\""
+}
+
+"$spin" &
+pids+=($!)
+w=$(window_of $!)
+[ -n "$w" ] || exit 1
+sleep 1
+[ "$(xdotool getwindowname "$w")" != Spinner ] || fail "the endless handler ended by itself"
+xdotool windowfocus --sync "$w" 2>/dev/null
+xdotool key --clearmodifiers ctrl+Pause
+wait_title "$w" Spinner
+echo "Ctrl+Pause stopped the endless handler; the window answers"
+
+"$demo" &
+pids+=($!)
+demo_pid=$!
+w=$(window_of $demo_pid)
+[ -n "$w" ] || exit 1
+wait_title "$w" Measurements
+xdotool windowfocus --sync "$w" 2>/dev/null
+xdotool mousemove --window "$w" 200 200 mousedown 1 mousemove --window "$w" 260 240 \
+    mouseup 1 key ctrl+2 key ctrl+z
+sleep 1
+kill -0 $demo_pid 2>/dev/null || fail "the demo ended after a drag and keys"
+echo "The demo opened and took a drag and keys"
