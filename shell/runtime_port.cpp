@@ -1,6 +1,11 @@
 #include "shell/runtime_port.h"
 
+#include "system/host_kit.h"
+
 bool AppRuntimePort::busy() const {
-    // Stand-in until the runtime's face tells whether a handler runs.
-    return false;
+    return depth_ > 0 || (has_block() && runtime_.running());
+}
+
+void AppRuntimePort::request_break() {
+    HostKit::request_break();
 }
