@@ -252,6 +252,9 @@ public:
     // Moves closer in time than this reach the drag and hover runners as
     // too early (0: every move).
     void set_mouse_interval(double seconds);
+    // The user-interface option bits of the instance shown, -1 without its
+    // record.
+    int32_t ui_options() const;
 
     // Whether a handler called quit, and with which status.
     bool quitting() const;

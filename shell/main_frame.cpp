@@ -27,9 +27,8 @@ constexpr int kPlacementLimit = 1000;
 
 enum ShowCommand { kShowNormal = 1, kShowMinimized = 2, kShowMaximized = 3 };
 
-QSettings* open_settings(QSettings* settings) {
+void open_settings(QSettings* settings) {
     settings->beginGroup(QStringLiteral("1.0"));
-    return settings;
 }
 
 } // namespace

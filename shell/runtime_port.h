@@ -48,6 +48,7 @@ public:
     virtual bool can_select_all() = 0;
     virtual void set_measure_context(const DrawingOps* ops, void* context) = 0;
     virtual void set_mouse_interval(double seconds) = 0;
+    virtual int32_t ui_options() = 0;
     // Ctrl+Break: the run in progress is asked to stop.
     virtual void request_break() = 0;
 };
@@ -111,6 +112,7 @@ public:
         runtime_.set_measure_context(ops, context);
     }
     void set_mouse_interval(double seconds) override { runtime_.set_mouse_interval(seconds); }
+    int32_t ui_options() override { return runtime_.ui_options(); }
     void request_break() override;
 
     AppRuntime& runtime() { return runtime_; }

@@ -29,10 +29,11 @@ constexpr int kNotRunning = 10200;
 constexpr int kMoveTooEarly = 10202;
 constexpr double kMouseInterval = 1.0 / 60;
 constexpr int kFontNameLength = 31;
+// The option bits that together leave a figure without a context menu.
+constexpr int32_t kNoMenuOptions = 0x11;
 
-QSettings* open_settings(QSettings* settings) {
+void open_settings(QSettings* settings) {
     settings->beginGroup(QStringLiteral("1.0"));
-    return settings;
 }
 
 bool shift_of(const QInputEvent* event) {
@@ -231,6 +232,9 @@ void VKView::wheelEvent(QWheelEvent* event) {
 
 void VKView::contextMenuEvent(QContextMenuEvent* event) {
     if (port_.busy() || !port_.has_block()) return;
+    // Neither figure options nor plots: no menu, and nothing is selected.
+    const int32_t options = port_.ui_options();
+    if (options < 0 || (options & kNoMenuOptions) == kNoMenuOptions) return;
     {
         Measuring measuring(*this);
         port_.mouse(AppRuntime::MouseAction::context, event->pos().x(), event->pos().y(), false);

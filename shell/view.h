@@ -34,7 +34,8 @@ public:
 
     // The plot menu shown on a right click, after the runtime selected what
     // lies under the point; null shows none. Set by the figure commands,
-    // which own the menu.
+    // which own the menu. Not asked for a figure without a record or whose
+    // options hold both 0x1 and 0x10.
     std::function<QMenu*()> context_menu;
     // The document's refresh of changed instances, after every tick and
     // input that may have changed figures; unset, the view repaints when a

@@ -2,6 +2,7 @@
 // whether engine code runs (its one re-entrancy guard), the resumption of a
 // pending run, the changed displays its view repaints, and the states of
 // the view's own commands.
+#include "runtime/block/instance_record.h"
 #include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
 #include "runtime/handlers/handler_run.h"
@@ -47,4 +48,11 @@ void AppRuntime::set_measure_context(const DrawingOps* ops, void* context) {
 
 void AppRuntime::set_mouse_interval(double seconds) {
     body_->block->mouse_interval = seconds > 0 ? seconds : 0.0;
+}
+
+int32_t AppRuntime::ui_options() const {
+    const Body& b = *body_;
+    const int32_t id = b.instance >= 0 ? b.instance : b.block->current_figure;
+    const InstanceRecord* r = find_instance_record(id, b.block);
+    return r != nullptr ? r->ui_options : -1;
 }

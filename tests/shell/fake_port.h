@@ -86,6 +86,8 @@ public:
     void set_measure_context(const DrawingOps* ops, void*) override { measure = ops; }
     void set_mouse_interval(double seconds) override { mouse_interval = seconds; }
     void request_break() override { calls.push_back("break"); }
+    int32_t options = 0; // what ui_options() answers
+    int32_t ui_options() override { return options; }
 
 protected:
     int record(const std::string& line) {

@@ -28,8 +28,12 @@ inline void ensure_application() {
     static int argc = 1;
     static char name[] = "shell_test";
     static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr)
-        ShellTestApplication::made = new QApplication(argc, argv);
+    if (QApplication::instance() != nullptr) return;
+    // Headless, and never the user's settings.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
+    qputenv("XDG_CONFIG_HOME", OZM_SHELL_TEST_CONFIG);
+    ShellTestApplication::made = new QApplication(argc, argv);
 }
 
 inline void send_mouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton button,

@@ -3,12 +3,14 @@
 // tick, the cursors, and that nothing enters engine code while it is busy.
 #include <gtest/gtest.h>
 
+#include <QFontDialog>
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <sstream>
 
+#include "graphics/qt/qt_drawing.h"
 #include "shell/view.h"
 #include "tests/shell/fake_port.h"
 #include "tests/shell/view_events.h"
@@ -247,6 +249,28 @@ TEST_F(ViewTest, ContextMenuShowsAfterTheRuntimeSelected) {
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
+TEST_F(ViewTest, ContextMenuAskedOnlyWithFigureOptionsOrPlots) {
+    struct Case {
+        int32_t options;
+        bool asked;
+    } const cases[] = {{0, true},     {0x1, true},   {0x10, true},
+                       {0x11, false}, {0x31, false}, {-1, false}};
+    for (const Case& c : cases) {
+        port.calls.clear();
+        port.options = c.options;
+        bool asked = false;
+        view->context_menu = [&] {
+            asked = true;
+            return nullptr;
+        };
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 4),
+                                view->mapToGlobal(QPoint(3, 4)));
+        QApplication::sendEvent(view.get(), &event);
+        EXPECT_EQ(asked, c.asked) << c.options;
+        EXPECT_EQ(calls_of({"mouse context"}).size(), c.asked ? 1u : 0u) << c.options;
+    }
+}
+
 TEST_F(ViewTest, CursorKindsGiveShapesAndOurPictures) {
     const Qt::CursorShape expected[] = {
         Qt::ArrowCursor,     Qt::PointingHandCursor, Qt::BitmapCursor,    Qt::BitmapCursor,
@@ -364,6 +388,26 @@ TEST_F(ViewTest, FigureFontFromTheSettings) {
     settings.beginGroup("1.0");
     EXPECT_EQ(settings.value("FigFontName").toString(), QString(31, 'F'));
     EXPECT_EQ(settings.value("FigFontSize").toInt(), -13);
+    settings.remove("FigFontName");
+    settings.remove("FigFontSize");
+}
+
+TEST_F(ViewTest, FigureFontDialogChoiceDrawsAndIsKept) {
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QFont font("DejaVu Serif");
+        font.setPointSizeF(15);
+        dialog->setCurrentFont(font);
+        dialog->accept();
+    });
+    view->choose_figure_font();
+    EXPECT_EQ(figure_font().family(), "DejaVu Serif");
+    EXPECT_EQ(figure_font().pointSizeF(), 15);
+    QSettings settings("Brisvane", QCoreApplication::applicationName());
+    settings.beginGroup("1.0");
+    EXPECT_EQ(settings.value("FigFontName").toString(), "DejaVu Serif");
+    EXPECT_EQ(settings.value("FigFontSize").toInt(), -15);
     settings.remove("FigFontName");
     settings.remove("FigFontSize");
 }
