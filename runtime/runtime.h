@@ -209,12 +209,13 @@ public:
     // The mouse in the current figure as the window's view passes it: a
     // press captures the mouse when it returns 0, and while captured the
     // moves go to the drag runner and the release ends the capture;
-    // otherwise a move is a hover. The wheel turns `notches` away from the
-    // user. The runner's result (0; 10200 to 10202 and 402 are no
-    // failures); the caller processes the flags.
-    enum class MouseAction { down, move, up, double_click, context };
+    // otherwise a move is a hover. A hover is one also while captured, and
+    // ends the capture (the view's move without its button). The wheel
+    // turns `notches` away from the user. The runner's result (0; 10200 to
+    // 10202 and 402 are no failures); the caller processes the flags.
+    enum class MouseAction { down, move, up, double_click, context, hover };
     int mouse(MouseAction action, double x, double y, bool shift);
-    int wheel(double x, double y, double notches);
+    int wheel(double x, double y, double notches, bool shift = false);
     // The cursor code (0 to 24) the view would show at (x, y).
     int cursor(double x, double y, bool shift);
     // Closes the current instance as the window's close does; the last
@@ -282,6 +283,30 @@ public:
 
     // Closes every file the language left open: 0, or the first failure.
     int close_files();
+
+    // What the window asks besides: its re-entrancy guard, the frame's
+    // engine tick, the view's refresh and commands (runtime/host/window.cpp).
+    // Whether engine code runs now: a handler (one waiting in a dialog too)
+    // or the engine inside a run.
+    bool running() const;
+    // Resumes a run the engine left pending: 0 at once when there is none.
+    int resume();
+    // Whether an instance's display changed since it was last painted.
+    bool display_changed() const;
+    bool can_undo();
+    bool can_redo();
+    // Select All has something to select: the instance has a figure record
+    // or is a figure script.
+    bool can_select_all();
+    // The table and context the mouse runners measure text with between
+    // paints (null for none).
+    void set_measure_context(const DrawingOps* ops, void* context);
+    // Moves closer in time than this reach the drag and hover runners as
+    // too early (0: every move).
+    void set_mouse_interval(double seconds);
+    // The user-interface option bits of the instance shown, -1 without its
+    // record.
+    int32_t ui_options() const;
 
     // Whether a handler called quit, and with which status.
     bool quitting() const;

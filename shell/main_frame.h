@@ -3,10 +3,33 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QRect>
+#include <QSize>
+#include <QTimer>
+#include <functional>
+#include <optional>
 
+class QLabel;
 class QToolBar;
 class RuntimePort;
 class VKView;
+
+// A window placement as the settings keep it: the show command (1 normal,
+// 2 minimised, 3 maximised) and the normal rectangle's edges.
+struct StoredPlacement {
+    int flags = 0;
+    int show = 1;
+    int left = -1;
+    int top = -1;
+    int right = -1;
+    int bottom = -1;
+};
+
+// The rectangle a stored placement puts the window at on a screen of that
+// size, or none when it is out of range (any edge below 0, left past right,
+// top past bottom, right or bottom past 1000): a window whose corner lies
+// within an icon of the screen's right or bottom edge is moved back by one.
+std::optional<QRect> restored_rect(const StoredPlacement& placement, QSize screen, QSize icon);
 
 class VKMainFrame : public QMainWindow {
     Q_OBJECT
@@ -18,10 +41,31 @@ public:
     QToolBar* toolbar() const { return toolbar_; }
     // The status line's first pane.
     void set_status_text(const QString& text);
+    // Its second, 64 pixels wide: the progress of long handlers.
+    void set_progress_text(const QString& text);
+    QLabel* status_pane(int pane) const { return pane == 0 ? status_text_ : progress_text_; }
+
+    static constexpr int kEngineInterval = 10; // ms
     void start_engine_timer();
+    // The documents' refresh after each engine tick.
+    std::function<void()> refresh_documents;
+
+    // The placement and the bars' state, to and from the settings.
+    void restore_placement();
+    void save_placement();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
+
     RuntimePort& port_;
     VKView* view_ = nullptr;
     QToolBar* toolbar_ = nullptr;
+
+private:
+    void engine_tick();
+    void save_bars_and_placement();
+
+    QLabel* status_text_ = nullptr;
+    QLabel* progress_text_ = nullptr;
+    QTimer engine_timer_;
 };

@@ -25,7 +25,7 @@ public:
     virtual int paint(const DrawingOps* ops, void* context) = 0;
     virtual int set_client_size(double width, double height) = 0;
     virtual int mouse(AppRuntime::MouseAction action, double x, double y, bool shift) = 0;
-    virtual int wheel(double x, double y, double notches) = 0;
+    virtual int wheel(double x, double y, double notches, bool shift) = 0;
     virtual int cursor(double x, double y, bool shift) = 0;
     virtual int key(uint16_t code, bool* taken) = 0;
     // One tick of the idle runner and the flags.
@@ -38,11 +38,26 @@ public:
     virtual bool gui_checked(const std::string& name, bool* mixed) = 0;
     virtual int undo() = 0;
     virtual int redo() = 0;
+
+    // The view's and the frame's: the engine tick, the repaint of changed
+    // displays, their commands' states and the mouse runners' set-up.
+    virtual int resume() = 0;
+    virtual bool display_changed() = 0;
+    virtual bool can_undo() = 0;
+    virtual bool can_redo() = 0;
+    virtual bool can_select_all() = 0;
+    virtual void set_measure_context(const DrawingOps* ops, void* context) = 0;
+    virtual void set_mouse_interval(double seconds) = 0;
+    virtual int32_t ui_options() = 0;
+    // Ctrl+Break: the run in progress is asked to stop.
+    virtual void request_break() = 0;
 };
 
 // The port on a real runtime, which it does not own. Each call into the
 // runtime counts as engine depth while it lasts, so that events pumped
 // from inside it (a dialog, the break test) find the port busy.
+// The port on a real runtime, which it does not own. Every forward that
+// may run engine code counts itself in the guard's depth while it runs.
 class AppRuntimePort : public RuntimePort {
     struct Entered {
         explicit Entered(int& depth) : depth(depth) { ++depth; }
@@ -59,14 +74,32 @@ public:
     int paint(const DrawingOps* ops, void* context) override {
         const Entered entered(depth_);
         return runtime_.paint(ops, context);
+        return enter([&] { return runtime_.paint(ops, context); });
     }
     int set_client_size(double width, double height) override {
         const Entered entered(depth_);
         return runtime_.set_client_size(width, height);
+        return enter([&] { return runtime_.set_client_size(width, height); });
     }
     int mouse(AppRuntime::MouseAction action, double x, double y, bool shift) override {
         const Entered entered(depth_);
         return runtime_.mouse(action, x, y, shift);
+        return enter([&] { return runtime_.mouse(action, x, y, shift); });
+    }
+    int wheel(double x, double y, double notches, bool shift) override {
+        return enter([&] { return runtime_.wheel(x, y, notches, shift); });
+    }
+    int cursor(double x, double y, bool shift) override {
+        return enter([&] { return runtime_.cursor(x, y, shift); });
+    }
+    int key(uint16_t code, bool* taken) override {
+        return enter([&] { return runtime_.key(code, taken); });
+    }
+    int idle() override {
+        return enter([&] { return runtime_.idle(); });
+    }
+    int process_flags() override {
+        return enter([&] { return runtime_.process_flags(); });
     }
     int wheel(double x, double y, double notches) override {
         const Entered entered(depth_);
@@ -97,6 +130,10 @@ public:
         const Entered entered(depth_);
         return runtime_.gui_enabled(name);
     }
+    int gui_command(const std::string& name) override {
+        return enter([&] { return runtime_.gui_command(name); });
+    }
+    bool gui_enabled(const std::string& name) override { return runtime_.gui_enabled(name); }
     bool gui_checked(const std::string& name, bool* mixed) override {
         const Entered entered(depth_);
         return runtime_.gui_checked(name, mixed);
@@ -109,10 +146,39 @@ public:
         const Entered entered(depth_);
         return runtime_.redo();
     }
+    int undo() override {
+        return enter([&] { return runtime_.undo(); });
+    }
+    int redo() override {
+        return enter([&] { return runtime_.redo(); });
+    }
+
+    int resume() override {
+        return enter([&] { return runtime_.resume(); });
+    }
+    bool display_changed() override { return runtime_.display_changed(); }
+    bool can_undo() override { return runtime_.can_undo(); }
+    bool can_redo() override { return runtime_.can_redo(); }
+    bool can_select_all() override { return runtime_.can_select_all(); }
+    void set_measure_context(const DrawingOps* ops, void* context) override {
+        runtime_.set_measure_context(ops, context);
+    }
+    void set_mouse_interval(double seconds) override { runtime_.set_mouse_interval(seconds); }
+    int32_t ui_options() override { return runtime_.ui_options(); }
+    void request_break() override;
 
     AppRuntime& runtime() { return runtime_; }
     // Calls into the runtime under way through this port.
     int depth() const { return depth_; }
+
+protected:
+    // Runs a call into the runtime counted in the depth.
+    template <class Call> int enter(Call call) {
+        ++depth_;
+        const int result = call();
+        --depth_;
+        return result;
+    }
 
 private:
     AppRuntime& runtime_;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -336,10 +337,24 @@ QString font_family_for(const char* name) {
     return QStringLiteral("DejaVu Sans");
 }
 
+namespace {
+
+std::optional<QFont>& chosen_figure_font() {
+    static std::optional<QFont> font;
+    return font;
+}
+
+} // namespace
+
 QFont figure_font() {
+    if (chosen_figure_font()) return *chosen_figure_font();
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(kFigureFontPoints);
     return font;
+}
+
+void set_figure_font(const QFont& font) {
+    chosen_figure_font() = font;
 }
 
 const DrawingOps& qt_drawing_ops() {

@@ -24,6 +24,8 @@ struct DrawingContext {
 // 11 units high, taken as points), and the font itself.
 constexpr double kFigureFontPoints = 11.0;
 QFont figure_font();
+// The window's choice of figure font replaces it for every later context.
+void set_figure_font(const QFont& font);
 // The DejaVu face a family name stands for: "Times" the serif, "Courier"
 // the monospaced, "Arial", "Symbol", any other and none the sans face.
 QString font_family_for(const char* name);

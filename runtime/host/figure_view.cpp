@@ -155,17 +155,21 @@ int AppRuntime::mouse(MouseAction action, double x, double y, bool shift) {
     case MouseAction::context:
         select_for_context_menu(x, y, &b.block, id);
         break;
+    case MouseAction::hover:
+        b.mouse_captured = false;
+        st = on_mouse_over(&b.block, id, shift, x, y);
+        break;
     }
     b.follow_engine();
     return st;
 }
 
-int AppRuntime::wheel(double x, double y, double notches) {
+int AppRuntime::wheel(double x, double y, double notches, bool shift) {
     Body& b = *body_;
     const int32_t id = b.instance >= 0 ? b.instance : b.block->current_figure;
     if (int st = follow_client_size(id)) return st;
     b.follow_engine();
-    const int st = on_mouse_scroll(&b.block, id, false, x, y, 0.0, -notches);
+    const int st = on_mouse_scroll(&b.block, id, shift, x, y, 0.0, -notches);
     b.follow_engine();
     return st;
 }

@@ -26,12 +26,17 @@ public:
         return record("size " + number(width) + " " + number(height));
     }
     int mouse(AppRuntime::MouseAction action, double x, double y, bool shift) override {
-        static const char* const names[] = {"down", "move", "up", "double", "context"};
-        return record(std::string("mouse ") + names[int(action)] + " " + number(x) + " " +
-                      number(y) + (shift ? " 1" : " 0"));
+        static const char* const names[] = {"down", "move", "up", "double", "context", "hover"};
+        const int st = record(std::string("mouse ") + names[int(action)] + " " + number(x) + " " +
+                              number(y) + (shift ? " 1" : " 0"));
+        if (mouse_results.empty()) return st;
+        const int next = mouse_results.front();
+        mouse_results.erase(mouse_results.begin());
+        return next;
     }
-    int wheel(double x, double y, double notches) override {
-        return record("wheel " + number(x) + " " + number(y) + " " + number(notches));
+    int wheel(double x, double y, double notches, bool shift) override {
+        return record("wheel " + number(x) + " " + number(y) + " " + number(notches) +
+                      (shift ? " 1" : " 0"));
     }
     int cursor(double x, double y, bool shift) override {
         record("cursor " + number(x) + " " + number(y) + (shift ? " 1" : " 0"));
@@ -55,6 +60,34 @@ public:
     }
     int undo() override { return record("undo"); }
     int redo() override { return record("redo"); }
+
+    // The view's and the frame's.
+    bool changed = false;                // what display_changed() answers
+    std::vector<int> mouse_results;      // what the mouse calls answer, in turn, before `result`
+    const DrawingOps* measure = nullptr; // the table set for the mouse runners
+    double mouse_interval = 0;
+    int resume() override { return record("resume"); }
+    bool display_changed() override {
+        calls.push_back("changed");
+        return changed;
+    }
+    bool can_undo() override {
+        calls.push_back("can undo");
+        return enabled;
+    }
+    bool can_redo() override {
+        calls.push_back("can redo");
+        return enabled;
+    }
+    bool can_select_all() override {
+        calls.push_back("can select all");
+        return enabled;
+    }
+    void set_measure_context(const DrawingOps* ops, void*) override { measure = ops; }
+    void set_mouse_interval(double seconds) override { mouse_interval = seconds; }
+    void request_break() override { calls.push_back("break"); }
+    int32_t options = 0; // what ui_options() answers
+    int32_t ui_options() override { return options; }
 
 protected:
     int record(const std::string& line) {

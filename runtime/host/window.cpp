@@ -1,0 +1,58 @@
+// What the window shell asks of the runtime besides the figure operations:
+// whether engine code runs (its one re-entrancy guard), the resumption of a
+// pending run, the changed displays its view repaints, and the states of
+// the view's own commands.
+#include "runtime/block/instance_record.h"
+#include "runtime/block/record_kinds.h"
+#include "runtime/block/record_search.h"
+#include "runtime/handlers/handler_run.h"
+#include "runtime/handlers/undo_steps.h"
+#include "runtime/host/runtime_body.h"
+#include "runtime/runners.h"
+
+bool AppRuntime::running() const {
+    const InstanceBlockHeader* block = body_->block;
+    return block->handler_running != 0 || block_engine(body_->block)->running != 0;
+}
+
+int AppRuntime::resume() {
+    Body& b = *body_;
+    b.follow_engine();
+    const int st = finish_engine_run(&b.block, engine_run(block_engine(b.block), 1));
+    b.follow_engine();
+    return st;
+}
+
+bool AppRuntime::display_changed() const {
+    return next_changed_instance(-1, body_->block) >= 0;
+}
+
+bool AppRuntime::can_undo() {
+    return ::can_undo(body_->block, body_->instance);
+}
+
+bool AppRuntime::can_redo() {
+    return ::can_redo(body_->block, body_->instance);
+}
+
+bool AppRuntime::can_select_all() {
+    int32_t position = -1;
+    return find_record(body_->block, body_->instance, &position, kFigureKind) == 0 ||
+           is_script_figure(body_->block, body_->instance);
+}
+
+void AppRuntime::set_measure_context(const DrawingOps* ops, void* context) {
+    body_->block->callbacks.drawing_ops = ops;
+    body_->block->callbacks.drawing_context = context;
+}
+
+void AppRuntime::set_mouse_interval(double seconds) {
+    body_->block->mouse_interval = seconds > 0 ? seconds : 0.0;
+}
+
+int32_t AppRuntime::ui_options() const {
+    const Body& b = *body_;
+    const int32_t id = b.instance >= 0 ? b.instance : b.block->current_figure;
+    const InstanceRecord* r = find_instance_record(id, b.block);
+    return r != nullptr ? r->ui_options : -1;
+}

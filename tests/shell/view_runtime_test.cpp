@@ -1,0 +1,168 @@
+// The view and the frame on a real runtime: a drag moves the application's
+// point on the screen, and while a handler waits in a dialog the timers, a
+// paint and a press enter no engine code.
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
+#include "shell/main_frame.h"
+#include "shell/runtime_port.h"
+#include "shell/view.h"
+#include "tests/shell/view_events.h"
+
+namespace {
+
+// The mean position of the strongly red pixels inside the plot, away from
+// its red frame and ticks: the point's marker; or none.
+std::optional<QPointF> red_centre(const QImage& image) {
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = 40; y < image.height() - 40; ++y)
+        for (int x = 50; x < image.width() - 25; ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (qRed(c) > 180 && qGreen(c) < 110 && qBlue(c) < 110) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+        }
+    if (n == 0) return std::nullopt;
+    return QPointF(sx / n, sy / n);
+}
+
+class Host : public RuntimeHost {
+public:
+    void print(const char*, size_t) override {}
+    bool dialog(const char*, int, const char*, int, char*, int, int*, bool, bool) override {
+        if (while_waiting) while_waiting();
+        return true;
+    }
+    std::function<void()> while_waiting;
+};
+
+// Counts the calls into the runtime made while a handler waits.
+class CountingPort : public AppRuntimePort {
+public:
+    using AppRuntimePort::AppRuntimePort;
+    bool waiting = false;
+    int entered_while_waiting = 0;
+    int guard_checks_while_waiting = 0;
+
+    bool busy() const override {
+        if (waiting) ++const_cast<CountingPort*>(this)->guard_checks_while_waiting;
+        return AppRuntimePort::busy();
+    }
+    int paint(const DrawingOps* ops, void* context) override {
+        count();
+        return AppRuntimePort::paint(ops, context);
+    }
+    int set_client_size(double width, double height) override {
+        count();
+        return AppRuntimePort::set_client_size(width, height);
+    }
+    int mouse(AppRuntime::MouseAction action, double x, double y, bool shift) override {
+        count();
+        return AppRuntimePort::mouse(action, x, y, shift);
+    }
+    int cursor(double x, double y, bool shift) override {
+        count();
+        return AppRuntimePort::cursor(x, y, shift);
+    }
+    int idle() override {
+        count();
+        return AppRuntimePort::idle();
+    }
+    int resume() override {
+        count();
+        return AppRuntimePort::resume();
+    }
+
+private:
+    void count() {
+        if (waiting) ++entered_while_waiting;
+    }
+};
+
+class ViewRuntimeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensure_application();
+        AppRuntime::Options options;
+        options.host = &host;
+        runtime = std::make_unique<AppRuntime>(options);
+        ASSERT_EQ(runtime->status(), 0);
+        ASSERT_EQ(runtime->load_vk(OZM_SHELL_TEST_DIR "/drag_point.vk"), 0);
+        port = std::make_unique<CountingPort>(*runtime);
+    }
+
+    Host host;
+    std::unique_ptr<AppRuntime> runtime;
+    std::unique_ptr<CountingPort> port;
+};
+
+TEST_F(ViewRuntimeTest, DragMovesThePointOnTheScreen) {
+    VKView view(*port);
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const std::optional<QPointF> before = red_centre(view.grab().toImage());
+    ASSERT_TRUE(before);
+
+    // From the point at (1, 1) two units right and up: the handler rounds.
+    const QPointF start = *before;
+    const QPointF end = start + QPointF(2 * 85, -2 * 64);
+    send_mouse(&view, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(view.drag_active());
+    for (int k = 1; k <= 4; ++k)
+        send_mouse(&view, QEvent::MouseMove, start + (end - start) * k / 4.0, Qt::NoButton,
+                   Qt::LeftButton);
+    send_mouse(&view, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(view.drag_active());
+
+    const std::optional<QPointF> after = red_centre(view.grab().toImage());
+    ASSERT_TRUE(after);
+    EXPECT_GT(after->x() - before->x(), 120) << after->x() << " " << before->x();
+    EXPECT_LT(after->y() - before->y(), -90) << after->y() << " " << before->y();
+}
+
+TEST_F(ViewRuntimeTest, WhileAHandlerWaitsInADialogNothingEntersTheEngine) {
+    VKMainFrame frame(*port);
+    frame.resize(400, 300);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    VKView* view = frame.view();
+    view->start_idle_timer();
+    frame.start_engine_timer();
+    QTest::qWait(50);
+
+    bool asked = false;
+    host.while_waiting = [&] {
+        asked = true;
+        port->waiting = true;
+        QEventLoop loop;
+        QTimer::singleShot(100, view, [view] {
+            view->repaint();
+            send_mouse(view, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+            send_mouse(view, QEvent::MouseMove, {120, 90}, Qt::NoButton, Qt::LeftButton);
+            send_key(view, Qt::Key_Left, "");
+        });
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+        port->waiting = false;
+    };
+    EXPECT_TRUE(send_key(view, Qt::Key_D, "d"));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(port->entered_while_waiting, 0);
+    // Both timers ticked meanwhile, and so did the paint and the input.
+    EXPECT_GT(port->guard_checks_while_waiting, 20);
+
+    // Once the handler returned, the timers enter again.
+    const int before = port->guard_checks_while_waiting;
+    QTest::qWait(60);
+    EXPECT_EQ(port->guard_checks_while_waiting, before);
+    EXPECT_FALSE(port->busy());
+}
+
+} // namespace
