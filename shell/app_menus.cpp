@@ -233,7 +233,9 @@ QMenu* FigureCommands::plot_menu() {
         int k = 0;
         fill_menu(figure, kFigureOptionRows, kFigureOptionRowCount, &k);
     }
-    QMenu* plots = (options & 0x1) == 0 ? build_plot_choice(figure ? static_cast<QWidget*>(figure) : frame_) : nullptr;
+    QMenu* plots = (options & 0x1) == 0
+                       ? build_plot_choice(figure ? static_cast<QWidget*>(figure) : frame_)
+                       : nullptr;
     if (figure == nullptr) {
         context_ = plots;
         return plots;

@@ -44,8 +44,7 @@ const CommandRow kCommandRows[] = {
     {10070, "&X Grid", "Displays a grid for X axis\nX Axis Grid", "grid/x"},
     {10071, "&Y Grid", "Displays a grid for Y axis\nY Axis Grid", "grid/y"},
     {10072, "&Z Grid", "Displays a grid for Z axis\nZ Axis Grid", "grid/z"},
-    {10080, "&No",
-     "Doesn't synchronize the scale with other subplots\nNo scale synchronization",
+    {10080, "&No", "Doesn't synchronize the scale with other subplots\nNo scale synchronization",
      "scale-sync/no"},
     {10081, "&X Axis",
      "Synchronize the scale along X axis with other subplots\nScale synchronization along X "
@@ -75,8 +74,7 @@ const CommandRow kCommandRows[] = {
     {10157, "3 x 4", LAYOUT_TIP("3 rows x 4 columns"), "layout/3x4"},
     {10158, "4 x 4", LAYOUT_TIP("4 rows x 4 columns"), "layout/4x4"},
     {10159, "&Free", "Displays subplots in free layout mode (relative size)", "layout/free"},
-    {10160, "F&ixed Size", "Display subplots in free layout mode (absolute size)",
-     "layout/fixed"},
+    {10160, "F&ixed Size", "Display subplots in free layout mode (absolute size)", "layout/fixed"},
     {59392, "&Toolbar", "Displays the toolbar (toggle)\nToolbar", nullptr},
     {59393, "&Status Bar", "Displays the status bar (toggle)\nStatus", nullptr},
     {10213, "VK File Help\tF1", nullptr, nullptr},
@@ -117,16 +115,18 @@ constexpr MenuRow kOptions{MenuRowKind::options, 0, nullptr};
 
 } // namespace
 
+// One menu a line, as the menus read.
+// clang-format off
 const MenuRow kMainMenuRows[] = {
     menu("&File"), item(10002), kSeparator, item(57607), item(57609), item(57606), kSeparator,
-    item(57665), kEnd,
+        item(57665), kEnd,
     menu("&Edit"), item(57643), item(57644), kSeparator, item(57634), item(57642), kSeparator,
-    menu("Pr&eferences"), item(10108), item(10109), item(10110), item(10111), kEnd, kEnd,
-    menu("F&igure"), item(10020), item(10021), item(10022), item(10023), item(10024), kSeparator,
-    kOptions, kSeparator, item(10130), kSeparator, item(10091), kEnd,
+        menu("Pr&eferences"), item(10108), item(10109), item(10110), item(10111), kEnd, kEnd,
+    menu("F&igure"), item(10020), item(10021), item(10022), item(10023), item(10024),
+        kSeparator, kOptions, kSeparator, item(10130), kSeparator, item(10091), kEnd,
     menu("&Layout"), item(10150), item(10151), item(10152), item(10153), item(10154),
-    item(10155), item(10156), item(10157), item(10158), kSeparator, item(10159), item(10160),
-    kEnd,
+        item(10155), item(10156), item(10157), item(10158), kSeparator, item(10159),
+        item(10160), kEnd,
     menu("&View"), item(59392), item(59393), kEnd,
     menu("&Help"), item(10213), kSeparator, item(57664), item(10214), kEnd,
 };
@@ -136,11 +136,12 @@ const MenuRow kFigureOptionRows[] = {
     item(10030), kSeparator, item(10031), item(10032), item(10033), kSeparator, item(10040),
     menu("Automatic &View"), item(10041), item(10042), item(10043), kEnd, kSeparator,
     menu("&Options"), item(10050), item(10051), item(10052), item(10053), kEnd,
-    menu("&Grid"), item(10060), item(10061), item(10062), kSeparator, item(10070), item(10071),
-    item(10072), kEnd,
+    menu("&Grid"), item(10060), item(10061), item(10062), kSeparator, item(10070),
+        item(10071), item(10072), kEnd,
     menu("S&cale Sync"), item(10080), item(10081), item(10082), item(10083), kSeparator,
-    item(10084), kEnd,
+        item(10084), kEnd,
 };
+// clang-format on
 const int kFigureOptionRowCount = int(sizeof kFigureOptionRows / sizeof kFigureOptionRows[0]);
 
 const int kToolbarIds[] = {57643, 57644, 0, 10020, 10021, 10022, 10023, 10024};

@@ -181,7 +181,8 @@ void FigureCommands::fill_toolbar(QToolBar* bar) {
 
 void FigureCommands::update_toolbar() {
     for (int k = 0; k < kToolbarIdCount; ++k)
-        if (kToolbarIds[k] != 0) apply_state(actions_.value(kToolbarIds[k]), state_of(kToolbarIds[k]));
+        if (kToolbarIds[k] != 0)
+            apply_state(actions_.value(kToolbarIds[k]), state_of(kToolbarIds[k]));
 }
 
 void FigureCommands::update_menu(QMenu* menu) {
@@ -212,9 +213,8 @@ CommandState FigureCommands::compute_state(int id, Clipboard* clipboard) {
         for (const AppMenuEntry& entry : app_entries_) {
             if (entry.id != id) continue;
             clipboard->fetch();
-            const uint8_t bits = port_.entry_state(entry.position, clipboard->hash,
-                                                   clipboard->has_text ? &clipboard->text
-                                                                       : nullptr);
+            const uint8_t bits = port_.entry_state(
+                entry.position, clipboard->hash, clipboard->has_text ? &clipboard->text : nullptr);
             return {(bits & 1) != 0, (bits & 2) != 0 ? 1 : 0};
         }
         return {};

@@ -20,8 +20,8 @@ int encode(const QString& text, uint8_t* out) {
     int length = 0;
     for (int k = 0; k < n;) {
         int pos = out ? length : 0;
-        const int used = utf8_encode_chars(&pos, out ? out : scratch, units + k, n - k,
-                                           out ? length + 4 : 4);
+        const int used =
+            utf8_encode_chars(&pos, out ? out : scratch, units + k, n - k, out ? length + 4 : 4);
         length = out ? pos : length + pos;
         k += used > 0 ? used : 1;
     }

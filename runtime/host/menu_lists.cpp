@@ -34,12 +34,16 @@ int AppRuntime::menu_steps(MenuList list, std::vector<MenuStep>* steps) {
     if (list == MenuList::languages) return language_steps(b.block, b.instance, steps);
     const int32_t lists[] = {kMenuList, kFigureList, kTitledImportList, kExportList};
     const int32_t which = lists[int(list)];
+    // Only the menu entries come with menus and submenus; asked of another
+    // list, the walk would give them too.
+    const bool menus = which == kMenuList;
     const char* title;
     int32_t n;
     uint8_t submenu = 0, menu_start = 0;
     int st;
-    for (int32_t p = -1; (st = enumerate_menu(b.block, b.instance, which, &p, &title, &n, &submenu,
-                                              &menu_start)) == 0;) {
+    for (int32_t p = -1;
+         (st = enumerate_menu(b.block, b.instance, which, &p, &title, &n,
+                              menus ? &submenu : nullptr, menus ? &menu_start : nullptr)) == 0;) {
         MenuStep step;
         step.position = title != nullptr ? p : -1;
         step.titled = title != nullptr;
@@ -58,8 +62,8 @@ int32_t AppRuntime::ui_options() const {
 
 uint8_t AppRuntime::entry_state(int32_t position, uint32_t hash, const char* text, int32_t length) {
     Body& b = *body_;
-    const uint8_t state = menu_entry_state(&b.block, b.instance, position, hash, text,
-                                           text != nullptr ? length : 0);
+    const uint8_t state =
+        menu_entry_state(&b.block, b.instance, position, hash, text, text != nullptr ? length : 0);
     b.follow_engine();
     return state;
 }
