@@ -71,9 +71,8 @@ title "Menus"
 endlanguage
 )";
 
-struct App {
+struct App : WithQtApplication {
     explicit App(const std::string& text) {
-        ensure_qt_application();
         const std::string path = ::testing::TempDir() + "menus_" +
                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() +
                                  ".vk";

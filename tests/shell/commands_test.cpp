@@ -110,8 +110,7 @@ std::vector<std::string> runs(const FakePort& port) {
     return out;
 }
 
-struct Commands : ::testing::Test {
-    void SetUp() override { ensure_qt_application(); }
+struct Commands : WithQtApplication, ::testing::Test {
     FakePort port;
     QMainWindow frame;
     FigureCommands commands{port, &frame};

@@ -12,3 +12,8 @@ inline void ensure_qt_application() {
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
 }
+
+// A first base or member, for fixtures whose other members are widgets.
+struct WithQtApplication {
+    WithQtApplication() { ensure_qt_application(); }
+};
