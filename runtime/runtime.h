@@ -252,6 +252,37 @@ public:
     // The text an export entry produces.
     int export_text(int32_t entry, std::string* text);
 
+    // The menu lists as a window builds its menus from them, step by step:
+    // the menu entries (with menu starts and submenus), the plot choice
+    // (figure entries), the titled imports, the exports, and the languages
+    // (each code once; the title is the name). Positions name the entries
+    // for the calls below; the titles are copied (UTF-8).
+    enum class MenuList { menus, figures, imports, exports, languages };
+    struct MenuStep {
+        int32_t position = -1;
+        bool titled = false; // false: a separator or a submenu's end
+        bool submenu = false;
+        bool menu_start = false;
+        std::string title;
+    };
+    int menu_steps(MenuList list, std::vector<MenuStep>* steps);
+    // The user-interface options of the current instance's record, -1
+    // without one.
+    int32_t ui_options() const;
+    // The state of a menu, import, export or language entry (bit 0 enabled,
+    // bit 1 checked) for a clipboard text and its hash (text null: none);
+    // it may run `_menuFlags`, unless a handler runs.
+    uint8_t entry_state(int32_t position, uint32_t hash, const char* text, int32_t length);
+    // The state of a figure entry of the plot choice (-3: Remove).
+    uint8_t plot_state(int32_t position);
+    // Shows a figure entry in the selected subplots (-1: removes it), drawn.
+    int choose_plot(int32_t position);
+    // Makes the language entry at a position current (LANGUAGE_CHANGED
+    // when it changes).
+    int set_language(int32_t position);
+    // Sets the subplot grid as one undo step and draws the figure.
+    int change_grid(int32_t rows, int32_t columns);
+
     // A GUI command by name: runs it (one not enabled does nothing), or
     // tells whether it is enabled or checked (mixed when its targets
     // disagree).

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "runtime/runtime.h"
 
@@ -51,6 +52,22 @@ public:
     virtual int32_t ui_options() = 0;
     // Ctrl+Break: the run in progress is asked to stop.
     virtual void request_break() = 0;
+
+    // The menus: the application's lists, their states and what their
+    // items run (positions from menu_steps), and the figure grid.
+    using MenuList = AppRuntime::MenuList;
+    using MenuStep = AppRuntime::MenuStep;
+    virtual int menu_steps(MenuList list, std::vector<MenuStep>* steps) = 0;
+    virtual int32_t ui_options() = 0;
+    virtual uint8_t entry_state(int32_t position, uint32_t hash, const std::string* clipboard) = 0;
+    virtual uint8_t plot_state(int32_t position) = 0;
+    virtual int run_menu(int32_t position) = 0;
+    virtual int import_text(int32_t position, const std::string& text) = 0;
+    virtual int export_text(int32_t position, std::string* text) = 0;
+    virtual int set_language(int32_t position) = 0;
+    virtual int choose_plot(int32_t position) = 0;
+    virtual int change_grid(int32_t rows, int32_t columns) = 0;
+    virtual std::string error_text(int status) = 0;
 };
 
 // The port on a real runtime, which it does not own. Each call into the
@@ -166,6 +183,33 @@ public:
     void set_mouse_interval(double seconds) override { runtime_.set_mouse_interval(seconds); }
     int32_t ui_options() override { return runtime_.ui_options(); }
     void request_break() override;
+
+    int menu_steps(MenuList list, std::vector<MenuStep>* steps) override {
+        return runtime_.menu_steps(list, steps);
+    }
+    int32_t ui_options() override { return runtime_.ui_options(); }
+    uint8_t entry_state(int32_t position, uint32_t hash, const std::string* clipboard) override {
+        return clipboard ? runtime_.entry_state(position, hash, clipboard->data(),
+                                                int32_t(clipboard->size()))
+                         : runtime_.entry_state(position, 0, nullptr, 0);
+    }
+    uint8_t plot_state(int32_t position) override { return runtime_.plot_state(position); }
+    int run_menu(int32_t position) override { return runtime_.run_menu(position); }
+    int import_text(int32_t position, const std::string& text) override {
+        return runtime_.import_text(position, text);
+    }
+    int export_text(int32_t position, std::string* text) override {
+        return runtime_.export_text(position, text);
+    }
+    int set_language(int32_t position) override { return runtime_.set_language(position); }
+    int choose_plot(int32_t position) override { return runtime_.choose_plot(position); }
+    int change_grid(int32_t rows, int32_t columns) override {
+        return runtime_.change_grid(rows, columns);
+    }
+    std::string error_text(int status) override {
+        const char* text = runtime_.error_text(status);
+        return text ? text : "";
+    }
 
     AppRuntime& runtime() { return runtime_; }
     // Calls into the runtime under way through this port.

@@ -2,6 +2,8 @@
 // fields the test sets, and counts the calls that would enter engine code.
 #pragma once
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,8 +57,8 @@ public:
     }
     bool gui_checked(const std::string& name, bool* mixed) override {
         record("checked " + name);
-        *mixed = false;
-        return checked;
+        *mixed = mixed_names.count(name) != 0;
+        return checked || checked_names.count(name) != 0;
     }
     int undo() override { return record("undo"); }
     int redo() override { return record("redo"); }
@@ -88,6 +90,57 @@ public:
     void request_break() override { calls.push_back("break"); }
     int32_t options = 0; // what ui_options() answers
     int32_t ui_options() override { return options; }
+
+    // The menus: the lists the test sets (by MenuList), the states they
+    // answer, the texts an export gives and the status a menu call returns.
+    std::set<std::string> checked_names, mixed_names;
+    std::map<int, std::vector<MenuStep>> lists;
+    int32_t options = 0;
+    uint8_t entry_bits = 1;
+    uint8_t plot_bits = 1;
+    std::string exported;
+    std::string message;
+    int menu_result = 0;
+
+    int menu_steps(MenuList list, std::vector<MenuStep>* steps) override {
+        *steps = lists[int(list)];
+        return 0;
+    }
+    int32_t ui_options() override { return options; }
+    uint8_t entry_state(int32_t position, uint32_t hash, const std::string* clipboard) override {
+        record("state " + std::to_string(position) + " " + std::to_string(hash) +
+               (clipboard ? " " + *clipboard : std::string(" none")));
+        return entry_bits;
+    }
+    uint8_t plot_state(int32_t position) override {
+        record("plot state " + std::to_string(position));
+        return plot_bits;
+    }
+    int run_menu(int32_t position) override {
+        record("run menu " + std::to_string(position));
+        return menu_result;
+    }
+    int import_text(int32_t position, const std::string& text) override {
+        record("import " + std::to_string(position) + " " + text);
+        return menu_result;
+    }
+    int export_text(int32_t position, std::string* text) override {
+        record("export " + std::to_string(position));
+        *text = exported;
+        return menu_result;
+    }
+    int set_language(int32_t position) override {
+        record("language " + std::to_string(position));
+        return menu_result;
+    }
+    int choose_plot(int32_t position) override {
+        record("choose " + std::to_string(position));
+        return menu_result;
+    }
+    int change_grid(int32_t rows, int32_t columns) override {
+        return record("grid " + std::to_string(rows) + " " + std::to_string(columns));
+    }
+    std::string error_text(int) override { return message; }
 
 protected:
     int record(const std::string& line) {
