@@ -38,6 +38,16 @@ public:
     virtual bool gui_checked(const std::string& name, bool* mixed) = 0;
     virtual int undo() = 0;
     virtual int redo() = 0;
+
+    // Copy, printing and the application's texts: the copied rectangle's
+    // size, the figure laid out and drawn for another surface, and the
+    // current instance's texts (AppRuntime's of the same names).
+    virtual void copy_size(double* width, double* height) = 0;
+    virtual int resize_figure(double x0, double x1, double y0, double y1) = 0;
+    virtual void mark_subplots_pending() = 0;
+    virtual int render_copy(const DrawingOps* ops, void* context, double width, double height) = 0;
+    virtual int render_plain(const DrawingOps* ops, void* context) = 0;
+    virtual int instance_text(int letter, std::string* text) = 0;
 };
 
 // The port on a real runtime, which it does not own.
@@ -70,6 +80,21 @@ public:
     }
     int undo() override { return runtime_.undo(); }
     int redo() override { return runtime_.redo(); }
+
+    void copy_size(double* width, double* height) override { runtime_.copy_size(width, height); }
+    int resize_figure(double x0, double x1, double y0, double y1) override {
+        return runtime_.resize_figure(x0, x1, y0, y1);
+    }
+    void mark_subplots_pending() override { runtime_.mark_subplots_pending(); }
+    int render_copy(const DrawingOps* ops, void* context, double width, double height) override {
+        return runtime_.render_copy(ops, context, width, height);
+    }
+    int render_plain(const DrawingOps* ops, void* context) override {
+        return runtime_.render_plain(ops, context);
+    }
+    int instance_text(int letter, std::string* text) override {
+        return runtime_.instance_text(letter, text);
+    }
 
     AppRuntime& runtime() { return runtime_; }
 
