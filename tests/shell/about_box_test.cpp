@@ -2,7 +2,8 @@
 // land, read back from the pixels), its keys, and the application's text
 // windows: menu texts, enabling without entering the engine while it is
 // busy, made once, captioned and refreshed; then the version text of a
-// real application, read without disturbing the engine's stack.
+// real application, read without disturbing the engine's stack. The box
+// with the runtime's picture is kept as about_box.png in the build folder.
 #include "shell/about_box.h"
 
 #include <gtest/gtest.h>
@@ -157,10 +158,13 @@ TEST(AboutBox, ACharacterClosesIt) {
 TEST(AboutBox, RuntimePictureIsShortAndTheBoxFixed) {
     EXPECT_LT(about_picture().height(), 200);
     EXPECT_FALSE(about_notice().isEmpty());
-    VKAboutBox box("", about_notice(), about_picture());
+    VKAboutBox box("Wave\r\nA damped wave, version 1.0\r\n\r\nby its author", about_notice(),
+                   about_picture());
     EXPECT_EQ(box.size(), QSize(520, 355));
     EXPECT_EQ(box.minimumSize(), box.maximumSize());
     EXPECT_EQ(box.windowTitle(), "About This Application");
+    // For a person to look at.
+    EXPECT_TRUE(rendered(box).save(QStringLiteral(OZM_BUILD_DIR "/about_box.png")));
 }
 
 TEST(TextWindows, CaptionsForTheTitle) {

@@ -1,7 +1,8 @@
 // Copy and printing: what they ask of the runtime and in which order, the
 // tables and fonts they draw with, the pictures and pages they make; then
 // the same on a real application whose resize handler says its sizes (its
-// printed page is kept as printed_figure.pdf in the build folder).
+// copy and its printed page are kept as copied_figure.png and
+// printed_figure.pdf in the build folder).
 #include "shell/copy_print.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,7 @@ TEST(CopyOnTheRuntime, ResizesTo95PercentThenBackAndCopiesTheFigure) {
     EXPECT_TRUE(svg_text(copy).contains("viewBox=\"0 0 1000 600\""));
     EXPECT_TRUE(svg_text(copy).contains("<path")) << "the curve";
     EXPECT_EQ(copy.image.size(), QSize(1000, 600));
+    EXPECT_TRUE(copy.image.save(QStringLiteral(OZM_BUILD_DIR "/copied_figure.png")));
 
     // The window's layout is back: a paint lays nothing out again.
     app.output.clear();
