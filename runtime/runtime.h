@@ -166,7 +166,8 @@ public:
     int render_plain(const DrawingOps* ops, void* context);
     // The current instance's text of a letter ('t' title, 'v' version, 'h'
     // help, 's' and 'd' its files) in UTF-8, copied out: 10041 when empty,
-    // 10042 without an instance. The engine's stack is left as it was.
+    // 10042 without an instance, status() without a block. The engine's
+    // stack is left as it was.
     int instance_text(int letter, std::string* text);
     // N ticks of the view's 20 ms timer: the idle runner when no handler
     // runs, the flags, then each instance whose display changed is painted

@@ -127,6 +127,8 @@ int AppRuntime::export_text(int32_t entry, std::string* text) {
 
 int AppRuntime::instance_text(int letter, std::string* text) {
     Body& b = *body_;
+    // Without a block, the reason it could not be set up.
+    if (b.block == nullptr) return b.status != 0 ? b.status : ST_VK_NO_INSTANCE;
     const char* bytes = nullptr;
     int32_t length = 0;
     // The text lies above the stack's top: copied before anything pushes.

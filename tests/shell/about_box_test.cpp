@@ -297,4 +297,22 @@ TEST(TextWindowsOnTheRuntime, VersionTextReadLeavesTheStackAsItWas) {
     EXPECT_EQ(stacks_of(block_engine(app.runtime->block())), before);
 }
 
+TEST(TextWindowsOnTheRuntime, InstanceTextStatuses) {
+    VkApp app;
+    std::string text = "kept";
+    EXPECT_EQ(app.port->instance_text('v', &text), 10042) << "no instance yet";
+    ASSERT_EQ(app.load("title \"Wave\"\nfigure \"F\"\ndraw plot(1)\n"), 0) << app.output;
+    struct Case {
+        int letter;
+        int status;
+        const char* text;
+    };
+    const Case cases[] = {{'t', 0, "Wave"}, {'v', 10041, "kept"}, {'h', 10041, "kept"}};
+    for (const Case& c : cases) {
+        text = "kept";
+        EXPECT_EQ(app.port->instance_text(c.letter, &text), c.status) << char(c.letter);
+        EXPECT_EQ(text, c.text) << char(c.letter);
+    }
+}
+
 } // namespace
