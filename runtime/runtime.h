@@ -201,6 +201,23 @@ public:
     // field under its handler variable's name, "valid 0xHEX".
     int pick(double x, double y, std::string* text);
     void copy_size(double* width, double* height);
+    // Printing and the window's Copy lay the figure out for another
+    // surface. resize_figure runs the resize handlers for the rectangle and
+    // draws again; the client size stays, so the next paint lays the figure
+    // out for the window again. mark_subplots_pending has every subplot laid
+    // out again, with the metrics of the table it is next drawn with. The
+    // two renders draw through the host's table without background and
+    // without following the client size: the rectangle width x height as a
+    // copy does, or the whole figure as printing does.
+    int resize_figure(double x0, double x1, double y0, double y1);
+    void mark_subplots_pending();
+    int render_copy(const DrawingOps* ops, void* context, double width, double height);
+    int render_plain(const DrawingOps* ops, void* context);
+    // The current instance's text of a letter ('t' title, 'v' version, 'h'
+    // help, 's' and 'd' its files) in UTF-8, copied out: 10041 when empty,
+    // 10042 without an instance, status() without a block. The engine's
+    // stack is left as it was.
+    int instance_text(int letter, std::string* text);
     // N ticks of the view's 20 ms timer: the idle runner when no handler
     // runs, the flags, then each instance whose display changed is painted
     // through the block's table and named in *repainted ("repaint ID"

@@ -68,6 +68,16 @@ public:
     virtual int choose_plot(int32_t position) = 0;
     virtual int change_grid(int32_t rows, int32_t columns) = 0;
     virtual std::string error_text(int status) = 0;
+
+    // Copy, printing and the application's texts: the copied rectangle's
+    // size, the figure laid out and drawn for another surface, and the
+    // current instance's texts (AppRuntime's of the same names).
+    virtual void copy_size(double* width, double* height) = 0;
+    virtual int resize_figure(double x0, double x1, double y0, double y1) = 0;
+    virtual void mark_subplots_pending() = 0;
+    virtual int render_copy(const DrawingOps* ops, void* context, double width, double height) = 0;
+    virtual int render_plain(const DrawingOps* ops, void* context) = 0;
+    virtual int instance_text(int letter, std::string* text) = 0;
 };
 
 // The port on a real runtime, which it does not own. Each call into the
@@ -209,6 +219,21 @@ public:
     std::string error_text(int status) override {
         const char* text = runtime_.error_text(status);
         return text ? text : "";
+    }
+
+    void copy_size(double* width, double* height) override { runtime_.copy_size(width, height); }
+    int resize_figure(double x0, double x1, double y0, double y1) override {
+        return runtime_.resize_figure(x0, x1, y0, y1);
+    }
+    void mark_subplots_pending() override { runtime_.mark_subplots_pending(); }
+    int render_copy(const DrawingOps* ops, void* context, double width, double height) override {
+        return runtime_.render_copy(ops, context, width, height);
+    }
+    int render_plain(const DrawingOps* ops, void* context) override {
+        return runtime_.render_plain(ops, context);
+    }
+    int instance_text(int letter, std::string* text) override {
+        return runtime_.instance_text(letter, text);
     }
 
     AppRuntime& runtime() { return runtime_; }

@@ -5,6 +5,7 @@
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_search.h"
+#include "runtime/figure/figure_layout.h"
 #include "runtime/figure/figure_render.h"
 #include "runtime/figure/input/hit_event.h"
 #include "runtime/figure/input/mouse_runners.h"
@@ -96,6 +97,60 @@ int AppRuntime::paint_copy(const DrawingOps* ops, void* context) {
     const int st = render_figure_to_rect(&b.block, id, 0, width, 0, height);
     b.block->callbacks.drawing_ops = before;
     b.block->callbacks.drawing_context = before_context;
+    b.follow_engine();
+    return st;
+}
+
+int AppRuntime::resize_figure(double x0, double x1, double y0, double y1) {
+    Body& b = *body_;
+    const int32_t id = b.instance >= 0 ? b.instance : b.block->current_figure;
+    if (find_instance_record(id, b.block) == nullptr) return ST_VK_NO_INSTANCE;
+    run_resize_handler(&b.block, id, x0, x1, y0, y1);
+    b.follow_engine();
+    const int st = run_draw_handlers(&b.block, id);
+    b.follow_engine();
+    return st;
+}
+
+void AppRuntime::mark_subplots_pending() {
+    Body& b = *body_;
+    ::mark_subplots_pending(b.instance >= 0 ? b.instance : b.block->current_figure, b.block);
+}
+
+namespace {
+
+// Draws through the host's table in place of the block's, which comes back
+// after.
+template <typename Render>
+int render_with(InstanceBlockHeader** block, const DrawingOps* ops, void* context, Render render) {
+    HostCallbacks& callbacks = (*block)->callbacks;
+    const DrawingOps* before = callbacks.drawing_ops;
+    void* before_context = callbacks.drawing_context;
+    callbacks.drawing_ops = ops;
+    callbacks.drawing_context = context;
+    const int st = render();
+    (*block)->callbacks.drawing_ops = before;
+    (*block)->callbacks.drawing_context = before_context;
+    return st;
+}
+
+} // namespace
+
+int AppRuntime::render_copy(const DrawingOps* ops, void* context, double width, double height) {
+    Body& b = *body_;
+    const int32_t id = b.instance >= 0 ? b.instance : b.block->current_figure;
+    const int st = render_with(&b.block, ops, context, [&] {
+        return render_figure_to_rect(&b.block, id, 0, width, 0, height);
+    });
+    b.follow_engine();
+    return st;
+}
+
+int AppRuntime::render_plain(const DrawingOps* ops, void* context) {
+    Body& b = *body_;
+    const int32_t id = b.instance >= 0 ? b.instance : b.block->current_figure;
+    const int st =
+        render_with(&b.block, ops, context, [&] { return render_figure(&b.block, id, false); });
     b.follow_engine();
     return st;
 }

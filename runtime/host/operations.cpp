@@ -5,6 +5,7 @@
 
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/instance_strings.h"
 #include "runtime/figure/figure_render.h"
 #include "runtime/gui_commands.h"
 #include "runtime/handlers/handler_runners.h"
@@ -121,6 +122,20 @@ int AppRuntime::export_text(int32_t entry, std::string* text) {
     int32_t n;
     if (int st = run_export_handler(body_->instance, &body_->block, entry, &bytes, &n)) return st;
     text->assign(bytes, size_t(n));
+    return 0;
+}
+
+int AppRuntime::instance_text(int letter, std::string* text) {
+    Body& b = *body_;
+    // Without a block, the reason it could not be set up.
+    if (b.block == nullptr) return b.status != 0 ? b.status : ST_VK_NO_INSTANCE;
+    const char* bytes = nullptr;
+    int32_t length = 0;
+    // The text lies above the stack's top: copied before anything pushes.
+    const int st = instance_string_by_code(b.block, b.instance, letter, &bytes, &length);
+    b.follow_engine();
+    if (st != 0) return st;
+    text->assign(bytes, size_t(length));
     return 0;
 }
 

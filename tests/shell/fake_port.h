@@ -4,6 +4,8 @@
 
 #include <map>
 #include <set>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,36 @@ public:
         return record("grid " + std::to_string(rows) + " " + std::to_string(columns));
     }
     std::string error_text(int) override { return message; }
+
+    // Copy, printing and texts. A render draws with `drawing` when set.
+    double copy_width = 100, copy_height = 100;
+    std::map<int, std::string> texts; // by letter; a missing one is empty (10041)
+    std::function<void(const DrawingOps*, void*)> drawing;
+    void copy_size(double* width, double* height) override {
+        calls.push_back("copy size");
+        *width = copy_width;
+        *height = copy_height;
+    }
+    int resize_figure(double x0, double x1, double y0, double y1) override {
+        return record("resize " + number(x0) + " " + number(x1) + " " + number(y0) + " " +
+                      number(y1));
+    }
+    void mark_subplots_pending() override { calls.push_back("pending"); }
+    int render_copy(const DrawingOps* ops, void* context, double width, double height) override {
+        if (drawing) drawing(ops, context);
+        return record("render copy " + number(width) + " " + number(height));
+    }
+    int render_plain(const DrawingOps* ops, void* context) override {
+        if (drawing) drawing(ops, context);
+        return record("render plain");
+    }
+    int instance_text(int letter, std::string* text) override {
+        record(std::string("text ") + char(letter));
+        const auto found = texts.find(letter);
+        if (found == texts.end() || found->second.empty()) return 10041;
+        *text = found->second;
+        return 0;
+    }
 
 protected:
     int record(const std::string& line) {

@@ -1,0 +1,168 @@
+// Copy as SVG and an image, printing and its preview.
+#include "shell/copy_print.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QScreen>
+#include <QSvgGenerator>
+#include <QSvgRenderer>
+#include <cmath>
+#include <memory>
+
+#include "graphics/qt/qt_drawing.h"
+#include "shell/runtime_port.h"
+
+namespace {
+
+// The figure's copied extent in whole units for the picture's frame: at
+// least 1, and no more than a painter can take.
+int frame_extent(double units) {
+    if (!(units >= 1)) return 1;
+    return units < 32767 ? int(units) : 32767;
+}
+
+int screen_dpi() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? int(std::lround(screen->logicalDotsPerInch())) : 96;
+}
+
+// Clips the table left open end with the painting.
+void end_clips(DrawingContext* context) {
+    while (context->clip_depth > 0) {
+        --context->clip_depth;
+        context->painter->restore();
+    }
+}
+
+} // namespace
+
+int copy_figure(RuntimePort& port, double view_width, double view_height, const QFont& font,
+                FigureCopy* copy) {
+    const bool block = port.has_block();
+    double width = 100, height = 100;
+    if (block) port.copy_size(&width, &height);
+    const QSize frame(frame_extent(width), frame_extent(height));
+
+    copy->svg.clear();
+    QBuffer buffer(&copy->svg);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(frame);
+    svg.setViewBox(QRect(QPoint(0, 0), frame));
+    // At the screen's resolution the figure font has the size it has in
+    // the window, and the picture the physical size of the window's.
+    svg.setResolution(screen_dpi());
+    svg.setTitle(QStringLiteral("Velkorn"));
+
+    int st = 0;
+    {
+        QPainter painter(&svg);
+        DrawingContext context;
+        init_drawing_context(&context, &painter, QRectF(0, 0, frame.width(), frame.height()));
+        context.font = font;
+        DrawingOps table = qt_drawing_ops();
+        table.scale_x = table.scale_y = 1.0;
+        // The extent of "0" is as high as the font's line.
+        const int c = int(QFontMetricsF(font, &svg).size(0, QStringLiteral("0")).height());
+        table.char_width = table.char_height = double(c / 2);
+        if (block) {
+            // A little smaller than the window, so that nothing laid out
+            // at its edges is cut.
+            st = port.resize_figure(0, 0.95 * view_width, 0, 0.95 * view_height);
+            const int drawn = port.render_copy(&table, &context, width, height);
+            if (st == 0) st = drawn;
+        }
+        end_clips(&context);
+    }
+    if (block) {
+        const int back = port.resize_figure(0, view_width, 0, view_height);
+        if (st == 0) st = back;
+    }
+
+    copy->image = QImage(frame, QImage::Format_ARGB32_Premultiplied);
+    copy->image.fill(Qt::white);
+    QSvgRenderer renderer(copy->svg);
+    QPainter painter(&copy->image);
+    renderer.render(&painter);
+    return st;
+}
+
+int copy_figure_to_clipboard(RuntimePort& port, double view_width, double view_height,
+                             const QFont& font) {
+    FigureCopy copy;
+    const int st = copy_figure(port, view_width, view_height, font, &copy);
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("image/svg+xml"), copy.svg);
+    mime->setImageData(copy.image);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    return st;
+}
+
+FigurePrinter::FigurePrinter(RuntimePort& port) : port_(port) {
+    // The printing table's character size suits about 300 dots an inch:
+    // text and margins keep the proportions they have on the screen.
+    printer_.setResolution(300);
+}
+
+bool FigurePrinter::page_setup(QWidget* parent) {
+    QPageSetupDialog dialog(&printer_, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool FigurePrinter::print(QWidget* parent) {
+    QPrintDialog dialog(&printer_, parent);
+    dialog.setMinMax(1, 1);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    return print_document();
+}
+
+QPrintPreviewDialog* FigurePrinter::make_preview(QWidget* parent) {
+    auto* dialog = new QPrintPreviewDialog(&printer_, parent);
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested,
+                     [this](QPrinter* printer) { print_page(printer); });
+    return dialog;
+}
+
+void FigurePrinter::preview(QWidget* parent) {
+    std::unique_ptr<QPrintPreviewDialog> dialog(make_preview(parent));
+    dialog->exec();
+}
+
+bool FigurePrinter::print_document() {
+    return print_page(&printer_) == 0;
+}
+
+int FigurePrinter::print_page(QPrinter* printer) {
+    QPainter painter;
+    if (!painter.begin(printer)) return kPrinterNotStarted;
+    if (!port_.has_block()) return 0;
+    QFont font(font_family_for("Arial"));
+    font.setPointSizeF(10);
+    DrawingOps table = qt_drawing_ops();
+    set_printing_table_numbers(&table);
+    // The painter's origin is the printable area's corner.
+    const QSize page = printer->pageLayout().paintRectPixels(printer->resolution()).size();
+    DrawingContext context;
+    init_drawing_context(&context, &painter, QRectF(0, 0, page.width(), page.height()));
+    context.font = font;
+
+    // Subplots laid out for the page's metrics when drawn, and for the
+    // screen's again at the next paint.
+    port_.mark_subplots_pending();
+    if (layout_lost) layout_lost();
+    int st = port_.resize_figure(0, page.width(), 0, page.height());
+    port_.mark_subplots_pending();
+    const int drawn = port_.render_plain(&table, &context);
+    if (st == 0) st = drawn;
+    port_.mark_subplots_pending();
+    end_clips(&context);
+    return st;
+}

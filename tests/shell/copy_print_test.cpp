@@ -1,0 +1,279 @@
+// Copy and printing: what they ask of the runtime and in which order, the
+// tables and fonts they draw with, the pictures and pages they make; then
+// the same on a real application whose resize handler says its sizes (its
+// copy and its printed page are kept as copied_figure.png and
+// printed_figure.pdf in the build folder).
+#include "shell/copy_print.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/qt/qt_drawing.h"
+#include "graphics/render/recording_ops.h"
+#include "tests/shell/fake_port.h"
+#include "tests/shell/shell_app.h"
+#include "tests/shell/vk_app.h"
+
+namespace {
+
+// What a render saw of the table and context it was given, and a red
+// square it drew through them.
+struct SeenTable {
+    double scale_x = 0, scale_y = 0, char_width = 0, char_height = 0;
+    QFont font;
+};
+
+void draw_square(FakePort* port, SeenTable* seen) {
+    port->drawing = [seen](const DrawingOps* ops, void* context) {
+        seen->scale_x = ops->scale_x;
+        seen->scale_y = ops->scale_y;
+        seen->char_width = ops->char_width;
+        seen->char_height = ops->char_height;
+        seen->font = static_cast<DrawingContext*>(context)->font;
+        PlotStyle style;
+        init_plot_style(&style);
+        style.line_color = style.fill_color = 0xff0000ffu;
+        style.flags |= kStyleFill;
+        const double x[] = {10, 30, 30, 10, 10}, y[] = {10, 10, 30, 30, 10};
+        ops->draw_polyline(x, y, 5, &style, context);
+    };
+}
+
+QString svg_text(const FigureCopy& copy) {
+    return QString::fromUtf8(copy.svg);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    return lines;
+}
+
+TEST(Copy, LaysOutSmallerDrawsTheCopiedRectangleAndLaysOutBack) {
+    FakePort port;
+    port.copy_width = 400;
+    port.copy_height = 300;
+    SeenTable seen;
+    draw_square(&port, &seen);
+    FigureCopy copy;
+    const QFont font = figure_font();
+    ASSERT_EQ(copy_figure(port, 1000, 600, font, &copy), 0);
+    const std::vector<std::string> expected = {"copy size", "resize 0 950 0 570",
+                                               "render copy 400 300", "resize 0 1000 0 600"};
+    EXPECT_EQ(port.calls, expected);
+
+    const QString svg = svg_text(copy);
+    EXPECT_TRUE(svg.contains("viewBox=\"0 0 400 300\"")) << svg.toStdString();
+    EXPECT_TRUE(svg.contains("<title>Velkorn</title>"));
+    EXPECT_TRUE(svg.contains("<path")) << "the square is in the picture";
+    ASSERT_EQ(copy.image.size(), QSize(400, 300));
+    EXPECT_EQ(copy.image.pixelColor(20, 20), QColor(255, 0, 0));
+    EXPECT_EQ(copy.image.pixelColor(200, 200), QColor(Qt::white));
+
+    // The screen's table, its character size half the height of "0" in
+    // the figure font at the screen's resolution.
+    EXPECT_EQ(seen.scale_x, 1.0);
+    EXPECT_EQ(seen.scale_y, 1.0);
+    EXPECT_EQ(seen.char_width, double(int(QFontMetricsF(font).height()) / 2));
+    EXPECT_EQ(seen.char_height, seen.char_width);
+    EXPECT_EQ(seen.font, font);
+}
+
+TEST(Copy, CharacterSizeFollowsTheFigureFont) {
+    FakePort port;
+    SeenTable seen;
+    draw_square(&port, &seen);
+    FigureCopy copy;
+    QFont large = figure_font();
+    large.setPointSizeF(3 * large.pointSizeF());
+    copy_figure(port, 100, 100, figure_font(), &copy);
+    const double small_size = seen.char_width;
+    copy_figure(port, 100, 100, large, &copy);
+    EXPECT_GE(seen.char_width, 3 * small_size - 1);
+    EXPECT_LE(seen.char_width, 3 * small_size + 1);
+}
+
+TEST(Copy, WithoutApplicationAnEmpty100By100) {
+    FakePort port;
+    port.block = false;
+    SeenTable seen;
+    draw_square(&port, &seen);
+    FigureCopy copy;
+    EXPECT_EQ(copy_figure(port, 1000, 600, figure_font(), &copy), 0);
+    EXPECT_TRUE(port.calls.empty());
+    const QString svg = svg_text(copy);
+    EXPECT_TRUE(svg.contains("viewBox=\"0 0 100 100\"")) << svg.toStdString();
+    EXPECT_FALSE(svg.contains("<path"));
+    EXPECT_EQ(copy.image.size(), QSize(100, 100));
+}
+
+TEST(Copy, ExtentsBeyondAPainterAreBounded) {
+    struct Case {
+        double width, height;
+        QSize frame;
+    };
+    const Case cases[] = {
+        {250.7, 99.2, {250, 99}},
+        {0.5, -20, {1, 1}},
+        {NAN, INFINITY, {1, 32767}},
+        {1e12, 40, {32767, 40}},
+    };
+    for (const Case& c : cases) {
+        FakePort port;
+        port.copy_width = c.width;
+        port.copy_height = c.height;
+        FigureCopy copy;
+        copy_figure(port, 100, 100, figure_font(), &copy);
+        EXPECT_EQ(copy.image.size(), c.frame) << c.width << " x " << c.height;
+    }
+}
+
+TEST(Copy, ClipboardHoldsTheSvgAndAnImage) {
+    FakePort port;
+    port.copy_width = 320;
+    port.copy_height = 200;
+    SeenTable seen;
+    draw_square(&port, &seen);
+    ASSERT_EQ(copy_figure_to_clipboard(port, 640, 480, figure_font()), 0);
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    ASSERT_TRUE(mime->hasFormat("image/svg+xml"));
+    EXPECT_TRUE(QString::fromUtf8(mime->data("image/svg+xml")).contains("viewBox=\"0 0 320 200\""));
+    ASSERT_TRUE(mime->hasImage());
+    const QImage image = qvariant_cast<QImage>(mime->imageData());
+    EXPECT_EQ(image.size(), QSize(320, 200));
+}
+
+struct Printing : ::testing::Test {
+    QTemporaryDir dir;
+    FakePort port;
+    FigurePrinter printer{port};
+    SeenTable seen;
+    int lost = 0;
+    QString pdf;
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        pdf = dir.filePath("figure.pdf");
+        printer.printer().setOutputFormat(QPrinter::PdfFormat);
+        printer.printer().setOutputFileName(pdf);
+        printer.layout_lost = [this] { ++lost; };
+        draw_square(&port, &seen);
+    }
+    QByteArray pdf_bytes() {
+        QFile file(pdf);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_F(Printing, OnePageLaidOutForThePrintableArea) {
+    ASSERT_TRUE(printer.print_document());
+    const QSize page =
+        printer.printer().pageLayout().paintRectPixels(printer.printer().resolution()).size();
+    const std::vector<std::string> expected = {"pending",
+                                               "resize 0 " + std::to_string(page.width()) + " 0 " +
+                                                   std::to_string(page.height()),
+                                               "pending", "render plain", "pending"};
+    EXPECT_EQ(port.calls, expected);
+    EXPECT_EQ(lost, 1) << "the view lays the figure out again at its next paint";
+
+    // The printing table and a 10-point Arial.
+    EXPECT_EQ(seen.char_width, 24.0);
+    EXPECT_EQ(seen.char_height, 24.0);
+    EXPECT_EQ(seen.font.family(), font_family_for("Arial"));
+    EXPECT_EQ(seen.font.pointSizeF(), 10.0);
+
+    const QByteArray bytes = pdf_bytes();
+    ASSERT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_TRUE(bytes.contains("/Count 1")) << "one page";
+}
+
+TEST_F(Printing, WithoutApplicationAnEmptyPage) {
+    port.block = false;
+    ASSERT_TRUE(printer.print_document());
+    EXPECT_TRUE(port.calls.empty());
+    EXPECT_EQ(lost, 0);
+    EXPECT_TRUE(pdf_bytes().contains("/Count 1"));
+}
+
+TEST_F(Printing, PrinterThatCannotStartPrintsNothing) {
+    printer.printer().setOutputFileName(dir.filePath("no/such/folder/figure.pdf"));
+    EXPECT_FALSE(printer.print_document());
+    EXPECT_TRUE(port.calls.empty());
+}
+
+TEST_F(Printing, PreviewShowsOnePage) {
+    std::unique_ptr<QPrintPreviewDialog> dialog(printer.make_preview(nullptr));
+    auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(preview, nullptr);
+    preview->updatePreview();
+    EXPECT_EQ(preview->pageCount(), 1);
+    EXPECT_EQ(seen.char_width, 24.0) << "drawn with the printing table";
+}
+
+// The real runtime: a figure whose resize handler says the figure's size.
+const char* const kResizeApp = "title \"Copy\"\n"
+                               "figure \"Wave\"\n"
+                               "draw plot(sin(0:0.1:6))\n"
+                               "resize fprintf('resize %g %g\\n', _width, _height);\n";
+
+TEST(CopyOnTheRuntime, ResizesTo95PercentThenBackAndCopiesTheFigure) {
+    VkApp app;
+    ASSERT_EQ(app.load(kResizeApp), 0) << app.output;
+    ASSERT_EQ(app.port->set_client_size(1000, 600), 0);
+    app.output.clear();
+    FigureCopy copy;
+    ASSERT_EQ(copy_figure(*app.port, 1000, 600, figure_font(), &copy), 0);
+    EXPECT_EQ(lines_of(app.output),
+              (std::vector<std::string>{"resize 950 570", "resize 1000 600"}));
+    EXPECT_TRUE(svg_text(copy).contains("viewBox=\"0 0 1000 600\""));
+    EXPECT_TRUE(svg_text(copy).contains("<path")) << "the curve";
+    EXPECT_EQ(copy.image.size(), QSize(1000, 600));
+    EXPECT_TRUE(copy.image.save(QStringLiteral(OZM_BUILD_DIR "/copied_figure.png")));
+
+    // The window's layout is back: a paint lays nothing out again.
+    app.output.clear();
+    DrawingRecorder recorder;
+    ASSERT_EQ(app.port->paint(&recorder.ops(), recorder.context()), 0);
+    EXPECT_EQ(app.output, "");
+}
+
+TEST(PrintOnTheRuntime, NextPaintLaysTheFigureOutForTheWindowAgain) {
+    VkApp app;
+    ASSERT_EQ(app.load(kResizeApp), 0) << app.output;
+    ASSERT_EQ(app.port->set_client_size(800, 500), 0);
+    QTemporaryDir dir;
+    FigurePrinter printer(*app.port);
+    printer.printer().setOutputFormat(QPrinter::PdfFormat);
+    printer.printer().setOutputFileName(dir.filePath("wave.pdf"));
+    app.output.clear();
+    ASSERT_TRUE(printer.print_document());
+    const QSize page =
+        printer.printer().pageLayout().paintRectPixels(printer.printer().resolution()).size();
+    EXPECT_EQ(lines_of(app.output),
+              std::vector<std::string>{"resize " + std::to_string(page.width()) + " " +
+                                       std::to_string(page.height())});
+    // The page for a person to look at (pdftoppm makes a PNG of it).
+    const QString kept = QStringLiteral(OZM_BUILD_DIR "/printed_figure.pdf");
+    QFile::remove(kept);
+    EXPECT_TRUE(QFile::copy(dir.filePath("wave.pdf"), kept));
+
+    app.output.clear();
+    DrawingRecorder recorder;
+    ASSERT_EQ(app.port->paint(&recorder.ops(), recorder.context()), 0);
+    EXPECT_EQ(app.output, "resize 800 500\n");
+}
+
+} // namespace
