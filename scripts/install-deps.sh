@@ -5,11 +5,14 @@
 # reports name files and lines; OpenBLAS (libopenblas-dev) serves the lapack
 # group as BLAS and LAPACK, FFTW 3 (libfftw3-dev) its Fourier transforms.
 # Qt 6 (QtGui for QPainter and images, QtSvg) draws figures as pictures, in
-# the DejaVu faces (the extra package has the italics formulas use).
+# the DejaVu faces (the extra package has the italics formulas use). The
+# window shell's file types are checked with the desktop's own tools
+# (update-mime-database, desktop-file-validate).
 set -euo pipefail
 PACKAGES=(build-essential cmake ninja-build libgtest-dev libgmock-dev clang-format
           liblapack-dev libblas-dev libopenblas-dev libfftw3-dev zlib1g-dev libcurl4-openssl-dev libssl-dev clang-14 libclang-rt-14-dev llvm
-          qt6-base-dev qt6-svg-dev fonts-dejavu-core fonts-dejavu-extra)
+          qt6-base-dev qt6-svg-dev fonts-dejavu-core fonts-dejavu-extra
+          shared-mime-info desktop-file-utils)
 missing=()
 for p in "${PACKAGES[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
