@@ -49,7 +49,9 @@ TEST(DesktopExec, SplitsWhatTheRulesAllowOnly) {
     for (const Case& c : cases) {
         std::vector<std::string> arguments;
         EXPECT_EQ(desktop_exec_split(c.value, &arguments), c.ok) << c.value;
-        if (c.ok) EXPECT_EQ(arguments, c.arguments) << c.value;
+        if (c.ok) {
+            EXPECT_EQ(arguments, c.arguments) << c.value;
+        }
     }
 }
 

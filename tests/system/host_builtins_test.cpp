@@ -261,7 +261,9 @@ TEST(GetEnv, ValueOrEmpty) {
         ASSERT_EQ(push_string16(ctx, int32_t(c.name.size()), c.name.data()), 0);
         ASSERT_EQ(builtin_getenv(ctx, 1, 1, 0), 0);
         EXPECT_EQ(read_values(ctx, 0), c.units) << c.name.size();
-        if (c.units.empty()) EXPECT_EQ(dims_of(ctx), (std::vector<int32_t>{0, 0}));
+        if (c.units.empty()) {
+            EXPECT_EQ(dims_of(ctx), (std::vector<int32_t>{0, 0}));
+        }
         pop_top(ctx);
     }
     unsetenv("OZM_TEST_GETENV");
