@@ -463,8 +463,8 @@ void set_file_dialog(FileDialogFn fn, uintptr_t arg);
 
 // The host's opener of URLs behind launchurl, process-wide: the URL as
 // UTF-8, terminated; true when it was opened. Only URLs of the schemes
-// http, https, ftp, gopher, nntp, news, mailto and file reach it; without
-// one launchurl answers false. (system/host_env.cpp)
+// http, https, ftp, gopher, nntp, news, mailto and file (an existing file
+// nobody may execute) reach it; without one launchurl answers false. (system/host_env.cpp)
 using UrlOpenerFn = bool (*)(const char* url, uintptr_t arg);
 void set_url_opener(UrlOpenerFn fn, uintptr_t arg);
 

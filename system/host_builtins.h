@@ -26,11 +26,12 @@ struct ClockSources {
 };
 void host_clock_use(const ClockSources* sources);
 
-// value = getenv(name): the process environment's value, a character per
-// byte; '' when the name is not set.
+// value = getenv(name): the process environment's value decoded from UTF-8
+// (the name encoded so); '' when the name is not set.
 int builtin_getenv(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 // [opened] = launchurl(url): hands a URL of a known scheme to the host's
-// opener (set_url_opener); false without one.
+// opener (set_url_opener), a "file:" URL only when it names an existing
+// file nobody may execute; false otherwise and without an opener.
 int builtin_launchurl(EngineContext* ctx, int nargin, int nargout, uintptr_t selector);
 
 // path = getfile([title [, types]]) and path = putfile([title [, name]]).

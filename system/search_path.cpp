@@ -1,16 +1,14 @@
 // The library search path: candidates for a source name beside the
 // including file and along the patterns, each built whole or skipped, and
-// the open function that reads local files and URLs.
-#include <fcntl.h>
+// the open function that reads local files (mapped) and URLs.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "engine/builtin.h"
+#include "system/file_mapping.h"
 #include "system/fileio.h"
 
 namespace {
@@ -104,24 +102,19 @@ int readlib_file_or_url(const char* path, bool url, char* buffer, int size, int*
                         int offset) {
     *count = 0;
     if (url) return url_fetch(path, offset, buffer, size, count);
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return ST_NOT_HERE;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return ST_NOT_HERE;
+    FileMapping file;
+    if (map_file_readonly(path, &file) == nullptr) {
+        // An empty file has no mapping, yet it is an empty source.
+        struct stat info;
+        const bool empty = ::stat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+        return empty ? 0 : ST_NOT_HERE;
     }
-    const int64_t left = std::max<int64_t>(int64_t(info.st_size) - std::max(offset, 0), 0);
-    const int64_t want = buffer ? std::min<int64_t>(left, std::max(size, 0)) : 0;
-    int64_t got = 0;
-    while (got < want) {
-        const ssize_t k = ::pread(fd, buffer + got, size_t(want - got), off_t(offset + got));
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) break;
-        got += k;
-    }
-    ::close(fd);
-    if (got < want) return ST_NOT_HERE;
-    *count = int(std::min<int64_t>(left, INT32_MAX));
-    return left > size ? ST_DATA_OVERFLOW : 0;
+    const uint64_t from = std::min<uint64_t>(uint64_t(std::max(offset, 0)), file.size);
+    const uint64_t left = file.size - from;
+    if (buffer)
+        std::memcpy(buffer, file.view + from,
+                    size_t(std::min<uint64_t>(left, uint64_t(std::max(size, 0)))));
+    unmap_file(&file);
+    *count = int(std::min<uint64_t>(left, INT32_MAX));
+    return left > uint64_t(std::max(size, 0)) ? ST_DATA_OVERFLOW : 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "system/file_mapping.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {
@@ -50,6 +51,18 @@ TEST(FileioLarge, PositionsPastFourGiBAreReachedAndTold) {
         "assert(strcmp(fread(fd, 2, '*char')', 'ta') && ftell(fd) == 4999999998);\n"
         "fclose(fd);\n";
     EXPECT_EQ(run_text(kit, program), 0);
+}
+
+// A mapping holds the whole file: its size and its last bytes past 4 GiB.
+TEST(FileioLarge, MappingsHoldFilesPastFourGiB) {
+    SparseFile file(testing::TempDir() + "ozm_sparse_map_5g.bin", 5000000000);
+    if (!file.made()) GTEST_SKIP() << "no sparse 5 GB file here";
+    FileMapping mapping;
+    const char* view = map_file_readonly(file.path().c_str(), &mapping);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(mapping.size, 5000000000u);
+    EXPECT_EQ(std::string(view + 4999999996, 4), "tail");
+    unmap_file(&mapping);
 }
 
 } // namespace

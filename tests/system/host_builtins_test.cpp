@@ -1,6 +1,10 @@
 // clock and posixtime with injected clocks, the filter of getfile, the file
 // dialogs through a fake host callback, and the order of the system's
 // tables.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -138,23 +142,64 @@ bool record_url(const char* url, uintptr_t) {
     return true;
 }
 
-// URLs of the known schemes reach the host's opener; other texts, and every
-// text without an opener, give false. The count of outputs decides what is
-// pushed: a value, the statement's no-value marker, or nothing.
+// A file of the test's own, removed when it goes, with the given mode.
+class TempFile {
+public:
+    explicit TempFile(mode_t mode) {
+        char path[] = "/tmp/ozm_url_XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd >= 0) {
+            fchmod(fd, mode);
+            close(fd);
+            path_ = path;
+        }
+    }
+    ~TempFile() { std::remove(path_.c_str()); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// URLs of the known schemes reach the host's opener, "file:" ones only for
+// an existing file nobody may execute; other texts, and every text without
+// an opener, give false. The count of outputs decides what is pushed: a
+// value, the statement's no-value marker, or nothing.
 TEST(LaunchUrl, OpenerSchemesAndOutputs) {
     TestEngine e;
     EngineContext* ctx = e.ctx();
     const int32_t depth = ctx->desc_top;
+    const TempFile document(0644);
+    const TempFile program(0744);
+    ASSERT_FALSE(document.path().empty());
+    ASSERT_FALSE(program.path().empty());
+    const std::string doc_url = "file://" + document.path();
+    // The document's name with its first letter escaped.
+    const std::string escaped_url = "FILE://localhost/%74" + document.path().substr(2) + "#top";
     g_urls.clear();
     struct Case {
-        const char* url;
+        std::string url;
         bool with_opener;
         bool opened;
     };
     const Case cases[] = {
-        {"http://example.com/a b", true, true}, {"MAILTO:someone@example.com", true, true},
-        {"file:///tmp/x.html", true, true},     {"/usr/bin/xterm", true, false},
-        {"javascript:alert(1)", true, false},   {"http://example.com", false, false},
+        {"http://example.com/a b", true, true},
+        {"MAILTO:someone@example.com", true, true},
+        {"https://example.com", true, true},
+        {doc_url, true, true},
+        {escaped_url, true, true},
+        {"file:" + document.path(), true, true},
+        {"/usr/bin/xterm", true, false},
+        {"javascript:alert(1)", true, false},
+        {"file://" + program.path(), true, false},
+        {"file:///tmp", true, false},
+        {"file:///no/such/file.html", true, false},
+        {"file://elsewhere" + document.path(), true, false},
+        {doc_url + "%00", true, false},
+        {"file:tmp/x.html", true, false},
+        {"http://example.com", false, false},
     };
     for (const Case& c : cases) {
         set_url_opener(c.with_opener ? record_url : nullptr, 0);
@@ -163,10 +208,17 @@ TEST(LaunchUrl, OpenerSchemesAndOutputs) {
         EXPECT_EQ(value_text(ctx), c.opened ? "true" : "false") << c.url;
         pop_top(ctx);
     }
-    EXPECT_EQ(g_urls,
-              (std::vector<std::string>{"http://example.com/a b", "MAILTO:someone@example.com",
-                                        "file:///tmp/x.html"}));
+    EXPECT_EQ(g_urls, (std::vector<std::string>{"http://example.com/a b",
+                                                "MAILTO:someone@example.com", "https://example.com",
+                                                doc_url, escaped_url, "file:" + document.path()}));
+    // Characters beyond 16 bits reach the opener as one 4-byte sequence.
+    g_urls.clear();
     set_url_opener(record_url, 0);
+    const uint16_t astral[] = {'h', 't', 't', 'p', ':', '/', '/', 0xD83D, 0xDE00};
+    ASSERT_EQ(push_string16(ctx, 9, astral), 0);
+    ASSERT_EQ(builtin_launchurl(ctx, 1, 1, 0), 0);
+    pop_top(ctx);
+    EXPECT_EQ(g_urls, (std::vector<std::string>{"http://\xF0\x9F\x98\x80"}));
     ASSERT_EQ(push_text(ctx, "http://a"), 0);
     ASSERT_EQ(builtin_launchurl(ctx, 1, 0, 0), 0);
     EXPECT_EQ(ctx->desc_top, depth);
@@ -181,20 +233,43 @@ TEST(LaunchUrl, OpenerSchemesAndOutputs) {
     set_url_opener(nullptr, 0);
 }
 
-// getenv: a character per byte of the value; a name that is not set gives
-// the empty text.
+// getenv: the value decoded from UTF-8, the name encoded so; a name that
+// is not set, or holds a NUL, gives the empty text; a value that is not
+// text is refused as the wrong type.
 TEST(GetEnv, ValueOrEmpty) {
     TestEngine e;
     EngineContext* ctx = e.ctx();
     setenv("OZM_TEST_GETENV", "a=b c", 1);
-    ASSERT_EQ(push_text(ctx, "OZM_TEST_GETENV"), 0);
-    ASSERT_EQ(builtin_getenv(ctx, 1, 1, 0), 0);
-    EXPECT_EQ(value_text(ctx), "'a=b c'");
-    pop_top(ctx);
+    setenv("OZM_TEST_\xC3\xA9", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", 1);
+    struct Case {
+        std::vector<uint16_t> name;
+        std::vector<long double> units;
+    };
+    auto units_of = [](const std::string& s) { return std::vector<uint16_t>(s.begin(), s.end()); };
+    std::vector<uint16_t> accented = units_of("OZM_TEST_");
+    accented.push_back(0xE9);
+    std::vector<uint16_t> with_nul = units_of("OZM_TEST_GETENV");
+    with_nul.insert(with_nul.begin() + 3, 0);
+    const Case cases[] = {
+        {units_of("OZM_TEST_GETENV"), {'a', '=', 'b', ' ', 'c'}},
+        {accented, {0xE9, 0x20AC, 0xD83D, 0xDE00}},
+        {units_of("OZM_TEST_NOT_SET"), {}},
+        {with_nul, {}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(push_string16(ctx, int32_t(c.name.size()), c.name.data()), 0);
+        ASSERT_EQ(builtin_getenv(ctx, 1, 1, 0), 0);
+        EXPECT_EQ(read_values(ctx, 0), c.units) << c.name.size();
+        if (c.units.empty()) {
+            EXPECT_EQ(dims_of(ctx), (std::vector<int32_t>{0, 0}));
+        }
+        pop_top(ctx);
+    }
     unsetenv("OZM_TEST_GETENV");
-    ASSERT_EQ(push_text(ctx, "OZM_TEST_GETENV"), 0);
-    ASSERT_EQ(builtin_getenv(ctx, 1, 1, 0), 0);
-    EXPECT_EQ(value_text(ctx), "''");
+    unsetenv("OZM_TEST_\xC3\xA9");
+    ASSERT_EQ(push_real(ctx, 5), 0);
+    EXPECT_EQ(builtin_getenv(ctx, 1, 1, 0), ST_WRONG_TYPE);
     pop_top(ctx);
 }
 
