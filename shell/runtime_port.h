@@ -38,6 +38,10 @@ public:
     virtual bool gui_checked(const std::string& name, bool* mixed) = 0;
     virtual int undo() = 0;
     virtual int redo() = 0;
+
+    // The text windows: the current instance's text of a letter ('v' its
+    // about text, 'h' its help text) as UTF-8; non-zero when there is none.
+    virtual int instance_text(int letter, std::string* text) = 0;
 };
 
 // The port on a real runtime, which it does not own.
@@ -70,6 +74,11 @@ public:
     }
     int undo() override { return runtime_.undo(); }
     int redo() override { return runtime_.redo(); }
+
+    // The text windows.
+    int instance_text(int letter, std::string* text) override {
+        return runtime_.instance_text(letter, text);
+    }
 
     AppRuntime& runtime() { return runtime_; }
 

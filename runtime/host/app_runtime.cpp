@@ -9,6 +9,7 @@
 #include "runtime/block/app_errors.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
+#include "runtime/block/instance_strings.h"
 #include "runtime/handlers/handler_runners.h"
 #include "runtime/host/runtime_body.h"
 #include "runtime/saved/vkd_restore.h"
@@ -169,6 +170,16 @@ int32_t AppRuntime::instance() const {
 int AppRuntime::select_instance(int32_t id) {
     if (id < 0 || find_instance_record(id, body_->block) == nullptr) return ST_VK_NO_INSTANCE;
     body_->instance = id;
+    return 0;
+}
+
+int AppRuntime::instance_text(int letter, std::string* text) {
+    if (body_->block == nullptr) return ST_BAD_CONTEXT;
+    const char* bytes = nullptr;
+    int32_t length = 0;
+    if (int st = instance_string_by_code(body_->block, body_->instance, letter, &bytes, &length))
+        return st;
+    text->assign(bytes, size_t(length));
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // fields the test sets, and counts the calls that would enter engine code.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,16 @@ public:
     }
     int undo() override { return record("undo"); }
     int redo() override { return record("redo"); }
+
+    // The text windows: texts by letter; a letter without one answers 10041.
+    std::map<int, std::string> texts;
+    int instance_text(int letter, std::string* text) override {
+        record(std::string("text ") + char(letter));
+        auto it = texts.find(letter);
+        if (it == texts.end()) return 10041;
+        *text = it->second;
+        return 0;
+    }
 
 protected:
     int record(const std::string& line) {
