@@ -4,12 +4,15 @@
 // each "too small" up to 10n + 65536, as the rich-text display grows it; the
 // output must end with a NUL inside the second half, the bytes after the
 // buffer must stay untouched, and the consistency check (4) never fires.
+// With bit 32 of the first byte the text goes through the rich-text display
+// (bit 64: with links) into a control that checks every range it is given.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "formats/markup/markup.h"
+#include "formats/markup/rich_text.h"
 
 namespace {
 
@@ -21,10 +24,36 @@ int count_report(int32_t, int32_t, int32_t begin, const char*, int64_t, int64_t,
     return 0;
 }
 
+struct CheckingSink final : MarkupSink {
+    int64_t length = -1;
+    void set_text(std::u16string_view text) override {
+        if (length >= 0) std::abort();
+        length = (int64_t)text.size();
+    }
+    void check(int32_t start, int32_t end) const {
+        if (start < 0 || end < start || end > length) std::abort();
+    }
+    void set_char_format(int32_t start, int32_t end, const MarkupCharFormat&) override {
+        check(start, end);
+    }
+    void set_para_format(int32_t start, int32_t end, const MarkupParaFormat&) override {
+        check(start, end);
+    }
+};
+
+int show_checked(const uint8_t* data, size_t size) {
+    CheckingSink sink;
+    const int st =
+        richedit_show_markup((int64_t)size - 1, &sink, (const char*)data + 1, (data[0] & 64) != 0);
+    if ((st == 0) != (sink.length >= 0) || st == 4) std::abort();
+    return 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
+    if (data[0] & 32) return show_checked(data, size);
     static const MarkupStyle* const kStyles[] = {&kMarkupPlainStyle,   &kMarkupRunsStyle,
                                                  &kMarkupCompactStyle, &kMarkupHtmlStyle,
                                                  &kMarkupRtfStyle,     &kMarkupLatexStyle};

@@ -168,6 +168,10 @@ public:
     bool has_header_record(int32_t id) const;
     // Runs its draw handlers and rebuilds its display lists.
     int redraw(int32_t id);
+    // The current instance's text of a letter ('t' title, 'v' version, 'h'
+    // help) as UTF-8, read without leaving anything on the engine's stack:
+    // 10041 when it is empty.
+    int instance_text(int letter, std::string* text);
 
     // Runs a text in the base workspace as code of the current instance.
     int eval(const std::string& text);

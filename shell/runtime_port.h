@@ -78,6 +78,10 @@ public:
     virtual int render_copy(const DrawingOps* ops, void* context, double width, double height) = 0;
     virtual int render_plain(const DrawingOps* ops, void* context) = 0;
     virtual int instance_text(int letter, std::string* text) = 0;
+
+    // The text windows: the current instance's text of a letter ('v' its
+    // about text, 'h' its help text) as UTF-8; non-zero when there is none.
+    virtual int instance_text(int letter, std::string* text) = 0;
 };
 
 // The port on a real runtime, which it does not own. Each call into the
@@ -232,6 +236,11 @@ public:
     int render_plain(const DrawingOps* ops, void* context) override {
         return runtime_.render_plain(ops, context);
     }
+    int instance_text(int letter, std::string* text) override {
+        return runtime_.instance_text(letter, text);
+    }
+
+    // The text windows.
     int instance_text(int letter, std::string* text) override {
         return runtime_.instance_text(letter, text);
     }

@@ -169,7 +169,7 @@ struct MarkupVars {
 struct MarkupOutput {
     char* out = nullptr;
     int64_t len = 0;   // bytes
-    int64_t chars = 0; // ASCII bytes and UTF-8 lead bytes
+    int64_t chars = 0; // UTF-16 units: see markup_char_units
     const char* src = nullptr;
     int64_t pos = 0;
     int64_t src_base = 0; // offset of src in the whole document
@@ -184,9 +184,15 @@ struct MarkupOutput {
     MarkupVars* vars = nullptr;
 };
 
-// Whether an output byte starts a character (the unit of output positions).
-inline bool markup_counts_char(unsigned char b) {
-    return b < 0x80 || b >= 0xC0;
+// The UTF-16 units an output byte adds to the output's position, counted by
+// the byte alone so that removing or replacing bytes can undo it: a 4-byte
+// sequence's lead stands for its surrogate pair, a continuation byte for
+// nothing. cstring_from_utf8 decodes with the same counts, also for broken
+// sequences, so that positions always match the decoded text.
+inline int markup_char_units(unsigned char b) {
+    if (b < 0x80) return 1;
+    if (b < 0xC0) return 0;
+    return b >= 0xF0 && b < 0xF8 ? 2 : 1;
 }
 
 bool markup_expand(const char* tmpl, int64_t len, char escape, MarkupOutput* out);

@@ -550,7 +550,7 @@ int write_char(Fmt& f, bool pre) {
         if (f.o.len + 1 > f.o.cap) return 1;
         char c = f.o.src[f.o.pos++];
         f.o.out[f.o.len++] = c;
-        if (markup_counts_char((unsigned char)c)) f.o.chars++;
+        f.o.chars += markup_char_units((unsigned char)c);
         f.v.column++;
     }
     return pre ? 0 : markup_wrap(s, &f.o);

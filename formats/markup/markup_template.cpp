@@ -52,7 +52,7 @@ bool room(const MarkupOutput* o, int64_t n) {
 
 void put_byte(MarkupOutput* o, char c) {
     o->out[o->len++] = c;
-    if (markup_counts_char((unsigned char)c)) o->chars++;
+    o->chars += markup_char_units((unsigned char)c);
     o->vars->column++;
 }
 
@@ -365,7 +365,7 @@ int markup_wrap(const MarkupStyle* s, MarkupOutput* o) {
     if (o->len + grow > o->cap) return 1;
     int64_t tail = o->len - (at + 1);
     std::memmove(o->out + from + insert, o->out + at + 1, (size_t)tail);
-    if (answer == 1 && markup_counts_char((unsigned char)o->out[at])) o->chars--;
+    if (answer == 1) o->chars -= markup_char_units((unsigned char)o->out[at]);
     std::memcpy(o->out + from, v->line_end, (size_t)le);
     std::memset(o->out + from + le, ' ', (size_t)o->indent);
     o->len += grow;

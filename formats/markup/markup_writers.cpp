@@ -14,7 +14,7 @@ bool room(const MarkupOutput* o, int64_t n) {
 void put(MarkupOutput* o, const char* s, int64_t n) {
     for (int64_t i = 0; i < n; i++) {
         o->out[o->len++] = s[i];
-        if (markup_counts_char((unsigned char)s[i])) o->chars++;
+        o->chars += markup_char_units((unsigned char)s[i]);
     }
     o->vars->column += n;
 }

@@ -12,6 +12,7 @@
 #include "runtime/block/instance_strings.h"
 #include "runtime/block/record_search.h"
 #include "runtime/figure/figure_layout.h"
+#include "runtime/block/instance_strings.h"
 #include "runtime/handlers/handler_runners.h"
 #include "runtime/host/runtime_body.h"
 #include "runtime/menus.h"
@@ -266,6 +267,16 @@ int AppRuntime::redraw(int32_t id) {
     const int st = run_draw_handlers(&body_->block, id);
     body_->follow_engine();
     return st;
+}
+
+int AppRuntime::instance_text(int letter, std::string* text) {
+    if (body_->block == nullptr) return ST_BAD_CONTEXT;
+    const char* bytes = nullptr;
+    int32_t length = 0;
+    if (int st = instance_string_by_code(body_->block, body_->instance, letter, &bytes, &length))
+        return st;
+    text->assign(bytes, size_t(length));
+    return 0;
 }
 
 int AppRuntime::eval(const std::string& text) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <functional>
 #include <map>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,16 @@ public:
         const auto found = texts.find(letter);
         if (found == texts.end() || found->second.empty()) return 10041;
         *text = found->second;
+        return 0;
+    }
+
+    // The text windows: texts by letter; a letter without one answers 10041.
+    std::map<int, std::string> texts;
+    int instance_text(int letter, std::string* text) override {
+        record(std::string("text ") + char(letter));
+        auto it = texts.find(letter);
+        if (it == texts.end()) return 10041;
+        *text = it->second;
         return 0;
     }
 
