@@ -141,8 +141,9 @@ void FigureCommands::fill_menu(QMenu* menu, const MenuRow* rows, int count, int*
 void FigureCommands::build_menu_bar() {
     QMenuBar* bar = frame_->menuBar();
     remove_app_menus();
+    // The command that asked for the rebuild may run from one of these.
     for (QPointer<QMenu>& menu : standard_menus_)
-        delete menu.data();
+        if (menu) menu->deleteLater();
     standard_menus_.clear();
     bar->clear();
     // Without an instance record every standard menu goes.

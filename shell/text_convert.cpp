@@ -8,6 +8,10 @@
 
 namespace {
 
+bool is_surrogate(uint16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
 const uint16_t* units_of(const QString& text) {
     return reinterpret_cast<const uint16_t*>(text.utf16());
 }
@@ -19,6 +23,12 @@ int encode(const QString& text, uint8_t* out) {
     uint8_t scratch[4];
     int length = 0;
     for (int k = 0; k < n;) {
+        // A low surrogate here has no high one before it: standard UTF-8
+        // has no form for it.
+        if (is_surrogate(units[k]) && units[k] >= 0xDC00) {
+            ++k;
+            continue;
+        }
         int pos = out ? length : 0;
         const int used =
             utf8_encode_chars(&pos, out ? out : scratch, units + k, n - k, out ? length + 4 : 4);
@@ -54,6 +64,8 @@ QString utf8_to_cstring(const char* bytes, int count) {
     uint16_t units[2];
     for (int pos = 0; pos < count;) {
         const int n = utf8_decode_chars(b, &pos, count, units);
+        // Three bytes that encode a surrogate are no character.
+        if (n == 1 && is_surrogate(units[0])) continue;
         for (int k = 0; k < n; ++k)
             text.append(QChar(char16_t(units[k])));
     }

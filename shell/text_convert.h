@@ -1,8 +1,9 @@
 // The window's conversions between the engine's UTF-8 texts and Qt's
 // UTF-16 strings. They follow the engine's own codec, so that a text makes
 // the round trip unchanged: characters beyond U+FFFF travel as four bytes
-// and as surrogate pairs; bytes that start no whole sequence are dropped,
-// and a NUL ends a text.
+// and as surrogate pairs; bytes that start no whole sequence, encoded
+// surrogates and surrogates without their pair are dropped, and a NUL ends
+// a text.
 #pragma once
 
 #include <QString>

@@ -237,7 +237,9 @@ TEST_F(Commands, TextsPromptsAndAcceleratorsComeFromTheTable) {
         EXPECT_EQ(a->data().toInt(), c.id);
         EXPECT_EQ(a->text(), QString::fromUtf8(c.text)) << c.id;
         EXPECT_EQ(a->statusTip(), QString::fromUtf8(c.prompt)) << c.id;
-        if (c.tip) EXPECT_EQ(a->toolTip(), QString::fromUtf8(c.tip)) << c.id;
+        if (c.tip) {
+            EXPECT_EQ(a->toolTip(), QString::fromUtf8(c.tip)) << c.id;
+        }
         EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(c.keys))) << c.id;
         if (c.keys[0] != 0) {
             ++with_keys;

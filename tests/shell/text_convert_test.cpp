@@ -45,6 +45,7 @@ TEST(TextConvert, BytesThatStartNoWholeSequenceAreDropped) {
         {"lead before an ascii byte", u"AB", "\x41\xC3\x42"},
         {"overlong form", u"AB", "\x41\xC0\x80\x42"},
         {"a NUL ends the text", u"A", std::string("A\0B", 3)},
+        {"an encoded surrogate", u"AB", "\x41\xED\xA0\x80\x42"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(utf8_to_cstring(c.bytes.data(), int(c.bytes.size())), from_units(c.units))
@@ -52,10 +53,14 @@ TEST(TextConvert, BytesThatStartNoWholeSequenceAreDropped) {
     EXPECT_EQ(utf8_to_cstring("h\xC3\xA9"), QStringLiteral("h\u00e9"));
 }
 
-TEST(TextConvert, LoneHighSurrogateIsDroppedAsTheEngineDoes) {
-    const QString text = from_units({u'a', 0xD800, u'b'});
-    EXPECT_EQ(cstring_to_utf8(text), "ab");
-    EXPECT_EQ(utf8_length_of_wide(text), 2);
+TEST(TextConvert, SurrogatesWithoutTheirPairAreDropped) {
+    for (const std::u16string& units :
+         {std::u16string{u'a', 0xD800, u'b'}, std::u16string{u'a', 0xDC00, u'b'},
+          std::u16string{u'a', 0xDE00, 0xD83D, u'b'}}) {
+        const QString text = from_units(units);
+        EXPECT_EQ(cstring_to_utf8(text), "ab");
+        EXPECT_EQ(utf8_length_of_wide(text), 2);
+    }
 }
 
 TEST(TextConvert, WholePrefixCutsBetweenCharacters) {
