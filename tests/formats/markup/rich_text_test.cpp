@@ -193,7 +193,9 @@ TEST(RichText, FixtureFormatsLandOnTheirCharacters) {
     std::vector<int32_t> sizes;
     for (const RecordingSink::Char& c : sink.chars) {
         if (c.format.mask & kCharSize) sizes.push_back(c.format.size);
-        if (c.format.mask & kCharFace) EXPECT_STREQ(c.format.face, "Courier");
+        if (c.format.mask & kCharFace) {
+            EXPECT_STREQ(c.format.face, "Courier");
+        }
     }
     EXPECT_EQ(sizes, (std::vector<int32_t>{360, 320}));
     // The level-1 heading is centred, the paragraph gets its first-line
@@ -273,8 +275,11 @@ TEST(RichText, LinksShowTheirLabel) {
     EXPECT_EQ(linked.text, u"See the label and b.\n");
     EXPECT_EQ(linked.with(kCharLink), u"the label");
     EXPECT_EQ(linked.with(kCharBold), u"b");
-    for (const RecordingSink::Char& c : linked.chars)
-        if (c.format.mask & kCharLink) EXPECT_EQ(c.href, u"http://x");
+    for (const RecordingSink::Char& c : linked.chars) {
+        if (c.format.mask & kCharLink) {
+            EXPECT_EQ(c.href, u"http://x");
+        }
+    }
 }
 
 } // namespace
