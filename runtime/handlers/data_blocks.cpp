@@ -80,16 +80,23 @@ int apply_instance_text(InstanceBlockHeader** block_ref, int32_t id, int32_t cod
 }
 
 // Hands the nargin values on top to the runtime's builtin `name` as its
-// inputs.
+// inputs. A host without the graphics builtins takes empty values only.
 int apply_layout_builtin(InstanceBlockHeader* block, const char* name, int nargin) {
     EngineContext* ctx = block_engine(block);
     const BuiltinRecord* record = find_library_record(ctx, name, nullptr, 0, nullptr);
-    if (record == nullptr || record->handler == nullptr) {
-        stack_drop_below(ctx, 0, nargin);
-        return ST_NOT_SUPPORTED;
+    if (record != nullptr && record->handler != nullptr) {
+        const auto handler = reinterpret_cast<BuiltinHandler>(const_cast<void*>(record->handler));
+        return call_builtin_by_handler(ctx, handler, nargin, 0);
     }
-    const auto handler = reinterpret_cast<BuiltinHandler>(const_cast<void*>(record->handler));
-    return call_builtin_by_handler(ctx, handler, nargin, 0);
+    int st = 0;
+    for (int k = 0; k < nargin; ++k) {
+        int ndims;
+        int32_t dims[kMaxDims];
+        int64_t count = 0;
+        if (arg_get_dims(ctx, k, &ndims, dims, &count) != 0 || count != 0) st = ST_NOT_SUPPORTED;
+    }
+    stack_drop_below(ctx, 0, nargin);
+    return st;
 }
 
 // The twelve layout values on top, `_plots` first, go to their builtins in
