@@ -126,19 +126,19 @@ void VKDoc::RefreshFigures() {
 
 void VKDoc::update_changed_instances() {
     AppRuntime& runtime = wrapper_.runtime();
-    if (runtime.busy()) return;
-    for (int32_t id = -1; wrapper_.has_block();) {
-        id = runtime.next_changed(id);
-        if (id < 0) break;
+    if (!wrapper_.has_block() || runtime.busy()) return;
+    for (int32_t id = runtime.next_changed(-1); id >= 0; id = runtime.next_changed(id)) {
         // One window shows the one instance of this document.
         if (id != instance_id_ || view == nullptr) continue;
         update_views();
-        if (frame != nullptr && !frame->isMaximized() && frame->isMinimized()) frame->showNormal();
-        uint32_t flags = 0;
-        if (runtime.flags_of(id, &flags) && (flags & AppRuntime::kTextsChanged) != 0) {
-            update_texts();
-            runtime.clear_flags(id, AppRuntime::kTextsChanged);
-        }
+        if (frame != nullptr && frame->isMinimized()) frame->showNormal();
+    }
+    // New texts count even when the display stayed (a change of language
+    // without init records of its own redraws nothing).
+    uint32_t flags = 0;
+    if (runtime.flags_of(instance_id_, &flags) && (flags & AppRuntime::kTextsChanged) != 0) {
+        update_texts();
+        runtime.clear_flags(instance_id_, AppRuntime::kTextsChanged);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <deque>
+#include <vector>
 
 #include "shell/document.h"
 #include "shell/engine_wrapper.h"
@@ -186,6 +187,35 @@ TEST_F(DocumentTest, ClosingTheDocumentKeepsTheNumberFormat) {
     EXPECT_EQ(settings_text(*store, "FormatType", ""), QString(QChar::fromLatin1(letter)));
     EXPECT_EQ(settings_text(*store, "FormatImagSymbol", ""), "j");
     store->remove(QString());
+}
+
+TEST_F(DocumentTest, NewTextsReachTitleAndMenus) {
+    VKWin wrapper(settings, "/nowhere");
+    VKDoc doc(wrapper);
+    doc.executable = app("languages.app");
+    std::vector<bool> rebuilds;
+    int texts = 0;
+    doc.rebuild_menus = [&](bool menu_bar) { rebuilds.push_back(menu_bar); };
+    doc.texts_changed = [&] { ++texts; };
+    ASSERT_TRUE(doc.LoadEmbeddedApp());
+    EXPECT_EQ(doc.title(), "Hello");
+    EXPECT_EQ(rebuilds, std::vector<bool>{true});
+    EXPECT_FALSE(doc.modified());
+
+    AppRuntime& runtime = wrapper.runtime();
+    ASSERT_EQ(runtime.language("Deutsch"), 0);
+    doc.update_changed_instances();
+    EXPECT_EQ(doc.title(), "Hallo");
+    EXPECT_EQ(doc.document_title(), "Hallo");
+    EXPECT_EQ(rebuilds, (std::vector<bool>{true, false}));
+    EXPECT_EQ(texts, 1);
+    EXPECT_TRUE(doc.modified());
+    uint32_t flags = 0;
+    ASSERT_TRUE(runtime.flags_of(doc.instance_id(), &flags));
+    EXPECT_EQ(flags & AppRuntime::kTextsChanged, 0u);
+    // Taken once: the next pass finds nothing new.
+    doc.update_changed_instances();
+    EXPECT_EQ(texts, 1);
 }
 
 } // namespace
