@@ -168,10 +168,6 @@ public:
     bool has_header_record(int32_t id) const;
     // Runs its draw handlers and rebuilds its display lists.
     int redraw(int32_t id);
-    // The current instance's text of a letter ('t' title, 'v' version, 'h'
-    // help) as UTF-8, read without leaving anything on the engine's stack:
-    // 10041 when it is empty.
-    int instance_text(int letter, std::string* text);
 
     // Runs a text in the base workspace as code of the current instance.
     int eval(const std::string& text);
@@ -287,9 +283,6 @@ public:
         std::string title;
     };
     int menu_steps(MenuList list, std::vector<MenuStep>* steps);
-    // The user-interface options of the current instance's record, -1
-    // without one.
-    int32_t ui_options() const;
     // The state of a menu, import, export or language entry (bit 0 enabled,
     // bit 1 checked) for a clipboard text and its hash (text null: none);
     // it may run `_menuFlags`, unless a handler runs.

@@ -7,15 +7,13 @@
 # Qt 6 (QtGui for QPainter and images, QtSvg) draws figures as pictures, in
 # the DejaVu faces (the extra package has the italics formulas use); Qt 6 Widgets
 # (in qt6-base-dev) makes the window. Xvfb, xauth and xdotool run the window's
-# end-to-end test on a virtual display.
-# the DejaVu faces (the extra package has the italics formulas use). The
-# window shell's file types are checked with the desktop's own tools
-# (update-mime-database, desktop-file-validate).
+# end-to-end test on a virtual display. The window shell's file types are
+# checked with the desktop's own tools (update-mime-database,
+# desktop-file-validate).
 set -euo pipefail
 PACKAGES=(build-essential cmake ninja-build libgtest-dev libgmock-dev clang-format
           liblapack-dev libblas-dev libopenblas-dev libfftw3-dev zlib1g-dev libcurl4-openssl-dev libssl-dev clang-14 libclang-rt-14-dev llvm
-          qt6-base-dev qt6-svg-dev fonts-dejavu-core fonts-dejavu-extra xvfb xauth xdotool)
-          qt6-base-dev qt6-svg-dev fonts-dejavu-core fonts-dejavu-extra
+          qt6-base-dev qt6-svg-dev fonts-dejavu-core fonts-dejavu-extra xvfb xauth xdotool
           shared-mime-info desktop-file-utils)
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "graphics/qt/qt_drawing.h"
-#include "shell/runtime_port.h"
 
 namespace {
 
@@ -111,80 +110,4 @@ QString about_notice() {
 void show_about_box(QWidget* parent, const QString& about_text) {
     VKAboutBox box(about_text, about_notice(), about_picture(), parent);
     box.exec();
-}
-
-AppTextWindows::AppTextWindows(RuntimePort& port, Kit kit) : port_(port), kit_(std::move(kit)) {}
-
-QString AppTextWindows::about_caption(const QString& title) {
-    return title.isEmpty() ? QStringLiteral("About VK File") : QStringLiteral("About ") + title;
-}
-
-QString AppTextWindows::help_caption(const QString& title) {
-    return title.isEmpty() ? QStringLiteral("VK File Help") : title + QStringLiteral(" Help");
-}
-
-bool AppTextWindows::enabled(TextWindow* w) {
-    if (!port_.has_block()) return w->enabled = false;
-    // The text is read on the engine's stack, which a handler waiting in a
-    // dialog may be using.
-    if (port_.busy()) return w->enabled;
-    std::string text;
-    return w->enabled = port_.instance_text(w->letter, &text) == 0;
-}
-
-bool AppTextWindows::about_enabled() {
-    return enabled(&about_);
-}
-
-bool AppTextWindows::help_enabled() {
-    return enabled(&help_);
-}
-
-void AppTextWindows::refresh(TextWindow* w, const QString& title) {
-    if (w->window == nullptr) return;
-    w->window->setWindowTitle(w->caption(title));
-    if (port_.busy()) return;
-    std::string text;
-    if (port_.has_block() && port_.instance_text(w->letter, &text) == 0) {
-        if (kit_.show_text) kit_.show_text(w->window, text);
-        w->shown_text = true;
-    } else {
-        w->window->hide();
-        w->shown_text = false;
-    }
-}
-
-void AppTextWindows::show_window(TextWindow* w, const QString& title, QWidget* owner) {
-    if (w->window != nullptr || !kit_.create) return;
-    w->window = kit_.create(w->caption(QString()), owner);
-    refresh(w, title);
-}
-
-void AppTextWindows::show_about_window(const QString& title, QWidget* owner) {
-    show_window(&about_, title, owner);
-}
-
-void AppTextWindows::show_help_window(const QString& title, QWidget* owner) {
-    show_window(&help_, title, owner);
-}
-
-void AppTextWindows::command(TextWindow* w, const QString& title, QWidget* owner) {
-    show_window(w, title, owner);
-    if (w->window == nullptr || !w->shown_text) return;
-    w->window->showNormal();
-    w->window->raise();
-    w->window->activateWindow();
-}
-
-void AppTextWindows::about_command(const QString& title, QWidget* owner) {
-    command(&about_, title, owner);
-}
-
-void AppTextWindows::help_command(const QString& title, QWidget* owner) {
-    command(&help_, title, owner);
-}
-
-void AppTextWindows::update_texts(const QString& title) {
-    refresh(&about_, title);
-    refresh(&help_, title);
 }

@@ -41,6 +41,9 @@ VKApp::VKApp() = default;
 VKApp::~VKApp() {
     // The frame and its view ask the port; the document closes the
     // instance in the wrapper's block.
+    text_windows_.reset();
+    printer_.reset();
+    commands_.reset();
     frame_.reset();
     document_.reset();
     port_.reset();
@@ -75,6 +78,7 @@ bool VKApp::InitInstance() {
     port_ = std::make_unique<AppRuntimePort>(wrapper_->runtime());
     document_ = std::make_unique<VKDoc>(*wrapper_);
     frame_ = std::make_unique<VKMainFrame>(*port_);
+    connect_window();
     wrapper_->frame = frame_.get();
     wrapper_->view = frame_->view();
     wrapper_->show_status = [this](const QString& text) { frame_->set_status_text(text); };

@@ -11,6 +11,10 @@
 
 class AppRuntimePort;
 class BreakKeyFilter;
+class FigureCommands;
+class FigurePrinter;
+class TextWindows;
+struct CommandState;
 class VKDoc;
 class VKMainFrame;
 class VKWin;
@@ -56,8 +60,17 @@ public:
     AppRuntimePort* port() const { return port_.get(); }
     const Settings& settings() const { return settings_; }
 
+    // The commands the figure commands hand on (the document's, the
+    // view's, the frame's, printing, the texts and the file types): true
+    // when taken; and their states.
+    bool run_command(int id);
+    bool command_state(int id, CommandState* state);
+    FigureCommands* commands() const { return commands_.get(); }
+
 private:
     void repaint_window();
+    // Ties the window's parts together once the frame exists.
+    void connect_window();
 
     Settings settings_;
     int32_t interactive_highlight_ = 1;
@@ -70,4 +83,7 @@ private:
     // The frame goes before the document, the document before the wrapper.
     std::unique_ptr<VKDoc> document_;
     std::unique_ptr<VKMainFrame> frame_;
+    std::unique_ptr<FigureCommands> commands_;
+    std::unique_ptr<FigurePrinter> printer_;
+    std::unique_ptr<TextWindows> text_windows_;
 };

@@ -3,7 +3,7 @@
 #include "system/host_kit.h"
 
 bool AppRuntimePort::busy() const {
-    return depth_ > 0 || runtime_.busy();
+    // A run the engine left pending is not busy: the frame's tick resumes it.
     return depth_ > 0 || (has_block() && runtime_.running());
 }
 

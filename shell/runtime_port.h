@@ -58,7 +58,6 @@ public:
     using MenuList = AppRuntime::MenuList;
     using MenuStep = AppRuntime::MenuStep;
     virtual int menu_steps(MenuList list, std::vector<MenuStep>* steps) = 0;
-    virtual int32_t ui_options() = 0;
     virtual uint8_t entry_state(int32_t position, uint32_t hash, const std::string* clipboard) = 0;
     virtual uint8_t plot_state(int32_t position) = 0;
     virtual int run_menu(int32_t position) = 0;
@@ -77,25 +76,16 @@ public:
     virtual void mark_subplots_pending() = 0;
     virtual int render_copy(const DrawingOps* ops, void* context, double width, double height) = 0;
     virtual int render_plain(const DrawingOps* ops, void* context) = 0;
-    virtual int instance_text(int letter, std::string* text) = 0;
-
-    // The text windows: the current instance's text of a letter ('v' its
-    // about text, 'h' its help text) as UTF-8; non-zero when there is none.
+    // The current instance's text of a letter ('v' its about text, 'h' its
+    // help text) as UTF-8; non-zero when there is none.
     virtual int instance_text(int letter, std::string* text) = 0;
 };
 
-// The port on a real runtime, which it does not own. Each call into the
-// runtime counts as engine depth while it lasts, so that events pumped
-// from inside it (a dialog, the break test) find the port busy.
 // The port on a real runtime, which it does not own. Every forward that
-// may run engine code counts itself in the guard's depth while it runs.
+// may run engine code counts itself in the guard's depth while it runs, so
+// that events pumped from inside it (a dialog, the break test) find the
+// port busy.
 class AppRuntimePort : public RuntimePort {
-    struct Entered {
-        explicit Entered(int& depth) : depth(depth) { ++depth; }
-        ~Entered() { --depth; }
-        int& depth;
-    };
-
 public:
     explicit AppRuntimePort(AppRuntime& runtime) : runtime_(runtime) {}
 
@@ -103,18 +93,12 @@ public:
     bool busy() const override;
 
     int paint(const DrawingOps* ops, void* context) override {
-        const Entered entered(depth_);
-        return runtime_.paint(ops, context);
         return enter([&] { return runtime_.paint(ops, context); });
     }
     int set_client_size(double width, double height) override {
-        const Entered entered(depth_);
-        return runtime_.set_client_size(width, height);
         return enter([&] { return runtime_.set_client_size(width, height); });
     }
     int mouse(AppRuntime::MouseAction action, double x, double y, bool shift) override {
-        const Entered entered(depth_);
-        return runtime_.mouse(action, x, y, shift);
         return enter([&] { return runtime_.mouse(action, x, y, shift); });
     }
     int wheel(double x, double y, double notches, bool shift) override {
@@ -132,50 +116,13 @@ public:
     int process_flags() override {
         return enter([&] { return runtime_.process_flags(); });
     }
-    int wheel(double x, double y, double notches) override {
-        const Entered entered(depth_);
-        return runtime_.wheel(x, y, notches);
-    }
-    int cursor(double x, double y, bool shift) override {
-        const Entered entered(depth_);
-        return runtime_.cursor(x, y, shift);
-    }
-    int key(uint16_t code, bool* taken) override {
-        const Entered entered(depth_);
-        return runtime_.key(code, taken);
-    }
-    int idle() override {
-        const Entered entered(depth_);
-        return runtime_.idle();
-    }
-    int process_flags() override {
-        const Entered entered(depth_);
-        return runtime_.process_flags();
-    }
 
-    int gui_command(const std::string& name) override {
-        const Entered entered(depth_);
-        return runtime_.gui_command(name);
-    }
-    bool gui_enabled(const std::string& name) override {
-        const Entered entered(depth_);
-        return runtime_.gui_enabled(name);
-    }
     int gui_command(const std::string& name) override {
         return enter([&] { return runtime_.gui_command(name); });
     }
     bool gui_enabled(const std::string& name) override { return runtime_.gui_enabled(name); }
     bool gui_checked(const std::string& name, bool* mixed) override {
-        const Entered entered(depth_);
         return runtime_.gui_checked(name, mixed);
-    }
-    int undo() override {
-        const Entered entered(depth_);
-        return runtime_.undo();
-    }
-    int redo() override {
-        const Entered entered(depth_);
-        return runtime_.redo();
     }
     int undo() override {
         return enter([&] { return runtime_.undo(); });
@@ -201,24 +148,31 @@ public:
     int menu_steps(MenuList list, std::vector<MenuStep>* steps) override {
         return runtime_.menu_steps(list, steps);
     }
-    int32_t ui_options() override { return runtime_.ui_options(); }
     uint8_t entry_state(int32_t position, uint32_t hash, const std::string* clipboard) override {
-        return clipboard ? runtime_.entry_state(position, hash, clipboard->data(),
-                                                int32_t(clipboard->size()))
-                         : runtime_.entry_state(position, 0, nullptr, 0);
+        return uint8_t(enter([&] {
+            return clipboard ? runtime_.entry_state(position, hash, clipboard->data(),
+                                                    int32_t(clipboard->size()))
+                             : runtime_.entry_state(position, 0, nullptr, 0);
+        }));
     }
     uint8_t plot_state(int32_t position) override { return runtime_.plot_state(position); }
-    int run_menu(int32_t position) override { return runtime_.run_menu(position); }
+    int run_menu(int32_t position) override {
+        return enter([&] { return runtime_.run_menu(position); });
+    }
     int import_text(int32_t position, const std::string& text) override {
-        return runtime_.import_text(position, text);
+        return enter([&] { return runtime_.import_text(position, text); });
     }
     int export_text(int32_t position, std::string* text) override {
-        return runtime_.export_text(position, text);
+        return enter([&] { return runtime_.export_text(position, text); });
     }
-    int set_language(int32_t position) override { return runtime_.set_language(position); }
-    int choose_plot(int32_t position) override { return runtime_.choose_plot(position); }
+    int set_language(int32_t position) override {
+        return enter([&] { return runtime_.set_language(position); });
+    }
+    int choose_plot(int32_t position) override {
+        return enter([&] { return runtime_.choose_plot(position); });
+    }
     int change_grid(int32_t rows, int32_t columns) override {
-        return runtime_.change_grid(rows, columns);
+        return enter([&] { return runtime_.change_grid(rows, columns); });
     }
     std::string error_text(int status) override {
         const char* text = runtime_.error_text(status);
@@ -227,20 +181,15 @@ public:
 
     void copy_size(double* width, double* height) override { runtime_.copy_size(width, height); }
     int resize_figure(double x0, double x1, double y0, double y1) override {
-        return runtime_.resize_figure(x0, x1, y0, y1);
+        return enter([&] { return runtime_.resize_figure(x0, x1, y0, y1); });
     }
     void mark_subplots_pending() override { runtime_.mark_subplots_pending(); }
     int render_copy(const DrawingOps* ops, void* context, double width, double height) override {
-        return runtime_.render_copy(ops, context, width, height);
+        return enter([&] { return runtime_.render_copy(ops, context, width, height); });
     }
     int render_plain(const DrawingOps* ops, void* context) override {
-        return runtime_.render_plain(ops, context);
+        return enter([&] { return runtime_.render_plain(ops, context); });
     }
-    int instance_text(int letter, std::string* text) override {
-        return runtime_.instance_text(letter, text);
-    }
-
-    // The text windows.
     int instance_text(int letter, std::string* text) override {
         return runtime_.instance_text(letter, text);
     }

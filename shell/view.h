@@ -63,6 +63,13 @@ public:
     // The figure font for the drawing table, the window and the settings.
     void apply_figure_font(const QFont& font);
 
+    // The figure was laid out for another surface (a printed page): the
+    // next paint lays it out for the window again.
+    void forget_layout() {
+        cached_width_ = 0;
+        cached_height_ = 0;
+    }
+
     bool drag_active() const { return drag_active_; }
     // The figure as last painted.
     const QImage& last_image() const { return image_; }

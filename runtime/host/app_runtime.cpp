@@ -269,16 +269,6 @@ int AppRuntime::redraw(int32_t id) {
     return st;
 }
 
-int AppRuntime::instance_text(int letter, std::string* text) {
-    if (body_->block == nullptr) return ST_BAD_CONTEXT;
-    const char* bytes = nullptr;
-    int32_t length = 0;
-    if (int st = instance_string_by_code(body_->block, body_->instance, letter, &bytes, &length))
-        return st;
-    text->assign(bytes, size_t(length));
-    return 0;
-}
-
 int AppRuntime::eval(const std::string& text) {
     Body& b = *body_;
     b.follow_engine();

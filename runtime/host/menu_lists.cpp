@@ -55,11 +55,6 @@ int AppRuntime::menu_steps(MenuList list, std::vector<MenuStep>* steps) {
     return st == ST_VK_UNDEFINED_ELEMENT ? 0 : st;
 }
 
-int32_t AppRuntime::ui_options() const {
-    const InstanceRecord* r = find_instance_record(body_->instance, body_->block);
-    return r != nullptr ? r->ui_options : -1;
-}
-
 uint8_t AppRuntime::entry_state(int32_t position, uint32_t hash, const char* text, int32_t length) {
     Body& b = *body_;
     const uint8_t state =

@@ -1,8 +1,6 @@
 // The About box painted into an image (where the picture and the lines
-// land, read back from the pixels), its keys, and the application's text
-// windows: menu texts, enabling without entering the engine while it is
-// busy, made once, captioned and refreshed; then the version text of a
-// real application, read without disturbing the engine's stack. The box
+// land, read back from the pixels) and its keys; then the version text of
+// a real application, read without disturbing the engine's stack. The box
 // with the runtime's picture is kept as about_box.png in the build folder.
 #include "shell/about_box.h"
 
@@ -167,105 +165,6 @@ TEST(AboutBox, RuntimePictureIsShortAndTheBoxFixed) {
     EXPECT_TRUE(rendered(box).save(QStringLiteral(OZM_BUILD_DIR "/about_box.png")));
 }
 
-TEST(TextWindows, CaptionsForTheTitle) {
-    EXPECT_EQ(AppTextWindows::about_caption(""), "About VK File");
-    EXPECT_EQ(AppTextWindows::about_caption("Wave"), "About Wave");
-    EXPECT_EQ(AppTextWindows::help_caption(""), "VK File Help");
-    EXPECT_EQ(AppTextWindows::help_caption("Wave"), "Wave Help");
-}
-
-// Windows of the test's own: the texts they were given, by window.
-struct Windows {
-    FakePort port;
-    std::vector<std::unique_ptr<QWidget>> made;
-    std::vector<std::string> shown;
-    AppTextWindows windows{port, kit()};
-    QWidget owner;
-
-    AppTextWindows::Kit kit() {
-        AppTextWindows::Kit k;
-        k.create = [this](const QString& caption, QWidget*) {
-            made.push_back(std::make_unique<QWidget>());
-            made.back()->setWindowTitle(caption);
-            return made.back().get();
-        };
-        k.show_text = [this](QWidget*, const std::string& text) { shown.push_back(text); };
-        return k;
-    }
-};
-
-TEST(TextWindows, EnabledByTheirTextsAndNotAskedWhileBusy) {
-    Windows w;
-    EXPECT_FALSE(w.windows.about_enabled());
-    EXPECT_FALSE(w.windows.help_enabled()) << "F1 without help text";
-    w.port.texts['v'] = "Version 2";
-    EXPECT_TRUE(w.windows.about_enabled());
-    EXPECT_FALSE(w.windows.help_enabled());
-
-    // Busy: the last answers stand and nothing enters the engine.
-    w.port.is_busy = true;
-    w.port.texts.clear();
-    w.port.texts['h'] = "Help";
-    const int entries = w.port.engine_entries;
-    EXPECT_TRUE(w.windows.about_enabled());
-    EXPECT_FALSE(w.windows.help_enabled());
-    EXPECT_EQ(w.port.engine_entries, entries);
-
-    w.port.is_busy = false;
-    EXPECT_FALSE(w.windows.about_enabled());
-    EXPECT_TRUE(w.windows.help_enabled());
-    w.port.block = false;
-    EXPECT_FALSE(w.windows.help_enabled());
-}
-
-TEST(TextWindows, HelpWindowMadeOnceShownAgainAfterClose) {
-    Windows w;
-    w.port.texts['h'] = "= Help =";
-    w.windows.help_command("Wave", &w.owner);
-    ASSERT_EQ(w.made.size(), 1u);
-    QWidget* window = w.windows.help_window();
-    EXPECT_EQ(window->windowTitle(), "Wave Help");
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(w.shown, std::vector<std::string>{"= Help ="});
-    EXPECT_EQ(w.windows.about_window(), nullptr);
-
-    window->close();
-    EXPECT_FALSE(window->isVisible());
-    w.windows.help_command("Wave", &w.owner);
-    EXPECT_EQ(w.made.size(), 1u);
-    EXPECT_EQ(w.windows.help_window(), window);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(w.shown.size(), 1u) << "a window made before is left as it is";
-}
-
-TEST(TextWindows, WindowWithoutTextStaysHidden) {
-    Windows w;
-    w.windows.about_command("", &w.owner);
-    ASSERT_NE(w.windows.about_window(), nullptr);
-    EXPECT_EQ(w.windows.about_window()->windowTitle(), "About VK File");
-    EXPECT_FALSE(w.windows.about_window()->isVisible());
-    EXPECT_TRUE(w.shown.empty());
-}
-
-TEST(TextWindows, ChangedTextsRecaptionAndShowAgainOrHide) {
-    Windows w;
-    w.port.texts['v'] = "v1";
-    w.port.texts['h'] = "h1";
-    w.windows.about_command("Wave", &w.owner);
-    w.windows.help_command("Wave", &w.owner);
-    w.port.texts['v'] = "v2";
-    w.port.texts.erase('h');
-    w.windows.update_texts("Ripple");
-    EXPECT_EQ(w.windows.about_window()->windowTitle(), "About Ripple");
-    EXPECT_EQ(w.windows.help_window()->windowTitle(), "Ripple Help");
-    EXPECT_TRUE(w.windows.about_window()->isVisible());
-    EXPECT_FALSE(w.windows.help_window()->isVisible());
-    EXPECT_EQ(w.shown, (std::vector<std::string>{"v1", "h1", "v2"}));
-    // Help without its text is not shown by the command either.
-    w.windows.help_command("Ripple", &w.owner);
-    EXPECT_FALSE(w.windows.help_window()->isVisible());
-}
-
 // The engine's two stacks, as bytes.
 std::string stacks_of(EngineContext* ctx) {
     std::string bytes(reinterpret_cast<const char*>(ctx->desc_base),
@@ -275,7 +174,7 @@ std::string stacks_of(EngineContext* ctx) {
     return bytes;
 }
 
-TEST(TextWindowsOnTheRuntime, VersionTextReadLeavesTheStackAsItWas) {
+TEST(InstanceTextOnTheRuntime, VersionTextReadLeavesTheStackAsItWas) {
     VkApp app;
     ASSERT_EQ(app.load("title \"Wave\"\nversion {@\né€ 1\n@}\nfigure \"F\"\ndraw plot(1)\n"), 0)
         << app.output;
@@ -285,19 +184,13 @@ TEST(TextWindowsOnTheRuntime, VersionTextReadLeavesTheStackAsItWas) {
     ASSERT_EQ(push_string_utf8(ctx, 5, "\xC3\xA9\xE2\x82\xAC"), 0);
     const std::string before = stacks_of(ctx);
 
-    AppTextWindows windows(*app.port, {});
-    EXPECT_TRUE(windows.about_enabled());
-    EXPECT_FALSE(windows.help_enabled());
-    ctx = block_engine(app.runtime->block());
-    EXPECT_EQ(stacks_of(ctx), before);
-
     std::string text;
     ASSERT_EQ(app.port->instance_text('v', &text), 0);
     EXPECT_NE(text.find("\xC3\xA9\xE2\x82\xAC 1"), std::string::npos) << text;
     EXPECT_EQ(stacks_of(block_engine(app.runtime->block())), before);
 }
 
-TEST(TextWindowsOnTheRuntime, InstanceTextStatuses) {
+TEST(InstanceTextOnTheRuntime, Statuses) {
     VkApp app;
     std::string text = "kept";
     EXPECT_EQ(app.port->instance_text('v', &text), 10042) << "no instance yet";

@@ -9,13 +9,7 @@
 #include <functional>
 #include <string>
 
-inline void ensure_qt_application() {
-    if (QCoreApplication::instance() != nullptr) return;
-    static int argc = 1;
-    static char name[] = "shell_test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+#include "tests/shell/qt_app.h"
 
 // After `ms` milliseconds, `act` gets the modal window open then (null when
 // there is none).

@@ -2,11 +2,9 @@
 // fields the test sets, and counts the calls that would enter engine code.
 #pragma once
 
-#include <map>
-#include <set>
 #include <functional>
 #include <map>
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,7 +96,6 @@ public:
     // answer, the texts an export gives and the status a menu call returns.
     std::set<std::string> checked_names, mixed_names;
     std::map<int, std::vector<MenuStep>> lists;
-    int32_t options = 0;
     uint8_t entry_bits = 1;
     uint8_t plot_bits = 1;
     std::string exported;
@@ -109,7 +106,6 @@ public:
         *steps = lists[int(list)];
         return 0;
     }
-    int32_t ui_options() override { return options; }
     uint8_t entry_state(int32_t position, uint32_t hash, const std::string* clipboard) override {
         record("state " + std::to_string(position) + " " + std::to_string(hash) +
                (clipboard ? " " + *clipboard : std::string(" none")));
@@ -172,16 +168,6 @@ public:
         const auto found = texts.find(letter);
         if (found == texts.end() || found->second.empty()) return 10041;
         *text = found->second;
-        return 0;
-    }
-
-    // The text windows: texts by letter; a letter without one answers 10041.
-    std::map<int, std::string> texts;
-    int instance_text(int letter, std::string* text) override {
-        record(std::string("text ") + char(letter));
-        auto it = texts.find(letter);
-        if (it == texts.end()) return 10041;
-        *text = it->second;
         return 0;
     }
 

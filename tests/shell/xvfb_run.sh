@@ -11,7 +11,7 @@ if [ "${1:-}" != --inside ]; then
         exit 77
     fi
     mkdir -p "$3/config"
-    export XDG_CONFIG_HOME="$3/config"
+    export XDG_CONFIG_HOME="$3/config" XDG_DATA_HOME="$3/data"
     unset WAYLAND_DISPLAY
     export QT_QPA_PLATFORM=xcb
     exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$@"
