@@ -8,10 +8,13 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "shell/commands.h"
+#include "shell/copy_print.h"
 #include "shell/document.h"
 #include "shell/engine_wrapper.h"
 #include "shell/main_frame.h"
 #include "shell/runtime_port.h"
+#include "shell/text_window.h"
 #include "shell/view.h"
 
 bool thick_lines_flag = false;
