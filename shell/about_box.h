@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-
 class VKAboutBox : public QDialog {
     Q_OBJECT
 public:

@@ -12,7 +12,6 @@
 #include "runtime/block/instance_strings.h"
 #include "runtime/block/record_search.h"
 #include "runtime/figure/figure_layout.h"
-#include "runtime/block/instance_strings.h"
 #include "runtime/handlers/handler_runners.h"
 #include "runtime/host/runtime_body.h"
 #include "runtime/menus.h"
