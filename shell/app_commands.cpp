@@ -12,6 +12,7 @@
 #include "shell/commands.h"
 #include "shell/copy_print.h"
 #include "shell/document.h"
+#include "shell/file_dialog.h"
 #include "shell/file_types.h"
 #include "shell/main_frame.h"
 #include "shell/runtime_port.h"
@@ -98,6 +99,7 @@ void VKApp::connect_window() {
     document_->texts_changed();
 
     install_url_opener();
+    install_file_dialogs();
     register_missing_file_types(QCoreApplication::applicationFilePath());
 }
 
