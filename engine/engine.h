@@ -261,6 +261,15 @@ struct EngineContext {
     // Hints of the variable area's allocator by size class, beside
     // var_scan_start, the hint of class 0 (engine/core/varblock.h).
     int32_t var_fit_start[32];
+
+    // Counts changes of the function table's entries and use lists: the
+    // lookups of functions by symbol that calls remember are trusted only
+    // while it stays (engine/core/funtab.h).
+    uint32_t fun_generation;
+    int32_t fun_lookups[64];
+    // What the builtins and core functions answered to calls by name, kept
+    // once the libraries are sealed (engine/core/calls.cpp).
+    int32_t name_lookups[144];
 };
 
 // The context's share of the block, and the smallest block an engine accepts:

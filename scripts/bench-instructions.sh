@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints the machine instructions (callgrind) that ozm and Lua 5.4 spend on
-# one call of fib and on one pass of the scalar loop `s = s + i * 0.5`, at
-# the top level of a script and inside a function. Each figure is the
+# one call of fib, on one pass of the scalar loop `s = s + i * 0.5`, at the
+# top level of a script and inside a function, and on one pass of a loop
+# calling a builtin (`numel(c{3})`; Lua's length operator). Each figure is the
 # difference of two runs of different sizes divided by the difference of
 # their calls or passes, so that start-up and compilation drop out.
 # Instruction counts do not depend on the machine's load, unlike times.
@@ -56,6 +57,13 @@ loop_in_function_m() {
     printf '1;\nfunction s = f()\n  s = 0;\n  for i = 1:%d\n    s = s + i * 0.5;\n  end\n' "$1"
     printf 'endfunction\ns = f();\n'
 }
+builtin_m() {
+    printf 'c = num2cell(1:10);\ns = 0;\nfor i = 1:%d\n  s = s + numel(c{3});\nend\n' "$1"
+}
+builtin_lua() {
+    printf 'local c = {}\nfor k = 1, 10 do c[k] = {k} end\nlocal s = 0\n'
+    printf 'for i = 1, %d do\n  s = s + #c[3]\nend\n' "$1"
+}
 loop_lua() {
     printf 'local s = 0\nfor i = 1, %d do\n  s = s + i * 0.5\nend\n' "$1"
 }
@@ -92,3 +100,6 @@ ours=$(measure loop_m m 100000 1100000 "$loop_units" "$ozm")
 row 'scalar loop: a pass (top level)' "$ours" "$lua_loop"
 ours=$(measure loop_in_function_m m 100000 1100000 "$loop_units" "$ozm")
 row 'scalar loop: a pass (in a function)' "$ours" "$lua_loop"
+ours=$(measure builtin_m m 10000 30000 20000 "$ozm")
+theirs=$(measure builtin_lua lua 10000 30000 20000 lua5.4)
+row 'builtin call: s = s + numel(c{3})' "$ours" "$theirs"

@@ -142,6 +142,7 @@ int define_cli_function(EngineContext* ctx, const char* text, int64_t length) {
         // when it was not removed after it ran.
         UserFunctionEntry* e = funtab_entry(ctx, index);
         e->flags = int32_t(uint32_t(e->flags) & ~(kFunPrivate | kFunHidden));
+        funtab_changed(ctx);
         if (int st = release_function_code(index, ctx)) return st;
     }
     return compile_function(ctx, index, text, length, false, 1);

@@ -78,6 +78,7 @@ int library_exists(EngineContext* ctx, const char* name, int len, bool* exists) 
 // Puts `used` at the end of the used part of the list of `lib`.
 int use_list_append(EngineContext* ctx, int32_t lib, int32_t used) {
     if (used > INT16_MAX) return ST_TOO_MANY_USER_FUNCTIONS;
+    funtab_changed(ctx);
     int32_t slots = 0;
     const CodeWord* list = funtab_use_list(ctx, lib, &slots);
     int32_t count = 0;
@@ -135,6 +136,7 @@ int use_library(EngineContext* ctx, int32_t library, SourceCursor* c, bool if_ex
     if (reload && !cli) {
         if (int st = release_library_code(ctx, used)) return st;
         if (mark) funtab_entry(ctx, used)->code = kFunPending;
+        funtab_changed(ctx);
     }
     return ST_OK;
 }
@@ -332,6 +334,7 @@ int load_library_uses(int64_t length, EngineContext* ctx, int32_t library, const
         // host grew the block.
         if (status_asks_growth(st)) {
             funtab_entry(ctx, lib)->code = kFunPending;
+            funtab_changed(ctx);
             return st;
         }
         mark_read(ctx, lib);

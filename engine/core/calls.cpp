@@ -239,6 +239,69 @@ const CoreFunctionRecord* resolve_core(const char* name, int nargin, int nargout
     return &r;
 }
 
+// What the builtin records (when builtin) and then the core functions (when
+// core) give a call of `name` with these counts: the record's number or the
+// core function's index (-1 none), and the fault of a candidate that had the
+// name but not the counts.
+struct LibraryAnswer {
+    int32_t builtin;
+    int32_t core;
+    int32_t code;
+    int32_t count;
+};
+
+LibraryAnswer look_up_by_name(EngineContext* ctx, const char* name, int nargin, int nargout,
+                              bool builtin, bool core) {
+    LibraryAnswer answer{-1, -1, ST_UNDEFINED_FUNCTION, -1};
+    if (builtin && resolve_builtin(ctx, name, nargin, nargout, &answer.builtin, &answer.code,
+                                   &answer.count) == nullptr)
+        answer.builtin = -1;
+    if (answer.builtin < 0 && core) {
+        const CoreFunctionRecord* r =
+            resolve_core(name, nargin, nargout, &answer.code, &answer.count);
+        if (r) answer.core = int32_t(r - kCoreFunctions);
+    }
+    return answer;
+}
+
+// A remembered answer: the name (zero-padded to 32 bytes) and what decided
+// it. The registry cannot change once the libraries are sealed, so neither
+// can the answer.
+struct NameLookup {
+    char name[kName32];
+    int32_t nargin, nargout, object, asked;
+    LibraryAnswer answer;
+    int32_t unused[2];
+};
+constexpr int kNameLookups = int(sizeof(EngineContext::name_lookups) / (sizeof(NameLookup)));
+static_assert(kNameLookups * sizeof(NameLookup) == sizeof(EngineContext::name_lookups));
+
+// look_up_by_name, remembered for the calls of a loop: the registry is
+// scanned by name once per name and counts instead of at every call.
+LibraryAnswer answer_by_name(EngineContext* ctx, const char* name, int nargin, int nargout,
+                             bool builtin, bool core) {
+    if (!ctx->libraries_sealed) return look_up_by_name(ctx, name, nargin, nargout, builtin, core);
+    char key[kName32];
+    name32_store(key, name, -1);
+    uint32_t hash = 2166136261u;
+    for (char c : key)
+        hash = (hash ^ uint8_t(c)) * 16777619u;
+    auto* memo = reinterpret_cast<NameLookup*>(ctx->name_lookups) +
+                 (hash ^ uint32_t(nargin) * 31u ^ uint32_t(nargout) * 131u) % kNameLookups;
+    const int32_t object = native_class_argument(ctx, nargin);
+    const int32_t asked = (builtin ? 1 : 0) | (core ? 2 : 0);
+    if (memo->asked != asked || memo->nargin != nargin || memo->nargout != nargout ||
+        memo->object != object || std::memcmp(memo->name, key, kName32) != 0) {
+        std::memcpy(memo->name, key, kName32);
+        memo->nargin = nargin;
+        memo->nargout = nargout;
+        memo->object = object;
+        memo->asked = asked;
+        memo->answer = look_up_by_name(ctx, name, nargin, nargout, builtin, core);
+    }
+    return memo->answer;
+}
+
 // The counts of the builtins and the core function of one name, against
 // those of a call that reached no user function of that name.
 struct CountCheck {
@@ -424,17 +487,20 @@ int resolve_function(int32_t* out_class, EngineContext* ctx, const char* name, i
         if (*user >= 0) return 0;
     }
     int code = ST_UNDEFINED_FUNCTION, count = -1;
-    if (builtin) {
-        int32_t k = 0;
-        *builtin = resolve_builtin(ctx, name, nargin, nargout, &k, &code, &count);
-        if (*builtin) {
-            if (number) *number = kFirstBuiltinOpcode + k;
+    if (builtin || core) {
+        const LibraryAnswer answer = answer_by_name(ctx, name, nargin, nargout, builtin, core);
+        code = answer.code;
+        count = answer.count;
+        if (answer.builtin >= 0) {
+            int32_t at;
+            *builtin = locate_builtin(ctx, answer.builtin, &at);
+            if (number) *number = kFirstBuiltinOpcode + answer.builtin;
             return 0;
         }
-    }
-    if (core) {
-        *core = resolve_core(name, nargin, nargout, &code, &count);
-        if (*core) return 0;
+        if (answer.core >= 0) {
+            *core = &kCoreFunctions[answer.core];
+            return 0;
+        }
     }
     if (user && (*user = function_file(ctx, name, int(std::strlen(name)))) >= 0) return 0;
     return raise_named(ctx, code, count, name);
@@ -455,7 +521,7 @@ int call_user_symbol(EngineContext* ctx, int32_t sym, int32_t library, int nargi
         if (is_language_object(d->flags, d->kind)) return kNotTaken;
     }
     int32_t cls = 0;
-    const int32_t user = find_function_symbol(ctx, sym, std::max(library, 0), &cls);
+    const int32_t user = find_called_function(ctx, sym, std::max(library, 0), &cls);
     if (user < 0) return kNotTaken;
     const int st = enter_user_function(ctx, user, cls, nargin, nargout, true);
     if (st) ctx->location.kind = 0;

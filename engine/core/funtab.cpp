@@ -164,10 +164,47 @@ int32_t find_function_symbol(EngineContext* ctx, int32_t sym, int32_t library, i
     return find_symbol(ctx, sym, 0, false, library, true, out_cls);
 }
 
+namespace {
+
+// A remembered lookup: what find_function_symbol answered for sym from
+// library while the table had `count` entries at `generation`, and
+// ignore_private was `ignoring`.
+struct FunLookup {
+    int32_t sym; // 0: none remembered (function symbols are negative)
+    int32_t library;
+    int32_t count;
+    uint32_t generation;
+    int32_t ignoring;
+    int32_t index;
+    int32_t cls;
+    int32_t unused;
+};
+constexpr int kFunLookups = int(sizeof(EngineContext::fun_lookups) / (sizeof(FunLookup)));
+static_assert(kFunLookups * sizeof(FunLookup) == sizeof(EngineContext::fun_lookups));
+static_assert((kFunLookups & (kFunLookups - 1)) == 0, "a power of two");
+
+} // namespace
+
+int32_t find_called_function(EngineContext* ctx, int32_t sym, int32_t library, int32_t* out_cls) {
+    auto* memo = reinterpret_cast<FunLookup*>(ctx->fun_lookups) +
+                 (uint32_t(sym) ^ uint32_t(library) * 7u) % kFunLookups;
+    const int32_t ignoring = ctx->ignore_private;
+    if (memo->sym != sym || memo->library != library || memo->count != ctx->fun_count ||
+        memo->generation != ctx->fun_generation || memo->ignoring != ignoring) {
+        int32_t cls = 0;
+        const int32_t index = find_symbol(ctx, sym, 0, false, library, true, &cls);
+        *memo =
+            FunLookup{sym, library, ctx->fun_count, ctx->fun_generation, ignoring, index, cls, 0};
+    }
+    *out_cls = memo->cls;
+    return memo->index;
+}
+
 int declare_function(EngineContext* ctx, const char* name, int name_len, const char* cls,
                      int cls_len, int32_t library, FunctionAccess access, int32_t other_library,
                      int32_t* out_index) {
     const bool is_private = access.is_private, sandboxed = access.sandboxed, hidden = access.hidden;
+    funtab_changed(ctx);
     int32_t index = find_function(cls, name, name_len, ctx, cls_len, library, false, nullptr);
     if (index >= 0) {
         UserFunctionEntry* e = funtab_entry(ctx, index);
@@ -222,6 +259,7 @@ int64_t funtab_entry_position(const UserFunctionEntry* e) {
 
 int grow_function_table(EngineContext* ctx) {
     if (ctx->code_writing) return ST_TOO_MANY_USER_FUNCTIONS;
+    funtab_changed(ctx);
     const int64_t free = funtab_code_room(ctx);
     int64_t n = free / 256;
     if (n < 2 && free > 16) n = 2;
@@ -242,6 +280,7 @@ int funtab_reserve_entry(EngineContext* ctx) {
 
 int release_function_code(int32_t index, EngineContext* ctx) {
     if (index < 1 || index >= table_end(ctx)) return ST_ILLEGAL;
+    funtab_changed(ctx);
     UserFunctionEntry* e = funtab_entry(ctx, index);
     if (!funtab_is_function(e)) return ST_OK;
     const int64_t a = funtab_entry_position(e);
@@ -273,6 +312,7 @@ int funtab_reset(EngineContext* ctx) {
     std::memset(ctx->code_base, 0, size_t(ctx->fun_max) * 16);
     ctx->fun_count = 1;
     ctx->code_used = ctx->fun_max * 8;
+    funtab_changed(ctx);
     return ST_OK;
 }
 
@@ -282,6 +322,7 @@ int funtab_pop_temporary(EngineContext* ctx) {
         find_function(nullptr, kTemporaryFunction, len, ctx, 0, 0, false, nullptr);
     if (index < 1) return ST_OK;
     if (int st = release_function_code(index, ctx)) return st;
+    funtab_changed(ctx);
     if (index == ctx->fun_count - 1) {
         *funtab_entry(ctx, index) = UserFunctionEntry{0, 0, 0, 0};
         ctx->fun_count -= 1;

@@ -69,6 +69,18 @@ int find_function(const char* cls, const char* name, int name_len, EngineContext
 // find_function of a plain function by its symbol, with the use list.
 int32_t find_function_symbol(EngineContext* ctx, int32_t sym, int32_t library, int32_t* out_cls);
 
+// find_function_symbol as a call asks it: the answer (a miss too) is
+// remembered until the table changes, so that a call in a loop does not scan
+// the table each time.
+int32_t find_called_function(EngineContext* ctx, int32_t sym, int32_t library, int32_t* out_cls);
+
+// Every change of what a name means (an entry added, removed or changed, a
+// use list, a function's code replaced, the table reset or loaded) passes
+// here: remembered lookups go.
+inline void funtab_changed(EngineContext* ctx) {
+    ++ctx->fun_generation;
+}
+
 // The function "name" or "Class::name" (at most max_len bytes, or up to a
 // terminator) visible from library `library` with its use list; without "::"
 // the function has no class, and a single ':' names nothing. -1 when none.

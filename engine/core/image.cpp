@@ -22,6 +22,7 @@
 #include "engine/core/frame.h"
 #include "engine/core/frame_walk.h"
 #include "engine/core/frames.h"
+#include "engine/core/funtab.h"
 #include "engine/core/names.h"
 #include "engine/core/numeric.h"
 #include "engine/core/tasks.h"
@@ -544,6 +545,7 @@ void reset_engine_state(EngineContext* ctx, const FixedNames& names) {
     ctx->fun_count = 1;
     ctx->code_used = ctx->fun_max * 8;
     ctx->sym_bytes = 0;
+    funtab_changed(ctx);
     varblock_write_free(ctx, 0, ctx->var_cells - 1);
     ctx->task_list = 0;
     ctx->current_task = 0;
@@ -603,6 +605,7 @@ int read_areas(EngineContext* ctx, const int32_t* h, std::FILE* stream, const ch
     ctx->fun_max = int32_t(table);
     ctx->fun_count = int32_t(f);
     ctx->code_used = int32_t(8 * table + k);
+    funtab_changed(ctx);
     ctx->sym_bytes = int32_t(-s);
     if (!read_chunk(ctx->code_base, 16 * f, stream))
         return refuse(reason, ST_INIT_FAILED, "function table unreadable");

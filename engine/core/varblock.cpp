@@ -118,6 +118,17 @@ int alloc_variable(EngineContext* ctx, int32_t n, int32_t* cell) {
     int32_t& hint = varblock_fit_hint(ctx, k);
     int64_t at = hint;
     if (at < 0 || at >= end) at = 0;
+    // The common case of a block released and asked for again at once (a
+    // call's scalars): the free block at the hint has exactly the size.
+    if (uint32_t* header = varblock_header(ctx, int32_t(at));
+        header[0] == uint32_t(n) && at + n + 1 <= end) {
+        hint = int32_t(at);
+        header[0] = uint32_t(n) | kVarInUse;
+        header[1] = 0;
+        *cell = int32_t(at + 1);
+        var_walk_forget(ctx, *cell);
+        return 0;
+    }
     bool none_fits = true; // no free block of the least size from the hint up to at
     while (at < end) {
         uint32_t* header = varblock_header(ctx, int32_t(at));

@@ -22,7 +22,12 @@ TEST(ScalarRuns, GrowthBetweenRunsKeepsTheirValues) {
             "  assert(sum(v) - 1001 * s == 0.25 * 1000 * 1001);\nend\nassert(s == 15);",
         "function r = down(n)\n  if n <= 0\n    r = 0;\n  else\n    m = n * 2;\n"
         "    r = -m / 4 + down(n - 1) + m - n;\n  end\nendfunction\n"
-        "assert(down(3000) == 0.5 * 3000 * 3001 / 2);"};
+        "assert(down(3000) == 0.5 * 3000 * 3001 / 2);",
+        // Calls of a function and a builtin whose lookups are remembered,
+        // while the variables grow the block.
+        "function r = half(x)\n  r = x * 0.5;\nendfunction\nc = num2cell(1:3000);\n"
+        "s = 0;\nfor k = 1:3000\n  s = s + half(numel(c{k})) + half(k);\n  v{k} = s;\nend\n"
+        "assert(s == 1500 + 0.25 * 3000 * 3001 && numel(v) == 3000);"};
     for (int level : {1, 4}) {
         for (const std::string& text : texts) {
             PatternBlocks memory;
@@ -45,7 +50,9 @@ TEST(ScalarRuns, LoopOfRunsIsHalted) {
     for (const std::string text :
          {"s = 0; for i = 1:1e9, s = s + i * 0.5; end",
           "function f()\n  s = 0; k = 0;\n  while k >= 0\n    k = k + 1; s = s - k / 2;\n  "
-          "end\nendfunction\nf()"}) {
+          "end\nendfunction\nf()",
+          "function r = one(x)\n  r = x;\nendfunction\nk = 0;\n"
+          "while true\n  k = one(k) + numel(k);\nend"}) {
         SCOPED_TRACE(text);
         HostKit kit;
         ASSERT_EQ(start_system_engine(kit, 1 << 20), 0);

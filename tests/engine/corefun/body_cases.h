@@ -69,9 +69,13 @@ inline void sweep_room(const RoomCase& c, int max_spare = 48) {
             for (const BodyArg& p : c.args)
                 ASSERT_EQ(p(ctx), 0);
             if (desc) {
+                // Pushes move the room by whole descriptors, so how close the
+                // fill comes depends on the split of the block. push_empty
+                // keeps a word spare; a last push that leaves none is a null
+                // value, which may fill the stack.
                 int fill = 0;
-                for (; ctx->desc_cap - ctx->desc_top - 3 >= spare; ++fill)
-                    ASSERT_EQ(push_empty(ctx), 0);
+                for (int32_t after; (after = ctx->desc_cap - ctx->desc_top - 3) >= spare; ++fill)
+                    ASSERT_EQ(after > 0 ? push_empty(ctx) : push_null_value(ctx), 0);
                 stack_roll(ctx, n + fill, n);
             } else {
                 int32_t cols = ctx->data_cap - ctx->data_top - spare;
