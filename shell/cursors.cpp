@@ -1,6 +1,6 @@
 // The view's cursors: the runtime names a situation by a kind (0 to 24);
 // moves and edges take Qt's shapes, zooms and the camera moves small
-// pictures of our own, drawn once.
+// pictures of our own, drawn once from the strokes of a table.
 #include <QPainter>
 #include <QPixmap>
 #include <array>
@@ -9,7 +9,7 @@
 
 namespace {
 
-enum class Picture {
+enum Picture {
     zoom_in,
     zoom_out,
     zoom_x_in,
@@ -18,8 +18,45 @@ enum class Picture {
     roll,
     orbit,
     dolly_side,
-    dolly_forward
+    dolly_forward,
+    picture_count
 };
+
+// One stroke of a picture. Lines and arrows go from (x, y) to (u, v), a
+// head points at (x, y) from (u, v); the other shapes take the rectangle
+// at (x, y) of width u and height v. Dots and arrow heads are filled, the
+// rest outlined.
+struct Stroke {
+    enum Kind { none, line, double_arrow, arrow_head, ring, dot, box, arc } kind;
+    qreal x, y, u, v;
+    int start_angle = 0, span_angle = 0; // of an arc, in sixteenths of a degree
+};
+
+// Up to five strokes a picture, in drawing order.
+using Strokes = std::array<Stroke, 5>;
+
+constexpr Stroke kLens{Stroke::ring, 4, 4, 16, 16};
+constexpr Stroke kHandle{Stroke::line, 18, 18, 28, 28};
+constexpr Stroke kMinus{Stroke::line, 8, 12, 16, 12};
+constexpr Stroke kPlusBar{Stroke::line, 12, 8, 12, 16};
+constexpr Stroke kAlongX{Stroke::double_arrow, 2, 27, 16, 27};
+
+constexpr std::array<Strokes, picture_count> kPictures = {{
+    /* zoom_in */ {kLens, kHandle, kMinus, kPlusBar},
+    /* zoom_out */ {kLens, kHandle, kMinus},
+    /* zoom_x_in */ {kLens, kHandle, kMinus, kPlusBar, kAlongX},
+    /* zoom_x_out */ {kLens, kHandle, kMinus, kAlongX},
+    /* pan_tilt */
+    {{{Stroke::double_arrow, 4, 16, 28, 16}, {Stroke::double_arrow, 16, 4, 16, 28}}},
+    /* roll */
+    {{{Stroke::arc, 5, 5, 22, 22, 30 * 16, 300 * 16}, {Stroke::arrow_head, 26, 11, 24, 6}}},
+    /* orbit */
+    {{{Stroke::ring, 3, 10, 26, 12},
+      {Stroke::dot, 13, 13, 6, 6},
+      {Stroke::arrow_head, 8, 21, 14, 22}}},
+    /* dolly_side */ {{{Stroke::box, 11, 6, 10, 8}, {Stroke::double_arrow, 3, 22, 29, 22}}},
+    /* dolly_forward */ {{{Stroke::box, 10, 4, 12, 9}, {Stroke::double_arrow, 16, 15, 16, 29}}},
+}};
 
 constexpr int kSize = 32;
 
@@ -29,13 +66,42 @@ void arrow_head(QPainter& p, QPointF tip, QPointF from) {
     p.drawPolygon(QPolygonF({tip, tip - 5 * d + 3 * n, tip - 5 * d - 3 * n}));
 }
 
-void double_arrow(QPainter& p, QPointF a, QPointF b) {
-    p.drawLine(a, b);
-    arrow_head(p, a, b);
-    arrow_head(p, b, a);
+void draw_stroke(QPainter& p, const Stroke& s, const QBrush& fill) {
+    const QPointF a(s.x, s.y), b(s.u, s.v);
+    const QRectF rect(s.x, s.y, s.u, s.v);
+    p.setBrush(Qt::NoBrush);
+    switch (s.kind) {
+    case Stroke::none:
+        break;
+    case Stroke::line:
+        p.drawLine(a, b);
+        break;
+    case Stroke::double_arrow:
+        p.drawLine(a, b);
+        p.setBrush(fill);
+        arrow_head(p, a, b);
+        arrow_head(p, b, a);
+        break;
+    case Stroke::arrow_head:
+        p.setBrush(fill);
+        arrow_head(p, a, b);
+        break;
+    case Stroke::dot:
+        p.setBrush(fill);
+        [[fallthrough]];
+    case Stroke::ring:
+        p.drawEllipse(rect);
+        break;
+    case Stroke::box:
+        p.drawRect(rect);
+        break;
+    case Stroke::arc:
+        p.drawArc(rect, s.start_angle, s.span_angle);
+        break;
+    }
 }
 
-QPixmap draw(Picture picture) {
+QPixmap draw(const Strokes& strokes) {
     QPixmap pixmap(kSize, kSize);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -43,129 +109,61 @@ QPixmap draw(Picture picture) {
     // Black on a white outline stays visible on every figure.
     for (const auto& [colour, width] : {std::pair{Qt::white, 4.0}, std::pair{Qt::black, 1.5}}) {
         p.setPen(QPen(colour, width));
-        p.setBrush(colour);
-        switch (picture) {
-        case Picture::zoom_in:
-        case Picture::zoom_out:
-        case Picture::zoom_x_in:
-        case Picture::zoom_x_out:
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QPointF(12, 12), 8, 8);
-            p.drawLine(QPointF(18, 18), QPointF(28, 28));
-            p.drawLine(QPointF(8, 12), QPointF(16, 12));
-            if (picture == Picture::zoom_in || picture == Picture::zoom_x_in)
-                p.drawLine(QPointF(12, 8), QPointF(12, 16));
-            p.setBrush(colour);
-            if (picture == Picture::zoom_x_in || picture == Picture::zoom_x_out)
-                double_arrow(p, QPointF(2, 27), QPointF(16, 27));
-            break;
-        case Picture::pan_tilt:
-            double_arrow(p, QPointF(4, 16), QPointF(28, 16));
-            double_arrow(p, QPointF(16, 4), QPointF(16, 28));
-            break;
-        case Picture::roll:
-            p.setBrush(Qt::NoBrush);
-            p.drawArc(QRectF(5, 5, 22, 22), 30 * 16, 300 * 16);
-            p.setBrush(colour);
-            arrow_head(p, QPointF(26, 11), QPointF(24, 6));
-            break;
-        case Picture::orbit:
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QRectF(3, 10, 26, 12));
-            p.setBrush(colour);
-            p.drawEllipse(QPointF(16, 16), 3, 3);
-            arrow_head(p, QPointF(8, 21), QPointF(14, 22));
-            break;
-        case Picture::dolly_side:
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(QRectF(11, 6, 10, 8));
-            p.setBrush(colour);
-            double_arrow(p, QPointF(3, 22), QPointF(29, 22));
-            break;
-        case Picture::dolly_forward:
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(QRectF(10, 4, 12, 9));
-            p.setBrush(colour);
-            double_arrow(p, QPointF(16, 15), QPointF(16, 29));
-            break;
-        }
+        for (const Stroke& s : strokes)
+            draw_stroke(p, s, colour);
     }
     return pixmap;
 }
 
 QCursor picture_cursor(Picture picture) {
-    static std::array<QCursor, 9> cursors;
-    static std::array<bool, 9> made{};
-    const auto k = size_t(picture);
-    if (!made[k]) {
-        cursors[k] = QCursor(draw(picture), kSize / 2, kSize / 2);
-        made[k] = true;
+    static std::array<QCursor, picture_count> cursors;
+    static std::array<bool, picture_count> made{};
+    if (!made[picture]) {
+        cursors[picture] = QCursor(draw(kPictures[picture]), kSize / 2, kSize / 2);
+        made[picture] = true;
     }
-    return cursors[k];
+    return cursors[picture];
 }
+
+// What each kind shows: one of Qt's shapes, or (Qt::BitmapCursor) a picture.
+struct KindCursor {
+    Qt::CursorShape shape;
+    Picture picture = picture_count;
+};
+
+constexpr KindCursor kKinds[] = {
+    {Qt::ArrowCursor},
+    {Qt::PointingHandCursor},
+    {Qt::BitmapCursor, zoom_in},
+    {Qt::BitmapCursor, zoom_out},
+    {Qt::BitmapCursor, zoom_x_in},
+    {Qt::BitmapCursor, zoom_x_out},
+    {Qt::SizeAllCursor},
+    {Qt::SizeHorCursor},
+    {Qt::SizeVerCursor},
+    {Qt::ArrowCursor},
+    {Qt::SizeVerCursor},
+    {Qt::SizeVerCursor},
+    {Qt::SizeHorCursor},
+    {Qt::SizeHorCursor},
+    // The corners: top-left and bottom-right, then top-right and bottom-left.
+    {Qt::SizeFDiagCursor},
+    {Qt::SizeBDiagCursor},
+    {Qt::SizeBDiagCursor},
+    {Qt::SizeFDiagCursor},
+    {Qt::BitmapCursor, orbit},
+    {Qt::BitmapCursor, orbit},
+    {Qt::BitmapCursor, roll},
+    {Qt::BitmapCursor, pan_tilt},
+    {Qt::BitmapCursor, dolly_side},
+    {Qt::BitmapCursor, dolly_forward},
+};
 
 } // namespace
 
 bool cursor_for_kind(int kind, QCursor* cursor) {
-    switch (kind) {
-    case 0:
-    case 9:
-        *cursor = QCursor(Qt::ArrowCursor);
-        return true;
-    case 1:
-        *cursor = QCursor(Qt::PointingHandCursor);
-        return true;
-    case 2:
-        *cursor = picture_cursor(Picture::zoom_in);
-        return true;
-    case 3:
-        *cursor = picture_cursor(Picture::zoom_out);
-        return true;
-    case 4:
-        *cursor = picture_cursor(Picture::zoom_x_in);
-        return true;
-    case 5:
-        *cursor = picture_cursor(Picture::zoom_x_out);
-        return true;
-    case 6:
-        *cursor = QCursor(Qt::SizeAllCursor);
-        return true;
-    case 7:
-    case 12:
-    case 13:
-        *cursor = QCursor(Qt::SizeHorCursor);
-        return true;
-    case 8:
-    case 10:
-    case 11:
-        *cursor = QCursor(Qt::SizeVerCursor);
-        return true;
-    // The corners: top-left and bottom-right, then top-right and bottom-left.
-    case 14:
-    case 17:
-        *cursor = QCursor(Qt::SizeFDiagCursor);
-        return true;
-    case 15:
-    case 16:
-        *cursor = QCursor(Qt::SizeBDiagCursor);
-        return true;
-    case 18:
-    case 19:
-        *cursor = picture_cursor(Picture::orbit);
-        return true;
-    case 20:
-        *cursor = picture_cursor(Picture::roll);
-        return true;
-    case 21:
-        *cursor = picture_cursor(Picture::pan_tilt);
-        return true;
-    case 22:
-        *cursor = picture_cursor(Picture::dolly_side);
-        return true;
-    case 23:
-        *cursor = picture_cursor(Picture::dolly_forward);
-        return true;
-    default:
-        return false;
-    }
+    if (kind < 0 || kind >= int(std::size(kKinds))) return false;
+    const KindCursor& k = kKinds[kind];
+    *cursor = k.shape == Qt::BitmapCursor ? picture_cursor(k.picture) : QCursor(k.shape);
+    return true;
 }

@@ -20,7 +20,7 @@
 #include "graphics/qt/qt_drawing.h"
 #include "runtime/block/instance_block.h"
 #include "tests/shell/fake_port.h"
-#include "tests/shell/shell_app.h"
+#include "tests/shell/qt_app.h"
 #include "tests/shell/vk_app.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "qt_app.h"
 #include "shell/clipboard_text.h"
+#include "tests/shell/qt_app.h"
 
 namespace {
 
@@ -22,7 +22,6 @@ TEST(ClipboardText, HashRotatesAndTakesBytesAsSigned) {
 }
 
 TEST(ClipboardText, UnicodeTextRoundTripsWithLineEndsKept) {
-    ensure_qt_application();
     const std::string text = "a\nb\r\nc \xC3\xA9\xE2\x82\xAC \xF0\x9F\x98\x80";
     ASSERT_TRUE(put_text_on_clipboard(int(text.size()), text.data()));
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
@@ -33,7 +32,6 @@ TEST(ClipboardText, UnicodeTextRoundTripsWithLineEndsKept) {
 }
 
 TEST(ClipboardText, NothingPutIsFalse) {
-    ensure_qt_application();
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
     EXPECT_FALSE(put_text_on_clipboard(3, nullptr));
     EXPECT_FALSE(put_text_on_clipboard(-1, "abc"));
@@ -41,7 +39,6 @@ TEST(ClipboardText, NothingPutIsFalse) {
 }
 
 TEST(ClipboardText, ReadStopsAtNulAndEmptyClipboardHasNoText) {
-    ensure_qt_application();
     QGuiApplication::clipboard()->setText(QString::fromUtf16(u"ab\0cd", 5));
     std::string read;
     ASSERT_TRUE(clipboard_text(&read));

@@ -15,9 +15,9 @@
 #include <set>
 #include <string>
 
-#include "qt_app.h"
 #include "shell/commands.h"
 #include "shell/runtime_port.h"
+#include "tests/shell/qt_app.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ title "Menus"
 endlanguage
 )";
 
-struct App : WithQtApplication {
+struct App {
     explicit App(const std::string& text) {
         const std::string path = ::testing::TempDir() + "menus_" +
                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() +

@@ -16,9 +16,9 @@
 #include <set>
 
 #include "fake_port.h"
-#include "qt_app.h"
 #include "shell/command_table.h"
 #include "shell/commands.h"
+#include "tests/shell/qt_app.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ std::vector<std::string> runs(const FakePort& port) {
     return out;
 }
 
-struct Commands : WithQtApplication, ::testing::Test {
+struct Commands : ::testing::Test {
     FakePort port;
     QMainWindow frame;
     FigureCommands commands{port, &frame};

@@ -22,7 +22,7 @@
 #include "graphics/qt/qt_drawing.h"
 #include "graphics/render/recording_ops.h"
 #include "tests/shell/fake_port.h"
-#include "tests/shell/shell_app.h"
+#include "tests/shell/qt_app.h"
 #include "tests/shell/vk_app.h"
 
 namespace {

@@ -1,6 +1,6 @@
-// What the tests of start-up, the wrapper and the document share: one
-// QApplication for the process, modal dialogs answered from a timer, and
-// the packaged applications the build makes for them.
+// What the tests of start-up, the wrapper and the document share: modal
+// dialogs answered from a timer, and the packaged applications the build
+// makes for them.
 #pragma once
 
 #include <QApplication>
@@ -8,8 +8,6 @@
 #include <QWidget>
 #include <functional>
 #include <string>
-
-#include "tests/shell/qt_app.h"
 
 // After `ms` milliseconds, `act` gets the modal window open then (null when
 // there is none).

@@ -11,15 +11,13 @@
 #include "shell/engine_wrapper.h"
 #include "shell/settings.h"
 #include "tests/shell/core_fixtures.h"
+#include "tests/shell/qt_app.h"
 
 namespace {
 
 class DocumentTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ensure_qt_application();
-        ASSERT_TRUE(folder.isValid());
-    }
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
 
     // A file of `bytes` ending in the offset `at`.
     QString damaged(const char* name, const QByteArray& bytes, uint32_t at) {

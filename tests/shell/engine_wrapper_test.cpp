@@ -13,12 +13,12 @@
 #include "shell/engine_wrapper.h"
 #include "shell/runtime_port.h"
 #include "tests/shell/core_fixtures.h"
+#include "tests/shell/qt_app.h"
 
 namespace {
 
 class WrapperTest : public ::testing::Test {
 protected:
-    void SetUp() override { ensure_qt_application(); }
     Settings settings;
 };
 

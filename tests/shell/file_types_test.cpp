@@ -3,7 +3,6 @@
 // executable moves.
 #include "shell/file_types.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -13,14 +12,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+#include "tests/shell/qt_app.h"
 
-void ensure_application() {
-    static int argc = 1;
-    static char name[] = "shell_test";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) new QApplication(argc, argv);
-}
+namespace {
 
 QByteArray contents(const QString& path) {
     QFile file(path);
@@ -39,7 +33,6 @@ void write(const QString& path, const QByteArray& bytes, bool executable = false
 class FileTypes : public ::testing::Test {
 protected:
     void SetUp() override {
-        ensure_application();
         ASSERT_TRUE(root_.isValid());
         folders_ = {root_.path() + "/data", root_.path() + "/config"};
         exe_ = root_.path() + "/Velkorn Runtime/ozm-shell";

@@ -12,6 +12,7 @@
 #include "shell/main_frame.h"
 #include "shell/view.h"
 #include "tests/shell/fake_port.h"
+#include "tests/shell/qt_app.h"
 #include "tests/shell/view_events.h"
 
 namespace {
@@ -40,10 +41,7 @@ TEST(Placement, RestoredOnlyInRangeWithTheCornerKeptOnScreen) {
 
 class FrameTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ensure_application();
-        clear_settings();
-    }
+    void SetUp() override { clear_settings(); }
     void TearDown() override { clear_settings(); }
     static void clear_settings() {
         QSettings("Brisvane", QCoreApplication::applicationName()).clear();

@@ -1,19 +1,33 @@
-// The one QApplication of a test process, made by the first test that
-// needs widgets (offscreen, as the test environment sets).
+// The one QApplication of the test program, included by every test file
+// that needs it: made before the first test, so that fixtures may hold
+// widgets, and deleted after the last, so that nothing of Qt's font
+// machinery counts as leaked. Headless and away from the user's settings
+// when run by hand too (ctest sets the same environment).
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 
-inline void ensure_qt_application() {
-    if (QCoreApplication::instance() != nullptr) return;
-    static int argc = 1;
-    static char name[] = "shell_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
+class QtApplication : public ::testing::Environment {
+public:
+    void SetUp() override {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
+        qputenv("XDG_CONFIG_HOME", OZM_SHELL_TEST_CONFIG);
+        static int argc = 1;
+        static char name[] = "shell_test";
+        static char* argv[] = {name, nullptr};
+        app_ = new QApplication(argc, argv);
+    }
+    void TearDown() override {
+        delete app_;
+        app_ = nullptr;
+    }
 
-// A first base or member, for fixtures whose other members are widgets.
-struct WithQtApplication {
-    WithQtApplication() { ensure_qt_application(); }
+private:
+    QApplication* app_ = nullptr;
 };
+
+inline const ::testing::Environment* const kQtApplication =
+    ::testing::AddGlobalTestEnvironment(new QtApplication);

@@ -8,15 +8,13 @@
 #include "shell/engine_wrapper.h"
 #include "shell/settings.h"
 #include "tests/shell/core_fixtures.h"
+#include "tests/shell/qt_app.h"
 
 namespace {
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ensure_qt_application();
-        open_settings()->remove(QString());
-    }
+    void SetUp() override { open_settings()->remove(QString()); }
     void TearDown() override { open_settings()->remove(QString()); }
 };
 

@@ -3,7 +3,6 @@
 // reading a text leaves on the engine's stacks.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFontInfo>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -18,31 +17,9 @@
 #include "shell/rich_text_sink.h"
 #include "shell/text_window.h"
 #include "tests/shell/fake_port.h"
+#include "tests/shell/qt_app.h"
 
 namespace {
-
-// One application for the tests of the folder: made here unless another
-// file's environment made it first, and deleted at the end so that nothing
-// of the font machinery counts as leaked.
-class QtApplication : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (QApplication::instance()) return;
-        static int argc = 1;
-        static char name[] = "shell_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-    }
-    void TearDown() override {
-        delete app_;
-        app_ = nullptr;
-    }
-
-private:
-    QApplication* app_ = nullptr;
-};
-
-const auto* const kQtApplication = ::testing::AddGlobalTestEnvironment(new QtApplication);
 
 QTextCharFormat format_at(QTextDocument& doc, int position) {
     QTextCursor c(&doc);

@@ -2,10 +2,11 @@
 // their scheme; a text that is no URL reaches none.
 #include "shell/url_opener.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include "tests/shell/qt_app.h"
 
 namespace {
 
@@ -18,10 +19,6 @@ public slots:
 };
 
 TEST(UrlOpener, HandsUrlsToTheDesktop) {
-    static int argc = 1;
-    static char name[] = "shell_test";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) new QApplication(argc, argv);
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler("http", &recorder, "open");
     EXPECT_TRUE(open_url_on_desktop("http://x", 0));

@@ -10,6 +10,7 @@
 #include "shell/main_frame.h"
 #include "shell/runtime_port.h"
 #include "shell/view.h"
+#include "tests/shell/qt_app.h"
 #include "tests/shell/view_events.h"
 
 namespace {
@@ -88,7 +89,6 @@ private:
 class ViewRuntimeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ensure_application();
         AppRuntime::Options options;
         options.host = &host;
         runtime = std::make_unique<AppRuntime>(options);

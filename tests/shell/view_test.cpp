@@ -13,6 +13,7 @@
 #include "graphics/qt/qt_drawing.h"
 #include "shell/view.h"
 #include "tests/shell/fake_port.h"
+#include "tests/shell/qt_app.h"
 #include "tests/shell/view_events.h"
 
 namespace {
@@ -20,7 +21,6 @@ namespace {
 class ViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ensure_application();
         view = std::make_unique<VKView>(port);
         view->resize(200, 150);
         view->show();
@@ -299,6 +299,44 @@ TEST_F(ViewTest, CursorKindsGiveShapesAndOurPictures) {
     port.cursor_code = 24; // no display list: the cursor stays
     play(view.get(), "move - 12 12");
     EXPECT_EQ(view->cursor().shape(), Qt::SizeAllCursor);
+}
+
+// Our pictures: 32 pixels square, taken at the centre, black on a white
+// outline over a clear ground, each with the marks that tell it apart.
+TEST(CursorPictures, MarksAndHotspots) {
+    enum Ink { clear, white, black, blend };
+    const struct {
+        int kind, x, y;
+        Ink ink;
+    } cases[] = {
+        {2, 0, 0, clear},                         // zoom in: the corner
+        {2, 4, 11, black},                        // the lens
+        {2, 10, 7, white},                        // the outline of the plus's upright
+        {3, 10, 7, clear},                        // zoom out: no upright
+        {2, 4, 25, clear},                        // no arrow along x
+        {4, 4, 25, black},                        // zoom in along x: its arrow
+        {5, 4, 25, black},                        // zoom out along x
+        {18, 16, 16, black},                      // orbit: the dot at the centre
+        {19, 16, 16, black}, {20, 16, 16, clear}, // roll: an open ring
+        {20, 5, 15, black},  {21, 15, 15, black}, // pan and tilt: the crossing arrows
+        {22, 3, 21, black},                       // dolly sideways: the arrow's head
+        {22, 16, 10, clear},                      // inside the camera
+        {23, 16, 16, black},                      // dolly forward: the arrow below the camera
+    };
+    for (const auto& c : cases) {
+        QCursor cursor;
+        ASSERT_TRUE(cursor_for_kind(c.kind, &cursor)) << c.kind;
+        EXPECT_EQ(cursor.hotSpot(), QPoint(16, 16)) << c.kind;
+        const QImage image = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(32, 32)) << c.kind;
+        const QColor pixel = image.pixelColor(c.x, c.y);
+        const Ink ink = pixel.alpha() == 0                            ? clear
+                        : pixel.alpha() == 255 && pixel.value() > 200 ? white
+                        : pixel.alpha() == 255 && pixel.value() < 64  ? black
+                                                                      : blend;
+        EXPECT_EQ(ink, c.ink) << "kind " << c.kind << " at " << c.x << "," << c.y << " "
+                              << pixel.name(QColor::HexArgb).toStdString();
+    }
 }
 
 TEST_F(ViewTest, IdleTickRunsTheRunnerThenRepaintsChangedDisplays) {
