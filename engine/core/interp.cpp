@@ -298,12 +298,6 @@ int run_instructions(Interp& r) {
     static const void* const kFast[] = {FAST_KIND_LIST(FAST_LABEL)};
     static const void* const kTasks[] = {FAST_KIND_LIST(TASKS_LABEL)};
     static const void* const kRun[] = {FAST_KIND_LIST(RUN_LABEL)};
-    // In the order of TraceKind.
-    static const void* const kTrace[] = {
-        &&t_head, &&t_line, &&t_get,  &&t_const, &&t_add,  &&t_sub, &&t_mul, &&t_div,
-        &&t_addk, &&t_subk, &&t_mulk, &&t_divk,  &&t_neg,  &&t_set, &&t_eq,  &&t_ne,
-        &&t_lt,   &&t_gt,   &&t_le,   &&t_ge,    &&t_jump, &&t_back};
-    static_assert(sizeof kTrace / sizeof *kTrace == T_KINDS);
 #undef FAST_LABEL
 #undef TASKS_LABEL
 #undef RUN_LABEL
@@ -313,18 +307,8 @@ int run_instructions(Interp& r) {
     Regs g(ctx);
     const CodeWord* ip = r.ip; // the opcode word of the next instruction
     const CodeWord* run_start = nullptr;
-    double x[kTraceRegisters]; // the registers of a scalar run or a trace
-    int n = 0;                 // those in use
-    Trace* trace = nullptr;
-    const TraceStep* step = nullptr;
-    const CodeWord* head = nullptr;     // the loop head of the trace running
-    const CodeWord* no_trace = nullptr; // a head whose trace just failed its first guard
-    // The range loop of the trace running, once its head ran: the state's
-    // descriptor, its bounds and the block of the loop variable. Only the
-    // trace's steps run meanwhile, and they leave all of them in place.
-    ValueDescriptor* range = nullptr;
-    double range_first = 0, range_last = 0;
-    uint64_t* range_variable = nullptr;
+    double x[kRunRegisters]; // the registers of a scalar run
+    int n = 0;               // those in use
     int op;
     int operation; // the core operator an arithmetic instruction computes
     int length;
@@ -365,9 +349,6 @@ jump : {
         if (int st = backward_jump(r)) return st;
     }
     ip = to;
-    if (offset < 0 && *to != OP_GETCOUNT && table == kFast && trace_room(r, g) &&
-        (trace = find_trace(r, to, kTrace)) != nullptr)
-        goto trace_start;
     goto next;
 }
 
@@ -394,10 +375,13 @@ builtin:
     goto next;
 
 getcount:
-    if (ip == no_trace)
-        no_trace = nullptr;
-    else if (trace_room(r, g) && (trace = find_trace(r, ip, kTrace)) != nullptr)
-        goto trace_start;
+    g.store(ctx);
+    if (ip == t_no_trace_head) {
+    } else if (const CodeWord* at = run_loop_trace(r, ip)) {
+        ip = at;
+        g.load(ctx);
+        goto next;
+    }
     if (fast_range_next(r, g, ip, true)) goto next;
     general(r, g, ip);
     if (int st = run_loop_op(r)) return st;
@@ -520,16 +504,19 @@ run_jump : {
     const CodeWord* to = ip + 2 + offset;
     if (offset < 0 && (n != 0 || !quiet_backward_jump(r, to))) goto run_stop;
     ip = to;
-    if (offset < 0 && *to != OP_GETCOUNT && trace_room(r, g) &&
-        (trace = find_trace(r, to, kTrace)) != nullptr)
-        goto trace_start;
+    if (offset < 0 && *to != OP_GETCOUNT) goto trace;
     goto run_next;
 }
 
 run_getcount:
     if (n != 0) goto run_stop;
-    if (ip != no_trace && trace_room(r, g) && (trace = find_trace(r, ip, kTrace)) != nullptr)
-        goto trace_start;
+    g.store(ctx);
+    if (ip == t_no_trace_head) {
+    } else if (const CodeWord* at = run_loop_trace(r, ip)) {
+        ip = at;
+        g.load(ctx);
+        goto next;
+    }
     if (fast_range_next(r, g, ip, false)) goto run_next;
     goto run_stop;
 
@@ -542,155 +529,15 @@ run_stop:
         g.push_unchecked(x[k]);
     goto next;
 
-    // ---- a loop trace, from its head at ip
-trace_start:
-    head = ip;
-    range = nullptr;
-    step = trace->step;
-    goto * step->label;
-
-t_head:
-    if (!fast_range_next(r, g, ip, false)) {
-        no_trace = head;
-        goto trace_miss;
+trace:
+    // The head of a loop at ip other than a range's, with no registers of
+    // a scalar run in use.
+    if (ip == t_no_trace_head) goto next;
+    g.store(ctx);
+    if (const CodeWord* at = run_loop_trace(r, ip)) {
+        ip = at;
+        g.load(ctx);
     }
-    if (ip != head + 4) goto next; // the loop has ended
-    range = reinterpret_cast<ValueDescriptor*>(g.desc + g.dt - 3);
-    std::memcpy(&range_first, g.data + g.vt - 2, 8);
-    std::memcpy(&range_last, g.data + g.vt - 1, 8);
-    range_variable = scalar_target(ctx, g, head[3]);
-    ++step;
-    goto * step->label;
-
-t_line:
-    trace_line(g, *step);
-    ++step;
-    goto * step->label;
-
-t_get : {
-    const uint64_t* block = scalar_source(ctx, g, step->a);
-    if (block == nullptr) goto trace_miss;
-    std::memcpy(&x[step->depth], block + 2, 8);
-    ++step;
-    goto * step->label;
-}
-
-t_const:
-    x[step->depth] = step->k;
-    ++step;
-    goto * step->label;
-
-#define TRACE_BINARY(name, expression)                                                             \
-    name : {                                                                                       \
-        double& a = x[step->depth - 2];                                                            \
-        const double b = x[step->depth - 1];                                                       \
-        a = expression;                                                                            \
-        ++step;                                                                                    \
-        goto * step->label;                                                                        \
-    }
-    TRACE_BINARY(t_add, a + b)
-    TRACE_BINARY(t_sub, a - b)
-    TRACE_BINARY(t_mul, a * b)
-    TRACE_BINARY(t_div, a / b)
-#undef TRACE_BINARY
-
-#define TRACE_LITERAL(name, expression)                                                            \
-    name : {                                                                                       \
-        double& a = x[step->depth - 1];                                                            \
-        const double b = step->k;                                                                  \
-        a = expression;                                                                            \
-        ++step;                                                                                    \
-        goto * step->label;                                                                        \
-    }
-    TRACE_LITERAL(t_addk, a + b)
-    TRACE_LITERAL(t_subk, a - b)
-    TRACE_LITERAL(t_mulk, a * b)
-    TRACE_LITERAL(t_divk, a / b)
-#undef TRACE_LITERAL
-
-t_neg:
-    x[step->depth - 1] = -x[step->depth - 1];
-    ++step;
-    goto * step->label;
-
-t_set : {
-    uint64_t* block = scalar_target(ctx, g, step->a);
-    if (block == nullptr) goto trace_miss;
-    store_scalar(block, x[step->depth - 1]);
-    ++step;
-    goto * step->label;
-}
-
-#define TRACE_COMPARE(name, test)                                                                  \
-    name : {                                                                                       \
-        const double a = x[step->depth - 2];                                                       \
-        const double b = x[step->depth - 1];                                                       \
-        if (test) {                                                                                \
-            ++step;                                                                                \
-            goto * step->label;                                                                    \
-        }                                                                                          \
-        goto t_jump;                                                                               \
-    }
-    TRACE_COMPARE(t_eq, a == b)
-    TRACE_COMPARE(t_ne, a != b)
-    TRACE_COMPARE(t_lt, a < b)
-    TRACE_COMPARE(t_gt, a > b)
-    TRACE_COMPARE(t_le, a <= b)
-    TRACE_COMPARE(t_ge, a >= b)
-#undef TRACE_COMPARE
-
-t_jump:
-    if (step->a >= 0) {
-        step = trace->step + step->a;
-        goto * step->label;
-    }
-    // Out of the loop, with the registers the target expects.
-    ip = head + step->b;
-    n = step->kind == T_JUMP ? step->depth : step->depth - 2;
-    goto trace_leave;
-
-t_back:
-    // As quiet_backward_jump counts the pass (a time slice never runs a
-    // trace); a break to poll leaves the trace.
-    if (r.passed_head)
-        r.passed_head = false;
-    else if (ctx->break_passes > kBreakPollPasses)
-        goto trace_miss;
-    else
-        ++ctx->break_passes;
-    trace->misses = 0;
-    if (step->line == 1 || (step->line == 2 && range == nullptr)) trace_line(g, *step);
-    if (range != nullptr) {
-        // The range loop's next pass, as fast_range_next makes it.
-        const uint32_t passes = range->flags >> 7;
-        if (passes < kLoopFoldPasses) {
-            const double element = range_element(range_first, 1, passes);
-            if (!(range_first + double(passes) <= range_last)) {
-                if (step->line == 2) trace_line(g, *step);
-                ip = head + 2 + head[1];
-                goto next;
-            }
-            range->flags += kLoopPassUnit;
-            store_scalar(range_variable, element);
-            step = trace->step + 1;
-            goto * step->label;
-        }
-        if (step->line == 2) trace_line(g, *step);
-    }
-    if (*head == OP_GETCOUNT) r.back_to = head;
-    ip = head;
-    step = trace->step;
-    goto * step->label;
-
-trace_miss:
-    // The instruction runs as it would outside the trace; a trace whose
-    // guards keep failing is given up.
-    if (++trace->misses >= kTraceMisses) trace->steps = 0;
-    ip = head + step->at;
-    n = step->depth;
-trace_leave:
-    for (int k = 0; k < n; ++k)
-        g.push_unchecked(x[k]);
     goto next;
 }
 

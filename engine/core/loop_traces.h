@@ -72,7 +72,7 @@ constexpr int kTraceWords = 120;
 constexpr int kTraceSteps = 48;
 // Words a loop that has no trace compares: only a stale answer of "no
 // trace" can come of a shorter comparison, never a wrong run.
-constexpr int kNoTraceWords = 8;
+constexpr int kNoTraceWords = 4; // one 8-byte comparison
 // Guards that fail in a row before the loop runs without its trace.
 constexpr int kTraceMisses = 8;
 
@@ -85,23 +85,21 @@ struct Trace {
     int16_t steps; // 0: the loop has no trace
     uint8_t depth; // registers the trace needs
     uint8_t misses;
+    bool skip; // the head runs once outside the trace
     CodeWord code[kTraceWords];
     TraceStep step[kTraceSteps];
 };
 
 constexpr int kTraceSlots = 16;
 thread_local Trace t_traces[kTraceSlots];
+// The head of the loop last found to have no trace, which the interpreter
+// loop passes by without a call: a loop that gets a trace in its place
+// later is only slower until another loop is looked up.
+thread_local const CodeWord* t_no_trace_head = nullptr;
 
 [[gnu::always_inline]] inline Trace& trace_slot(const CodeWord* head) {
     const uintptr_t h = reinterpret_cast<uintptr_t>(head) >> 1;
     return t_traces[(h ^ (h >> 5) ^ (h >> 11)) & (kTraceSlots - 1)];
-}
-
-// Whether a trace may start: never in a time slice (its jump back would
-// always leave it), and only with room for all its registers on the stacks.
-[[gnu::always_inline]] inline bool trace_room(const Interp& r, const Regs& g) {
-    return !r.sliced && int64_t(g.dt) + 3 * kTraceRegisters < g.dcap &&
-           int64_t(g.vt) + kTraceRegisters < g.vcap;
 }
 
 // The stmtinfo of a step.
@@ -127,14 +125,14 @@ inline int trace_target(const CodeWord* head, const TraceStep* steps, int count,
 
 // Decodes the loop at head into t; false when some instruction has no step
 // (t then holds the words up to it, to be compared as a loop with no trace).
-inline bool translate_trace(Interp& r, const CodeWord* head, Trace& t, const void* const* labels) {
+[[gnu::noinline]] bool translate_trace(Interp& r, const CodeWord* head, Trace& t) {
     TraceStep* steps = t.step;
     int count = 0, depth = 0, max_depth = 0;
     const CodeWord* p = head;
     bool done = false;
     auto add = [&](int kind, int32_t a, int32_t b) -> TraceStep& {
         TraceStep& s = steps[count++];
-        s = TraceStep{labels[kind], 0, int32_t(p - head), a, b, uint8_t(depth), uint8_t(kind), 0};
+        s = TraceStep{nullptr, 0, int32_t(p - head), a, b, uint8_t(depth), uint8_t(kind), 0};
         return s;
     };
     if (*p == OP_GETCOUNT) {
@@ -175,7 +173,6 @@ inline bool translate_trace(Interp& r, const CodeWord* head, Trace& t, const voi
             if (count > 0 && steps[count - 1].kind == T_CONST) {
                 TraceStep& s = steps[count - 1];
                 s.kind = uint8_t(kind + (T_ADDK - T_ADD));
-                s.label = labels[s.kind];
             } else {
                 add(kind, 0, 0);
             }
@@ -212,7 +209,6 @@ inline bool translate_trace(Interp& r, const CodeWord* head, Trace& t, const voi
                     // The jump back takes over the line (and its place).
                     TraceStep& s = steps[count - 1];
                     s.kind = T_BACK;
-                    s.label = labels[T_BACK];
                     s.line = 1;
                 } else {
                     add(T_BACK, 0, 0);
@@ -246,29 +242,234 @@ inline bool translate_trace(Interp& r, const CodeWord* head, Trace& t, const voi
     return true;
 }
 
-// The trace of the loop whose head is at `head`, made at the first entry;
-// null when the loop has none.
-inline Trace* find_trace(Interp& r, const CodeWord* head, const void* const* labels) {
-    Trace& t = trace_slot(head);
-    if (t.head == head && t.ctx == r.ctx) {
-        if (t.steps == 0) {
-            if (std::memcmp(t.code, head, 2 * std::min(t.words, kNoTraceWords)) == 0)
-                return nullptr;
-        } else if (std::memcmp(t.code, head, 2 * size_t(t.words)) == 0 &&
-                   t.mtimes_op == r.mtimes_op && t.mrdivide_op == r.mrdivide_op) {
-            return &t;
-        }
-    }
+// Makes the trace of the loop at head in its slot t.
+[[gnu::noinline]] Trace* make_trace(Interp& r, const CodeWord* head, Trace& t) {
     t.head = head;
     t.ctx = r.ctx;
     t.steps = 0;
     t.misses = 0;
-    const bool made = translate_trace(r, head, t, labels);
+    t.skip = false;
+    const bool made = translate_trace(r, head, t);
     t.mtimes_op = r.mtimes_op;
     t.mrdivide_op = r.mrdivide_op;
     if (!made) t.steps = 0;
     std::memcpy(t.code, head, 2 * size_t(made ? t.words : std::min(t.words, kNoTraceWords)));
     return made ? &t : nullptr;
+}
+
+// Runs the trace t of the loop at head, from its first step, up to the
+// end of the loop or a guard that fails: where the run goes on, with the
+// registers in use pushed. When the first guard of the head fails, its
+// instruction runs once outside the trace.
+[[gnu::noinline]] const CodeWord* run_trace(Interp& r, Trace& t, const CodeWord* head) {
+    // Registers of its own, so that the loop's stay out of memory; only
+    // the pushes when it leaves change the stack tops.
+    Regs g(r.ctx);
+    // In the order of TraceKind.
+    static const void* const kTrace[] = {
+        &&t_head, &&t_line, &&t_get,  &&t_const, &&t_add,  &&t_sub, &&t_mul, &&t_div,
+        &&t_addk, &&t_subk, &&t_mulk, &&t_divk,  &&t_neg,  &&t_set, &&t_eq,  &&t_ne,
+        &&t_lt,   &&t_gt,   &&t_le,   &&t_ge,    &&t_jump, &&t_back};
+    static_assert(sizeof kTrace / sizeof *kTrace == T_KINDS);
+    if (t.step[0].label == nullptr)
+        for (int k = 0; k < t.steps; ++k)
+            t.step[k].label = kTrace[t.step[k].kind];
+    double x[kTraceRegisters];
+    int n;
+    const CodeWord* ip = head;
+    // The range loop, once its head ran: the state's descriptor, its bounds
+    // and the block of the loop variable. Only the trace's steps run
+    // meanwhile, and they leave all of them in place.
+    ValueDescriptor* range = nullptr;
+    double range_first = 0, range_last = 0;
+    uint64_t* range_variable = nullptr;
+    const TraceStep* step = t.step;
+    goto * step->label;
+
+t_head:
+    if (!fast_range_next(r, g, ip, false)) {
+        t.skip = true;
+        goto miss;
+    }
+    if (ip != head + 4) return ip; // the loop has ended
+    range = reinterpret_cast<ValueDescriptor*>(g.desc + g.dt - 3);
+    std::memcpy(&range_first, g.data + g.vt - 2, 8);
+    std::memcpy(&range_last, g.data + g.vt - 1, 8);
+    range_variable = scalar_target(r.ctx, g, head[3]);
+    ++step;
+    goto * step->label;
+
+t_line:
+    trace_line(g, *step);
+    ++step;
+    goto * step->label;
+
+t_get : {
+    const uint64_t* block = scalar_source(r.ctx, g, step->a);
+    if (block == nullptr) goto miss;
+    std::memcpy(&x[step->depth], block + 2, 8);
+    ++step;
+    goto * step->label;
+}
+
+t_const:
+    x[step->depth] = step->k;
+    ++step;
+    goto * step->label;
+
+#define TRACE_BINARY(name, expression)                                                             \
+    name : {                                                                                       \
+        double& a = x[step->depth - 2];                                                            \
+        const double b = x[step->depth - 1];                                                       \
+        a = expression;                                                                            \
+        ++step;                                                                                    \
+        goto * step->label;                                                                        \
+    }
+    TRACE_BINARY(t_add, a + b)
+    TRACE_BINARY(t_sub, a - b)
+    TRACE_BINARY(t_mul, a * b)
+    TRACE_BINARY(t_div, a / b)
+#undef TRACE_BINARY
+
+#define TRACE_LITERAL(name, expression)                                                            \
+    name : {                                                                                       \
+        double& a = x[step->depth - 1];                                                            \
+        const double b = step->k;                                                                  \
+        a = expression;                                                                            \
+        ++step;                                                                                    \
+        goto * step->label;                                                                        \
+    }
+    TRACE_LITERAL(t_addk, a + b)
+    TRACE_LITERAL(t_subk, a - b)
+    TRACE_LITERAL(t_mulk, a * b)
+    TRACE_LITERAL(t_divk, a / b)
+#undef TRACE_LITERAL
+
+t_neg:
+    x[step->depth - 1] = -x[step->depth - 1];
+    ++step;
+    goto * step->label;
+
+t_set : {
+    uint64_t* block = scalar_target(r.ctx, g, step->a);
+    if (block == nullptr) goto miss;
+    store_scalar(block, x[step->depth - 1]);
+    ++step;
+    goto * step->label;
+}
+
+#define TRACE_COMPARE(name, test)                                                                  \
+    name : {                                                                                       \
+        const double a = x[step->depth - 2];                                                       \
+        const double b = x[step->depth - 1];                                                       \
+        if (test) {                                                                                \
+            ++step;                                                                                \
+            goto * step->label;                                                                    \
+        }                                                                                          \
+        goto t_jump;                                                                               \
+    }
+    TRACE_COMPARE(t_eq, a == b)
+    TRACE_COMPARE(t_ne, a != b)
+    TRACE_COMPARE(t_lt, a < b)
+    TRACE_COMPARE(t_gt, a > b)
+    TRACE_COMPARE(t_le, a <= b)
+    TRACE_COMPARE(t_ge, a >= b)
+#undef TRACE_COMPARE
+
+t_jump:
+    if (step->a >= 0) {
+        step = t.step + step->a;
+        goto * step->label;
+    }
+    // Out of the loop, with the registers the target expects.
+    ip = head + step->b;
+    n = step->kind == T_JUMP ? step->depth : step->depth - 2;
+    goto leave;
+
+t_back:
+    // As quiet_backward_jump counts the pass (a time slice never runs a
+    // trace); a break to poll leaves the trace.
+    if (r.passed_head)
+        r.passed_head = false;
+    else if (r.ctx->break_passes > kBreakPollPasses)
+        goto miss;
+    else
+        ++r.ctx->break_passes;
+    t.misses = 0;
+    if (step->line == 1 || (step->line == 2 && range == nullptr)) trace_line(g, *step);
+    if (range != nullptr) {
+        // The range loop's next pass, as fast_range_next makes it.
+        const uint32_t passes = range->flags >> 7;
+        if (passes < kLoopFoldPasses) {
+            const double element = range_element(range_first, 1, passes);
+            if (!(range_first + double(passes) <= range_last)) {
+                if (step->line == 2) trace_line(g, *step);
+                return head + 2 + head[1];
+            }
+            range->flags += kLoopPassUnit;
+            store_scalar(range_variable, element);
+            step = t.step + 1;
+            goto * step->label;
+        }
+        if (step->line == 2) trace_line(g, *step);
+    }
+    if (*head == OP_GETCOUNT) r.back_to = head;
+    ip = head;
+    step = t.step;
+    goto * step->label;
+
+miss:
+    // The instruction runs as it would outside the trace; a trace whose
+    // guards keep failing is given up.
+    if (++t.misses >= kTraceMisses) t.steps = 0;
+    ip = head + step->at;
+    n = step->depth;
+leave:
+    for (int k = 0; k < n; ++k)
+        g.push_unchecked(x[k]);
+    g.store(r.ctx);
+    return ip;
+}
+
+// run_loop_trace for a loop that is not known to have no trace.
+[[gnu::noinline]] const CodeWord* run_new_trace(Interp& r, const CodeWord* head, Trace& t) {
+    const EngineContext* ctx = r.ctx;
+    if (r.sliced || int64_t(ctx->desc_top) + 3 * kTraceRegisters >= ctx->desc_cap ||
+        int64_t(ctx->data_top) + kTraceRegisters >= ctx->data_cap)
+        return nullptr;
+    if (t.head != head || t.ctx != r.ctx || t.steps == 0 ||
+        std::memcmp(t.code, head, 2 * size_t(t.words)) != 0 || t.mtimes_op != r.mtimes_op ||
+        t.mrdivide_op != r.mrdivide_op) {
+        if (make_trace(r, head, t) == nullptr) return nullptr;
+    } else if (t.skip) {
+        t.skip = false;
+        return nullptr;
+    }
+    return run_trace(r, t, head);
+}
+
+// At the head of a loop: runs the loop's trace when it has one, and gives
+// where the run goes on; null when the head runs as usual. The stack tops
+// are the context's; the caller keeps no copies of them across.
+[[gnu::noinline]] const CodeWord* run_loop_trace(Interp& r, const CodeWord* head) {
+    Trace& t = trace_slot(head);
+    if (t.head == head && t.ctx == r.ctx && t.steps == 0) {
+        // A loop known to have none, when its first words are the same.
+        if (t.words >= kNoTraceWords) {
+            uint64_t known, now;
+            std::memcpy(&known, t.code, 8);
+            std::memcpy(&now, head, 8);
+            if (known == now) {
+                t_no_trace_head = head;
+                return nullptr;
+            }
+        } else if (std::equal(t.code, t.code + t.words, head)) {
+            t_no_trace_head = head;
+            return nullptr;
+        }
+    }
+    t_no_trace_head = nullptr;
+    return run_new_trace(r, head, t);
 }
 
 } // namespace
