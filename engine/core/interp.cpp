@@ -289,6 +289,10 @@ bool head_passed_after_call(Interp& r) {
 // instruction does. The stacks are checked for the room of every register
 // when the run starts, so the pushes at its end cannot fail.
 //
+// A loop made only of such instructions runs from its trace
+// (engine/core/loop_traces.h), entered at a range loop's getcount and at the
+// target of a scalar run's backward jump.
+//
 // The dispatch jumps through the tables of labels FAST_KIND_LIST gives,
 // indexed by FastKind.
 int run_instructions(Interp& r) {
@@ -375,6 +379,7 @@ builtin:
     goto next;
 
 getcount:
+    // A range loop's head: its trace, when the loop has one.
     g.store(ctx);
     if (ip == t_no_trace_head) {
     } else if (const CodeWord* at = run_loop_trace(r, ip)) {
@@ -530,15 +535,17 @@ run_stop:
     goto next;
 
 trace:
-    // The head of a loop at ip other than a range's, with no registers of
-    // a scalar run in use.
-    if (ip == t_no_trace_head) goto next;
+    // The head of a loop other than a range's at ip, reached by the jump
+    // back of a scalar run with no registers in use: its trace, or the run
+    // goes on.
+    if (ip == t_no_trace_head) goto run_next;
     g.store(ctx);
     if (const CodeWord* at = run_loop_trace(r, ip)) {
         ip = at;
         g.load(ctx);
+        goto next;
     }
-    goto next;
+    goto run_next;
 }
 
 int run_loop(Interp& r) {
