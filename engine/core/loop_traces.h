@@ -53,7 +53,8 @@ struct TraceStep {
     const void* label; // where run_instructions runs the step
     double k;          // the literal of T_CONST
     int32_t at;        // the instruction's offset from the head, in words
-    // T_GET, T_SET: the local; T_LINE: the function and line words;
+    // T_GET, T_SET: the local and its place among the trace's locals;
+    // T_LINE: the function and line words;
     // jumps: the step jumped to (-1: out of the trace) and the offset of
     // the target; T_BACK: the words of the stmtinfo before it.
     int32_t a;
@@ -68,6 +69,8 @@ struct TraceStep {
 };
 
 constexpr int kTraceRegisters = 8;
+// Locals a trace reads or sets, whose blocks it finds once per run.
+constexpr int kTraceLocals = 16;
 constexpr int kTraceWords = 120;
 constexpr int kTraceSteps = 48;
 // Words a loop that has no trace compares: only a stale answer of "no
@@ -130,6 +133,16 @@ inline int trace_target(const CodeWord* head, const TraceStep* steps, int count,
     int count = 0, depth = 0, max_depth = 0;
     const CodeWord* p = head;
     bool done = false;
+    int32_t locals[kTraceLocals];
+    int local_count = 0;
+    // The place of local i among the trace's, -1 when they are too many.
+    auto local = [&](int32_t i) {
+        for (int k = 0; k < local_count; ++k)
+            if (locals[k] == i) return k;
+        if (local_count == kTraceLocals) return -1;
+        locals[local_count] = i;
+        return local_count++;
+    };
     auto add = [&](int kind, int32_t a, int32_t b) -> TraceStep& {
         TraceStep& s = steps[count++];
         s = TraceStep{nullptr, 0, int32_t(p - head), a, b, uint8_t(depth), uint8_t(kind), 0};
@@ -153,7 +166,9 @@ inline int trace_target(const CodeWord* head, const TraceStep* steps, int count,
                    op == OP_PUSH1) {
             if (depth == kTraceRegisters) break;
             if (op == OP_GETVAR) {
-                add(T_GET, p[1], 0);
+                const int place = local(p[1]);
+                if (place < 0) break;
+                add(T_GET, p[1], place);
                 p += 2;
             } else if (op == OP_PUSHREAL) {
                 add(T_CONST, 0, 0).k = code_read<double>(p + 1);
@@ -183,8 +198,9 @@ inline int trace_target(const CodeWord* head, const TraceStep* steps, int count,
             add(T_NEG, 0, 0);
             p += 1;
         } else if (op == OP_SETVAR) {
-            if (depth < 1) break;
-            add(T_SET, p[1], 0);
+            const int place = local(p[1]);
+            if (depth < 1 || place < 0) break;
+            add(T_SET, p[1], place);
             p += 2;
             --depth;
         } else if (op == OP_EQ || op == OP_NE || op == OP_LT || op == OP_GT || op == OP_LE ||
@@ -262,8 +278,9 @@ inline int trace_target(const CodeWord* head, const TraceStep* steps, int count,
 // registers in use pushed. When the first guard of the head fails, its
 // instruction runs once outside the trace.
 [[gnu::noinline]] const CodeWord* run_trace(Interp& r, Trace& t, const CodeWord* head) {
-    // Registers of its own, so that the loop's stay out of memory; only
-    // the pushes when it leaves change the stack tops.
+    // Copies of the stack tops of its own (run_instructions keeps its
+    // copies in machine registers); only the pushes when it leaves change
+    // them.
     Regs g(r.ctx);
     // In the order of TraceKind.
     static const void* const kTrace[] = {
@@ -283,6 +300,12 @@ inline int trace_target(const CodeWord* head, const TraceStep* steps, int count,
     ValueDescriptor* range = nullptr;
     double range_first = 0, range_last = 0;
     uint64_t* range_variable = nullptr;
+    // The blocks of the trace's locals, once found to hold a real scalar
+    // (readable) or to take one (writable, a 3-cell block of its own): only
+    // the steps, which set real scalars into such blocks, change them
+    // meanwhile.
+    const uint64_t* readable[kTraceLocals] = {};
+    uint64_t* writable[kTraceLocals] = {};
     const TraceStep* step = t.step;
     goto * step->label;
 
@@ -305,8 +328,12 @@ t_line:
     goto * step->label;
 
 t_get : {
-    const uint64_t* block = scalar_source(r.ctx, g, step->a);
-    if (block == nullptr) goto miss;
+    const uint64_t* block = readable[step->b];
+    if (block == nullptr) {
+        block = scalar_source(r.ctx, g, step->a);
+        if (block == nullptr) goto miss;
+        readable[step->b] = block;
+    }
     std::memcpy(&x[step->depth], block + 2, 8);
     ++step;
     goto * step->label;
@@ -351,8 +378,13 @@ t_neg:
     goto * step->label;
 
 t_set : {
-    uint64_t* block = scalar_target(r.ctx, g, step->a);
-    if (block == nullptr) goto miss;
+    uint64_t* block = writable[step->b];
+    if (block == nullptr) {
+        block = scalar_target(r.ctx, g, step->a);
+        if (block == nullptr) goto miss;
+        writable[step->b] = block;
+        readable[step->b] = block;
+    }
     store_scalar(block, x[step->depth - 1]);
     ++step;
     goto * step->label;

@@ -27,6 +27,27 @@ for k = 1:numel(starts)
   end
 end
 
+% Locals read before and after they are set in the same pass.
+function [p, q] = chain(n)
+  a = 1; b = 0; c = 2;
+  for i = 1:n
+    b = a + c * 0.5;
+    a = b - a / 2;
+    c = -c + i;
+  end
+  p = [a b c];
+  a = 1; b = 0; c = 2;
+  for i = 1:n
+    b = a + c * 0.5;
+    a = b - a / 2;
+    c = -c + i;
+    numel(a);
+  end
+  q = [a b c];
+endfunction
+[p, q] = chain(25);
+assert(isequal(p, q))
+
 % A local that becomes a matrix or an integer in the middle of a loop, and a
 % loop whose operand changes class between its runs, again and again.
 s = 0;
