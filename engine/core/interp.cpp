@@ -18,6 +18,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/frames.h"
 #include "engine/core/interp_ops.h"
+#include "engine/core/loop_traces.h"
 #include "engine/core/loops.h"
 #include "engine/core/names.h"
 #include "engine/core/retry.h"
@@ -288,6 +289,10 @@ bool head_passed_after_call(Interp& r) {
 // instruction does. The stacks are checked for the room of every register
 // when the run starts, so the pushes at its end cannot fail.
 //
+// A loop made only of such instructions runs from its trace
+// (engine/core/loop_traces.h), entered at a range loop's getcount and at the
+// target of a scalar run's backward jump.
+//
 // The dispatch jumps through the tables of labels FAST_KIND_LIST gives,
 // indexed by FastKind.
 int run_instructions(Interp& r) {
@@ -374,6 +379,14 @@ builtin:
     goto next;
 
 getcount:
+    // A range loop's head: its trace, when the loop has one.
+    g.store(ctx);
+    if (ip == t_no_trace_head) {
+    } else if (const CodeWord* at = run_loop_trace(r, ip)) {
+        ip = at;
+        g.load(ctx);
+        goto next;
+    }
     if (fast_range_next(r, g, ip, true)) goto next;
     general(r, g, ip);
     if (int st = run_loop_op(r)) return st;
@@ -496,11 +509,20 @@ run_jump : {
     const CodeWord* to = ip + 2 + offset;
     if (offset < 0 && (n != 0 || !quiet_backward_jump(r, to))) goto run_stop;
     ip = to;
+    if (offset < 0 && *to != OP_GETCOUNT) goto trace;
     goto run_next;
 }
 
 run_getcount:
-    if (n == 0 && fast_range_next(r, g, ip, false)) goto run_next;
+    if (n != 0) goto run_stop;
+    g.store(ctx);
+    if (ip == t_no_trace_head) {
+    } else if (const CodeWord* at = run_loop_trace(r, ip)) {
+        ip = at;
+        g.load(ctx);
+        goto next;
+    }
+    if (fast_range_next(r, g, ip, false)) goto run_next;
     goto run_stop;
 
 run_stop:
@@ -511,6 +533,19 @@ run_stop:
     for (int k = 0; k < n; ++k)
         g.push_unchecked(x[k]);
     goto next;
+
+trace:
+    // The head of a loop other than a range's at ip, reached by the jump
+    // back of a scalar run with no registers in use: its trace, or the run
+    // goes on.
+    if (ip == t_no_trace_head) goto run_next;
+    g.store(ctx);
+    if (const CodeWord* at = run_loop_trace(r, ip)) {
+        ip = at;
+        g.load(ctx);
+        goto next;
+    }
+    goto run_next;
 }
 
 int run_loop(Interp& r) {

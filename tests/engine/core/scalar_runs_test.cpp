@@ -1,7 +1,9 @@
 // Runs of scalar statements, which the interpreter keeps in registers, in a
 // block that always moves when it grows: instructions that ask for room in
 // the middle of them run again with the values the run left on the stack,
-// and a loop made only of them still answers a break.
+// and a loop made only of them still answers a break. Such loops also run
+// from decoded copies of their code (engine/core/loop_traces.h), which must
+// follow the code when it moves or is replaced.
 #include <string>
 
 #include "tests/engine/engine_fixture.h"
@@ -27,7 +29,14 @@ TEST(ScalarRuns, GrowthBetweenRunsKeepsTheirValues) {
         // while the variables grow the block.
         "function r = half(x)\n  r = x * 0.5;\nendfunction\nc = num2cell(1:3000);\n"
         "s = 0;\nfor k = 1:3000\n  s = s + half(numel(c{k})) + half(k);\n  v{k} = s;\nend\n"
-        "assert(s == 1500 + 0.25 * 3000 * 3001 && numel(v) == 3000);"};
+        "assert(s == 1500 + 0.25 * 3000 * 3001 && numel(v) == 3000);",
+        // A loop of scalar statements alone between growths of the block,
+        // in a function and at the top level: its code moves between runs.
+        "function r = tri(n)\n  r = 0;\n  for j = 1:n\n    r = r + j * 0.5;\n  end\nendfunction\n"
+        "s = 0;\nfor k = 1:400\n  s = s + tri(k);\n  v{k} = zeros(1, k);\n  t = 0;\n"
+        "  for j = 1:k\n    if j > 2\n      t = t + j;\n    end\n  end\n"
+        "  assert(t == k * (k + 1) / 2 - min(k, 2) * (min(k, 2) + 1) / 2);\nend\n"
+        "assert(s == 0.25 * 400 * 401 * 801 / 6 + 0.25 * 400 * 401 / 2);"};
     for (int level : {1, 4}) {
         for (const std::string& text : texts) {
             PatternBlocks memory;
@@ -52,7 +61,10 @@ TEST(ScalarRuns, LoopOfRunsIsHalted) {
           "function f()\n  s = 0; k = 0;\n  while k >= 0\n    k = k + 1; s = s - k / 2;\n  "
           "end\nendfunction\nf()",
           "function r = one(x)\n  r = x;\nendfunction\nk = 0;\n"
-          "while true\n  k = one(k) + numel(k);\nend"}) {
+          "while true\n  k = one(k) + numel(k);\nend",
+          "function f()\n  s = 0;\n  for i = 1:1e9\n    if s >= 0\n      s = s + i * 0.5;\n"
+          "    else\n      s = -s;\n    end\n  end\nendfunction\nf()",
+          "k = 0;\nwhile k >= 0\n  k = k + 1;\n  if k > 5\n    k = 0;\n    continue\n  end\nend"}) {
         SCOPED_TRACE(text);
         HostKit kit;
         ASSERT_EQ(start_system_engine(kit, 1 << 20), 0);
@@ -61,6 +73,28 @@ TEST(ScalarRuns, LoopOfRunsIsHalted) {
         EXPECT_EQ(run_text(kit, text), ST_HALTED);
         kit.ctx()->break_fn = nullptr;
         EXPECT_EQ(run_text(kit, "z = 2; z = z * 3; assert(z == 6)"), 0);
+    }
+}
+
+TEST(ScalarRuns, ReplacedLoopRunsItsNewCode) {
+    // The same loop with another literal, defined again after each run and
+    // after clear -f, in engines whose blocks move at every growth: a copy
+    // made of the old code must not run in place of the new.
+    auto define = [](int factor) {
+        return "function r = scaled(n)\n  r = 0;\n  for i = 1:n\n    r = r + i * " +
+               std::to_string(factor) + ";\n  end\nendfunction\n";
+    };
+    for (int level : {1, 4}) {
+        PatternBlocks memory;
+        HostKit kit(memory);
+        ASSERT_EQ(start_system_engine(kit, 1 << 16), 0);
+        kit.ctx()->optimization = level;
+        for (int factor : {2, 3, 2, 5}) {
+            SCOPED_TRACE(factor);
+            const std::string check = "assert(scaled(10) == 55 * " + std::to_string(factor) + ");";
+            EXPECT_EQ(run_text(kit, define(factor) + check), 0);
+            EXPECT_EQ(run_text(kit, "v = zeros(1, 5000); " + check + " clear -f"), 0);
+        }
     }
 }
 

@@ -30,3 +30,19 @@ for k = 1:3
   w = plus(v{k}, 1);
   assert(isa(w, 'Point') == (k == 2))
 end
+
+% A loop of scalar statements alone, entered with a number, then an object,
+% then a number again: the object's operator runs at every pass it is in.
+starts = {0, Point(1, -1), 2};
+for k = 1:3
+  s = starts{k};
+  for j = 1:4
+    s = s + j * 0.5;
+    s = s + -0.25;
+  end
+  if k == 2
+    assert(isa(s, 'Point') && s.x == 5 - 1 + 1 && s.y == 5 - 1 - 1)
+  else
+    assert(s == starts{k} + 4)
+  end
+end
