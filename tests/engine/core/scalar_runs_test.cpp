@@ -27,7 +27,12 @@ TEST(ScalarRuns, GrowthBetweenRunsKeepsTheirValues) {
         // while the variables grow the block.
         "function r = half(x)\n  r = x * 0.5;\nendfunction\nc = num2cell(1:3000);\n"
         "s = 0;\nfor k = 1:3000\n  s = s + half(numel(c{k})) + half(k);\n  v{k} = s;\nend\n"
-        "assert(s == 1500 + 0.25 * 3000 * 3001 && numel(v) == 3000);"};
+        "assert(s == 1500 + 0.25 * 3000 * 3001 && numel(v) == 3000);",
+        // Calls of real scalar arguments take their blocks as the variable
+        // area grows and moves under them, 4000 deep.
+        "function r = sum_to(n, acc)\n  if n <= 0\n    r = acc;\n  else\n"
+        "    r = sum_to(n - 1, acc + n * 0.5);\n  end\nendfunction\n"
+        "assert(sum_to(4000, 1) == 1 + 0.25 * 4000 * 4001);"};
     for (int level : {1, 4}) {
         for (const std::string& text : texts) {
             PatternBlocks memory;
@@ -52,7 +57,9 @@ TEST(ScalarRuns, LoopOfRunsIsHalted) {
           "function f()\n  s = 0; k = 0;\n  while k >= 0\n    k = k + 1; s = s - k / 2;\n  "
           "end\nendfunction\nf()",
           "function r = one(x)\n  r = x;\nendfunction\nk = 0;\n"
-          "while true\n  k = one(k) + numel(k);\nend"}) {
+          "while true\n  k = one(k) + numel(k);\nend",
+          // Calls alone, no loop: a recursion far deeper than the polls.
+          "function r = down(n)\n  r = 1 + down(n + 1);\nendfunction\ndown(0)"}) {
         SCOPED_TRACE(text);
         HostKit kit;
         ASSERT_EQ(start_system_engine(kit, 1 << 20), 0);
