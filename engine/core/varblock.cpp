@@ -122,7 +122,8 @@ int alloc_variable(EngineContext* ctx, int32_t n, int32_t* cell) {
     // call's scalars): the free block at the hint has exactly the size.
     if (uint32_t* header = varblock_header(ctx, int32_t(at));
         header[0] == uint32_t(n) && at + n + 1 <= end) {
-        hint = int32_t(at);
+        // Every block up to this one's end is in use now.
+        hint = int32_t(at + n + 1 < end ? at + n + 1 : at);
         header[0] = uint32_t(n) | kVarInUse;
         header[1] = 0;
         *cell = int32_t(at + 1);

@@ -43,8 +43,9 @@ inline int32_t& varblock_fit_hint(EngineContext* ctx, int k) {
 // A free block of n data cells at header_index: the hints of the classes it
 // can serve go back to it.
 inline void varblock_note_free(EngineContext* ctx, int32_t header_index, uint32_t n) {
-    for (int k = varblock_fit_class(n); k >= 0; --k) {
-        int32_t& hint = varblock_fit_hint(ctx, k);
+    if (header_index < ctx->var_scan_start) ctx->var_scan_start = header_index;
+    for (int k = varblock_fit_class(n); k >= 1; --k) {
+        int32_t& hint = ctx->var_fit_start[k];
         if (header_index < hint) hint = header_index;
     }
 }
