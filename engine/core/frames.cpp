@@ -55,6 +55,11 @@ void release_cell(EngineContext* ctx, int32_t cell) {
     if (cell >= 1 && cell < ctx->var_cells) varblock_release(ctx, cell);
 }
 
+// release_cell of a block that the next call may take again at once.
+void keep_cell(EngineContext* ctx, int32_t cell) {
+    if (cell >= 1 && cell < ctx->var_cells) varblock_keep_spare(ctx, cell);
+}
+
 void release_slots(EngineContext* ctx, int32_t* w) {
     int32_t* slots = w + kFrameHeaderWords;
     for (int32_t i = 0; i < slot_count(w); ++i) {
@@ -733,7 +738,7 @@ int plain_return(EngineContext* ctx, int32_t* w, int32_t cell) {
     ctx->data_top -= int32_t(value_units(ctx, f + frame_words(ctx, f), ctx->desc_top));
     w[kFrameHeaderWords] = -1;
     for (int32_t i = 1; i < w[FRAME_LOCAL_COUNT]; ++i) {
-        release_cell(ctx, w[kFrameHeaderWords + i]);
+        keep_cell(ctx, w[kFrameHeaderWords + i]);
         w[kFrameHeaderWords + i] = -1;
     }
     ctx->desc_top = f;
@@ -754,7 +759,7 @@ int plain_return(EngineContext* ctx, int32_t* w, int32_t cell) {
     } else {
         st = push_returned(ctx, record);
     }
-    release_cell(ctx, cell);
+    keep_cell(ctx, cell);
     if (st) return st;
     return resume ? resume_builtin(ctx, resume, 1) : 0;
 }
