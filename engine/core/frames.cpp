@@ -427,11 +427,15 @@ int plain_enter(EngineContext* ctx, const CodeLocation* caller, const FunctionBl
 namespace {
 
 // The input slots the nargin arguments of a scalar call bind to, -1 for
-// an ignored input; false when two arguments would share a slot or a
-// slot lies outside the locals (the general path reports it).
+// an ignored input; false when two arguments would share a slot or the
+// block is not valid_block (the general path reports it). The block has
+// neither varargin nor named arguments, and at least nargin inputs.
 bool scalar_call_slots(const FunctionBlockHeader* block, int nargin, int16_t* slots) {
-    if (block->locals < 0 || block->outputs < 0 || !valid_block(block)) return false;
+    const int32_t locals = block->locals;
+    if (locals < 0 || block->outputs < 0) return false;
     const int16_t* inputs = function_input_slots(block);
+    for (int32_t j = 0; j < block->inputs; ++j)
+        if (inputs[j] < -1 || inputs[j] >= locals) return false;
     for (int j = 0; j < nargin; ++j) {
         slots[j] = inputs[j];
         for (int k = 0; k < j && slots[j] >= 0; ++k)
