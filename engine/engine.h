@@ -270,6 +270,10 @@ struct EngineContext {
     // What the builtins and core functions answered to calls by name, kept
     // once the libraries are sealed (engine/core/calls.cpp).
     int32_t name_lookups[144];
+    // Blocks of one real scalar that returning calls left in use for the
+    // next arguments and results: the var_layout they belong to, their
+    // count, their cells (engine/core/varblock.h).
+    int32_t var_spares[10];
 };
 
 // The context's share of the block, and the smallest block an engine accepts:

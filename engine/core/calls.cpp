@@ -385,6 +385,11 @@ int enter_copied_code(EngineContext* ctx, const CodeWord* code, int32_t count, i
     return 0;
 }
 
+// The library of function-table entry `index`: its frames' call parameter.
+int32_t function_library(EngineContext* ctx, int32_t index) {
+    return int32_t(uint32_t(funtab_entry(ctx, index)->flags) & kFunLibraryMask);
+}
+
 int enter_user_function(EngineContext* ctx, int32_t index, int32_t cls, int nargin, int nargout,
                         bool save_location) {
     const FunctionBlockHeader* block;
@@ -400,7 +405,7 @@ int enter_user_function(EngineContext* ctx, int32_t index, int32_t cls, int narg
         const int fault = count_fault(ctx, name, nargin, nargout);
         return fault != 0 ? fault : st;
     }
-    const int32_t library = int32_t(uint32_t(funtab_entry(ctx, index)->flags) & kFunLibraryMask);
+    const int32_t library = function_library(ctx, index);
     const CodeLocation* caller = save_location ? &ctx->location : nullptr;
     if (int st = enter_function(ctx, caller, block, library, cls, nargout, nargin)) return st;
     int32_t* w = ctx->desc_base + ctx->frame;
@@ -523,6 +528,11 @@ int call_user_symbol(EngineContext* ctx, int32_t sym, int32_t library, int nargi
     int32_t cls = 0;
     const int32_t user = find_called_function(ctx, sym, std::max(library, 0), &cls);
     if (user < 0) return kNotTaken;
+    if (const FunctionBlockHeader* block = compiled_function_block(ctx, user)) {
+        const int st =
+            enter_scalar_call(ctx, block, function_library(ctx, user), cls, nargout, nargin);
+        if (st != kCallNotTaken) return st;
+    }
     const int st = enter_user_function(ctx, user, cls, nargin, nargout, true);
     if (st) ctx->location.kind = 0;
     return st;

@@ -29,6 +29,16 @@ int32_t slot_count(const int32_t* w) {
     return std::max(w[FRAME_LOCAL_COUNT], w[FRAME_INNER_NAMES]);
 }
 
+bool is_real_scalar_value(const ValueDescriptor* d) {
+    return d->flags == 0 && d->size == 1 && d->kind == 1;
+}
+
+void store_real_scalar(uint64_t* at, uint64_t bits) {
+    const ValueRecord head{0, 1, 1, 0};
+    std::memcpy(at, &head, sizeof head);
+    at[2] = bits;
+}
+
 bool is_base_frame(const int32_t* w) {
     return w[FRAME_CALLER_KIND] == FRAME_KIND_BASE;
 }
@@ -43,6 +53,11 @@ int64_t value_units(const EngineContext* ctx, int32_t from, int32_t to) {
 
 void release_cell(EngineContext* ctx, int32_t cell) {
     if (cell >= 1 && cell < ctx->var_cells) varblock_release(ctx, cell);
+}
+
+// release_cell of a block that the next call may take again at once.
+void keep_cell(EngineContext* ctx, int32_t cell) {
+    if (cell >= 1 && cell < ctx->var_cells) varblock_keep_spare(ctx, cell);
 }
 
 void release_slots(EngineContext* ctx, int32_t* w) {
@@ -409,6 +424,104 @@ int plain_enter(EngineContext* ctx, const CodeLocation* caller, const FunctionBl
 
 } // namespace
 
+namespace {
+
+// The input slots the nargin arguments of a scalar call bind to, -1 for
+// an ignored input; false when two arguments would share a slot or the
+// block is not valid_block (the general path reports it). The block has
+// neither varargin nor named arguments, and at least nargin inputs.
+bool scalar_call_slots(const FunctionBlockHeader* block, int nargin, int16_t* slots) {
+    const int32_t locals = block->locals;
+    if (locals < 0 || block->outputs < 0) return false;
+    const int16_t* inputs = function_input_slots(block);
+    for (int32_t j = 0; j < block->inputs; ++j)
+        if (inputs[j] < -1 || inputs[j] >= locals) return false;
+    for (int j = 0; j < nargin; ++j) {
+        slots[j] = inputs[j];
+        for (int k = 0; k < j && slots[j] >= 0; ++k)
+            if (slots[k] == slots[j]) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int enter_scalar_call(EngineContext* ctx, const FunctionBlockHeader* block, int32_t call_param,
+                      int32_t method_class, int nargout, int nargin) {
+    constexpr int16_t kNotPlain = FB_VARARGIN | FB_NAMEDARGIN | FB_VARARGOUT | FB_CONSTANT;
+    if ((block->flags & kNotPlain) || nargin < 0 || nargin > block->inputs ||
+        nargin > kPlainArgsMax || nargout < 0 || nargout > block->outputs)
+        return kCallNotTaken;
+    const int32_t locals = block->locals;
+    const int32_t words = kFrameHeaderWords + locals;
+    const int32_t start = ctx->desc_top - 3 * nargin;
+    const int32_t caller = ctx->frame;
+    const int32_t* cw = caller >= 0 ? ctx->desc_base + caller : nullptr;
+    if (start < (cw ? caller + frame_words(ctx, caller) : 0) ||
+        int64_t(ctx->desc_top) + words >= ctx->desc_cap)
+        return kCallNotTaken;
+    for (int position = 0; position < nargin; ++position)
+        if (!is_real_scalar_value(value_descriptor(ctx, position))) return kCallNotTaken;
+    int16_t slots[kPlainArgsMax];
+    if (!scalar_call_slots(block, nargin, slots)) return kCallNotTaken;
+    // The names and the code follow each other in one area: one location
+    // gives both.
+    const CodeWord* first = function_first_code(block);
+    CodeLocation code;
+    if (!code_location_of(ctx, first, &code)) return kCallNotTaken;
+
+    // Every block is taken before the stacks change.
+    int32_t cells[kPlainArgsMax];
+    for (int j = 0; j < nargin; ++j) {
+        cells[j] = -1;
+        if (slots[j] >= 0 && alloc_variable(ctx, 3, &cells[j]) != 0) {
+            for (int k = 0; k < j; ++k)
+                release_cell(ctx, cells[k]);
+            return kCallNotTaken;
+        }
+    }
+    const uint64_t* payload = ctx->data_base + ctx->data_top - nargin;
+    for (int j = 0; j < nargin; ++j)
+        if (cells[j] > 0) store_real_scalar(varblock_data(ctx, cells[j]), payload[j]);
+
+    int32_t* fw = ctx->desc_base + start;
+    int32_t sandboxed = cw ? cw[FRAME_SANDBOXED] : 0;
+    if (block->flags & FB_TRUSTED) sandboxed = 0;
+    if (block->flags & FB_SANDBOXED) sandboxed = 1;
+    int32_t names_at = 0;
+    if (!(block->flags & FB_NO_NAMES)) {
+        const int32_t names = code.offset - 2 * kNameWords * locals;
+        names_at = code.kind == 1 ? names / 2 : -names;
+    }
+    fw[FRAME_CALLER_KIND] = int32_t(ctx->location.kind);
+    fw[FRAME_CALLER_OFFSET] = ctx->location.offset;
+    fw[FRAME_LINK] = cw ? start - caller : 0;
+    fw[FRAME_TRY_KIND] = fw[FRAME_TRY_OFFSET] = fw[FRAME_TRY_KEEP] = 0;
+    fw[FRAME_VIA_VALUE] = fw[7] = fw[8] = 0;
+    fw[FRAME_CALL_PARAM] = call_param;
+    fw[FRAME_METHOD_CLASS] = method_class;
+    fw[FRAME_LOCAL_COUNT] = locals;
+    fw[FRAME_WANT_OUT] = nargout;
+    fw[FRAME_IN_COUNT] = nargin;
+    fw[FRAME_OUT_COUNT] = nargout;
+    fw[FRAME_INNER_NAMES] = fw[FRAME_RESUME] = 0;
+    fw[FRAME_SANDBOXED] = sandboxed;
+    fw[FRAME_CUR_LINE] = fw[FRAME_CUR_FUNCTION] = -1;
+    fw[20] = 0;
+    fw[FRAME_NAMES_AT] = names_at;
+    int32_t* frame_slots = fw + kFrameHeaderWords;
+    for (int32_t i = 0; i < locals; ++i) // a few: a call of memset costs more
+        frame_slots[i] = -1;
+    for (int j = 0; j < nargin; ++j)
+        if (slots[j] >= 0) frame_slots[slots[j]] = cells[j];
+    ctx->data_top -= nargin;
+    ctx->desc_top = start + words;
+    ctx->frame = start;
+    ctx->location = code;
+    ctx->err_function = -1;
+    return 0;
+}
+
 int32_t frame_words(const EngineContext* ctx, int32_t f) {
     const int32_t* w = ctx->desc_base + f;
     const int32_t n = slot_count(w);
@@ -629,7 +742,7 @@ int plain_return(EngineContext* ctx, int32_t* w, int32_t cell) {
     ctx->data_top -= int32_t(value_units(ctx, f + frame_words(ctx, f), ctx->desc_top));
     w[kFrameHeaderWords] = -1;
     for (int32_t i = 1; i < w[FRAME_LOCAL_COUNT]; ++i) {
-        release_cell(ctx, w[kFrameHeaderWords + i]);
+        keep_cell(ctx, w[kFrameHeaderWords + i]);
         w[kFrameHeaderWords + i] = -1;
     }
     ctx->desc_top = f;
@@ -638,10 +751,21 @@ int plain_return(EngineContext* ctx, int32_t* w, int32_t cell) {
         release_cell(ctx, cell);
         return ST_STACK_OVERFLOW;
     }
-    const int st = push_returned(ctx, varblock_data(ctx, cell));
-    release_cell(ctx, cell);
+    const uint64_t* record = varblock_data(ctx, cell);
+    int st = 0;
+    if (is_real_scalar_value(reinterpret_cast<const ValueDescriptor*>(record)) &&
+        ctx->data_top < ctx->data_cap) {
+        int32_t* d = ctx->desc_base + f;
+        d[0] = 0;
+        d[1] = d[2] = 1;
+        ctx->desc_top = f + 3;
+        ctx->data_base[ctx->data_top++] = record[2];
+    } else {
+        st = push_returned(ctx, record);
+    }
+    keep_cell(ctx, cell);
     if (st) return st;
-    return resume_builtin(ctx, resume, 1);
+    return resume ? resume_builtin(ctx, resume, 1) : 0;
 }
 
 } // namespace

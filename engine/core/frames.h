@@ -84,6 +84,16 @@ int enter_function(EngineContext* ctx, const CodeLocation* caller, const Functio
                    int32_t call_param, int32_t method_class, int nargout, int nargin,
                    FrameEntry entry = {});
 
+// enter_function of a call from the current location whose arguments are
+// all real scalars, of a plain function (no varargin, named arguments,
+// varargout or constant definition) asked for at most its outputs; the
+// location then is the function's first code, as enter_user_function leaves
+// it. kCallNotTaken, nothing changed, for any other call (the general path
+// takes it and reports its faults).
+constexpr int kCallNotTaken = -1;
+int enter_scalar_call(EngineContext* ctx, const FunctionBlockHeader* block, int32_t call_param,
+                      int32_t method_class, int nargout, int nargin);
+
 // End of a function (`ret`): results copied back, frame popped, location
 // restored; a resumable builtin whose call precedes the location is called
 // again and its status returned.

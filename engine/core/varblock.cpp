@@ -26,6 +26,15 @@ template <class Fn> void for_each_block(EngineContext* ctx, Fn fn) {
 
 } // namespace
 
+bool varblock_drop_spares(EngineContext* ctx) {
+    bool dropped = false;
+    while (const int32_t cell = varblock_take_spare(ctx)) {
+        varblock_release(ctx, cell);
+        dropped = true;
+    }
+    return dropped;
+}
+
 void varblock_sweep_keep_globals(EngineContext* ctx) {
     varblock_reset_hints(ctx);
     var_layout_changed(ctx);
@@ -110,7 +119,7 @@ int varblock_grow_front(EngineContext* ctx, int32_t cell, int32_t units, int32_t
 // same as from the start, and a merge of free blocks before the hint gives
 // none the class could use. Every release, free block written and merge
 // moves the hints back; a sweep starts them over.
-int alloc_variable(EngineContext* ctx, int32_t n, int32_t* cell) {
+int varblock_alloc_walk(EngineContext* ctx, int32_t n, int32_t* cell) {
     if (n < 0 || uint32_t(n) > kVarSizeMask) return ST_TOO_LARGE;
     const int k = varblock_fit_class(uint32_t(n));
     const int64_t least = k < 4 ? k : int64_t(1) << (k - 2); // the class's least size
@@ -122,7 +131,8 @@ int alloc_variable(EngineContext* ctx, int32_t n, int32_t* cell) {
     // call's scalars): the free block at the hint has exactly the size.
     if (uint32_t* header = varblock_header(ctx, int32_t(at));
         header[0] == uint32_t(n) && at + n + 1 <= end) {
-        hint = int32_t(at);
+        // Every block up to this one's end is in use now.
+        hint = int32_t(at + n + 1 < end ? at + n + 1 : at);
         header[0] = uint32_t(n) | kVarInUse;
         header[1] = 0;
         *cell = int32_t(at + 1);
@@ -166,8 +176,9 @@ int alloc_variable(EngineContext* ctx, int32_t n, int32_t* cell) {
         var_walk_forget(ctx, *cell);
         return 0;
     }
-    // The element offsets are a cache: their room goes before growth.
-    if (var_index_drop_all(ctx)) return alloc_variable(ctx, n, cell);
+    // The element offsets and the spares are caches: their room goes
+    // before growth.
+    if (var_index_drop_all(ctx) || varblock_drop_spares(ctx)) return alloc_variable(ctx, n, cell);
     // A free block at the end joins the new room: ask for the whole block.
     ctx->grow_bytes = 8 * (int64_t(n) + 2);
     return ST_VARIABLE_OVERFLOW;
@@ -176,7 +187,8 @@ int alloc_variable(EngineContext* ctx, int32_t n, int32_t* cell) {
 int32_t variable_cells_used(EngineContext* ctx) {
     int64_t used = 0;
     for_each_block(ctx, [&](uint32_t* header) {
-        if (header[0] & kVarInUse) used += int64_t(header[0] & kVarSizeMask) + 1;
+        if ((header[0] & kVarInUse) && header[1] != kVarSpare)
+            used += int64_t(header[0] & kVarSizeMask) + 1;
     });
     return int32_t(used - var_index_cells(ctx));
 }

@@ -43,8 +43,9 @@ inline int32_t& varblock_fit_hint(EngineContext* ctx, int k) {
 // A free block of n data cells at header_index: the hints of the classes it
 // can serve go back to it.
 inline void varblock_note_free(EngineContext* ctx, int32_t header_index, uint32_t n) {
-    for (int k = varblock_fit_class(n); k >= 0; --k) {
-        int32_t& hint = varblock_fit_hint(ctx, k);
+    if (header_index < ctx->var_scan_start) ctx->var_scan_start = header_index;
+    for (int k = varblock_fit_class(n); k >= 1; --k) {
+        int32_t& hint = ctx->var_fit_start[k];
         if (header_index < hint) hint = header_index;
     }
 }
@@ -63,13 +64,58 @@ inline void varblock_write_free(EngineContext* ctx, int32_t header_index, int32_
     varblock_note_free(ctx, header_index, h[0]);
 }
 
+// Spare blocks of a real scalar (3 cells): a returning call leaves its
+// scalars' blocks in use, their memos forgotten and their second header word
+// marked, and the next allocation of 3 cells takes one without a walk. They
+// belong to one var_layout; an allocation that finds no room releases them
+// first, and the cells used do not count them.
+constexpr uint32_t kVarSpare = 0x5BA2E0F3u;
+static_assert(kVarSpare > kVarSizeMask && kVarSpare != kVarFrontRoom);
+constexpr int kVarSpares = 8;
+static_assert(sizeof(EngineContext::var_spares) / 4 == kVarSpares + 2);
+
+// The spares of the current layout: their count (none after a change).
+inline int32_t& varblock_spare_count(EngineContext* ctx) {
+    int32_t* s = ctx->var_spares;
+    if (uint32_t(s[0]) != ctx->var_layout || s[1] < 0 || s[1] > kVarSpares) {
+        s[0] = int32_t(ctx->var_layout);
+        s[1] = 0;
+    }
+    return s[1];
+}
+
+// Takes a spare block: its cell, or 0 when there is none. A spare's memos
+// went when it was kept.
+inline int32_t varblock_take_spare(EngineContext* ctx) {
+    int32_t& count = varblock_spare_count(ctx);
+    while (count > 0) {
+        const int32_t cell = ctx->var_spares[1 + count--];
+        if (cell < 1 || int64_t(cell) + 3 > ctx->var_cells) continue;
+        uint32_t* h = varblock_header(ctx, cell - 1);
+        if (h[0] != (3 | kVarInUse) || h[1] != kVarSpare) continue;
+        h[1] = 0;
+        return cell;
+    }
+    return 0;
+}
+
+// Releases every spare block: true when there was one.
+bool varblock_drop_spares(EngineContext* ctx);
+
 // Releases every block except those that global-variable entries of the
 // function table own.
 void varblock_sweep_keep_globals(EngineContext* ctx);
 
-// Allocates a block of n data cells, first fit, and gives its cell; 5 when
-// no free block can hold it. The data cells are not cleared.
-int alloc_variable(EngineContext* ctx, int32_t n, int32_t* cell);
+// alloc_variable without the spares.
+int varblock_alloc_walk(EngineContext* ctx, int32_t n, int32_t* cell);
+
+// Allocates a block of n data cells, a spare for 3, else first fit, and
+// gives its cell; 5 when no free block can hold it. The data cells are not
+// cleared.
+inline int alloc_variable(EngineContext* ctx, int32_t n, int32_t* cell) {
+    if (n == 3 && (*cell = varblock_take_spare(ctx)) != 0) return 0;
+    return varblock_alloc_walk(ctx, n, cell);
+}
 
 // Cells of the blocks in use, headers included.
 int32_t variable_cells_used(EngineContext* ctx);
@@ -95,6 +141,20 @@ inline void varblock_release(EngineContext* ctx, int32_t cell) {
     *h &= ~kVarInUse;
     varblock_note_free(ctx, cell - 1, *h & kVarSizeMask);
     if (h[1] != 0) varblock_release_front(ctx, cell - 1);
+}
+
+// Keeps the 3-cell block at cell as a spare, or releases it when no spare
+// place is left.
+inline void varblock_keep_spare(EngineContext* ctx, int32_t cell) {
+    int32_t& count = varblock_spare_count(ctx);
+    uint32_t* h = varblock_header(ctx, cell - 1);
+    if (count == kVarSpares || h[0] != (3 | kVarInUse) || h[1] != 0) {
+        varblock_release(ctx, cell);
+        return;
+    }
+    var_walk_forget(ctx, cell);
+    h[1] = kVarSpare;
+    ctx->var_spares[2 + count++] = cell;
 }
 
 // Gives the block at cell `units` more data cells in front of its data,

@@ -76,6 +76,15 @@ inline void var_layout_changed(EngineContext* ctx) {
 // The block at cell was allocated, released or rewritten: its memos go.
 inline void var_walk_forget(EngineContext* ctx, int32_t cell) {
     VarWalk* w = var_walk(ctx);
+    // Most blocks have no memo: one chain of tests without loops first, as
+    // blocks are forgotten at every allocation and release.
+    static_assert(kElementMemos == 4 && kIndexSlots == 4);
+    const ElementMemo* m = w->at;
+    const VarIndex* x = w->index;
+    if (w->path_cell != cell && m[0].cell != cell && m[1].cell != cell && m[2].cell != cell &&
+        m[3].cell != cell && x[0].cell != cell && x[1].cell != cell && x[2].cell != cell &&
+        x[3].cell != cell)
+        return;
     if (w->path_cell == cell) w->path_layout = 0;
     for (ElementMemo& m : w->at)
         if (m.cell == cell) m.layout = 0;

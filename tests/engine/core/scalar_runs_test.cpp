@@ -36,7 +36,12 @@ TEST(ScalarRuns, GrowthBetweenRunsKeepsTheirValues) {
         "s = 0;\nfor k = 1:400\n  s = s + tri(k);\n  v{k} = zeros(1, k);\n  t = 0;\n"
         "  for j = 1:k\n    if j > 2\n      t = t + j;\n    end\n  end\n"
         "  assert(t == k * (k + 1) / 2 - min(k, 2) * (min(k, 2) + 1) / 2);\nend\n"
-        "assert(s == 0.25 * 400 * 401 * 801 / 6 + 0.25 * 400 * 401 / 2);"};
+        "assert(s == 0.25 * 400 * 401 * 801 / 6 + 0.25 * 400 * 401 / 2);",
+        // Calls of real scalar arguments take their blocks as the variable
+        // area grows and moves under them, 4000 deep.
+        "function r = sum_to(n, acc)\n  if n <= 0\n    r = acc;\n  else\n"
+        "    r = sum_to(n - 1, acc + n * 0.5);\n  end\nendfunction\n"
+        "assert(sum_to(4000, 1) == 1 + 0.25 * 4000 * 4001);"};
     for (int level : {1, 4}) {
         for (const std::string& text : texts) {
             PatternBlocks memory;
@@ -64,7 +69,9 @@ TEST(ScalarRuns, LoopOfRunsIsHalted) {
           "while true\n  k = one(k) + numel(k);\nend",
           "function f()\n  s = 0;\n  for i = 1:1e9\n    if s >= 0\n      s = s + i * 0.5;\n"
           "    else\n      s = -s;\n    end\n  end\nendfunction\nf()",
-          "k = 0;\nwhile k >= 0\n  k = k + 1;\n  if k > 5\n    k = 0;\n    continue\n  end\nend"}) {
+          "k = 0;\nwhile k >= 0\n  k = k + 1;\n  if k > 5\n    k = 0;\n    continue\n  end\nend",
+          // Calls alone, no loop: a recursion far deeper than the polls.
+          "function r = down(n)\n  r = 1 + down(n + 1);\nendfunction\ndown(0)"}) {
         SCOPED_TRACE(text);
         HostKit kit;
         ASSERT_EQ(start_system_engine(kit, 1 << 20), 0);

@@ -165,6 +165,47 @@ TEST(AllocVariable, CellsUsedCountHeaders) {
     EXPECT_EQ(variable_cells_used(ctx), ctx->var_cells);
 }
 
+bool in_use(EngineContext* ctx, int32_t cell);
+
+// Blocks of a scalar that returning calls keep: the next 3-cell request
+// takes one, no other size is kept, and they count as no variable's.
+// They go before the area would grow, and a layout written since (by hand
+// here, or by a sweep) or a changed layout count leaves them untaken.
+TEST(AllocVariable, SparesServeScalarsAndGoBeforeGrowth) {
+    TestEngine e;
+    EngineContext* ctx = e.ctx();
+    lay_out(ctx, {{3, U}, {3, U}, {5, U}});
+    const int32_t used = variable_cells_used(ctx);
+    varblock_keep_spare(ctx, 5);
+    varblock_keep_spare(ctx, 9); // 5 cells: released
+    EXPECT_TRUE(in_use(ctx, 5));
+    EXPECT_FALSE(in_use(ctx, 9));
+    EXPECT_EQ(variable_cells_used(ctx), used - 4 - 6);
+    int32_t cell = 0;
+    ASSERT_EQ(alloc_variable(ctx, 3, &cell), 0);
+    EXPECT_EQ(cell, 5);
+    EXPECT_EQ(variable_cells_used(ctx), used - 6);
+
+    // The rest in use: a 7-cell request fits only where two spares were.
+    lay_out(ctx, {{3, U}, {3, U}});
+    varblock_keep_spare(ctx, 1);
+    varblock_keep_spare(ctx, 5);
+    ASSERT_EQ(alloc_variable(ctx, 7, &cell), 0);
+    EXPECT_EQ(cell, 1);
+    EXPECT_EQ(text(blocks_of(ctx)), "U7 ");
+
+    lay_out(ctx, {{3, U}, {3, U}}, false);
+    varblock_keep_spare(ctx, 5);
+    lay_out(ctx, {{3, 0}, {3, U}}, false);
+    ASSERT_EQ(alloc_variable(ctx, 3, &cell), 0);
+    EXPECT_EQ(cell, 1);
+    lay_out(ctx, {{3, U}, {3, U}}, false);
+    varblock_keep_spare(ctx, 5);
+    var_layout_changed(ctx);
+    ASSERT_EQ(alloc_variable(ctx, 3, &cell), 0);
+    EXPECT_EQ(cell, 9);
+}
+
 int32_t slot_of(EngineContext* ctx, int32_t local) {
     return ctx->desc_base[kFrameHeaderWords + local];
 }

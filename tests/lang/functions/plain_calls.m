@@ -134,3 +134,23 @@ assert(isequal(arrayfun(@(k) fib(k), 1:5), [1 1 2 3 5]))
 f = @first_of;
 assert(f(9, 0) == 9)
 assert(echo_all(1, 2, 3) == 3)
+
+% Real scalar arguments enter by a shorter way still; a scalar of any other
+% class or a non-scalar must come in as it was, and a result of any kind
+% must come back whole, at every position of the arguments.
+cases = {1.5, -0, Inf, true, 'c', single(2.5), int32(-7), uint8(200), ...
+         2 - 3i, [], [1 2 3], {4}, s};
+for k = 1:numel(cases)
+  v = cases{k};
+  assert(isequal(first_of(v, 1), v) && strcmp(class(first_of(v, 1)), class(v)), ...
+         sprintf('case %d', k))
+  assert(isequal(second_only(1, v), v) && strcmp(class(second_only(2, v)), class(v)), ...
+         sprintf('case %d', k))
+end
+assert(1 / first_of(-0, 1) == -Inf && isnan(second_only(1, NaN)))
+assert(isequal(counts(1, 2), [2 1]) && isequal(pair(2.5), 2.5))
+[p, q] = pair(0.5);
+assert(p == 0.5 && q == 1)
+pair(6);
+assert(isequal(depth(3), [3 3 3]))
+
