@@ -6,7 +6,8 @@
 # checks. A program with a plain C++ version beside it (name.cpp, compiled
 # with g++ -O2) runs that too, shown on a row of its own with C++/ozm.
 # Installs Octave and lua5.4 from their Debian packages when they are
-# missing (never the build or the tests).
+# missing (never the build or the tests). Arguments, when given, name the
+# programs to run (e.g. fib scalar_loop); none runs them all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-5}
@@ -41,6 +42,7 @@ printf '%-18s %11s %11s %11s %9s %9s\n' program ozm octave lua 'octave/ozm' 'lua
 status=0
 for prog in bench/lang/*.m; do
     name=$(basename "$prog" .m)
+    if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then continue; fi
     lua_prog=bench/lang/$name.lua
     ours=()
     theirs=()
