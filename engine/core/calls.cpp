@@ -520,15 +520,19 @@ int call_by_name(EngineContext* ctx, const char* name, int32_t library, int narg
 }
 
 int call_user_symbol(EngineContext* ctx, int32_t sym, int32_t library, int nargin, int nargout) {
-    // Objects may take the call as methods, which are looked for by name.
+    // Objects may take the call as methods, which are looked for by name. A
+    // real scalar is none, and a call of only those may take the short entry.
+    bool scalars = true;
     for (int position = 0; position < nargin; ++position) {
         const ValueDescriptor* d = value_descriptor(ctx, position);
+        if (d->flags == 0 && d->size == 1 && d->kind == 1) continue;
         if (is_language_object(d->flags, d->kind)) return kNotTaken;
+        scalars = false;
     }
     int32_t cls = 0;
     const int32_t user = find_called_function(ctx, sym, std::max(library, 0), &cls);
     if (user < 0) return kNotTaken;
-    if (const FunctionBlockHeader* block = compiled_function_block(ctx, user)) {
+    if (const FunctionBlockHeader* block = scalars ? compiled_function_block(ctx, user) : nullptr) {
         const int st =
             enter_scalar_call(ctx, block, function_library(ctx, user), cls, nargout, nargin);
         if (st != kCallNotTaken) return st;

@@ -460,8 +460,6 @@ int enter_scalar_call(EngineContext* ctx, const FunctionBlockHeader* block, int3
     if (start < (cw ? caller + frame_words(ctx, caller) : 0) ||
         int64_t(ctx->desc_top) + words >= ctx->desc_cap)
         return kCallNotTaken;
-    for (int position = 0; position < nargin; ++position)
-        if (!is_real_scalar_value(value_descriptor(ctx, position))) return kCallNotTaken;
     int16_t slots[kPlainArgsMax];
     if (!scalar_call_slots(block, nargin, slots)) return kCallNotTaken;
     // The names and the code follow each other in one area: one location
@@ -768,13 +766,10 @@ int plain_return(EngineContext* ctx, int32_t* w, int32_t cell) {
     return resume ? resume_builtin(ctx, resume, 1) : 0;
 }
 
-} // namespace
-
-int return_from_function(EngineContext* ctx) {
+// return_from_function of any other result; kept out of line so that the
+// plain return does not pay for its registers.
+[[gnu::noinline]] int general_return(EngineContext* ctx, int32_t* w) {
     const int32_t f = ctx->frame;
-    int32_t* w = returning_frame(ctx);
-    if (w == nullptr) return 0;
-    if (const int32_t cell = plain_result(ctx, w)) return plain_return(ctx, w, cell);
     const int32_t want = w[FRAME_WANT_OUT];
     const int32_t outs = std::max(w[FRAME_OUT_COUNT], 0);
     const bool resume = w[FRAME_RESUME] & 0xff;
@@ -865,6 +860,15 @@ int return_from_function(EngineContext* ctx) {
     if (st == 0 && marker) st = push_null(ctx);
     if (st) return st;
     return resume_builtin(ctx, resume, results);
+}
+
+} // namespace
+
+int return_from_function(EngineContext* ctx) {
+    int32_t* w = returning_frame(ctx);
+    if (w == nullptr) return 0;
+    if (const int32_t cell = plain_result(ctx, w)) return plain_return(ctx, w, cell);
+    return general_return(ctx, w);
 }
 
 int frame_exit(EngineContext* ctx) {

@@ -85,7 +85,7 @@ int enter_function(EngineContext* ctx, const CodeLocation* caller, const Functio
                    FrameEntry entry = {});
 
 // enter_function of a call from the current location whose arguments are
-// all real scalars, of a plain function (no varargin, named arguments,
+// all real scalars (the caller checked them), of a plain function (no varargin, named arguments,
 // varargout or constant definition) asked for at most its outputs; the
 // location then is the function's first code, as enter_user_function leaves
 // it. kCallNotTaken, nothing changed, for any other call (the general path

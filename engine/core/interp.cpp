@@ -422,7 +422,7 @@ general_op:
     general(r, g, ip);
     if ((r.opcode == OP_CALL || r.opcode == OP_RET) && table == kFast) {
         // A call or return goes on here when the loop head has nothing to do.
-        if (int st = run_control_op(r)) return st;
+        if (int st = r.opcode == OP_CALL ? call_named(r) : leave_frame(r, false)) return st;
         if (!head_passed_after_call(r)) return 0;
         g.load(ctx);
         ip = r.ip;

@@ -39,43 +39,6 @@ int jump_if(Interp& r, bool jump_when, bool keep, bool may_suspend) {
     return offset < 0 && may_suspend && r.sliced ? ST_SUSPENDED : 0;
 }
 
-// -call {function symbol, nargin, nargout}: a user function by name.
-int call_named(Interp& r) {
-    EngineContext* ctx = r.ctx;
-    const int32_t sym = r.ip[0];
-    const int nargin = r.ip[1], nargout = r.ip[2];
-    r.ip += 3;
-    const int32_t* w = current_frame(ctx);
-    const int32_t library = w ? w[FRAME_CALL_PARAM] : 0;
-    const CodeLocation running = ctx->location;
-    code_offset(ctx, r.ip);
-    int st = call_user_symbol(ctx, sym, library, nargin, nargout);
-    if (st == kNotTaken) {
-        ctx->location = running;
-        const char* text;
-        int len;
-        if (int found = sym_name(ctx, sym, &text, &len)) return found;
-        if (len > kName32) return ST_UNDEFINED_FUNCTION;
-        char name[kName32 + 1];
-        name32_store(name, text, len);
-        name[kName32] = 0;
-        code_offset(ctx, r.ip);
-        st = call_by_name(ctx, name, library, nargin, nargout, true, false, true);
-    }
-    // A call that failed left the caller running here: its error is located
-    // here, and a call refused for room runs again once the block grew.
-    if (st != 0 && st != ST_SUSPENDED && ctx->location.kind == 0) ctx->location = running;
-    r.ip = code_pointer(ctx);
-    return st;
-}
-
-// ret and retexpr: an outermost frame leaves no location, which ends the run.
-int leave_frame(Interp& r, bool expression) {
-    const int st = expression ? frame_exit(r.ctx) : return_from_function(r.ctx);
-    r.ip = code_pointer(r.ctx);
-    return st;
-}
-
 // setcatch {catch offset, values kept}: installs or removes the current
 // frame's try handler; the catch code is kept as an offset of the code's
 // own kind.
@@ -169,6 +132,43 @@ int call_generic_fun(EngineContext* ctx, const BuiltinRecord* rec, int nargin, i
 }
 
 } // namespace
+
+// -call {function symbol, nargin, nargout}: a user function by name.
+int call_named(Interp& r) {
+    EngineContext* ctx = r.ctx;
+    const int32_t sym = r.ip[0];
+    const int nargin = r.ip[1], nargout = r.ip[2];
+    r.ip += 3;
+    const int32_t* w = current_frame(ctx);
+    const int32_t library = w ? w[FRAME_CALL_PARAM] : 0;
+    const CodeLocation running = ctx->location;
+    code_offset(ctx, r.ip);
+    int st = call_user_symbol(ctx, sym, library, nargin, nargout);
+    if (st == kNotTaken) {
+        ctx->location = running;
+        const char* text;
+        int len;
+        if (int found = sym_name(ctx, sym, &text, &len)) return found;
+        if (len > kName32) return ST_UNDEFINED_FUNCTION;
+        char name[kName32 + 1];
+        name32_store(name, text, len);
+        name[kName32] = 0;
+        code_offset(ctx, r.ip);
+        st = call_by_name(ctx, name, library, nargin, nargout, true, false, true);
+    }
+    // A call that failed left the caller running here: its error is located
+    // here, and a call refused for room runs again once the block grew.
+    if (st != 0 && st != ST_SUSPENDED && ctx->location.kind == 0) ctx->location = running;
+    r.ip = code_pointer(ctx);
+    return st;
+}
+
+// ret and retexpr: an outermost frame leaves no location, which ends the run.
+int leave_frame(Interp& r, bool expression) {
+    const int st = expression ? frame_exit(r.ctx) : return_from_function(r.ctx);
+    r.ip = code_pointer(r.ctx);
+    return st;
+}
 
 bool builtin_allowed_in_frame(EngineContext* ctx, int32_t number) {
     int32_t library, k;

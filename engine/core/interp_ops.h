@@ -28,6 +28,10 @@ struct Interp {
 int run_control_op(Interp& r);
 int run_data_op(Interp& r);
 int run_builtin_op(Interp& r);
+// The instructions call and ret (expression false) or retexpr (true), which
+// the interpreter loop also runs without the dispatch of run_control_op.
+int call_named(Interp& r);
+int leave_frame(Interp& r, bool expression);
 // horzcat 2 over a reference to a local and a value, which s = [s, x]
 // compiles to when x does not name s: appends in place when it can, else
 // reads s and concatenates (engine/core/indexing/self_append.cpp).
