@@ -380,11 +380,8 @@ builtin:
 
 getcount:
     // A range loop's head: its trace, when the loop has one.
-    g.store(ctx);
-    if (ip == t_no_trace_head) {
-    } else if (const CodeWord* at = run_loop_trace(r, ip)) {
+    if (const CodeWord* at = enter_loop_trace(r, g, ip)) {
         ip = at;
-        g.load(ctx);
         goto next;
     }
     if (fast_range_next(r, g, ip, true)) goto next;
@@ -515,11 +512,8 @@ run_jump : {
 
 run_getcount:
     if (n != 0) goto run_stop;
-    g.store(ctx);
-    if (ip == t_no_trace_head) {
-    } else if (const CodeWord* at = run_loop_trace(r, ip)) {
+    if (const CodeWord* at = enter_loop_trace(r, g, ip)) {
         ip = at;
-        g.load(ctx);
         goto next;
     }
     if (fast_range_next(r, g, ip, false)) goto run_next;
@@ -538,11 +532,8 @@ trace:
     // The head of a loop other than a range's at ip, reached by the jump
     // back of a scalar run with no registers in use: its trace, or the run
     // goes on.
-    if (ip == t_no_trace_head) goto run_next;
-    g.store(ctx);
-    if (const CodeWord* at = run_loop_trace(r, ip)) {
+    if (const CodeWord* at = enter_loop_trace(r, g, ip)) {
         ip = at;
-        g.load(ctx);
         goto next;
     }
     goto run_next;

@@ -504,4 +504,16 @@ leave:
     return run_new_trace(r, head, t);
 }
 
+// At a loop head: runs the loop's trace when it has one and gives where the
+// run goes on, with the stack tops loaded into g again; null, nothing
+// changed, when the head runs as usual.
+[[gnu::always_inline]] inline const CodeWord* enter_loop_trace(Interp& r, Regs& g,
+                                                               const CodeWord* head) {
+    if (head == t_no_trace_head) return nullptr;
+    g.store(r.ctx);
+    const CodeWord* at = run_loop_trace(r, head);
+    if (at != nullptr) g.load(r.ctx);
+    return at;
+}
+
 } // namespace
