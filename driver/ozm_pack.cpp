@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "driver/app_host.h"
-#include "tests/runtime/vkd_writer.h"
 
 namespace {
 
@@ -52,7 +51,7 @@ int main(int argc, char** argv) {
     if (!in || bytes.empty()) return fail("cannot read " + shell);
     if (bytes.size() > UINT32_MAX) return fail(shell + " is too large to carry an application");
     const uint32_t at = uint32_t(bytes.size());
-    bytes += encode_vkd(vkd_of(app.block()));
+    bytes += app.saved_stream();
     const uint8_t offset[4] = {uint8_t(at), uint8_t(at >> 8), uint8_t(at >> 16), uint8_t(at >> 24)};
     bytes.append(reinterpret_cast<const char*>(offset), 4);
 

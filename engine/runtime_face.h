@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "engine/builtin.h"
 
@@ -151,6 +153,21 @@ bool read_chunk(void* dest, int64_t n, std::FILE* stream);
 // that resets the engine to an empty state. reason (optional) receives a
 // short text naming the check that refused the image.
 int load_engine_state(std::FILE* stream, EngineContext* ctx, const char** reason = nullptr);
+
+// Writing them, for the packer of applications (engine/core/image_write.cpp).
+// The parts of an image in the order the loader reads them; a writer may
+// change them before encoding.
+struct ImageParts {
+    std::vector<int32_t> header = std::vector<int32_t>(21, 0);
+    std::string desc, data, vars, table, code, symbols;
+    std::string trailer = std::string(4, '\0');
+};
+// The image of the engine as it is, its whole variable area included.
+ImageParts image_of(EngineContext* ctx);
+// One chunk as read_chunk reads it: as it is up to 8 bytes, else compressed
+// behind its length.
+std::string chunk_of(const std::string& bytes);
+std::string encode_image(const ImageParts& m);
 
 // 0 when a value record taken from outside, at most `units` units long with
 // its header, may be pushed: its size fits, its value is well formed and an

@@ -36,14 +36,14 @@ std::string encode_raw(const uint8_t* data, size_t size) {
         return std::string(reinterpret_cast<const char*>(data), size);
     int32_t h[IMG_HEADER_WORDS];
     std::memcpy(h, data, kImageHeaderBytes);
-    std::string out = chunk(bytes_at(h, kImageHeaderBytes));
+    std::string out = chunk_of(bytes_at(h, kImageHeaderBytes));
     size_t at = kImageHeaderBytes;
     const int64_t areas[] = {4 * int64_t(h[IMG_DESC_WORDS]), 8 * int64_t(h[IMG_DATA_UNITS]),
                              8 * int64_t(h[IMG_VAR_CELLS]),  16 * int64_t(h[IMG_FUN_COUNT]),
                              2 * int64_t(h[IMG_CODE_UNITS]), int64_t(h[IMG_SYM_BYTES])};
     for (int64_t n : areas) {
         const size_t take = n < 0 || uint64_t(n) > size - at ? size - at : size_t(n);
-        out += chunk(std::string(reinterpret_cast<const char*>(data) + at, take));
+        out += chunk_of(std::string(reinterpret_cast<const char*>(data) + at, take));
         at += take;
     }
     return out + std::string(kImageTrailerBytes, '\0');

@@ -11,8 +11,8 @@
 
 #include "runtime/block/instance_block.h"
 #include "runtime/saved/vkd_restore.h"
+#include "runtime/saved/vkd_writer.h"
 #include "tests/engine/core/image_writer.h"
-#include "tests/runtime/vkd_writer.h"
 
 // Takes n bytes (or what is left) from the input as one chunk.
 struct RawChunkReader {
@@ -33,25 +33,25 @@ inline std::string encode_raw(const uint8_t* data, size_t size) {
     VkdHeader h{};
     const std::string head = in.take(sizeof h);
     std::memcpy(&h, head.data(), head.size());
-    std::string out = chunk(head);
+    std::string out = chunk_of(head);
     int32_t length = 0;
     const std::string l = in.take(4);
     std::memcpy(&length, l.data(), l.size());
     out += l;
-    if (length > 0) out += chunk(in.take(length));
+    if (length > 0) out += chunk_of(in.take(length));
     int32_t image[IMG_HEADER_WORDS] = {};
     const std::string ih = in.take(kImageHeaderBytes);
     std::memcpy(image, ih.data(), ih.size());
-    out += chunk(ih);
+    out += chunk_of(ih);
     for (int64_t n : {4 * int64_t(image[IMG_DESC_WORDS]), 8 * int64_t(image[IMG_DATA_UNITS]),
                       8 * int64_t(image[IMG_VAR_CELLS]), 16 * int64_t(image[IMG_FUN_COUNT]),
                       2 * int64_t(image[IMG_CODE_UNITS]), int64_t(image[IMG_SYM_BYTES])})
-        out += chunk(in.take(n));
+        out += chunk_of(in.take(n));
     out += std::string(kImageTrailerBytes, '\0');
     for (int64_t n : {int64_t(h.heap_bytes), int64_t(kInstanceRecordBytes) * h.instance_count,
                       4 * int64_t(h.record_words), int64_t(h.names_bytes), int64_t(h.store_bytes),
                       8 * int64_t(h.store_cells), int64_t(h.text_length)})
-        out += chunk(in.take(n));
+        out += chunk_of(in.take(n));
     return out;
 }
 

@@ -126,6 +126,9 @@ public:
     const char* error_text(int status) const;
     // The block, for tests that save it; it moves as it grows.
     InstanceBlockHeader* block() const;
+    // The block as a saved application (a `.vkd` stream), as the packer
+    // appends it to a program.
+    std::string saved_stream() const;
 
     // The extension list of a saved application (a `.vkd` file, or with
     // embedded the stream whose offset the file's last four bytes give),

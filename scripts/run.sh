@@ -6,11 +6,17 @@
 # a display (DISPLAY or WAYLAND_DISPLAY set) it then opens the demo in its window,
 # build/release/shell/ozm-demo (ozm-shell with the demo appended by ozm-pack).
 # Arguments, when given, go to ozm instead.
+#
+# It builds only the programs the main job runs (the drivers, ozm-shell,
+# ozm-pack and the packed demo), not the tests. Warnings do not stop a user's
+# build (a newer compiler may warn where ours did not); OZM_WERROR=ON makes
+# them errors, as CI's run of this script does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build/release
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DOZM_WERROR="${OZM_WERROR:-OFF}"
+cmake --build build/release --target ozm ozm-app ozm-pack ozm-shell pack-demo
 if [ "$#" -eq 0 ]; then
     ./build/release/driver/ozm -L examples/lib examples/*.m
     ./build/release/driver/ozm-app examples/measurements.vk examples/measurements-log.vk \
@@ -18,6 +24,10 @@ if [ "$#" -eq 0 ]; then
     mkdir -p build/release/figures
     ./build/release/driver/ozm-app examples/measurements.vk -c 'size 640 480' \
         -c 'draw build/release/figures/measurements.png'
+    if [ ! -s build/release/figures/measurements.png ]; then
+        echo "The demo's figure was not written: build/release/figures/measurements.png" >&2
+        exit 1
+    fi
     echo "The demo's figure: build/release/figures/measurements.png"
     if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
         echo "Opening the demo's window: build/release/shell/ozm-demo"

@@ -7,6 +7,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# The tests write only under build/ and temporary folders: the tree must be
+# as it was before them (on a clean checkout: no untracked or modified file).
+tree_state() { git status --porcelain --untracked-files=all 2>/dev/null || true; }
+tree_before=$(tree_state)
 bash scripts/check-format.sh
 bash scripts/check-includes.sh
 # A tree configured with another compiler starts afresh: on a change of
@@ -51,3 +55,11 @@ fuzz_one() {
 export -f fuzz_one
 targets=(build/asan/fuzz/*_fuzz)
 printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c 'set -euo pipefail; fuzz_one "$1"' _ {}
+
+tree_after=$(tree_state)
+if [ "$tree_after" != "$tree_before" ]; then
+    echo "The tests changed the tree (files written outside build/):" >&2
+    diff <(echo "$tree_before") <(echo "$tree_after") >&2 || true
+    exit 1
+fi
+echo "The tree is as it was before the tests."

@@ -17,6 +17,7 @@
 #include "runtime/menus.h"
 #include "runtime/runners.h"
 #include "runtime/saved/vkd_restore.h"
+#include "runtime/saved/vkd_writer.h"
 #include "runtime/vk/vk_compiler.h"
 
 bool RuntimeHost::dialog(const char*, int, const char*, int, char*, int, int*, bool, bool) {
@@ -197,6 +198,10 @@ const char* AppRuntime::error_text(int status) const {
 
 InstanceBlockHeader* AppRuntime::block() const {
     return body_->block;
+}
+
+std::string AppRuntime::saved_stream() const {
+    return encode_vkd(vkd_of(body_->block));
 }
 
 bool AppRuntime::quitting() const {

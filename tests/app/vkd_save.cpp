@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "driver/app_host.h"
-#include "tests/runtime/vkd_writer.h"
+#include "runtime/saved/vkd_writer.h"
+#include "tests/engine/core/image_writer.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {

@@ -127,11 +127,16 @@ std::vector<std::string> titles(const QMainWindow& frame) {
 void dump(const QList<QAction*>& actions, std::string* out) {
     for (QAction* a : actions) {
         if (a->menu() != nullptr) {
-            *out += "(" + a->menu()->title().toStdString() + " ";
+            *out += '(';
+            *out += a->menu()->title().toStdString();
+            *out += ' ';
             dump(a->menu()->actions(), out);
             *out += ")";
         } else {
-            *out += a->text().toStdString() + "=" + a->data().toString().toStdString() + " ";
+            *out += a->text().toStdString();
+            *out += '=';
+            *out += a->data().toString().toStdString();
+            *out += ' ';
         }
     }
 }

@@ -4,6 +4,8 @@
 // table of malformed images that are refused and leave an empty engine.
 #include "engine/core/image.h"
 
+#include <zlib.h>
+
 #include <functional>
 
 #include "tests/engine/core/image_writer.h"

@@ -104,7 +104,9 @@ TEST(LayoutVariables, UndoAndRedoGiveTheLayoutsBack) {
         ASSERT_EQ(redo_step(t.id, &t.block), 0);
         ASSERT_EQ(redo_step(t.id, &t.block), 0);
         EXPECT_EQ(t.describe(), free);
-        if (bytes < (size_t(1) << 20)) EXPECT_GT(t.calls, 0) << "the block had to grow";
+        if (bytes < (size_t(1) << 20)) {
+            EXPECT_GT(t.calls, 0) << "the block had to grow";
+        }
     }
 }
 

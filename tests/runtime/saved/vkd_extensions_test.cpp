@@ -16,11 +16,12 @@
 
 #include "runtime/host/app_hooks.h"
 #include "runtime/saved/vkd_restore.h"
+#include "runtime/saved/vkd_writer.h"
 #include "runtime/vk/vk_compiler.h"
 #include "system/host_kit.h"
+#include "tests/engine/core/image_writer.h"
 #include "tests/runtime/block_host.h"
 #include "tests/runtime/quiet_hooks.h"
-#include "tests/runtime/vkd_writer.h"
 
 namespace {
 

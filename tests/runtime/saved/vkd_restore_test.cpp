@@ -11,10 +11,15 @@
 #include <functional>
 #include <string>
 
+#include "graphics/commands/heap.h"
 #include "runtime/block/app_status.h"
+#include "runtime/block/instance_record.h"
+#include "runtime/block/variable_names.h"
+#include "runtime/block/variable_store.h"
+#include "runtime/saved/vkd_writer.h"
 #include "runtime/vk/vk_compiler.h"
+#include "tests/engine/core/image_writer.h"
 #include "tests/runtime/instance_fixture.h"
-#include "tests/runtime/vkd_writer.h"
 
 namespace {
 
