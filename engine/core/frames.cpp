@@ -664,8 +664,12 @@ int enter_function(EngineContext* ctx, const CodeLocation* caller, const Functio
                    FrameEntry entry) {
     const int st =
         enter_frame(ctx, caller, block, call_param, method_class, nargout, nargin, entry);
-    if ((st == ST_STACK_OVERFLOW || st == ST_VARIABLE_OVERFLOW) && depth_reached(ctx))
-        ctx->grow_bytes = -1; // growth cannot help
+    // At the depth limit growth cannot help, and the error is the stack's,
+    // whichever area ran out there.
+    if ((st == ST_STACK_OVERFLOW || st == ST_VARIABLE_OVERFLOW) && depth_reached(ctx)) {
+        ctx->grow_bytes = -1;
+        return ST_STACK_OVERFLOW;
+    }
     return st;
 }
 
@@ -713,6 +717,19 @@ int push_returned(EngineContext* ctx, const void* record) {
     return st == ST_DATA_OVERFLOW ? ST_VAR_DATA_OVERFLOW : st;
 }
 
+int32_t record_units(const void* record) {
+    return static_cast<const ValueRecord*>(record)->size;
+}
+
+// Room on the data stack for `units` of results once the frame's `dropped`
+// units are gone, tested before a return changes anything: a host that
+// grows the block then runs the return again (4 asks for it).
+int room_for_results(EngineContext* ctx, int64_t dropped, int64_t units) {
+    if (int64_t(ctx->data_top) - dropped + units <= ctx->data_cap) return 0;
+    data_short_of(ctx, units - dropped);
+    return ST_VAR_DATA_OVERFLOW;
+}
+
 } // namespace
 
 namespace {
@@ -737,7 +754,10 @@ int plain_return(EngineContext* ctx, int32_t* w, int32_t cell) {
     const int32_t f = ctx->frame;
     const bool resume = w[FRAME_RESUME] & 0xff;
     const int32_t link = w[FRAME_LINK];
-    ctx->data_top -= int32_t(value_units(ctx, f + frame_words(ctx, f), ctx->desc_top));
+    const int64_t dropped = value_units(ctx, f + frame_words(ctx, f), ctx->desc_top);
+    if (int64_t(f) + 4 >= ctx->desc_cap) return ST_STACK_OVERFLOW;
+    if (int st = room_for_results(ctx, dropped, record_units(varblock_data(ctx, cell)))) return st;
+    ctx->data_top -= int32_t(dropped);
     w[kFrameHeaderWords] = -1;
     for (int32_t i = 1; i < w[FRAME_LOCAL_COUNT]; ++i) {
         keep_cell(ctx, w[kFrameHeaderWords + i]);
@@ -745,10 +765,6 @@ int plain_return(EngineContext* ctx, int32_t* w, int32_t cell) {
     }
     ctx->desc_top = f;
     ctx->frame = link > 0 ? f - link : -1;
-    if (int64_t(f) + 4 >= ctx->desc_cap) {
-        release_cell(ctx, cell);
-        return ST_STACK_OVERFLOW;
-    }
     const uint64_t* record = varblock_data(ctx, cell);
     int st = 0;
     if (is_real_scalar_value(reinterpret_cast<const ValueDescriptor*>(record)) &&
@@ -809,6 +825,22 @@ int plain_return(EngineContext* ctx, int32_t* w, int32_t cell) {
         if (from_vout > vcount) return ST_FEW_VARARGOUT;
     }
 
+    // Room for the results, before anything changes.
+    const int32_t results = named + from_vout + (marker ? 1 : 0);
+    const int64_t dropped = value_units(ctx, f + frame_words(ctx, f), ctx->desc_top);
+    if (int64_t(f) + 3 * results + named >= ctx->desc_cap) return ST_STACK_OVERFLOW;
+    int64_t units = 0;
+    for (int32_t i = 0; i < named; ++i) {
+        int32_t token;
+        returned_cell(ctx, i, false, &token);
+        units += record_units(varblock_data(ctx, token > 0 ? token : -token));
+    }
+    uint64_t* element = velem;
+    for (int32_t j = 0; j < from_vout;
+         ++j, element = j < from_vout ? record_next(element) : element)
+        units += record_units(element);
+    if (int st = room_for_results(ctx, dropped, units)) return st;
+
     // The returned locals become tokens in their own slot words.
     for (int32_t i = 0; i < named; ++i) {
         int32_t token;
@@ -822,23 +854,15 @@ int plain_return(EngineContext* ctx, int32_t* w, int32_t cell) {
 
     // Pop the frame; the tokens move above the place of the results, which
     // overwrite the frame.
-    const int32_t results = named + from_vout + (marker ? 1 : 0);
     const int32_t link = w[FRAME_LINK];
-    ctx->data_top -= int32_t(value_units(ctx, f + frame_words(ctx, f), ctx->desc_top));
+    ctx->data_top -= int32_t(dropped);
     for (int32_t i = named; i < slot_count(w); ++i) {
         release_cell(ctx, w[kFrameHeaderWords + i]);
         w[kFrameHeaderWords + i] = -1;
     }
     ctx->desc_top = f;
     ctx->frame = link > 0 ? f - link : -1;
-    const int64_t tokens_at = int64_t(f) + 3 * results;
-    if (tokens_at + named >= ctx->desc_cap) {
-        for (int32_t i = 0; i < named; ++i)
-            release_token(ctx, w[kFrameHeaderWords + i]);
-        release_token(ctx, vtoken);
-        return ST_STACK_OVERFLOW;
-    }
-    int32_t* tokens = ctx->desc_base + tokens_at;
+    int32_t* tokens = ctx->desc_base + int64_t(f) + 3 * results;
     std::memmove(tokens, w + kFrameHeaderWords, size_t(named) * 4);
 
     // Results from the last to the first, so that the first ends on top.

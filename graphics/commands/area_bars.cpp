@@ -166,7 +166,7 @@ int read_bar_kind(EngineContext* ctx, int position, BarKind* kind) {
 }
 
 // The smallest and largest of the positions before any offset: the bar
-// positions 1 ... m without x. False when none is a number.
+// positions 1 ... m without x. False when none is finite.
 bool position_range(const Matrix* x, int32_t m, double* lo, double* hi) {
     if (!x) {
         *lo = 1;
@@ -177,11 +177,23 @@ bool position_range(const Matrix* x, int32_t m, double* lo, double* hi) {
     *hi = -INFINITY;
     const int64_t count = int64_t(x->rows) * x->cols;
     for (int64_t i = 0; i < count; ++i) {
-        if (std::isnan(x->re[i])) continue;
+        if (!std::isfinite(x->re[i])) continue;
         *lo = std::min(*lo, x->re[i]);
         *hi = std::max(*hi, x->re[i]);
     }
     return *lo <= *hi;
+}
+
+// The distance of the first two positions, which sizes the bars; when it
+// is not finite (a position overflowed), that of the first neighbours
+// whose distance is, so one bad position cannot widen every bar.
+double bar_spacing(const Matrix* x, int32_t m) {
+    if (!x || m < 2) return 1;
+    for (int32_t j = 0; j + 1 < m; ++j) {
+        const double d = x->at(0, j + 1) - x->at(0, j);
+        if (std::isfinite(d)) return d;
+    }
+    return 1;
 }
 
 } // namespace
@@ -250,7 +262,7 @@ int bar_worker(EngineContext* ctx, bool horizontal, int nin, SubplotRecord* subp
 
     // Geometry: with N records side by side, record r sits r steps after
     // the first offset.
-    const double spacing = x && m > 1 ? x->at(0, 1) - x->at(0, 0) : 1;
+    const double spacing = bar_spacing(x, m);
     double bar_width = width * spacing, offset = 0, step = 0;
     if (kind != BarKind::stacked && records > 1) {
         step = group * spacing / (double(records - 1) + width);

@@ -359,11 +359,12 @@ int contour_lines(EngineContext* ctx, int nin, SubplotRecord* subplot, bool thre
     if (fresh) scale_reset_limits(subplot, false);
     const int32_t first = *list.write_index;
 
-    // The extremes of the numbers in z (NaN when there is none).
+    // The extremes of the finite numbers in z (NaN when there is none): an
+    // infinity is a gap, as NaN is, not a level.
     double zmin = NAN, zmax = NAN;
     for (int64_t k = 0; k < points; ++k) {
         const double w = z[k];
-        if (std::isnan(w)) continue;
+        if (!std::isfinite(w)) continue;
         if (std::isnan(zmin)) zmin = zmax = w;
         zmin = std::min(zmin, w);
         zmax = std::max(zmax, w);

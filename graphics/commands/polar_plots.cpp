@@ -272,7 +272,8 @@ int get_coordinate(EngineContext* ctx, int position, int32_t R, int32_t C, Coord
     return 0;
 }
 
-// The extremes of a coordinate over the field (NaN values skipped).
+// The extremes of a coordinate over the field: only finite values count,
+// an infinite one is a gap as NaN is.
 void extremes(const Coordinate& c, int32_t R, int32_t C, double* lo, double* hi) {
     *lo = HUGE_VAL;
     *hi = -HUGE_VAL;
@@ -281,6 +282,7 @@ void extremes(const Coordinate& c, int32_t R, int32_t C, double* lo, double* hi)
     for (int64_t i = 0; i < rows; ++i)
         for (int64_t j = 0; j < cols; ++j) {
             const double v = c.at(i, j);
+            if (!std::isfinite(v)) continue;
             if (v < *lo) *lo = v;
             if (v > *hi) *hi = v;
         }
@@ -346,10 +348,14 @@ int quiver_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const Lis
     scale_extend(subplot, corner_x, corner_y, nullptr, 2);
 
     const double s = std::min(dx, dy);
+    // The longest finite arrow sets the scale; an infinite component
+    // leaves its own arrow out rather than shrinking every other to 0.
     double longest = 0;
-    for (int64_t k = 0; k < arrows; ++k)
-        longest = std::max(longest, u[k] * u[k] + v[k] * v[k]);
-    const double lmax = std::max(std::sqrt(longest), std::sqrt(std::ldexp(1.0, -52)));
+    for (int64_t k = 0; k < arrows; ++k) {
+        const double l = std::hypot(u[k], v[k]);
+        if (std::isfinite(l)) longest = std::max(longest, l);
+    }
+    const double lmax = std::max(longest, std::sqrt(std::ldexp(1.0, -52)));
     const double head = (scale != 0 ? scale : 1) * s * 0.3;
     const double factor = scale != 0 ? s / lmax * scale * 0.9 : 1;
 

@@ -136,18 +136,40 @@ int render_line_record(const RecordPainter& p, const ListRecord& record) {
     }
     const bool stems_drawn = stems && finite(base_x, base_y);
 
+    // An area's last two points close it along its base. A gap in its own
+    // points closes each run along the base on its own, so the fill leaves
+    // the gap rather than bridging it.
+    bool area = false;
+    if (record.opcode == kOpArea && m >= 3)
+        for (int64_t k = 0; k < m - 2 && !area; ++k)
+            area = !finite(X[k], Y[k]);
+    const int64_t own = area ? m - 2 : m;
+    const double area_base = Y[m - 1];
+    if (area && !std::isfinite(area_base)) return 0;
     int64_t i = 0;
-    while (i < m) {
+    while (i < own) {
         if (!finite(X[i], Y[i])) {
             ++i;
             continue;
         }
         int64_t j = i;
-        for (; j < m && finite(X[j], Y[j]); ++j)
+        for (; j < own && finite(X[j], Y[j]); ++j)
             pull_in(r, &X[j], &Y[j]);
-        const int32_t n = int32_t(j - i);
+        int32_t n = int32_t(j - i);
+        // The two points after a run (j + 1 < m) lend their slots to its
+        // base corners for the call.
+        double kept[4] = {};
+        if (area) {
+            kept[0] = X[j], kept[1] = Y[j], kept[2] = X[j + 1], kept[3] = Y[j + 1];
+            X[j] = X[j - 1], Y[j] = area_base;
+            X[j + 1] = X[i], Y[j + 1] = area_base;
+            pull_in(r, &X[j], &Y[j]);
+            pull_in(r, &X[j + 1], &Y[j + 1]);
+            n += 2;
+        }
         if (stems_drawn) draw_stems(p, stem_style, X + i, Y + i, n, base_x, base_y);
         draw_markers(X + i, Y + i, n, style, p.ops, p.context);
+        if (area) X[j] = kept[0], Y[j] = kept[1], X[j + 1] = kept[2], Y[j + 1] = kept[3];
         i = j;
     }
 
@@ -230,10 +252,15 @@ int render_bars(const RecordPainter& p, const ListRecord& record) {
     const double ey1 = std::fmax(s->plot_rect[2], s->plot_rect[3]);
 
     for (int64_t j = 0; j < m; ++j) {
+        // A bar whose data are not finite is a gap, as a point of a line is.
+        const double base = bases ? bases[j] : 0;
+        if (!std::isfinite(positions[j]) || !std::isfinite(half) || !std::isfinite(values[j]) ||
+            !std::isfinite(base))
+            continue;
         // The first corner (low side, base) and the third (high side,
         // value) hold all four coordinates of the bar; each is transformed
         // on its own, so that no logarithmic axis borrows the other's value.
-        double u[2] = {positions[j] - half, bases ? bases[j] : 0};
+        double u[2] = {positions[j] - half, base};
         double v[2] = {positions[j] + half, values[j]};
         if (horizontal) {
             std::swap(u[0], u[1]);

@@ -86,7 +86,9 @@ double to_data(const Map& m, double d) {
 }
 
 void grow(SubplotRecord* s, int axis, double v) {
-    // NaN compares false and never changes a limit.
+    // Only finite values count: NaN and the infinities are gaps, and one
+    // overflowed sample must not take the rest of a plot out of view.
+    if (!std::isfinite(v)) return;
     if (v < s->limit_min[axis]) s->limit_min[axis] = v;
     if (v > s->limit_max[axis]) s->limit_max[axis] = v;
 }
@@ -179,9 +181,16 @@ void scale_one_to_one(SubplotRecord* s) {
     s->scale_y = sy;
 }
 
-// Stores the pair (lo, hi) with state 2 when lo < hi; tells whether it did.
+// A pair that can be shown: lo < hi, both finite. Any other pair is no
+// limit at all, as an empty one is.
+bool is_range(double lo, double hi) {
+    return lo < hi && std::isfinite(lo) && std::isfinite(hi);
+}
+
+// Stores the pair (lo, hi) with state 2 when it is a range; tells whether
+// it did.
 bool store_explicit(SubplotRecord* s, int axis, double lo, double hi) {
-    if (!(lo < hi)) return false;
+    if (!is_range(lo, hi)) return false;
     s->limit_min[axis] = lo;
     s->limit_max[axis] = hi;
     s->limit_state[axis] = kLimitExplicit;
@@ -358,7 +367,7 @@ void scale_set_auto_limits(SubplotRecord* s, double x0, double x1, double y0, do
     if (!is_fixed(s->limit_state[kZ])) store_explicit(s, kZ, z0, z1);
     // An axis given no pair keeps its mapping through the autorange.
     const int axes[3] = {kX, ya, kZ};
-    const bool empty[3] = {!(x0 < x1), !(y0 < y1), !(z0 < z1)};
+    const bool empty[3] = {!is_range(x0, x1), !is_range(y0, y1), !is_range(z0, z1)};
     int32_t saved[3];
     for (int k = 0; k < 3; ++k) {
         saved[k] = s->limit_state[axes[k]];

@@ -32,11 +32,13 @@ constexpr double kAutoMargin = 0.04;
 // clear_alt the three alternate-axis bytes become 0.
 SubplotRecord* scale_reset_limits(SubplotRecord* s, bool clear_alt);
 // Grows the automatic limits by n points, then autoranges (0.04, loose).
+// Only finite values count: NaN and the infinities are gaps.
 void scale_extend(SubplotRecord* s, const double* x, const double* y, const double* z, int64_t n);
 // The chosen axes' automatic limits include the base value (1 on a
 // logarithmic axis, else 0), then autorange (0.04, loose).
 void scale_include_zero(SubplotRecord* s, bool on_x, bool on_y, bool on_z);
-// The explicit limits of the scale builtin (an empty pair leaves its axis).
+// The explicit limits of the scale builtin (an empty pair leaves its axis;
+// so does a pair with a value that is not finite, here and below).
 void scale_set_auto_limits(SubplotRecord* s, double x0, double x1, double y0, double y1, double z0,
                            double z1);
 // Fixes x and y (or the alternate y when selected) to exactly these limits.

@@ -93,9 +93,15 @@ void rescale_edges(double* near_edge, double* far_edge, const double springs[3],
 // The near side of y is y0 on a surface whose y axis points down, y1 on one
 // whose y axis points up; each spring stays with its edge.
 void rescale_subplots(InstanceRecord* r, const AxisChange& x, bool y_up, const AxisChange& y) {
+    // A figure not yet given a size has the unit extent of a new instance,
+    // and a free layout made in it (springs set by a draw handler before
+    // the first paint) holds fractions of it: the first real size places
+    // them in proportion, or a size held fixed would stay one unit wide.
+    static const double kProportional[6] = {0.5, 0.5, 0.5, 0.5, 0.5, 0.5};
+    const bool unsized = std::fabs(x.extent) <= 1 && std::fabs(y.extent) <= 1;
     for (int32_t k = 0; k < subplot_grid_count(r); ++k) {
         double* o = r->subplots[k].outer_rect;
-        const double* s = r->layout_springs[k];
+        const double* s = unsized ? kProportional : r->layout_springs[k];
         rescale_edges(&o[0], &o[1], s, x);
         const double up[3] = {s[5], s[4], s[3]};
         if (y_up)

@@ -108,6 +108,23 @@ int store_top_at(InstanceBlockHeader* block, int32_t id, int32_t level, int32_t 
     return data ? value_to_record(ctx, position, data) : 0;
 }
 
+// store_top_at of the top value, the block growing (with `grow`) while the
+// store lacks room: the value stays on the stack meanwhile, so nothing has
+// to be computed again.
+int store_top_growing(InstanceBlockHeader** block_ref, int32_t id, int32_t level, int32_t code,
+                      bool grow) {
+    for (;;) {
+        const int st = store_top_at(*block_ref, id, level, code, 0);
+        if (st == 0 || !grow || !status_asks_block_growth(st) ||
+            !grow_instance_block(block_ref, st))
+            return st;
+    }
+}
+
+// store_subplot_param with the store growing in place, so that a full store
+// never loses the other subplots' parameters.
+int store_param(InstanceBlockHeader** block_ref, bool grow, int32_t subplot, int32_t instance);
+
 void set_flags(InstanceBlockHeader* block, int32_t id, uint32_t bits) {
     if (uint32_t* f = instance_flags(id, block)) *f |= bits;
 }
@@ -173,11 +190,12 @@ Routing route_outputs(const HandlerCall& call, int32_t header) {
     for (int32_t k = 0; k < n_out; ++k) {
         handler_words(block, header, call.handler_position, &h);
         const int32_t code = h.outputs[k];
+        const int32_t before = ctx->desc_top;
         int st = 0;
         switch (code) {
         case OUT_PARAM:
             st = stack_dup(ctx, 0, 1);
-            if (st == 0) st = store_subplot_param(block, call.call_subplot, call.instance);
+            if (st == 0) st = store_param(call.block, call.retry, call.call_subplot, call.instance);
             break;
         case OUT_XDATA: {
             const bool type_follows = contains(h.outputs + k + 1, n_out - k - 1, OUT_XDATATYPE);
@@ -210,12 +228,24 @@ Routing route_outputs(const HandlerCall& call, int32_t header) {
             out.no_retry = st != 0;
             break;
         default:
-            st = store_top_at(block, call.instance, level, code, 0);
+            st = store_top_growing(call.block, call.instance, level, code, call.retry);
             if (st == 0) {
-                set_flags(block, call.instance, VARS_CHANGED);
+                set_flags(*call.block, call.instance, VARS_CHANGED);
                 out.stored = true;
             }
             break;
+        }
+        block = *call.block;
+        ctx = block_engine(block);
+        // Room for an output is found by growing and routing it again: the
+        // handler has run and does not run again.
+        if (st != 0 && !out.no_retry && call.retry && status_asks_block_growth(st) &&
+            grow_instance_block(call.block, st)) {
+            block = *call.block;
+            ctx = block_engine(block);
+            stack_drop_to(ctx, before);
+            --k;
+            continue;
         }
         if (st != 0) {
             stack_drop_below(ctx, 0, n_out - k);
@@ -249,9 +279,14 @@ void refuse_debugging(EngineContext* ctx) {
 }
 
 // One attempt: steps 3 to 12 of a call, the block already busy. *retry_ok
-// tells whether a capacity status may grow the block and run again.
-int attempt(const HandlerCall& call, int32_t write_index, bool* retry_ok) {
+// tells whether a capacity status may grow the block and run again: only
+// while none of the handler's code ran, since a second run would repeat
+// what the first did (its output, its files, its calls). Room the run asks
+// for is given in the run (run_in_slices), room for the outputs while they
+// are routed. *unshown tells that the error is not yet shown.
+int attempt(const HandlerCall& call, int32_t write_index, bool* retry_ok, bool* unshown) {
     *retry_ok = true;
+    *unshown = false;
     InstanceBlockHeader* block = *call.block;
     int32_t header = 0;
     if (find_instance_header(block, call.instance, &header) != 0) {
@@ -289,14 +324,20 @@ int attempt(const HandlerCall& call, int32_t write_index, bool* retry_ok) {
     if (st == 0) {
         st = ST_SUSPENDED;
         if (r && r->sandboxed) frame_set_sandboxed(ctx);
+    } else if (call.retry && status_asks_block_growth(st)) {
+        // Shown only when the block cannot grow for it.
+        *unshown = true;
     } else {
         err_display(ctx, st, true);
     }
-    if (st == ST_SUSPENDED) st = run_in_slices(call.block, call.retry, !call.nested, call.instance);
+    if (st == ST_SUSPENDED) {
+        *retry_ok = false;
+        st = run_in_slices(call.block, call.retry, !call.nested, call.instance);
+    }
     block = *call.block;
     ctx = block_engine(block);
     if (st == ST_DEBUGGING) refuse_debugging(ctx);
-    if (st != 0 && st != ST_CANCELLED && st != ST_DEBUGGING && call.name != nullptr)
+    if (st != 0 && st != ST_CANCELLED && st != ST_DEBUGGING && call.name != nullptr && !*unshown)
         name_the_handler(ctx, call.name);
     if (call.save_subplot) block->last_handler_subplot = block->drag_subplot;
     if (st != 0) {
@@ -311,10 +352,7 @@ int attempt(const HandlerCall& call, int32_t write_index, bool* retry_ok) {
     Routing routed = route_outputs(call, header);
     block = *call.block;
     stack_drop_to(block_engine(block), mark);
-    if (routed.status != 0) {
-        *retry_ok = !routed.no_retry;
-        return routed.status;
-    }
+    if (routed.status != 0) return routed.status;
     if (call.nested || h.n_out == 0) return 0;
     st = invalidate_make_outputs(block, call.instance, call.handler_position);
     if (st == 0 && routed.stored && block->after_handler != nullptr)
@@ -346,11 +384,10 @@ int call_handler(const HandlerCall& call) {
         if ((*call.block)->handler_running) return ST_CANCELLED;
         (*call.block)->handler_running = 1;
         start_progress(*call.block, call.instance);
-        int st;
-        while ((st = run_make_handlers(call.block, call.instance, call.handler_position,
-                                       call.previous_level, call.retry)) != 0 &&
-               call.retry && status_asks_block_growth(st) && grow_instance_block(call.block, st)) {
-        }
+        // Each make handler grows the block as its own call does; one that
+        // failed after it ran is not run again.
+        const int st = run_make_handlers(call.block, call.instance, call.handler_position,
+                                         call.previous_level, call.retry);
         if (st != 0) {
             (*call.block)->handler_running = 0;
             end_progress(*call.block);
@@ -361,11 +398,16 @@ int call_handler(const HandlerCall& call) {
     const bool list_open = call.instance >= 0 && (*call.block)->list_instance == call.instance;
     int st;
     for (;;) {
-        bool retry_ok = true;
+        bool retry_ok = true, unshown = false;
         (*call.block)->list_grows = call.retry && list_open ? 1 : 0;
-        st = attempt(call, write_index, &retry_ok);
+        st = attempt(call, write_index, &retry_ok, &unshown);
         InstanceBlockHeader* block = *call.block;
-        if (st == ST_CANCELLED && block->list_overflowed) st = ST_VK_PLOT_OVERFLOW;
+        // A draw handler whose records found no room ran without a word and
+        // draws again into the grown list: drawing is all it is for.
+        if (st == ST_CANCELLED && block->list_overflowed) {
+            st = ST_VK_PLOT_OVERFLOW;
+            retry_ok = true;
+        }
         block->list_grows = block->list_overflowed = 0;
         if (st != 0 && retry_ok && call.retry && status_asks_block_growth(st) &&
             grow_instance_block(call.block, st)) {
@@ -373,6 +415,11 @@ int call_handler(const HandlerCall& call) {
             // of the failed run, it grows in place or moves.
             if (st != ST_VK_PLOT_OVERFLOW || !list_open) continue;
             if ((st = reopen_list(call, write_index)) == 0) continue;
+        }
+        if (unshown) {
+            EngineContext* ctx = block_engine(*call.block);
+            err_display(ctx, st, true);
+            if (call.name != nullptr) name_the_handler(ctx, call.name);
         }
         break;
     }
@@ -557,6 +604,13 @@ int push_subplot_param(InstanceBlockHeader* block, int32_t subplot, int32_t inst
 }
 
 int store_subplot_param(InstanceBlockHeader* block, int32_t subplot, int32_t instance) {
+    return store_param(&block, false, subplot, instance);
+}
+
+namespace {
+
+int store_param(InstanceBlockHeader** block_ref, bool grow, int32_t subplot, int32_t instance) {
+    InstanceBlockHeader* block = *block_ref;
     EngineContext* ctx = block_engine(block);
     if (subplot < 0) return pop_top(ctx), 0;
     const int32_t mark = ctx->desc_top - 3;
@@ -587,10 +641,12 @@ int store_subplot_param(InstanceBlockHeader* block, int32_t subplot, int32_t ins
         m = subplot + 1;
     }
     if (st == 0) st = push_list_or_struct(ctx, m, false, nullptr, 0);
-    if (st == 0) st = store_top_at(block, instance, 0, kParamList, 0);
-    stack_drop_to(ctx, mark);
+    if (st == 0) st = store_top_growing(block_ref, instance, 0, kParamList, grow);
+    stack_drop_to(block_engine(*block_ref), mark);
     return st;
 }
+
+} // namespace
 
 int run_figure_script(InstanceBlockHeader** block_ref, int32_t instance) {
     for (;;) {

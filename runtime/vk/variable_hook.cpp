@@ -82,8 +82,11 @@ int variable_hook(EngineContext* ctx, const char* name, int name_len, int librar
     int32_t code;
     if (int st = own_variable(block, id, name, name_len, &code)) return st;
     const int32_t level = r->previous_level ? 1 : 0;
-    stack_drop_below(ctx, 0, nargin);
-    return push_handler_input(code, level, block, id);
+    // The value goes on above the arguments, which go only once it is
+    // there: a push short of room leaves the stacks as they were, so the
+    // instruction runs again once the block grew.
+    if (int st = push_handler_input(code, level, block, id)) return st;
+    return stack_drop_below(ctx, 1, nargin);
 }
 
 int push_handler_input(int32_t code, int32_t level, InstanceBlockHeader* block, int32_t instance) {

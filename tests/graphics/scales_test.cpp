@@ -120,17 +120,22 @@ TEST(Scales, ExtendCountsPointsInsideTheOtherAxisLimits) {
     EXPECT_EQ(s.limit_max[2], 0);
 }
 
-TEST(Scales, ExtendSkipsNaNAndTakesInfinity) {
+TEST(Scales, ExtendSkipsNaNAndInfinities) {
     SubplotRecord s = fresh();
     scale_reset_limits(&s, false);
-    const double x[3] = {NAN, 1, INFINITY};
-    const double y[3] = {2, NAN, 3};
-    scale_extend(&s, x, y, nullptr, 3);
+    const double x[4] = {NAN, 1, INFINITY, 4};
+    const double y[4] = {2, NAN, 3, -INFINITY};
+    const double z[4] = {-INFINITY, 5, INFINITY, 6};
+    scale_extend(&s, x, y, z, 4);
     EXPECT_EQ(s.limit_min[0], 1);
-    EXPECT_EQ(s.limit_max[0], INFINITY);
+    EXPECT_EQ(s.limit_max[0], 4);
     EXPECT_EQ(s.limit_min[1], 2);
     EXPECT_EQ(s.limit_max[1], 3);
-    EXPECT_TRUE(std::isfinite(s.offset_x) && std::isfinite(s.scale_x));
+    EXPECT_EQ(s.limit_min[2], 5);
+    EXPECT_EQ(s.limit_max[2], 6);
+    // The rest still shows: a real mapping, not the near-zero scale.
+    EXPECT_NEAR(s.scale_x, 960.0 / 3, 1e-9);
+    EXPECT_NEAR(s.scale_y, -960.0, 1e-9);
 }
 
 TEST(Scales, ExtendGrowsTheSelectedAlternateAxis) {
@@ -175,6 +180,24 @@ TEST(Scales, AutoLimitsWithAnEmptyPairKeepThatMapping) {
     EXPECT_EQ(s.limit_state[1], kLimitAuto);
     EXPECT_EQ(s.limit_state[0], kLimitExplicit);
     EXPECT_DOUBLE_EQ(s.scale_x, 96);
+}
+
+TEST(Scales, APairWithAnInfinityIsNoLimit) {
+    SubplotRecord s = fresh();
+    scale_reset_limits(&s, false);
+    const double x[2] = {0, 10}, y[2] = {0, 50};
+    scale_extend(&s, x, y, nullptr, 2);
+    const double scale_x = s.scale_x, scale_y = s.scale_y;
+    scale_set_auto_limits(&s, 0, INFINITY, -INFINITY, 1, 0, 0);
+    EXPECT_EQ(s.scale_x, scale_x);
+    EXPECT_EQ(s.scale_y, scale_y);
+    scale_set_limits(&s, NAN, 1, 0, INFINITY);
+    scale_set_fixed_limits(&s, -INFINITY, INFINITY, 0, INFINITY, 0, INFINITY);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_EQ(s.limit_state[axis], kLimitAuto) << axis;
+    EXPECT_EQ(s.limit_max[0], 10);
+    EXPECT_EQ(s.limit_max[1], 50);
+    EXPECT_GT(s.scale_x, 0);
 }
 
 TEST(Scales, SetLimitsFixesExactly) {

@@ -331,20 +331,42 @@ TEST(ReturnFromFunction, CopiesOutputsAndVarargout) {
     }
 }
 
-TEST(ReturnFromFunction, ResultThatDoesNotFitReleasesTheRest) {
-    TestEngine eng;
-    EngineContext* ctx = eng.ctx();
-    const FunctionBlockHeader* block =
-        install_function(ctx, {"f", 0, {"a", "b"}, {}, 2, {int16_t(OP_RET)}});
-    const int32_t cells = variable_cells_used(ctx);
-    ASSERT_EQ(enter_function(ctx, nullptr, block, 0, 0, 2, 0), 0);
-    ASSERT_EQ(push_zeros(ctx, false, 1, 10), 0);
-    ASSERT_EQ(set_local(ctx, 0), 0);
-    ASSERT_EQ(push_zeros(ctx, false, 1, 10), 0);
-    ASSERT_EQ(set_local(ctx, 1), 0);
-    ctx->data_cap = ctx->data_top + 15; // room for one result only
-    EXPECT_EQ(return_from_function(ctx), ST_VAR_DATA_OVERFLOW);
-    EXPECT_EQ(variable_cells_used(ctx), cells);
+// A return whose results do not fit changes nothing, so that it can run
+// again once the block grew; the frame is left as any failed frame is.
+TEST(ReturnFromFunction, ResultsThatDoNotFitLeaveTheFrame) {
+    for (const bool plain : {true, false}) {
+        TestEngine eng;
+        EngineContext* ctx = eng.ctx();
+        const FunctionBlockHeader* block =
+            plain ? install_function(ctx, {"f", 0, {"a"}, {}, 1, {int16_t(OP_RET)}})
+                  : install_function(ctx, {"f", 0, {"a", "b"}, {}, 2, {int16_t(OP_RET)}});
+        const int32_t cells = variable_cells_used(ctx);
+        const int32_t base_top = ctx->desc_top;
+        const int outputs = plain ? 1 : 2;
+        ASSERT_EQ(enter_function(ctx, nullptr, block, 0, 0, outputs, 0), 0);
+        int32_t size = 0;
+        for (int i = 0; i < outputs; ++i) {
+            ASSERT_EQ(push_zeros(ctx, false, 1, 10), 0);
+            size = value_descriptor(ctx, 0)->size;
+            ASSERT_EQ(set_local(ctx, i), 0);
+        }
+        ASSERT_EQ(push_real(ctx, 99), 0); // a value left above the frame
+        const int32_t frame = ctx->frame, desc_top = ctx->desc_top, data_top = ctx->data_top;
+        const int32_t cap = ctx->data_cap;
+        ctx->data_cap = ctx->data_top + 5; // room for less than the results
+        EXPECT_EQ(return_from_function(ctx), ST_VAR_DATA_OVERFLOW) << plain;
+        EXPECT_EQ(ctx->frame, frame);
+        EXPECT_EQ(ctx->desc_top, desc_top);
+        EXPECT_EQ(ctx->data_top, data_top);
+        EXPECT_GT(ctx->grow_bytes, 0);
+        // With the room, the same return succeeds.
+        ctx->data_cap = cap;
+        ASSERT_EQ(return_from_function(ctx), 0) << plain;
+        ASSERT_EQ(ctx->desc_top, base_top + 3 * outputs);
+        for (int k = 0; k < outputs; ++k)
+            EXPECT_EQ(value_descriptor(ctx, k)->size, size);
+        EXPECT_EQ(variable_cells_used(ctx), cells);
+    }
 }
 
 TEST(LeaveFrames, StopsAtTheBaseFrameOrBelowADepth) {

@@ -250,10 +250,10 @@ TEST(HandlerCall, GrowthDuringTheRunAndAfterAFullStore) {
     const int32_t store_before = t.block->store_size;
     ASSERT_EQ(call_handler(t.call(t.handler(8, 1))), 0) << t.errors;
     EXPECT_GT(t.block->store_size, store_before);
-    // The instance block grows one round at a time: as many runs as rounds.
-    EXPECT_GE(g_log.size(), 2u) << "run again after the store grew";
-    EXPECT_EQ(g_log, std::vector<int>(g_log.size(), 2));
-    EXPECT_EQ(t.block->write_index, 8) << "the records of the first run are dropped";
+    // The store grows while the output waits on the stack: the handler,
+    // and what it did, once.
+    EXPECT_EQ(g_log, std::vector<int>{2}) << "no second run after the store grew";
+    EXPECT_EQ(t.block->write_index, 8) << "the records of the one run";
     int32_t cells = 0;
     const uint8_t* data = nullptr;
     ASSERT_EQ(var_store_get(t.id, block_region(t.block, 4), 0, t.code("big"), &cells, &data), 0);
