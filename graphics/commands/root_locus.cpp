@@ -497,6 +497,16 @@ int rlocus_sampler(EngineContext* ctx, int nout, const ListView& list, LtiSystem
     const int64_t a = std::max(dn, dd);
     if (!list_has_room(list, 4 * a + 11 + kern::poly_roots_companion_scratch(a)))
         return kPlotOverflow;
+    // The branches start at the roots of the polynomial of higher degree;
+    // where the root iteration cannot find them (a root of high
+    // multiplicity), rounding scatters them and the branches' order.
+    {
+        const double* p = dn > dd ? system->num : system->den;
+        double* c = list.data + *list.write_index;
+        std::copy(p, p + a + 1, c);
+        if (a > 0 && !kern::poly_roots_iter(c, a, {c + a + 1, c + 2 * a + 1}, nullptr))
+            return ST_ACCURACY_LOST;
+    }
     const bool plotting = nout < 1;
     double* const area = list.data + *list.write_index + kRecordHeader + kShortStyleSize;
     const int64_t room =

@@ -57,3 +57,16 @@ assert(w(1) == -1 && w(end) == -2 && max(abs(re + 1i * im + 3 * exp(-1i * w))) <
 assert(all(mag == 1) && max(abs(ph + w)) < 1e-12 && abs(ph(end) + 2 * pi) < 1e-12);
 % Without a delay the curve of a static gain stays empty.
 assert(isempty(nyquist(1, 1)));
+
+% The branches of 1/(s + 1)^50 would start from poles that rounding
+% scatters: the locus is refused, while a pole of low multiplicity is
+% traced.
+id = '';
+try
+  rlocus(1, poly(-ones(1, 50)));
+catch err
+  id = err.identifier;
+end
+assert(strcmp(id, 'OZM:accuracyLost'));
+L = rlocus(1, poly(-ones(1, 3)));
+assert(numel(L) == 3);
