@@ -573,7 +573,7 @@ TEST(ResponseWorker, ProperIsJudgedOnTheDegreesWithoutLeadingZeros) {
         {"impulse with D not zero",
          ResponseBuiltin::impulse,
          {mat(1, 1, {-1}), mat(1, 1, {1}), mat(1, 1, {1}), mat(1, 1, {2})},
-         108},
+         ST_NOT_STRICTLY_PROPER},
         {"bodemag of any degrees", ResponseBuiltin::bodemag, {row({1, 1, 1}), row({0, 1, 1})}, 0},
     };
     for (const Refusal& r : cases) {
