@@ -2,6 +2,8 @@
 // graphics builtins.
 #include "runtime/graphics_frame.h"
 
+#include <algorithm>
+
 #include "engine/builtin.h"
 #include "graphics/commands/heap.h"
 #include "runtime/block/app_status.h"
@@ -26,6 +28,20 @@ void make_current(InstanceBlockHeader* block, int32_t id) {
     block->selected_subplot = 0;
     block->environment = BuiltinEnvironment{block, id, 1, 0};
     block->current_subplot = block->selected_subplot;
+}
+
+// A runtime status that asks for a growth of the block becomes the engine's
+// request to grow and run the instruction again, when the engine offers it;
+// otherwise (and for any other status) it stands.
+// The figure's record and its list both take region 1: it doubles, as
+// often as it takes, up to the maximum.
+int ask_growth(InstanceBlockHeader* block, EngineContext* ctx, int st) {
+    if ((st != ST_VK_PLOT_OVERFLOW && st != ST_VK_EXHAUSTED) || ctx->grow_in_run != 1) return st;
+    block->grow_need = std::max<int64_t>(block_region_size(block, 1), 8 * 1024);
+    block->wanted_growth = ST_VK_PLOT_OVERFLOW;
+    st = data_short_of(ctx, 0);
+    ctx->grow_bytes = 0;
+    return st;
 }
 
 } // namespace
@@ -96,7 +112,7 @@ int run_graphics_pattern(EngineContext* ctx, int nargin, int nargout, uintptr_t 
     const bool wants_outputs = pattern == GraphicsPattern::response && nargout >= 1;
     if (pattern != GraphicsPattern::camera && !wants_outputs && env->instance_id == -1 &&
         block->current_figure == -1)
-        if (int st = ensure_current_figure(block)) return st;
+        if (int st = ensure_current_figure(block)) return ask_growth(block, ctx, st);
     GraphicsTarget target{block, find_instance_record(env->instance_id, block), nullptr,
                           ListView{nullptr, 0, nullptr}};
     const int32_t k = block->current_subplot;
@@ -112,7 +128,24 @@ int run_graphics_pattern(EngineContext* ctx, int nargin, int nargout, uintptr_t 
     } else if (!wants_outputs) {
         return ST_BAD_CONTEXT;
     }
-    const int st = worker(ctx, nargin, nargout, target);
+    // Outside a handler whose call grows the block and runs it again (code
+    // outside any instance, a figure script), a list that lacks room grows
+    // the block and the builtin runs again, as the engine runs a builtin
+    // short of stack: the worker works on a copy of the arguments, which
+    // stay as they came until it succeeds.
+    const bool again = list_open && !block->list_grows && ctx->grow_in_run == 1 && nargin > 0;
+    const int32_t mark = ctx->desc_top;
+    if (again)
+        if (int st = stack_dup(ctx, 0, nargin)) return st;
+    int st = worker(ctx, nargin, nargout, target);
+    if (again && (st == ST_VK_PLOT_OVERFLOW || status_asks_growth(st))) {
+        stack_drop_to(ctx, mark);
+        return ask_growth(block, ctx, st);
+    }
+    if (again && st == 0) {
+        const int results = (ctx->desc_top - mark) / 3;
+        if (int err = stack_drop_below(ctx, results, nargin)) return err;
+    }
     if (st == ST_VK_PLOT_OVERFLOW && list_open && block->list_grows) {
         // The handler's call grows the block and runs it again: no message.
         block->list_overflowed = 1;

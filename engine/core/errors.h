@@ -18,7 +18,7 @@
 // The engine's table from errors.def: the short entries, the detailed
 // templates, then the terminator.
 extern const ErrorTableEntry kEngineErrorTable[];
-constexpr int kEngineShortErrors = 163;
+constexpr int kEngineShortErrors = 171;
 constexpr int kEngineDetailedErrors = 37;
 
 // The entry for a code over the registered "+errmsgtable" records, newest

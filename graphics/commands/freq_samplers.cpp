@@ -594,6 +594,43 @@ int64_t adaptive_s(bool nichols, const double* num, int32_t dn, const double* de
         .run(start, end);
 }
 
+// A static gain K behind a delay D: K e^(-j w D) turns round the circle of
+// radius |K| for ever, which the march in theta cannot follow as w grows
+// without bound. The curve is its turns over the Range [a, b] of w, or one
+// turn from a, each turn in 200 steps. Its point count, 0 when the room
+// lacks.
+int64_t delayed_gain(bool nichols, double k, double delay, bool neg_freq, const double range[2],
+                     double* area, int64_t room, bool store_w) {
+    constexpr double kStepsPerTurn = 200;
+    constexpr double kMaxTurns = 64;
+    const double turn = 2 * kPi / delay;
+    const double w0 = range[0];
+    const double w1 = range[1] > range[0] ? range[1] : w0 + turn;
+    const double steps = std::ceil(std::min((w1 - w0) / turn, kMaxTurns) * kStepsPerTurn);
+    int64_t m = 0;
+    if (!(steps >= 1) || !double_to_i64(steps + 1, &m)) return 0;
+    if ((store_w ? 3 : 2) * m + 1 > room) return -1;
+    double* x = area + 1;
+    double* y = x + m;
+    double* w = y + m;
+    const double sign = neg_freq ? -1 : 1;
+    const double base = k < 0 ? kPi : 0;
+    for (int64_t i = 0; i < m; ++i) {
+        const double wi = i + 1 == m ? w1 : w0 + (w1 - w0) * double(i) / double(m - 1);
+        const double angle = -sign * wi * delay;
+        if (nichols) {
+            x[i] = base + angle;
+            y[i] = std::fabs(k);
+        } else {
+            x[i] = k * std::cos(angle);
+            y[i] = k * std::sin(angle);
+        }
+        if (store_w) w[i] = sign * wi;
+    }
+    area[0] = double(m);
+    return m;
+}
+
 // The Nyquist (x real, y imaginary part) or Nichols (x phase, y magnitude)
 // sampler.
 } // namespace
@@ -633,6 +670,10 @@ int frequency_curve(EngineContext* ctx, int nout, const ListView& list, LtiSyste
         }
         if (store_w) std::copy(freq, freq + m, y + m);
         area[0] = double(m);
+    } else if (!discrete && dn == 0 && dd == 0 && opt.delay > 0) {
+        m = delayed_gain(nichols, num[0] / den[0], opt.delay, opt.neg_freq, opt.range, area, room,
+                         store_w);
+        if (m < 0) return kPlotOverflow;
     } else {
         const int64_t deg = discrete ? dd : std::max(dn, dd);
         const int64_t need =

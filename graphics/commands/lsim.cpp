@@ -392,6 +392,8 @@ int lsim_worker(EngineContext* ctx, bool discrete, int nin, int nout, SubplotRec
                           c.rows == ny && (c.cols == nx || ny == 0) && ucols == nu &&
                           (!with_x0 || x0.count == nx) && (discrete || t.count == ns);
         if (!fits) return ST_INCOMPATIBLE_SIZE;
+        for (const RealMatrix* m : {&a, &b, &c, &d})
+            if (!all_finite(m->re, m->count())) return ST_NON_FINITE_COEFFICIENT;
         systems = 1;
         curves = ny;
     } else {
@@ -408,8 +410,7 @@ int lsim_worker(EngineContext* ctx, bool discrete, int nin, int nout, SubplotRec
             for (int64_t i = 0; i < systems; ++i) {
                 const double* nr = num.row(num.rows > 1 ? i : 0);
                 const double* dr = den.row(den.rows > 1 ? i : 0);
-                if (num.cols - leading_zeros(nr, num.cols) > den.cols - leading_zeros(dr, den.cols))
-                    return ST_INCOMPATIBLE_SIZE;
+                if (int st = check_transfer_function(nr, num.cols, dr, den.cols, 1)) return st;
             }
         }
         curves = systems;

@@ -133,13 +133,10 @@ int transfer_functions(Call* call, const ListView& list, const PlotStyles& style
     const bool plotting = call->nout < 1;
     if (!plotting && num.rows > 1) return ST_BAD_SIZE;
 
-    // Properness is judged on the degrees the samplers see.
-    for (int32_t i = 0; i < num.rows; ++i) {
-        const int32_t dn = num.cols - 1 - leading_zeros(num.row(i), num.cols);
-        const int32_t dd = den.cols - 1 - leading_zeros(den.row(i), den.cols);
-        if ((traits.properness == 1 && dn > dd) || (traits.properness == 2 && dn >= dd))
-            return ST_INCOMPATIBLE_SIZE;
-    }
+    for (int32_t i = 0; i < num.rows; ++i)
+        if (int st = check_transfer_function(num.row(i), num.cols, den.row(i), den.cols,
+                                             traits.properness))
+            return st;
     PlotStyle* unused;
     if (int st = lend_scratch(call, 0, &unused)) return st;
     const int64_t with_ts = traits.sampling_period ? 1 : 0;
@@ -188,9 +185,11 @@ int state_space(Call* call, const ListView& list, const PlotStyles& styles, int 
     const bool c_fits = c.rows == ny || c.cols == 0;
     const bool b_fits = b.rows == nx && (b.cols == nu || (b.cols == 0 && nx == 0));
     if (!c_fits || !b_fits || a.rows != nx || a.cols != nx) return ST_INCOMPATIBLE_SIZE;
+    for (const RealMatrix* m : {&a, &b, &c, &d})
+        if (!all_finite(m->re, m->count())) return ST_NON_FINITE_COEFFICIENT;
     if (traits.properness == 2)
         for (int32_t k = 0; k < ny; ++k)
-            if (d.re[k] != 0) return ST_BAD_ARGUMENT;
+            if (d.re[k] != 0) return ST_NOT_STRICTLY_PROPER;
 
     const int64_t curves = traits.single_input ? ny : nu;
     PlotStyle* curve_styles = nullptr;
@@ -245,6 +244,25 @@ int32_t leading_zeros(const double* c, int32_t count) {
     while (k + 1 < count && c[k] == 0)
         ++k;
     return k;
+}
+
+bool all_finite(const double* v, int64_t count) {
+    for (int64_t k = 0; k < count; ++k)
+        if (!std::isfinite(v[k])) return false;
+    return true;
+}
+
+int check_transfer_function(const double* num, int32_t num_cols, const double* den,
+                            int32_t den_cols, int32_t properness) {
+    if (!all_finite(num, num_cols) || !all_finite(den, den_cols)) return ST_NON_FINITE_COEFFICIENT;
+    const int32_t zn = leading_zeros(num, num_cols), zd = leading_zeros(den, den_cols);
+    if (den[zd] == 0) return ST_ZERO_DENOMINATOR;
+    // A zero numerator is the zero system, proper whatever its length.
+    if (num[zn] == 0) return 0;
+    const int32_t dn = num_cols - 1 - zn, dd = den_cols - 1 - zd;
+    if (properness >= 1 && dn > dd) return ST_IMPROPER_SYSTEM;
+    if (properness == 2 && dn == dd) return ST_NOT_STRICTLY_PROPER;
+    return 0;
 }
 
 const OptionDescriptor kResponseOptionTable[] = {
@@ -391,6 +409,8 @@ int ctl_response_opts(EngineContext* ctx, bool discrete, int options_position, d
     const OptionDescriptor* table = kResponseOptionTable;
     if (delay) {
         if (int st = get_option_double(ctx, k, "Delay", table, 0, delay)) return st;
+        if (!std::isfinite(*delay)) return ST_NON_FINITE_DELAY;
+        if (*delay < 0) return ST_NEGATIVE_DELAY;
         if (discrete && *delay != 0) {
             static const char kWarning[] = "Delay option is ignored for discrete-time responses.";
             io_write(ctx, 2, kWarning, int(sizeof kWarning - 1));

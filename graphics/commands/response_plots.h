@@ -105,6 +105,15 @@ struct RealMatrix {
 int get_real_matrix(EngineContext* ctx, int position, RealMatrix* m);
 // Leading exact zeros of a row of coefficients, at most count - 1 of them.
 int32_t leading_zeros(const double* c, int32_t count);
+// True when every value is finite.
+bool all_finite(const double* v, int64_t count);
+// The checks of one transfer function (rows with their leading zeros):
+// 54 for a NaN or infinite coefficient, 53 for a zero denominator, and
+// by properness (0 any, 1 proper, 2 strictly proper) 51 for a numerator
+// of higher degree than the denominator, 52 for one of equal degree; a
+// zero numerator passes.
+int check_transfer_function(const double* num, int32_t num_cols, const double* den,
+                            int32_t den_cols, int32_t properness);
 inline bool input_is_plain(EngineContext* ctx, int position) {
     return desc_is_plain(value_descriptor(ctx, position));
 }

@@ -166,6 +166,15 @@ double rlocus_best_match(const double* bre, const double* bim, int32_t a, const 
 namespace {
 
 // The trace's state in the list's free part.
+// Doubles behind the branch blocks: the roots, the assignment and its
+// search (26 a + 21), then the companion root finder's scratch and a copy
+// of the coefficients.
+constexpr int64_t kTracerTail = 26;
+constexpr int64_t kTracerTailFixed = 21;
+int64_t tracer_tail(int64_t a) {
+    return kTracerTail * a + kTracerTailFixed + kern::poly_roots_companion_scratch(a) + a + 1;
+}
+
 class Tracer {
 public:
     Tracer(const double* p, int32_t a, const double* q, int32_t b, double resolution,
@@ -179,6 +188,7 @@ public:
         lim_ = lre_ + a;
         assign_ = lim_ + a;
         work_ = assign_ + a;
+        companion_ = t + kTracerTail * int64_t(a) + kTracerTailFixed;
     }
 
     int64_t run(int64_t budget);
@@ -191,6 +201,7 @@ private:
     int64_t f_, c_max_;
     double* out_;
     double *coef_, *rre_, *rim_, *lre_, *lim_, *assign_, *work_;
+    double* companion_;  // the fallback root finder's scratch
     int64_t budget_ = 0; // points still to append
 
     double* block(int32_t i) const { return out_ + int64_t(i) * f_; }
@@ -239,7 +250,12 @@ int32_t Tracer::roots_at(double x) {
         std::copy(coef_ + lead, coef_ + n + 1, coef_);
         n -= lead;
     }
-    if (!kern::poly_roots_iter(coef_, n, {rre_, rim_}, nullptr)) {
+    // The iteration gives up near a root of high multiplicity; the
+    // eigenvalues of the balanced companion matrix find it there.
+    double* c = companion_ + kern::poly_roots_companion_scratch(a_);
+    std::copy(coef_, coef_ + n + 1, c);
+    if (!kern::poly_roots_iter(c, n, {rre_, rim_}, nullptr) &&
+        !kern::poly_roots_companion(coef_, n, {rre_, rim_}, companion_, nullptr)) {
         std::fill(rre_, rre_ + n, NAN);
         std::fill(rim_, rim_ + n, NAN);
     }
@@ -422,7 +438,7 @@ int64_t root_locus_sort(const double* den, int32_t den_degree, const double* num
         std::swap(p, q);
         std::swap(a, b);
     }
-    const int64_t f = a > 0 ? (room - 26 * int64_t(a) - 21) / a : 0;
+    const int64_t f = a > 0 ? (room - tracer_tail(a)) / a : 0;
     if (a <= 0 || f < 5) {
         out[0] = -1;
         return 1;
@@ -433,13 +449,16 @@ int64_t root_locus_sort(const double* den, int32_t den_degree, const double* num
 namespace {
 
 // The automatic axes grow around the poles and the zeros, each found on a
-// copy at `at` in the free part of the list.
+// copy at `at` in the free part of the list (3n + 1 doubles, and the
+// companion matrix's scratch when the iteration gives up).
 void extend_with_roots(SubplotRecord* s, const double* c, int32_t n, double* at) {
     if (n < 1) return;
     std::copy(c, c + n + 1, at);
     double* re = at + n + 1;
     double* im = re + n;
-    if (kern::poly_roots_iter(at, n, {re, im}, nullptr)) scale_extend(s, re, im, nullptr, n);
+    if (kern::poly_roots_iter(at, n, {re, im}, nullptr) ||
+        kern::poly_roots_companion(c, n, {re, im}, im + n, nullptr))
+        scale_extend(s, re, im, nullptr, n);
 }
 
 bool axis_from_view(const SubplotRecord* s, int axis, int32_t at_least) {
@@ -473,8 +492,21 @@ int rlocus_sampler(EngineContext* ctx, int nout, const ListView& list, LtiSystem
                    int32_t index, SubplotRecord* subplot) {
     if (system->kind != 0) return ST_BAD_ARGUMENT;
     const int32_t dn = system->num_degree, dd = system->den_degree;
+    // Without gain every root stays where it starts: no locus to trace.
+    if (dn == 0 && system->num[0] == 0) return ST_ZERO_NUMERATOR;
     const int64_t a = std::max(dn, dd);
-    if (!list_has_room(list, 4 * a + 11)) return kPlotOverflow;
+    if (!list_has_room(list, 4 * a + 11 + kern::poly_roots_companion_scratch(a)))
+        return kPlotOverflow;
+    // The branches start at the roots of the polynomial of higher degree;
+    // where the root iteration cannot find them (a root of high
+    // multiplicity), rounding scatters them and the branches' order.
+    {
+        const double* p = dn > dd ? system->num : system->den;
+        double* c = list.data + *list.write_index;
+        std::copy(p, p + a + 1, c);
+        if (a > 0 && !kern::poly_roots_iter(c, a, {c + a + 1, c + 2 * a + 1}, nullptr))
+            return ST_ACCURACY_LOST;
+    }
     const bool plotting = nout < 1;
     double* const area = list.data + *list.write_index + kRecordHeader + kShortStyleSize;
     const int64_t room =

@@ -15,6 +15,7 @@
 #include "graphics/render/scales.h"
 #include "numlib/lti/lti_convert.h"
 #include "numlib/lti/lti_eval.h"
+#include "numlib/lti/step_response.h"
 
 namespace {
 
@@ -186,81 +187,53 @@ int continuous_response(EngineContext* ctx, int nout, const ListView& list, LtiS
     const int64_t q = ss ? s->ny : 1;
     const bool impulse = kind == kImpulseResponse;
 
-    // Scratch: the system as discretised, then what the routines need.
-    int64_t n = 0, m = 0, scratch = 0;
-    if (ss) {
-        n = s->nx;
-        scratch = n * n + n + q * n + q + 2 * n + ss_c2d_zoh_scratch(n, 1);
-    } else {
-        n = s->den_degree;
-        m = s->num_degree;
-        if (impulse && std::fabs(s->den[n]) < 1e-8)
-            --n; // s / den: the s cancels
-        else if (impulse)
-            ++m;
-        const int64_t cols = c2d_numerator_columns('z', m, n);
-        scratch = (m + 1) + (n + 1) + cols + (n + 1) + n + tf_c2d_scratch('z', m, n);
-    }
+    // Scratch: the model as a state space, which an impulse turns into the
+    // step of (A, B, C A, C B), then what the response needs.
+    const int64_t n = ss ? s->nx : s->den_degree;
+    const int64_t scratch = n * n + n + 2 * q * n + q + ss_step_scratch(n);
     if (!list_has_room(list, q * curve_record_size(p) + scratch)) return kPlotOverflow;
-    double* w = list.data + list.capacity - scratch;
-
+    double* a = list.data + list.capacity - scratch;
+    double* b = a + n * n;
+    double* c = b + n;
+    double* given_c = c + q * n;
+    double* d = given_c + q * n;
+    double* work = d + q;
     if (ss) {
-        double* ad = w;
-        double* bd = ad + n * n;
-        double* c = bd + n;
-        double* d = c + q * n;
-        double* x = d + q;
-        double* xn = x + n;
-        double* zoh = xn + n;
-        if (!ss_c2d_zoh(s->a, s->b, h, 1, n, ad, bd, zoh)) return ST_NO_CONVERGENCE;
-        // An impulse response is the step response of C A, C B.
-        for (int64_t j = 0; j < q; ++j) {
-            for (int64_t i = 0; i < n; ++i) {
-                double v = s->c[j * n + i];
-                if (impulse) {
-                    v = 0;
-                    for (int64_t r = 0; r < n; ++r)
-                        v += s->c[j * n + r] * s->a[r * n + i];
-                }
-                c[j * n + i] = v;
-            }
-            double dj = impulse ? 0 : (s->d ? s->d[j * s->nu] : 0);
-            if (impulse)
-                for (int64_t r = 0; r < n; ++r)
-                    dj += s->c[j * n + r] * s->b[r * s->nu];
-            d[j] = dj;
-        }
-        std::fill(x, x + n, 0.0);
-        for (int64_t k = 0; k <= k0 + kContinuousSteps; ++k) {
-            if (k >= k0)
-                for (int64_t j = 0; j < q; ++j) {
-                    double y = d[j];
-                    for (int64_t i = 0; i < n; ++i)
-                        y += c[j * n + i] * x[i];
-                    curve_values(list, p, j)[prefix + k - k0] = y;
-                }
-            for (int64_t r = 0; r < n; ++r) {
-                double v = bd[r];
-                for (int64_t i = 0; i < n; ++i)
-                    v += ad[r * n + i] * x[i];
-                xn[r] = v;
-            }
-            std::swap(x, xn);
-        }
+        std::copy(s->a, s->a + n * n, a);
+        for (int64_t r = 0; r < n; ++r)
+            b[r] = s->b[r * s->nu];
+        std::copy(s->c, s->c + q * n, given_c);
+        for (int64_t j = 0; j < q; ++j)
+            d[j] = s->d ? s->d[j * s->nu] : 0;
     } else {
-        double* num = w;
-        double* den = num + (m + 1);
-        double* numd = den + (n + 1);
-        double* dend = numd + c2d_numerator_columns('z', m, n);
-        double* hist = dend + (n + 1);
-        double* zoh = hist + n;
-        std::fill(num, num + m + 1, 0.0);
-        std::copy(s->num, s->num + s->num_degree + 1, num);
-        std::copy(s->den, s->den + n + 1, den);
-        if (!tf_c2d_zoh(num, m, den, n, h, numd, dend, zoh)) return ST_NO_CONVERGENCE;
-        const int64_t md = c2d_numerator_columns('z', m, n) - 1;
-        tf_step_samples(numd, md, dend, n, false, k0, k0 + kContinuousSteps,
-                        curve_values(list, p, 0) + prefix, 1, hist);
+        tf_to_ss(s->den, n, s->num, s->num_degree, 1, a, b, given_c, d);
+    }
+    for (int64_t j = 0; j < q; ++j) {
+        const double* cj = given_c + j * n;
+        for (int64_t i = 0; i < n; ++i) {
+            double v = cj[i];
+            if (impulse) {
+                v = 0;
+                for (int64_t r = 0; r < n; ++r)
+                    v += cj[r] * a[r * n + i];
+            }
+            c[j * n + i] = v;
+        }
+        if (impulse) {
+            double v = 0;
+            for (int64_t r = 0; r < n; ++r)
+                v += cj[r] * b[r];
+            d[j] = v;
+        }
+    }
+    switch (ss_step_response(a, b, c, d, n, q, h, k0, k0 + kContinuousSteps,
+                             curve_values(list, p, 0) + prefix, curve_record_size(p), work)) {
+    case StepResult::ok:
+        break;
+    case StepResult::no_convergence:
+        return ST_NO_CONVERGENCE;
+    case StepResult::accuracy_lost:
+        return ST_ACCURACY_LOST;
     }
 
     for (int64_t j = 0; j < q; ++j) {

@@ -25,7 +25,11 @@ Poles tf_poles(const double* den, ptrdiff_t d, double* scratch) {
     double* re = c + d + 1;
     double* im = re + d;
     std::copy(den, den + d + 1, c);
-    if (!kern::poly_roots_iter(c, d, {re, im}, nullptr)) return {re, im, -1};
+    // The iteration gives up near a root of high multiplicity, where the
+    // eigenvalues of the balanced companion matrix still find the poles.
+    if (!kern::poly_roots_iter(c, d, {re, im}, nullptr) &&
+        !kern::poly_roots_companion(den, d, {re, im}, im + d, nullptr))
+        return {re, im, -1};
     return {re, im, d};
 }
 

@@ -22,7 +22,7 @@ void tf_eval_complex(const double* num, ptrdiff_t a, const double* den, ptrdiff_
 
 // Doubles of scratch the routines below take from the caller.
 inline ptrdiff_t lti_tf_scratch(ptrdiff_t degree) {
-    return 3 * degree + 1;
+    return 3 * degree + 1 + degree * (degree + 2);
 }
 inline ptrdiff_t lti_ss_scratch(ptrdiff_t n) {
     return n * (n + 3);

@@ -9,6 +9,7 @@
 #include "graphics/commands/heap.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/embedded_files.h"
+#include "runtime/block/instance_record.h"
 #include "runtime/block/variable_names.h"
 #include "runtime/block/variable_store.h"
 
@@ -221,6 +222,7 @@ int register_special_vars(InstanceBlockHeader* block) {
     block->list_instance = -1;
     block->current_subplot = -1;
     block->list_grows = block->list_overflowed = 0;
+    block->wanted_growth = 0;
     if (int st = funtab_reset(block_engine(block))) return st;
     block->handler_running = 0;
     block->cursor_enabled = 1;
@@ -290,6 +292,8 @@ bool relayout_instance_block(InstanceBlockHeader* block, int64_t new_size, int c
 bool grow_instance_block(InstanceBlockHeader** block_ref, int code) {
     InstanceBlockHeader* block = *block_ref;
     EngineContext* ctx = block_engine(block);
+    if (block->wanted_growth != 0) code = block->wanted_growth;
+    block->wanted_growth = 0;
     // The room the engine said its area lacks, or the runtime its region,
     // is asked for at once: the size policy's rounds alone would grow and
     // move the block many times for one large value or one large file.
@@ -313,6 +317,14 @@ bool grow_instance_block(InstanceBlockHeader** block_ref, int code) {
     block = *block_ref;
     const bool ok = relayout_instance_block(block, grown ? size : 0, code);
     if (ok) write_growth_message(block, size);
+    // The open list keeps its block, which the heap's new room follows
+    // unmerged: reopened, it extends into that room or moves to it.
+    const int32_t open = block->list_instance;
+    if (ok && region == 1 && open >= 0) {
+        const int32_t subplot = block->current_subplot;
+        if (open_display_list(open, block, false) != 0) return false;
+        block->current_subplot = subplot;
+    }
     return ok;
 }
 

@@ -143,6 +143,12 @@ struct InstanceBlockHeader {
     // the run silently (402) and sets list_overflowed.
     uint8_t list_grows;
     uint8_t list_overflowed;
+    // Set by a graphics builtin outside such a handler that lacks room for
+    // its figure (10000) or its list (10001): it asks with a data-stack
+    // code, which the engine runs its instruction again for, and the growth
+    // that follows is the one this code asks for (the list reopened in the
+    // new room). 0 when none is pending.
+    int32_t wanted_growth;
     // The bytes the region that a runtime capacity code names lacks (0
     // unknown): the next growth asks for them at once, as the engine's
     // grow_bytes does for its areas, and clears them.

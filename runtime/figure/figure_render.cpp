@@ -192,7 +192,7 @@ int paint_with_scratch(InstanceBlockHeader** block, int32_t id, bool background,
             st = paint_subplots(*block, id, background, frames);
             if (st != kPlotOverflow) break;
         }
-        if ((*block)->list_instance >= 0 || !grow_instance_block(block, kPlotOverflow)) {
+        if (!grow_instance_block(block, kPlotOverflow)) {
             if (have < need) st = paint_subplots(*block, id, background, frames);
             st = kPlotOverflow;
             break;

@@ -91,8 +91,8 @@ end
 
 % Refusals.
 cases = {};
-cases(end + 1, :) = {'impulse([1 1], [1 1])', 'OZM:incompSize'};
-cases(end + 1, :) = {'impulse(-1, 1, 1, 1)', 'OZM:badArg'};
+cases(end + 1, :) = {'impulse([1 1], [1 1])', 'OZM:notStrictlyProper'};
+cases(end + 1, :) = {'impulse(-1, 1, 1, 1)', 'OZM:notStrictlyProper'};
 cases(end + 1, :) = {'lsim(1, [1 1], [1 1 1], [0 2 1])', 'OZM:outOfRangeArg'};
 cases(end + 1, :) = {'dlsim(1, [1 1], [1 1 1], 0)', 'OZM:outOfRangeArg'};
 cases(end + 1, :) = {'[y, t] = initial(-1, 1, [1 2])', 'OZM:nonColumnVector'};
