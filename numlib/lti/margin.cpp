@@ -365,6 +365,8 @@ bool hurwitz_stable(const double* c, ptrdiff_t n, double* scratch) {
     double* mapped = scratch;
     double* work = mapped + n + 1;
     tf_bilinear_subst(c, n, c, n, sigma, -sigma, 1, 1, nullptr, mapped, work);
+    // A root at s = sigma goes to z = infinity.
+    if (mapped[0] == 0) return false;
     return poly_is_schur_stable(mapped, n);
 }
 

@@ -29,6 +29,15 @@ using linalg::Mat;
 
 constexpr double kEps = 0x1p-52;
 
+// Why there is no stabilising solution.
+const char* boundary(bool discrete) {
+    return discrete ? "the pencil has eigenvalues on the unit circle"
+                    : "the Hamiltonian has eigenvalues on the imaginary axis";
+}
+constexpr const char* kResidual = "the residual of the equation is too large";
+constexpr const char* kUnstable = "the closed loop is not stable";
+constexpr const char* kSingular = "the stable subspace gives no finite X (is (A, B) stabilisable?)";
+
 // The equation's data: A, B (or G), Q, R and S (absent ones not read).
 struct Problem {
     Mat a, b, q, r, s;
@@ -39,6 +48,7 @@ struct Problem {
 // The workspace, laid out one part after the other.
 struct Layout {
     int64_t n, m, big;
+    bool discrete;
     double *e = nullptr, *g = nullptr, *qh = nullptr, *d = nullptr;
     double *h = nullptr, *l = nullptr, *t_re = nullptr, *t_im = nullptr;
     double *u_re = nullptr, *u_im = nullptr, *kern_scratch = nullptr, *measure = nullptr;
@@ -47,7 +57,8 @@ struct Layout {
     double *wr = nullptr, *wi = nullptr;
     int32_t* perm = nullptr;
 
-    Layout(int64_t n_, int64_t m_) : n(n_), m(m_), big(2 * n_) {}
+    Layout(int64_t n_, int64_t m_, bool discrete_)
+        : n(n_), m(m_), big(2 * n_), discrete(discrete_) {}
 
     template <class F> void parts(F f) {
         const int64_t nn = n * n, bb = big * big, nm = std::max(n, m);
@@ -347,8 +358,9 @@ int closed_loop_eigenvalues(EngineContext* ctx, const LapackGroup& grp, const La
 
 int no_solution(EngineContext* ctx, bool discrete, const char* why) {
     char text[200];
-    std::snprintf(text, sizeof text, "%s: no stabilising solution: %s", discrete ? "dare" : "care",
-                  why);
+    std::snprintf(text, sizeof text, "%s: no %sstabilising solution: %s",
+                  discrete ? "dare" : "care",
+                  why == kResidual || why == kUnstable ? "accurate " : "", why);
     return err_raise_id(ctx, "OZM:noConvergence", -1, text, -1);
 }
 
@@ -380,12 +392,12 @@ int by_schur(EngineContext* ctx, const LapackGroup& grp, const Layout& l, bool* 
     for (int64_t k = 0; k < big; ++k)
         stable += l.t_re[k * big + k] < 0 ? 1 : 0;
     if (stable != l.n) {
-        *why = "eigenvalues on the boundary of stability";
+        *why = boundary(l.discrete);
         return 0;
     }
     schur_sort_stable(l.t_re, *complex ? l.t_im : nullptr, l.u_re, *complex ? l.u_im : nullptr, big,
                       false, l.measure);
-    if (!solution(l, l.u_re, *complex ? l.u_im : nullptr)) *why = "U11 is singular";
+    if (!solution(l, l.u_re, *complex ? l.u_im : nullptr)) *why = kSingular;
     return 0;
 }
 
@@ -395,10 +407,10 @@ int by_qz(EngineContext* ctx, const LapackGroup& grp, const Layout& l, const cha
     // The pencil is copied by the call before its places are reused.
     if (int st = group_qz(ctx, grp, l.h, l.l, l.big, s, t, v)) return st;
     if (qz_sort_stable(s, t, v, l.big) != l.n) {
-        *why = "eigenvalues on the boundary of stability";
+        *why = boundary(l.discrete);
         return 0;
     }
-    if (!solution(l, v.re, v.im)) *why = "V11 is singular";
+    if (!solution(l, v.re, v.im)) *why = kSingular;
     return 0;
 }
 
@@ -475,7 +487,7 @@ int solve(EngineContext* ctx, const Problem& p, const Layout& l, bool* complex, 
         } else {
             cayley(l);
             if (!all_finite(l.h, l.big * l.big)) {
-                *why = "eigenvalues on the boundary of stability";
+                *why = boundary(l.discrete);
                 return 0;
             }
             if (int st = by_schur(ctx, grp, l, complex, why)) return st;
@@ -486,7 +498,7 @@ int solve(EngineContext* ctx, const Problem& p, const Layout& l, bool* complex, 
     double residual = 0;
     if (int st = check(ctx, grp, p, l, &residual)) return st;
     if (!(residual <= std::sqrt(kEps))) {
-        *why = "the residual of the equation is too large";
+        *why = kResidual;
         return 0;
     }
     if (int st = closed_loop_eigenvalues(ctx, grp, l)) return st;
@@ -496,7 +508,7 @@ int solve(EngineContext* ctx, const Problem& p, const Layout& l, bool* complex, 
         stable = stable && (p.discrete ? re * re + im * im < 1 : re < 0);
         pair = pair || im != 0;
     }
-    if (!stable) *why = "the closed loop is not stable";
+    if (!stable) *why = kUnstable;
     if (p.discrete) *complex = pair;
     return 0;
 }
@@ -509,7 +521,7 @@ int builtin_riccati(EngineContext* ctx, int nargin, int nargout, uintptr_t selec
     Problem p;
     if (int st = read_problem(ctx, nargin, nargout, discrete, &p)) return st;
     const int64_t n = p.n, m = p.m;
-    Layout l(n, m);
+    Layout l(n, m, discrete);
     const int64_t work = l.size();
     // The workspace, then X, L (complex at most) and K.
     const int64_t units = work + n * n + (outs >= 2 ? 2 * n : 0) + (outs >= 3 ? m * n : 0);
