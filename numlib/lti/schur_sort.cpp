@@ -27,13 +27,15 @@ void exchange_real(double* t, double* u, ptrdiff_t n, ptrdiff_t i) {
         c = 1 / std::sqrt(h * h + 1);
         s = c * h;
     }
-    for (ptrdiff_t j = 0; j < n; ++j) {
+    // T is triangular: its rows i, i + 1 start at column i, its columns end
+    // at row i + 1.
+    for (ptrdiff_t j = i; j < n; ++j) {
         const double a = t[i * n + j], b = t[(i + 1) * n + j];
         t[i * n + j] = c * a + s * b;
         t[(i + 1) * n + j] = -s * a + c * b;
     }
     for (double* m : {t, u}) {
-        for (ptrdiff_t r = 0; r < n; ++r) {
+        for (ptrdiff_t r = 0, rows = m == t ? i + 2 : n; r < rows; ++r) {
             const double a = m[r * n + i], b = m[r * n + i + 1];
             m[r * n + i] = c * a + s * b;
             m[r * n + i + 1] = -s * a + c * b;
@@ -54,13 +56,13 @@ void exchange_complex(kern::SplitComplex t, kern::SplitComplex u, ptrdiff_t n, p
         s = c * rho;
     }
     const Cx sc = kern::conj(s);
-    for (ptrdiff_t j = 0; j < n; ++j) {
+    for (ptrdiff_t j = i; j < n; ++j) {
         const Cx a = kern::load(t, i * n + j), b = kern::load(t, (i + 1) * n + j);
         kern::store(t, i * n + j, c * a + sc * b);
         kern::store(t, (i + 1) * n + j, c * b - s * a);
     }
     for (kern::SplitComplex m : {t, u}) {
-        for (ptrdiff_t r = 0; r < n; ++r) {
+        for (ptrdiff_t r = 0, rows = m.re == t.re ? i + 2 : n; r < rows; ++r) {
             const Cx a = kern::load(m, r * n + i), b = kern::load(m, r * n + i + 1);
             kern::store(m, r * n + i, c * a + s * b);
             kern::store(m, r * n + i + 1, c * b - sc * a);
