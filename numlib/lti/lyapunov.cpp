@@ -90,7 +90,7 @@ int solve_by_group(EngineContext* ctx, const LapackGroup& g, bool discrete, cons
     if (discrete)
         stein_triangular(t, tw, p, q, r, y, aux);
     else
-        sylvester_triangular(t, tw, p, q, r, y);
+        sylvester_triangular(t, tw, p, q, r, y, aux);
     if (int st = multiply(ctx, g, y, false, v, true, p, q, q, r)) return st;
     return multiply(ctx, g, u, false, r, false, p, p, q, x.re);
 }

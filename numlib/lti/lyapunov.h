@@ -7,9 +7,9 @@
 
 #include <cstddef>
 
-// T Y + Y W' = F.
+// T Y + Y W' = F; scratch holds 2p doubles.
 void sylvester_triangular(const double* t, const double* w, ptrdiff_t p, ptrdiff_t q,
-                          const double* f, double* y);
+                          const double* f, double* y, double* scratch);
 
 // T Y W' - Y = F; scratch holds 4p doubles.
 void stein_triangular(const double* t, const double* w, ptrdiff_t p, ptrdiff_t q, const double* f,

@@ -47,17 +47,16 @@ void solve_small(double* m, double* r, int s) {
     }
 }
 
-// One block of Y: rows i0.. (pi of them), columns k0.. (qk), the unknown
-// Y(i0 + c, k0 + d) at c * qk + d. coef(a, b, c, d) is the coefficient of
-// unknown (c, d) in equation (a, b); the right-hand side is read from y and
-// the solution written there.
-template <class Coef>
-void solve_block(double* y, ptrdiff_t q, ptrdiff_t i0, int pi, ptrdiff_t k0, int qk, Coef coef) {
+// One block of the unknowns, rows i0.. (pi of them) and columns 0.. (qk)
+// of x (stride 2), the unknown (i0 + c, d) at c * qk + d. coef(a, b, c, d)
+// is the coefficient of unknown (c, d) in equation (a, b); the right-hand
+// side is read from x and the solution written there.
+template <class Coef> void solve_block(double* x, ptrdiff_t i0, int pi, int qk, Coef coef) {
     const int s = pi * qk;
     double m[16], r[4];
     for (int a = 0; a < pi; ++a) {
         for (int b = 0; b < qk; ++b) {
-            r[a * qk + b] = y[(i0 + a) * q + k0 + b];
+            r[a * qk + b] = x[(i0 + a) * 2 + b];
             for (int c = 0; c < pi; ++c)
                 for (int d = 0; d < qk; ++d)
                     m[(a * qk + b) * s + c * qk + d] = coef(a, b, c, d);
@@ -66,47 +65,57 @@ void solve_block(double* y, ptrdiff_t q, ptrdiff_t i0, int pi, ptrdiff_t k0, int
     solve_small(m, r, s);
     for (int a = 0; a < pi; ++a)
         for (int b = 0; b < qk; ++b)
-            y[(i0 + a) * q + k0 + b] = r[a * qk + b];
+            x[(i0 + a) * 2 + b] = r[a * qk + b];
 }
 
 } // namespace
 
+// Both solvers gather the columns of the block K in x (p by 2, contiguous),
+// so that the row sums run along T's rows.
 void sylvester_triangular(const double* t, const double* w, ptrdiff_t p, ptrdiff_t q,
-                          const double* f, double* y) {
+                          const double* f, double* y, double* scratch) {
+    double* x = scratch;
     for (ptrdiff_t k1 = q - 1; k1 >= 0;) {
         const ptrdiff_t k0 = block_start(w, q, k1);
         const int qk = int(k1 - k0 + 1);
-        // Y_K := F_K - sum over l > k1 of Y(:, l) W(k, l).
+        // x := F_K - sum over l > k1 of Y(:, l) W(k, l).
         for (ptrdiff_t i = 0; i < p; ++i) {
-            for (ptrdiff_t k = k0; k <= k1; ++k) {
-                double v = f[i * q + k];
+            for (int b = 0; b < qk; ++b) {
+                double v = f[i * q + k0 + b];
                 for (ptrdiff_t l = k1 + 1; l < q; ++l)
-                    v -= y[i * q + l] * w[k * q + l];
-                y[i * q + k] = v;
+                    v -= y[i * q + l] * w[(k0 + b) * q + l];
+                x[i * 2 + b] = v;
             }
         }
         for (ptrdiff_t i1 = p - 1; i1 >= 0;) {
             const ptrdiff_t i0 = block_start(t, p, i1);
             const int pi = int(i1 - i0 + 1);
-            for (ptrdiff_t i = i0; i <= i1; ++i)
-                for (ptrdiff_t k = k0; k <= k1; ++k)
+            for (ptrdiff_t i = i0; i <= i1; ++i) {
+                for (int b = 0; b < qk; ++b) {
+                    double v = x[i * 2 + b];
                     for (ptrdiff_t j = i1 + 1; j < p; ++j)
-                        y[i * q + k] -= t[i * p + j] * y[j * q + k];
+                        v -= t[i * p + j] * x[j * 2 + b];
+                    x[i * 2 + b] = v;
+                }
+            }
             // T_II Y + Y W_KK': (a, b) holds T(a, c) for d = b, W(b, d) for c = a.
-            solve_block(y, q, i0, pi, k0, qk, [&](int a, int b, int c, int d) {
+            solve_block(x, i0, pi, qk, [&](int a, int b, int c, int d) {
                 return (b == d ? t[(i0 + a) * p + i0 + c] : 0.0) +
                        (a == c ? w[(k0 + b) * q + k0 + d] : 0.0);
             });
             i1 = i0 - 1;
         }
+        for (ptrdiff_t i = 0; i < p; ++i)
+            for (int b = 0; b < qk; ++b)
+                y[i * q + k0 + b] = x[i * 2 + b];
         k1 = k0 - 1;
     }
 }
 
 void stein_triangular(const double* t, const double* w, ptrdiff_t p, ptrdiff_t q, const double* f,
                       double* y, double* scratch) {
-    double* z = scratch;   // p by 2: sum over l > k1 of Y(:, l) W(k, l)
-    double* v = z + 2 * p; // p by 2: Y(j, K) W_KK' for the rows solved
+    double* z = scratch; // sum over l > k1 of Y(:, l) W(k, l), then Y_K W_KK'
+    double* x = z + 2 * p;
     for (ptrdiff_t k1 = q - 1; k1 >= 0;) {
         const ptrdiff_t k0 = block_start(w, q, k1);
         const int qk = int(k1 - k0 + 1);
@@ -118,37 +127,45 @@ void stein_triangular(const double* t, const double* w, ptrdiff_t p, ptrdiff_t q
                 z[i * 2 + b] = s;
             }
         }
-        // Y_K := F_K - T Z.
+        // x := F_K - T Z.
         for (ptrdiff_t i = 0; i < p; ++i) {
             for (int b = 0; b < qk; ++b) {
                 double s = f[i * q + k0 + b];
                 for (ptrdiff_t j = std::max<ptrdiff_t>(i - 1, 0); j < p; ++j)
                     s -= t[i * p + j] * z[j * 2 + b];
-                y[i * q + k0 + b] = s;
+                x[i * 2 + b] = s;
             }
         }
         for (ptrdiff_t i1 = p - 1; i1 >= 0;) {
             const ptrdiff_t i0 = block_start(t, p, i1);
             const int pi = int(i1 - i0 + 1);
-            for (ptrdiff_t i = i0; i <= i1; ++i)
-                for (int b = 0; b < qk; ++b)
+            for (ptrdiff_t i = i0; i <= i1; ++i) {
+                for (int b = 0; b < qk; ++b) {
+                    double s = x[i * 2 + b];
                     for (ptrdiff_t j = i1 + 1; j < p; ++j)
-                        y[i * q + k0 + b] -= t[i * p + j] * v[j * 2 + b];
+                        s -= t[i * p + j] * z[j * 2 + b];
+                    x[i * 2 + b] = s;
+                }
+            }
             // T_II Y W_KK' - Y: (a, b) holds T(a, c) W(b, d), less 1 on the diagonal.
-            solve_block(y, q, i0, pi, k0, qk, [&](int a, int b, int c, int d) {
+            solve_block(x, i0, pi, qk, [&](int a, int b, int c, int d) {
                 return t[(i0 + a) * p + i0 + c] * w[(k0 + b) * q + k0 + d] -
                        (a == c && b == d ? 1.0 : 0.0);
             });
+            // The rows solved, times W_KK', for the rows above.
             for (ptrdiff_t i = i0; i <= i1; ++i) {
                 for (int b = 0; b < qk; ++b) {
                     double s = 0;
                     for (int d = 0; d < qk; ++d)
-                        s += y[i * q + k0 + d] * w[(k0 + b) * q + k0 + d];
-                    v[i * 2 + b] = s;
+                        s += x[i * 2 + d] * w[(k0 + b) * q + k0 + d];
+                    z[i * 2 + b] = s;
                 }
             }
             i1 = i0 - 1;
         }
+        for (ptrdiff_t i = 0; i < p; ++i)
+            for (int b = 0; b < qk; ++b)
+                y[i * q + k0 + b] = x[i * 2 + b];
         k1 = k0 - 1;
     }
 }

@@ -70,8 +70,8 @@ TEST(SylvesterTriangular, GivesBackTheKnownSolution) {
             const Mat yw = product(y0, transpose(b.t, q, q), p, q, q);
             for (int k = 0; k < p * q; ++k)
                 f[k] += yw[k];
-            Mat y(p * q, 0.0);
-            sylvester_triangular(a.t.data(), b.t.data(), p, q, f.data(), y.data());
+            Mat y(p * q, 0.0), scratch(2 * p);
+            sylvester_triangular(a.t.data(), b.t.data(), p, q, f.data(), y.data(), scratch.data());
             EXPECT_LT(max_error(y, y0), 1e-13) << p << " by " << q;
         }
     }
