@@ -40,7 +40,10 @@ cases = {
   {2, [1 -1], false, [0.5 Inf], [0 Inf], pi / 3, sqrt(3)}
   % Stable for k > -0.5 (and for k < -1, not around 1); |G| -> 1 at infinity.
   {[1 2], [1 1], false, [-0.5 Inf], [0 Inf], pi, Inf}
-  % Integrators: the pole at 0 bounds the interval from below.
+  % Integrators: the pole at 0 bounds the interval from below; |G| = 1
+  % below 0.0079 rad/s.
+  {0.001, [1 2 1 0], false, [0 1999.9999999999999584], [0 1], ...
+   1.5687963294615548859, 0.00099999900000300000882}
   {1, [1 0], false, [0 Inf], [0 Inf], pi / 2, 1}
   {1, [1 1 0], false, [0 Inf], [0 Inf], 0.90455689430238136413, 0.78615137775742328607}
   % Conditionally stable, three poles at 0: the crossing at 1.01 rad/s
