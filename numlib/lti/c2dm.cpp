@@ -43,14 +43,7 @@ int convert_row(char method, const double* num, int64_t a, const double* den, in
         tf_bilinear_subst(num, a, den, n, t, 2, -t, 2, numd, dend, scratch);
         return 0;
     default:
-        switch (tf_c2d_matched(num, a, den, n, t, numd, dend, scratch)) {
-        case MatchStatus::ok:
-            return 0;
-        case MatchStatus::no_gain:
-            return ST_BAD_ARGUMENT;
-        default:
-            return ST_NO_CONVERGENCE;
-        }
+        return tf_c2d_matched(num, a, den, n, t, numd, dend, scratch) ? 0 : ST_NO_CONVERGENCE;
     }
 }
 

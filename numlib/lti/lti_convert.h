@@ -47,8 +47,10 @@ ptrdiff_t c2d_numerator_columns(char method, ptrdiff_t a, ptrdiff_t n);
 // letter ('z', 'f', 't' and 'm' of c2dm, 'T' for the inverse Tustin).
 int64_t tf_c2d_scratch(char method, int64_t a, int64_t n);
 
-// Zero-order hold: dend (n + 1, monic) and, when given, numd
-// (c2d_numerator_columns('z', a, n) values).
+// Zero-order hold of the transfer function through its state-space form:
+// dend (n + 1, monic) and, when given, numd (c2d_numerator_columns('z', a,
+// n) values), the numerator from the held model without subtracting
+// characteristic polynomials.
 bool tf_c2d_zoh(const double* num, ptrdiff_t a, const double* den, ptrdiff_t n, double t,
                 double* numd, double* dend, double* scratch);
 
@@ -85,15 +87,12 @@ int64_t poly_map_roots_exp_scratch(int64_t n, int64_t k);
 bool poly_map_roots_exp(const double* c, ptrdiff_t n, ptrdiff_t k, double t, double* out,
                         double* scratch);
 
-// The result of the matched pole-zero mapping.
-enum class MatchStatus { ok, no_convergence, no_gain };
-
 // Matched pole-zero mapping: dend (n + 1, monic), numd when given
-// (c2d_numerator_columns('m', a, n) values), scaled so that the gain at
-// z = 1 is the gain at s = 0. no_gain when a pole or a zero lies at s = 0,
-// where the two gains cannot be matched.
-MatchStatus tf_c2d_matched(const double* num, ptrdiff_t a, const double* den, ptrdiff_t n, double t,
-                           double* numd, double* dend, double* scratch);
+// (c2d_numerator_columns('m', a, n) values), scaled so that the responses
+// agree at low frequency: the gains at s = 0 and z = 1, or where a pole or
+// a zero lies at s = 0, the asymptotes there (s against (z - 1)/T).
+bool tf_c2d_matched(const double* num, ptrdiff_t a, const double* den, ptrdiff_t n, double t,
+                    double* numd, double* dend, double* scratch);
 
 // Tustin's transformation of the n-state model and its inverse, written to
 // the four output arrays (Ad n by n, Bd n by m, Cd p by n, Dd p by m).

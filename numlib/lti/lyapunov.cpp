@@ -1,11 +1,17 @@
-// lyap and dlyap through the Sylvester solver: the solution is computed in
-// a pushed copy of C, with copies of A and B in the scratch, so that the
-// arguments stay as they were until the result is complete.
+// lyap and dlyap. With the lapack group the Schur forms come from it and
+// the products from its matrix product; the reduced equations are solved
+// by block back substitution (lyapunov_triangular.cpp). Without it the
+// engine's Sylvester kernel solves them. Either way the solution is
+// computed in a pushed copy of C, everything else in scratch, so that the
+// arguments stay as they were until the result is complete. A Lyapunov
+// equation with a symmetric C gets a symmetric X.
 #include <algorithm>
 
 #include "engine/kernels/sylvester.h"
 #include "numlib/linalg/linalg_util.h"
+#include "numlib/lti/group_calls.h"
 #include "numlib/lti/lti.h"
+#include "numlib/lti/lyapunov.h"
 
 namespace {
 
@@ -36,6 +42,101 @@ int prepare(EngineContext* ctx, int nargin, const Mat& c, int64_t extra, Mat* x,
     return 0;
 }
 
+bool symmetric(const Mat& c) {
+    for (int64_t i = 0; i < c.rows; ++i)
+        for (int64_t j = 0; j < i; ++j)
+            if (c.re[i * c.cols + j] != c.re[j * c.cols + i]) return false;
+    return true;
+}
+
+void symmetrise(double* x, int64_t n) {
+    for (int64_t i = 0; i < n; ++i) {
+        for (int64_t j = 0; j < i; ++j) {
+            const double v = 0.5 * (x[i * n + j] + x[j * n + i]);
+            x[i * n + j] = v;
+            x[j * n + i] = v;
+        }
+    }
+}
+
+// The solution by the group: A = U T U' (and B' = V W V'); the reduced
+// equation T Y + Y W' = -U' C V (Stein: T Y T' - Y = -U' C U), X = U Y V'.
+// The stack holds the arguments, then X (C's copy), then the workspace.
+int solve_by_group(EngineContext* ctx, const LapackGroup& g, bool discrete, const Mat& a,
+                   const double* b, const Mat& x, double* w) {
+    const int64_t p = x.rows, q = x.cols;
+    double* t = w;
+    double* u = t + p * p;
+    double* r = u + p * p;
+    double* y = r + p * q;
+    double* tb = y + p * q;
+    double* vb = tb + q * q;
+    double* aux = vb + q * q;
+    if (int st = group_schur(ctx, g, a.re, p, t, u)) return st;
+    const double* tw = t;
+    const double* v = u;
+    if (b != nullptr) {
+        for (int64_t i = 0; i < q; ++i)
+            for (int64_t j = 0; j < q; ++j)
+                aux[i * q + j] = b[j * q + i];
+        if (int st = group_schur(ctx, g, aux, q, tb, vb)) return st;
+        tw = tb;
+        v = vb;
+    }
+    if (int st = multiply(ctx, g, x.re, false, v, false, p, q, q, r)) return st;
+    if (int st = multiply(ctx, g, u, true, r, false, p, p, q, y)) return st;
+    for (int64_t k = 0; k < p * q; ++k)
+        r[k] = -y[k];
+    if (discrete)
+        stein_triangular(t, tw, p, q, r, y, aux);
+    else
+        sylvester_triangular(t, tw, p, q, r, y, aux);
+    if (int st = multiply(ctx, g, y, false, v, true, p, q, q, r)) return st;
+    return multiply(ctx, g, u, false, r, false, p, p, q, x.re);
+}
+
+int64_t group_scratch(int64_t p, int64_t q) {
+    return 2 * p * p + 2 * p * q + 2 * q * q + std::max(q * q, 4 * p);
+}
+
+// lyap (two or three inputs) and dlyap (discrete) once the sizes are
+// checked; C is on top.
+int solve(EngineContext* ctx, int nargin, bool discrete) {
+    Mat a, c;
+    linalg::get_mat(ctx, nargin - 1, &a);
+    linalg::get_mat(ctx, 0, &c);
+    const int64_t p = c.rows, q = c.cols;
+    const bool sym = nargin == 2 && symmetric(c);
+    const LapackGroup g = lapack_group(ctx);
+    Mat x;
+    if (g.present() && p > 0 && q > 0) {
+        const int64_t work = group_scratch(p, q);
+        if (int st = linalg::check_room(ctx, 2, p * q + work, 0)) return st;
+        const int32_t mark = ctx->desc_top;
+        Mat space, b;
+        linalg::push_mat(ctx, p, q, false, &x);
+        std::copy(c.re, c.re + p * q, x.re);
+        linalg::push_mat(ctx, 1, work, false, &space);
+        if (nargin == 3) linalg::get_mat(ctx, 3, &b);
+        if (int st =
+                solve_by_group(ctx, g, discrete, a, nargin == 3 ? b.re : nullptr, x, space.re)) {
+            stack_drop_to(ctx, mark);
+            return st;
+        }
+        pop_top(ctx);
+    } else {
+        double *a_copy, *b_copy;
+        const int64_t extra = discrete ? kern::dlyap_scratch(p) : kern::sylvester_scratch(p, q);
+        if (int st = prepare(ctx, nargin, c, extra, &x, &a_copy, &b_copy)) return st;
+        const int64_t used = p * p + (b_copy ? q * q : 0);
+        const bool ok = discrete ? kern::dlyap_solve(a_copy, x.re, p, a_copy + used)
+                                 : kern::sylvester_solve(a_copy, b_copy, x.re, p, q, a_copy + used);
+        if (!ok) return ST_NO_CONVERGENCE;
+    }
+    if (sym) symmetrise(x.re, p);
+    return stack_drop_below(ctx, 1, nargin);
+}
+
 } // namespace
 
 int builtin_lyap(EngineContext* ctx, int nargin, int, uintptr_t) {
@@ -52,13 +153,7 @@ int builtin_lyap(EngineContext* ctx, int nargin, int, uintptr_t) {
         // A' stands for B: C must be square.
         return ST_INCOMPATIBLE_SIZE;
     }
-    Mat x;
-    double *a_copy, *b_copy;
-    const int64_t extra = kern::sylvester_scratch(p, q);
-    if (int st = prepare(ctx, nargin, c, extra, &x, &a_copy, &b_copy)) return st;
-    const int64_t used = p * p + (b_copy ? q * q : 0);
-    if (!kern::sylvester_solve(a_copy, b_copy, x.re, p, q, a_copy + used)) return ST_NO_CONVERGENCE;
-    return stack_drop_below(ctx, 1, nargin);
+    return solve(ctx, nargin, false);
 }
 
 int builtin_dlyap(EngineContext* ctx, int nargin, int, uintptr_t) {
@@ -67,10 +162,5 @@ int builtin_dlyap(EngineContext* ctx, int nargin, int, uintptr_t) {
     linalg::get_mat(ctx, 1, &a);
     linalg::get_mat(ctx, 0, &c);
     if (!c.square() || !a.square() || a.rows != c.rows) return ST_BAD_SIZE;
-    const int64_t n = c.rows;
-    Mat x;
-    double *a_copy, *b_copy;
-    if (int st = prepare(ctx, 2, c, kern::dlyap_scratch(n), &x, &a_copy, &b_copy)) return st;
-    if (!kern::dlyap_solve(a_copy, x.re, n, a_copy + n * n)) return ST_NO_CONVERGENCE;
-    return stack_drop_below(ctx, 1, 2);
+    return solve(ctx, 2, true);
 }

@@ -1,63 +1,407 @@
-// The margin scan: the closed loop's stability by the Schur-Cohn test, then
-// the crossings of the real axis (gain margins) and of the unit circle
-// (phase margin) by G = num/den at z = e^(i theta), each refined by 20
-// bisections.
+// The margin search. The closed loop's stability comes first (Schur-Cohn,
+// for a continuous loop after a bilinear map scaled to its roots). Then G is
+// sampled on a grid built from the poles and zeros: logarithmic over their
+// frequencies and three decades beyond, finer around each lightly damped
+// one, where |G| may rise above 1 and fall back within a fraction of the
+// frequency. Each sign change of |G| - 1 (a phase crossing) and of Im G (a
+// gain crossing) between grid points is bisected until the bracket is two
+// neighbouring doubles. Both signs come from N conj(D), which stays finite
+// at poles and zeros, evaluated so that nothing overflows: for |s| > 1 the
+// polynomials are evaluated in 1/s.
 #include "numlib/lti/margin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "engine/kernels/complex_arith.h"
+#include "engine/kernels/roots.h"
 #include "numlib/lti/lti_convert.h"
-#include "numlib/lti/lti_eval.h"
 
 namespace {
 
+using kern::Cx;
+
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kStep = kPi / 200;
-// 1.01 pi: the scan runs a little past z = -1.
-constexpr double kScanEnd = 3.173008580125691;
 constexpr double kEps = 0x1p-52;
 constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Grid density: points per decade, and at most this many in all (the
+// density falls when the roots span more than 700 decades).
+constexpr double kPerDecade = 30;
+constexpr int64_t kGlobalPoints = 21000;
+// Uniform points over [0, pi] for discrete loops.
+constexpr int64_t kUniformPoints = 400;
+// Around a root with damping below kLightDamping: offsets from a quarter of
+// its real part (at least 1e-12 of its modulus) growing by kWindowGrowth up
+// to kWindowReach of its modulus, on both sides of its imaginary part.
+constexpr double kLightDamping = 0.5;
+constexpr double kWindowGrowth = 1.25;
+constexpr double kWindowReach = 0.3;
+constexpr double kWindowFloor = 1e-12;
+constexpr int64_t kWindowPoints = 245;
+
+// Highest coefficient first: c(x).
+Cx horner(const double* c, ptrdiff_t deg, Cx x) {
+    Cx v{c[0], 0};
+    for (ptrdiff_t k = 1; k <= deg; ++k)
+        v = v * x + Cx{c[k], 0};
+    return v;
+}
+
+// c(x) / x^deg = sum c[k] t^k with t = 1/x.
+Cx horner_reversed(const double* c, ptrdiff_t deg, Cx t) {
+    Cx v{c[deg], 0};
+    for (ptrdiff_t k = deg - 1; k >= 0; --k)
+        v = v * t + Cx{c[k], 0};
+    return v;
+}
+
+// i^k for any integer k.
+Cx i_power(ptrdiff_t k) {
+    switch (((k % 4) + 4) % 4) {
+    case 0:
+        return {1, 0};
+    case 1:
+        return {0, 1};
+    case 2:
+        return {-1, 0};
+    default:
+        return {0, -1};
+    }
+}
+
+// The two signed measures of a point: (|N|^2 - |D|^2) / (|N|^2 + |D|^2),
+// of the sign of |G| - 1, and Im(N conj D) / (|N|^2 + |D|^2), of the sign of
+// Im G. Both lie in [-1, 1] and are continuous through poles and zeros.
+struct Measure {
+    double mag;
+    double im;
+};
 
 struct Loop {
     const double* num;
     ptrdiff_t a;
     const double* den;
     ptrdiff_t n;
+    bool discrete;
 
-    void at(double theta, double* re, double* im) const {
-        tf_eval_complex(num, a, den, n, std::cos(theta), std::sin(theta), re, im);
+    // N and D at the point of frequency w, divided by one common factor so
+    // that the larger part is at most 1 in magnitude.
+    void at(double w, Cx* nv, Cx* dv) const {
+        if (discrete) {
+            const Cx z = w == kPi ? Cx{-1, 0} : Cx{std::cos(w), std::sin(w)};
+            *nv = horner(num, a, z);
+            *dv = horner(den, n, z);
+        } else if (w <= 1) {
+            *nv = horner(num, a, {0, w});
+            *dv = horner(den, n, {0, w});
+        } else {
+            // N / s^n = s^(a - n) N(s) / s^a, D / s^n.
+            const Cx t{0, -1 / w};
+            const Cx f = std::pow(w, double(a - n)) * i_power(a - n);
+            *nv = f * horner_reversed(num, a, t);
+            *dv = horner_reversed(den, n, t);
+        }
+        scale(nv, dv);
+    }
+
+    // The limits for w to infinity, divided by s^n.
+    void at_infinity(Cx* nv, Cx* dv) const {
+        *nv = {a == n ? num[0] : 0.0, 0};
+        *dv = {den[0], 0};
+        scale(nv, dv);
+    }
+
+    static void scale(Cx* nv, Cx* dv) {
+        const double m =
+            std::max({std::fabs(nv->re), std::fabs(nv->im), std::fabs(dv->re), std::fabs(dv->im)});
+        if (m > 0 && std::isfinite(m)) {
+            *nv = (1 / m) * *nv;
+            *dv = (1 / m) * *dv;
+        }
+    }
+
+    static Measure measure(Cx nv, Cx dv) {
+        const double pn = kern::norm2(nv), pd = kern::norm2(dv), sum = pn + pd;
+        if (!(sum > 0)) return {0, 0};
+        return {(pn - pd) / sum, (nv.im * dv.re - nv.re * dv.im) / sum};
+    }
+
+    Measure measure_at(double w) const {
+        Cx nv, dv;
+        at(w, &nv, &dv);
+        return measure(nv, dv);
     }
 };
 
-// A crossing of the real axis at x: the gain factor -1/x replaces the upper
-// or the lower margin where it is the nearer one.
-void record_crossing(double x, double w, Margins* m) {
-    const double g = -1 / x;
-    if (x < -1 / m->gain[1] && (x > -1 || m->gain[1] < 1)) {
-        m->gain[1] = g;
-        m->gain_at[1] = w;
-    } else if (x > -1 / m->gain[0] && (m->gain[0] > 1 || x < 1)) {
-        m->gain[0] = g;
-        m->gain_at[0] = w;
+// The running result: the nearest gain factors on either side of 1 and the
+// least phase distance, each at the lowest frequency where it occurs.
+struct Result {
+    Margins m;
+
+    Result(double top) {
+        m.gain[0] = -kInf;
+        m.gain[1] = kInf;
+        m.gain_at[0] = 0;
+        m.gain_at[1] = top;
+    }
+
+    // G = N/D is real here: k = -1/G = -Re(D conj N) / |N|^2.
+    void gain(Cx nv, Cx dv, double w) {
+        const double nn = kern::norm2(nv);
+        if (nn == 0) return;
+        const double k = -(dv.re * nv.re + dv.im * nv.im) / nn;
+        if (!std::isfinite(k)) return;
+        if (k >= 1 && (k < m.gain[1] || (k == m.gain[1] && w < m.gain_at[1]))) {
+            m.gain[1] = k;
+            m.gain_at[1] = w;
+        }
+        if (k <= 1 && (k > m.gain[0] || (k == m.gain[0] && w < m.gain_at[0]))) {
+            m.gain[0] = k;
+            m.gain_at[0] = w;
+        }
+    }
+
+    // |G| = 1 here: the distance of the phase of N conj D from -pi.
+    void phase(Cx nv, Cx dv, double w) {
+        const Cx p = nv * kern::conj(dv);
+        const double d = std::fabs(std::atan2(-p.im, -p.re));
+        if (d < m.phase) {
+            m.phase = d;
+            m.phase_at = w;
+        }
+    }
+};
+
+bool same_sign(double x, double y) {
+    return (x > 0) == (y > 0);
+}
+
+// Bisects [lo, hi], where the measure picked by `pick` has the sign of
+// f_lo at lo and the other sign at hi, until the bracket is two neighbouring
+// doubles; geometrically when lo > 0 (first shrinking a bracket from 0).
+template <class Pick>
+double refine(const Loop& loop, double lo, double hi, double f_lo, Pick pick) {
+    if (lo == 0 && !loop.discrete) {
+        double w = hi;
+        while (w > 1e-300) {
+            const double f = pick(loop.measure_at(w / 16));
+            if (f == 0) return w / 16;
+            if (same_sign(f, f_lo)) {
+                lo = w / 16;
+                break;
+            }
+            w /= 16;
+            hi = w;
+        }
+        if (lo == 0) return hi;
+    }
+    for (int k = 0; k < 2200; ++k) {
+        const double mid = lo > 0 && !loop.discrete ? lo * std::sqrt(hi / lo) : lo + (hi - lo) / 2;
+        if (!(mid > lo && mid < hi)) break;
+        const double f = pick(loop.measure_at(mid));
+        if (f == 0) return mid;
+        if (same_sign(f, f_lo))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo + (hi - lo) / 2;
+}
+
+double pick_mag(Measure m) {
+    return m.mag;
+}
+double pick_im(Measure m) {
+    return m.im;
+}
+
+// Leading zero coefficients dropped.
+ptrdiff_t strip_leading(const double** c, ptrdiff_t deg) {
+    while (deg > 0 && (*c)[0] == 0) {
+        ++*c;
+        --deg;
+    }
+    return deg;
+}
+
+// The roots that shape the response: for a discrete loop their continuous
+// equivalents ln z (roots at z = 0 and z = 1 left out), for a continuous one
+// the roots themselves (roots at 0 left out). Returns how many were kept.
+ptrdiff_t shaping_roots(const double* c, ptrdiff_t deg, bool discrete, double* re, double* im,
+                        double* work) {
+    deg = strip_leading(&c, deg);
+    if (deg < 1 || c[0] == 0) return 0;
+    if (!kern::poly_roots_companion(c, deg, {re, im}, work, nullptr)) return 0;
+    ptrdiff_t kept = 0;
+    for (ptrdiff_t k = 0; k < deg; ++k) {
+        double x = re[k], y = im[k];
+        if (discrete) {
+            const double r = kern::modulus(x, y);
+            if (r == 0 || !std::isfinite(r)) continue;
+            const double arg = std::atan2(y, x);
+            x = std::log(r);
+            y = arg;
+        }
+        if (!(kern::modulus(x, y) > 0) || !std::isfinite(x) || !std::isfinite(y)) continue;
+        re[kept] = x;
+        im[kept] = y;
+        ++kept;
+    }
+    return kept;
+}
+
+// The grid for roots s_k = re + i im (count of them): the frequencies in
+// increasing order, 0 first; for a discrete loop pi last. Returns the count.
+ptrdiff_t build_grid(const double* re, const double* im, ptrdiff_t count, bool discrete,
+                     double* grid) {
+    double lo = kInf, hi = 0;
+    for (ptrdiff_t k = 0; k < count; ++k) {
+        const double r = kern::modulus(re[k], im[k]);
+        lo = std::min(lo, r);
+        hi = std::max(hi, r);
+    }
+    if (count == 0) {
+        lo = 1;
+        hi = 1;
+    }
+    lo /= 1000;
+    hi *= 1000;
+    if (discrete) {
+        lo = std::min(lo, kPi / 1e4);
+        hi = kPi;
+    }
+    ptrdiff_t g = 0;
+    grid[g++] = 0;
+    const double span = std::log(hi) - std::log(lo);
+    const auto steps = ptrdiff_t(
+        std::min<double>(double(kGlobalPoints - 1), std::ceil(span / std::log(10.0) * kPerDecade)));
+    for (ptrdiff_t k = 0; k <= steps; ++k)
+        grid[g++] =
+            std::exp(std::log(lo) + span * double(k) / double(std::max<ptrdiff_t>(steps, 1)));
+    if (discrete)
+        for (ptrdiff_t k = 1; k < kUniformPoints; ++k)
+            grid[g++] = kPi * double(k) / double(kUniformPoints);
+    for (ptrdiff_t k = 0; k < count; ++k) {
+        const double r = kern::modulus(re[k], im[k]);
+        const double damping = std::fabs(re[k]) / r;
+        if (!(damping < kLightDamping)) continue;
+        const double centre = std::fabs(im[k]);
+        grid[g++] = centre;
+        for (double d = std::max(std::fabs(re[k]) / 4, kWindowFloor * r); d <= kWindowReach * r;
+             d *= kWindowGrowth) {
+            grid[g++] = centre - d;
+            grid[g++] = centre + d;
+        }
+    }
+    if (discrete) grid[g++] = kPi;
+    // Only [0, pi] for a discrete loop, only non-negative frequencies.
+    const double top = discrete ? kPi : kInf;
+    g = std::remove_if(grid, grid + g, [&](double w) { return !(w >= 0 && w <= top); }) - grid;
+    std::sort(grid, grid + g);
+    return std::unique(grid, grid + g) - grid;
+}
+
+// The search over the grid, then the limit at infinite frequency of a
+// continuous loop.
+void search(const Loop& loop, const double* grid, ptrdiff_t count, Result* res) {
+    Measure prev{0, 0};
+    for (ptrdiff_t i = 0; i < count; ++i) {
+        const double w = grid[i];
+        Cx nv, dv;
+        loop.at(w, &nv, &dv);
+        const Measure cur = Loop::measure(nv, dv);
+        if (cur.im == 0) res->gain(nv, dv, w);
+        if (cur.mag == 0) res->phase(nv, dv, w);
+        if (i > 0) {
+            const double lo = grid[i - 1];
+            if (prev.im != 0 && cur.im != 0 && !same_sign(prev.im, cur.im)) {
+                const double x = refine(loop, lo, w, prev.im, pick_im);
+                Cx xn, xd;
+                loop.at(x, &xn, &xd);
+                res->gain(xn, xd, x);
+            }
+            if (prev.mag != 0 && cur.mag != 0 && !same_sign(prev.mag, cur.mag)) {
+                const double x = refine(loop, lo, w, prev.mag, pick_mag);
+                Cx xn, xd;
+                loop.at(x, &xn, &xd);
+                res->phase(xn, xd, x);
+            }
+        }
+        prev = cur;
+    }
+    if (loop.discrete || count == 0) return;
+    // Beyond the grid |G| follows its asymptote: one more crossing of 1 at
+    // most, bracketed by growing the frequency.
+    Cx nv, dv;
+    loop.at_infinity(&nv, &dv);
+    const Measure end = Loop::measure(nv, dv);
+    res->gain(nv, dv, kInf);
+    if (end.mag == 0) res->phase(nv, dv, kInf);
+    const double last = grid[count - 1];
+    const double f_last = prev.mag;
+    if (f_last == 0 || end.mag == 0 || same_sign(f_last, end.mag)) return;
+    for (double w = last; w < 1e300; w *= 16) {
+        const double f = loop.measure_at(w * 16).mag;
+        if (f != 0 && same_sign(f, f_last)) continue;
+        const double x = f == 0 ? w * 16 : refine(loop, w, w * 16, f_last, pick_mag);
+        Cx xn, xd;
+        loop.at(x, &xn, &xd);
+        res->phase(xn, xd, x);
+        return;
     }
 }
 
-// Bisects [theta - step, theta] 20 times, keeping the end whose test agrees
-// with the new value; the midpoint of what is left.
-template <class Test> double bisect(double theta, bool want, Test test) {
-    double lo = theta - kStep, hi = theta;
-    for (int k = 0; k < 20; ++k) {
-        const double mid = (lo + hi) / 2;
-        if (test(mid) == want)
-            hi = mid;
-        else
-            lo = mid;
-    }
-    return (lo + hi) / 2;
+// Stability of the continuous closed loop c (degree n): its roots scaled by
+// their geometric mean, then mapped into the unit disc by
+// s = (z - 1)/(z + 1). scratch holds 2(n + 1) doubles.
+bool hurwitz_stable(const double* c, ptrdiff_t n, double* scratch) {
+    n = strip_leading(&c, n);
+    if (c[0] == 0) return true;
+    if (n == 0) return true;
+    if (c[n] == 0) return false;
+    const double sigma = std::pow(std::fabs(c[n] / c[0]), 1.0 / double(n));
+    double* mapped = scratch;
+    double* work = mapped + n + 1;
+    tf_bilinear_subst(c, n, c, n, sigma, -sigma, 1, 1, nullptr, mapped, work);
+    // A root at s = sigma goes to z = infinity.
+    if (mapped[0] == 0) return false;
+    return poly_is_schur_stable(mapped, n);
+}
+
+bool margins(const double* den, ptrdiff_t n, const double* num, ptrdiff_t a, bool discrete,
+             Margins* out, double* scratch) {
+    double* closed = scratch;
+    double* stab = closed + n + 1;
+    std::copy(den, den + n + 1, closed);
+    for (ptrdiff_t k = 0; k <= a; ++k)
+        closed[n - a + k] += num[k];
+    const bool stable =
+        discrete ? poly_is_schur_stable(closed, n) : hurwitz_stable(closed, n, stab);
+    if (!stable) return false;
+    double* re = stab + 2 * (n + 1);
+    double* im = re + n + a;
+    double* work = im + n + a;
+    double* grid = work + n * n + 2 * n;
+    ptrdiff_t count = shaping_roots(den, n, discrete, re, im, work);
+    count += shaping_roots(num, a, discrete, re + count, im + count, work);
+    const ptrdiff_t points = build_grid(re, im, count, discrete, grid);
+    Result res(discrete ? kPi : kInf);
+    search(Loop{num, a, den, n, discrete}, grid, points, &res);
+    // A lower bound at the rounding of a pole at z = 1 is that pole's 0.
+    if (std::fabs(res.m.gain[0]) < kEps && std::fabs(res.m.gain[0]) < std::fabs(den[0]) * kEps)
+        res.m.gain[0] = 0;
+    *out = res.m;
+    return true;
 }
 
 } // namespace
+
+int64_t margin_scratch(int64_t n, int64_t a) {
+    const int64_t grid = 2 + kGlobalPoints + kUniformPoints + kWindowPoints * (n + a);
+    return 3 * (n + 1) + 2 * (n + a) + grid + n * n + 2 * n;
+}
 
 bool poly_is_schur_stable(double* c, ptrdiff_t n) {
     ptrdiff_t first = 0;
@@ -83,94 +427,12 @@ bool poly_is_schur_stable(double* c, ptrdiff_t n) {
     return true;
 }
 
-bool margin_unit_circle(const double* den, ptrdiff_t n, const double* num, ptrdiff_t a,
-                        Margins* out, double* scratch) {
-    for (ptrdiff_t k = 0; k <= n; ++k)
-        scratch[k] = den[k];
-    for (ptrdiff_t k = 0; k <= a; ++k)
-        scratch[n - a + k] += num[k];
-    if (!poly_is_schur_stable(scratch, n)) return false;
-    const Loop loop{num, a, den, n};
-    Margins m;
-    m.gain[0] = -kInf;
-    m.gain[1] = kInf;
-    m.gain_at[0] = 0;
-    m.gain_at[1] = kPi;
-    double sum = 0, sum_abs = 0;
-    for (ptrdiff_t k = 0; k <= n; ++k) {
-        sum += den[k];
-        sum_abs += std::fabs(den[k]);
-    }
-    // A pole at z = 1 (an integrator) starts with infinite margins; other
-    // loops start below 0 so that the scan sees the crossing at 0.
-    const bool integrator = std::fabs(sum) / sum_abs < 1e-6;
-    bool found = integrator;
-    double theta = integrator ? kStep : -kStep;
-    double re, im;
-    loop.at(theta, &re, &im);
-    bool negative = im < 0, inside = re * re + im * im < 1;
-    auto negative_at = [&](double w) {
-        double r, i;
-        loop.at(w, &r, &i);
-        return i < 0;
-    };
-    auto inside_at = [&](double w) {
-        double r, i;
-        loop.at(w, &r, &i);
-        return r * r + i * i < 1;
-    };
-    while ((theta += kStep) <= kScanEnd) {
-        loop.at(theta, &re, &im);
-        const bool now_negative = negative ? im < kEps : im < -kEps;
-        const bool now_inside = re * re + im * im < 1;
-        if (now_negative != negative || im == 0) {
-            double w = theta;
-            if (now_negative != negative && im != 0)
-                w = theta < kPi ? bisect(theta, now_negative, negative_at) : kPi;
-            double x, y;
-            loop.at(w, &x, &y);
-            if (!found) {
-                found = true;
-                m.gain[0] = m.gain[1] = -1 / x;
-                m.gain_at[0] = m.gain_at[1] = w;
-            } else {
-                record_crossing(x, w, &m);
-            }
-        }
-        if (now_inside != inside) {
-            const double w = bisect(theta, now_inside, inside_at);
-            double x, y;
-            loop.at(w, &x, &y);
-            const double distance = std::fabs(std::atan2(-y, -x));
-            if (distance < m.phase) {
-                m.phase = distance;
-                m.phase_at = w;
-            }
-        }
-        negative = now_negative;
-        inside = now_inside;
-    }
-    // z = -1 exactly, where the loop is real.
-    double x;
-    tf_eval_complex(num, a, den, n, -1, 0, &x, &im);
-    record_crossing(x, kPi, &m);
-    if (std::isinf(m.gain[0]))
-        m.gain[0] = -kInf;
-    else if (std::fabs(m.gain[0]) < kEps && std::fabs(m.gain[0]) < den[0] * kEps)
-        m.gain[0] = 0;
-    if (std::isinf(m.gain[1])) m.gain[1] = kInf;
-    *out = m;
-    return true;
-}
-
 bool margin_continuous(const double* den, ptrdiff_t n, const double* num, ptrdiff_t a, Margins* out,
                        double* scratch) {
-    double* num_z = scratch + n + 1;
-    double* den_z = num_z + n + 1;
-    tf_bilinear_subst(num, a, den, n, 1, -1, 1, 1, num_z, den_z, scratch);
-    if (!margin_unit_circle(den_z, n, num_z, n, out, scratch)) return false;
-    out->phase_at = std::tan(out->phase_at / 2);
-    for (double& w : out->gain_at)
-        w = w == kPi ? kInf : std::tan(w / 2);
-    return true;
+    return margins(den, n, num, a, false, out, scratch);
+}
+
+bool margin_discrete(const double* den, ptrdiff_t n, const double* num, ptrdiff_t a, Margins* out,
+                     double* scratch) {
+    return margins(den, n, num, a, true, out, scratch);
 }

@@ -52,11 +52,11 @@ int margin_common(EngineContext* ctx, int nargin, int nargout, uintptr_t selecto
     if (num.cols > den.cols || den.cols == 0) return ST_INCOMPATIBLE_SIZE;
     const int64_t n = den.cols - 1, a = num.cols - 1;
     const int outs = nargout < 0 ? 0 : nargout;
-    const int64_t scratch = discrete ? n + 1 : 3 * (n + 1);
+    const int64_t scratch = margin_scratch(n, a);
     if (int st = linalg::check_room(ctx, outs, 4, scratch)) return st;
     double* w = linalg::reserve(ctx, scratch);
     Margins m;
-    const bool stable = discrete ? margin_unit_circle(den.re, n, num.re, a, &m, w)
+    const bool stable = discrete ? margin_discrete(den.re, n, num.re, a, &m, w)
                                  : margin_continuous(den.re, n, num.re, a, &m, w);
     for (int k = outs - 1; k >= 0; --k) {
         if (int st = stable ? push_output(ctx, k, m, t) : push_empty(ctx)) return st;
