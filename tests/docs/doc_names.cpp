@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
     // Registered builtins, oldest library first, each under the module its
     // last marker names; the handler variables are listed on their own.
     std::set<std::string> handler_vars;
-#define HANDLER_VAR(name, function, code, min_in, max_in, min_out, max_out) handler_vars.insert(name);
+#define HANDLER_VAR(name, function, code, min_in, max_in, min_out, max_out)                        \
+    handler_vars.insert(name);
 #include "runtime/handlers/handler_vars.def"
 #undef HANDLER_VAR
     std::map<std::string, std::vector<Name>> modules;
@@ -131,7 +132,8 @@ int main(int argc, char** argv) {
         const char* figure;
     };
     std::vector<Keyword> keywords;
-#define VK_KEYWORD(name, word, kind, shape, bit) keywords.push_back({word, (bit) != 0 ? "figure" : ""});
+#define VK_KEYWORD(name, word, kind, shape, bit)                                                   \
+    keywords.push_back({word, (bit) != 0 ? "figure" : ""});
 #define VK_RECORD(name, kind)
 #define VK_UI_OPTION(word, set, clear)
 #include "runtime/block/vk_keywords.def"
