@@ -17,7 +17,9 @@
 
 namespace {
 
-void usage() {
+// Asked for, it goes to standard output; after a usage error, to standard
+// error.
+void usage(std::FILE* out = stderr) {
     std::fputs(
         "usage: ozm-app [-O1] [-L DIR]... [--mem N] [--max-mem N] [--always-move] [--no-init]\n"
         "               [-e TEXT] [-c CMD]... [-s SCRIPT|-] [FILE.vkd | --embedded FILE]\n"
@@ -25,10 +27,11 @@ void usage() {
         "a saved application (FILE.vkd, or the stream appended to FILE) is restored\n"
         "first, with the extension libraries it lists from VKRuntimeExt beside ozm-app;\n"
         "each FILE.vk is compiled into an instance, in order, before the commands;\n"
-        "evals run as code of the current instance\n"
+        "evals run in the base workspace on behalf of the current instance (vkcall,\n"
+        "vkcurrentinstance), which does not see its variables (print shows them)\n"
         "commands (one per -c or script line):\n",
-        stderr);
-    std::fputs(AppHost::command_usage().c_str(), stderr);
+        out);
+    std::fputs(AppHost::command_usage().c_str(), out);
 }
 
 bool parse_bytes(const char* text, int64_t* out) {
@@ -100,7 +103,7 @@ int main(int argc, char** argv) {
         } else if (arg == "-s" && has_value) {
             script = argv[++i];
         } else if (arg == "-h" || arg == "--help") {
-            usage();
+            usage(stdout);
             return 0;
         } else if (arg == "--embedded" && has_value && saved.empty()) {
             saved = argv[++i];

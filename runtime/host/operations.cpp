@@ -189,6 +189,8 @@ int AppRuntime::timer(int ticks, std::string* repainted) {
         if (int st = process_flags()) return st;
         for (int32_t id = next_changed_instance(-1, b.block); id >= 0;
              id = next_changed_instance(id, b.block)) {
+            // Painted at the client size, as a window of that size paints.
+            if (int st = follow_client_size(id)) return st;
             render_figure(&b.block, id, true);
             *repainted += "repaint " + std::to_string(id) + "\n";
         }

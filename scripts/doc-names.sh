@@ -1,0 +1,12 @@
+#!/bin/bash
+# Writes docs/names.md again from the tables of the code (every core
+# function, builtin, VK keyword, handler variable and GUI command), through
+# the program doc_names of the test tree: run it after adding or renaming a
+# name; the test docs.names fails while the page is stale.
+#   bash scripts/doc-names.sh [BUILD_DIR]     (default build/asan)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/asan}
+ninja -C "$build" -j3 doc_names > /dev/null
+"$build/tests/docs/doc_names" > docs/names.md
+echo "wrote docs/names.md"
