@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "graphics/qt/qt_drawing.h"
 #include "shell/commands.h"
 #include "shell/copy_print.h"
 #include "shell/document.h"
@@ -17,7 +18,6 @@
 #include "shell/text_window.h"
 #include "shell/view.h"
 
-bool thick_lines_flag = false;
 uint32_t background_colour = 0xE5E5E5;
 
 namespace {
@@ -76,7 +76,7 @@ bool VKApp::InitInstance() {
     wrapper_->ask_before_closing = settings_.ask_before_closing;
     break_keys_ = std::make_unique<BreakKeyFilter>();
     QCoreApplication::instance()->installEventFilter(break_keys_.get());
-    thick_lines_flag = thick_lines_ != 0;
+    set_thick_lines(thick_lines_ != 0);
 
     port_ = std::make_unique<AppRuntimePort>(wrapper_->runtime());
     document_ = std::make_unique<VKDoc>(*wrapper_);
@@ -123,7 +123,7 @@ void VKApp::toggle_interactive_highlight() {
 
 void VKApp::toggle_thick_lines() {
     thick_lines_ = thick_lines_ != 0 ? 0 : 1;
-    thick_lines_flag = thick_lines_ != 0;
+    set_thick_lines(thick_lines_ != 0);
     open_settings()->setValue("ThickLines", thick_lines_);
     repaint_window();
 }

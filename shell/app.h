@@ -19,8 +19,6 @@ class VKDoc;
 class VKMainFrame;
 class VKWin;
 
-// Read by the pen builder: lines drawn thick.
-extern bool thick_lines_flag;
 // The Background Color dialog's colour (0x00BBGGRR).
 extern uint32_t background_colour;
 

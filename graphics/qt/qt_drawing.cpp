@@ -23,10 +23,15 @@ bool draws_line(const PlotStyle& s) {
     return s.line_style != 0 && s.line_style != ' ';
 }
 
+bool g_thick_lines = false;
+
 // The pen of a style. Widths are never 0 (Qt's cosmetic pen); dashes are
 // in pen widths, with flat caps.
 QPen make_pen(const PlotStyle& s) {
-    double width = s.line_width > 0 ? s.line_width * 1e-6 : (s.flags & kStyleThick) ? 2.0 : 1.0;
+    const double plain = g_thick_lines ? 2.0 : 1.0;
+    double width = s.line_width > 0               ? s.line_width * 1e-6
+                   : (s.flags & kStyleThick) != 0 ? 2 * plain
+                                                  : plain;
     QPen pen(color_from_word(s.line_color));
     pen.setWidthF(width);
     QList<qreal> dashes;
@@ -327,6 +332,14 @@ DrawingOps make_table() {
 
 QColor color_from_word(ColorWord c) {
     return QColor(int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff), int(c >> 24));
+}
+
+void set_thick_lines(bool on) {
+    g_thick_lines = on;
+}
+
+bool thick_lines_on() {
+    return g_thick_lines;
 }
 
 QString font_family_for(const char* name) {
