@@ -88,11 +88,8 @@ void VKApp::connect_window() {
         const QString& title = document_->title();
         text_windows_->update_texts(title);
         for (int id : {kCommandAboutWindow, kCommandHelpWindow})
-            if (QAction* a = commands_->action(id)) {
-                QString text = TextWindows::command_text(id, title);
-                if (id == kCommandHelpWindow) text += QStringLiteral("\tF1");
-                a->setText(text);
-            }
+            if (QAction* a = commands_->action(id))
+                a->setText(TextWindows::command_text(id, title));
     };
     commands_->build_menu_bar();
     commands_->fill_toolbar(frame_->toolbar());

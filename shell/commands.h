@@ -90,8 +90,12 @@ public:
     const std::vector<AppMenuEntry>& app_entries() const { return app_entries_; }
     const std::vector<PlotMenuEntry>& plot_entries() const { return plot_entries_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Clipboard;
+    CommandState state_of(int id, Clipboard* clipboard);
     CommandState compute_state(int id, Clipboard* clipboard);
     void apply_state(QAction* action, const CommandState& state);
     QMenu* new_menu(const QString& title, QWidget* parent);
