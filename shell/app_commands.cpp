@@ -75,6 +75,7 @@ void VKApp::connect_window() {
     view->context_menu = [this] { return commands_->plot_menu(); };
     view->update_changed_instances = [this] { document_->update_changed_instances(); };
     view->set_modified = [this] { document_->set_modified(true); };
+    view->input_done = [this] { commands_->update_toolbar(); };
     commands_->handler = [this](int id) { return run_command(id); };
     commands_->handler_state = [this](int id, CommandState* state) {
         return command_state(id, state);

@@ -115,6 +115,10 @@ void VKView::refresh() {
     if (port_.has_block() && port_.display_changed()) update();
 }
 
+void VKView::finish_input() {
+    if (input_done) input_done();
+}
+
 void VKView::render() {
     const QSize size = this->size();
     if (size.width() != cached_width_ || size.height() != cached_height_) {
@@ -146,6 +150,7 @@ void VKView::press(QPointF point, bool shift) {
     }
     drag_active_ = st == 0;
     if (st != 0) repaint();
+    finish_input();
 }
 
 void VKView::mousePressEvent(QMouseEvent* event) {
@@ -176,7 +181,10 @@ void VKView::mouseMoveEvent(QMouseEvent* event) {
         if (st == kMoveTooEarly) return;
         drag_active_ = st == 0;
         if (drag_active_ && redraw_status) redraw_status();
-        if (st != 0) repaint();
+        if (st != 0) {
+            repaint();
+            finish_input();
+        }
         return;
     }
     port_.mouse(AppRuntime::MouseAction::hover, p.x(), p.y(), shift);
@@ -195,6 +203,7 @@ void VKView::mouseReleaseEvent(QMouseEvent* event) {
     drag_active_ = false;
     if (st != 0) repaint();
     if (set_modified) set_modified();
+    finish_input();
 }
 
 // Not a second press: the runtime has its own double-click runner.
@@ -209,6 +218,7 @@ void VKView::mouseDoubleClickEvent(QMouseEvent* event) {
     drag_active_ = false;
     if (st != 0) repaint();
     if (set_modified) set_modified();
+    finish_input();
 }
 
 void VKView::wheelEvent(QWheelEvent* event) {
@@ -223,11 +233,13 @@ void VKView::wheelEvent(QWheelEvent* event) {
         const double notches = event->angleDelta().y() / 120.0;
         if (port_.wheel(p.x(), p.y(), notches, shift_of(event)) != 0) {
             event->ignore();
+            finish_input();
             return;
         }
     }
     refresh();
     event->accept();
+    finish_input();
 }
 
 void VKView::contextMenuEvent(QContextMenuEvent* event) {
@@ -239,6 +251,7 @@ void VKView::contextMenuEvent(QContextMenuEvent* event) {
         Measuring measuring(*this);
         port_.mouse(AppRuntime::MouseAction::context, event->pos().x(), event->pos().y(), false);
     }
+    finish_input();
     QMenu* menu = context_menu ? context_menu() : nullptr;
     if (menu != nullptr) menu->exec(event->globalPos());
 }
@@ -303,6 +316,7 @@ void VKView::keyPressEvent(QKeyEvent* event) {
         event->ignore();
     }
     update_cursor_here(shift_of(event));
+    finish_input();
 }
 
 void VKView::keyReleaseEvent(QKeyEvent* event) {

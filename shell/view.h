@@ -45,6 +45,10 @@ public:
     std::function<void()> set_modified;
     // The frame's status line, redrawn at once while a drag goes on.
     std::function<void()> redraw_status;
+    // After a runner that may have changed what Undo and Redo can do (a
+    // press, the end of a drag, a release, a double click, the wheel, the
+    // context menu's selection, a key): the toolbar's states.
+    std::function<void()> input_done;
 
     static constexpr int kIdleInterval = 20; // ms
     void start_idle_timer();
@@ -94,6 +98,7 @@ private:
     class Measuring;
     void idle_tick();
     void refresh();
+    void finish_input();
     void render();
     void press(QPointF point, bool shift);
     // 0 when the key went to the runtime and was taken.

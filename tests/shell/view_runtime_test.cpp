@@ -6,7 +6,9 @@
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
+#include "shell/commands.h"
 #include "shell/main_frame.h"
 #include "shell/runtime_port.h"
 #include "shell/view.h"
@@ -163,6 +165,55 @@ TEST_F(ViewRuntimeTest, WhileAHandlerWaitsInADialogNothingEntersTheEngine) {
     QTest::qWait(60);
     EXPECT_EQ(port->guard_checks_while_waiting, before);
     EXPECT_FALSE(port->busy());
+}
+
+// The toolbar's Undo and Redo follow what a drag and a key did, without a
+// menu command in between.
+TEST_F(ViewRuntimeTest, TheToolbarFollowsDragsAndKeys) {
+    QMainWindow frame;
+    VKView* view = new VKView(*port);
+    frame.setCentralWidget(view);
+    FigureCommands commands(*port, &frame);
+    commands.handler_state = [view](int id, CommandState* state) {
+        if (id == 57643) state->enabled = view->can_undo();
+        if (id == 57644) state->enabled = view->can_redo();
+        return id == 57643 || id == 57644;
+    };
+    QToolBar bar;
+    commands.fill_toolbar(&bar);
+    view->input_done = [&commands] { commands.update_toolbar(); };
+    frame.resize(400, 300);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QAction* undo = commands.action(57643);
+    QAction* redo = commands.action(57644);
+    ASSERT_FALSE(undo->isEnabled());
+
+    const std::optional<QPointF> at = red_centre(view->grab().toImage());
+    ASSERT_TRUE(at);
+    send_mouse(view, QEvent::MouseButtonPress, *at, Qt::LeftButton, Qt::LeftButton);
+    send_mouse(view, QEvent::MouseMove, *at + QPointF(80, -60), Qt::NoButton, Qt::LeftButton);
+    send_mouse(view, QEvent::MouseButtonRelease, *at + QPointF(80, -60), Qt::LeftButton,
+               Qt::NoButton);
+    EXPECT_TRUE(undo->isEnabled()) << "after the drag";
+    EXPECT_FALSE(redo->isEnabled());
+
+    // The figure key z undoes, so Redo can act and Undo no longer.
+    EXPECT_TRUE(send_key(view, Qt::Key_Z, "z"));
+    EXPECT_FALSE(undo->isEnabled()) << "after the key";
+    EXPECT_TRUE(redo->isEnabled());
+}
+
+// A release after a hover, without a press, is no release for the runtime.
+TEST_F(ViewRuntimeTest, AReleaseWithoutAPressFindsNothingToDo) {
+    VKView view(*port);
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const std::optional<QPointF> at = red_centre(view.grab().toImage());
+    ASSERT_TRUE(at);
+    EXPECT_EQ(port->mouse(AppRuntime::MouseAction::hover, at->x(), at->y(), false), 0);
+    EXPECT_EQ(port->mouse(AppRuntime::MouseAction::up, at->x(), at->y(), false), 10200);
 }
 
 } // namespace
