@@ -67,6 +67,9 @@ public:
 
 private:
     void repaint_window();
+    // The frame's and the view's timers again when engine code gave them
+    // work.
+    void wake_timers();
     // Ties the window's parts together once the frame exists.
     void connect_window();
 

@@ -71,12 +71,18 @@ void VKApp::connect_window() {
     text_windows_ = std::make_unique<TextWindows>(*port_, view);
 
     frame_->refresh_documents = [this] { refresh_documents(); };
+    port_->returned = [this] { wake_timers(); };
     printer_->layout_lost = [view] { view->forget_layout(); };
     view->context_menu = [this] { return commands_->plot_menu(); };
     view->update_changed_instances = [this] { document_->update_changed_instances(); };
     view->set_modified = [this] { document_->set_modified(true); };
     view->input_done = [this] { commands_->update_toolbar(); };
-    commands_->handler = [this](int id) { return run_command(id); };
+    commands_->handler = [this](int id) {
+        const bool taken = run_command(id);
+        // Some call the runtime without the port (Reset Data).
+        wake_timers();
+        return taken;
+    };
     commands_->handler_state = [this](int id, CommandState* state) {
         return command_state(id, state);
     };
@@ -99,6 +105,11 @@ void VKApp::connect_window() {
     install_url_opener();
     install_file_dialogs();
     register_missing_file_types(QCoreApplication::applicationFilePath());
+}
+
+void VKApp::wake_timers() {
+    frame_->wake();
+    if (VKView* view = frame_->view()) view->wake();
 }
 
 bool VKApp::run_command(int id) {

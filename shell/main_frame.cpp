@@ -1,6 +1,7 @@
 // The main frame. Its engine tick resumes a run the engine left pending and
 // refreshes the documents; like every entry of the window it does nothing
 // while engine code runs (a handler waiting in a dialog lets timers through).
+// With nothing pending the tick rests, so that an idle window sleeps.
 #include "shell/main_frame.h"
 
 #include <QAction>
@@ -93,10 +94,16 @@ void VKMainFrame::start_engine_timer() {
     engine_timer_.start();
 }
 
+void VKMainFrame::wake() {
+    if (!engine_timer_.isActive() && port_.has_block() && port_.engine_pending())
+        engine_timer_.start();
+}
+
 void VKMainFrame::engine_tick() {
     if (port_.busy()) return;
     if (port_.has_block()) port_.resume();
     if (refresh_documents) refresh_documents();
+    if (!port_.has_block() || !port_.engine_pending()) engine_timer_.stop();
 }
 
 void VKMainFrame::restore_placement() {

@@ -45,8 +45,12 @@ public:
     void set_progress_text(const QString& text);
     QLabel* status_pane(int pane) const { return pane == 0 ? status_text_ : progress_text_; }
 
+    // The engine tick rests while the engine has nothing pending; wake()
+    // starts it again when it has.
     static constexpr int kEngineInterval = 10; // ms
     void start_engine_timer();
+    void wake();
+    bool engine_timer_running() const { return engine_timer_.isActive(); }
     // The documents' refresh after each engine tick.
     std::function<void()> refresh_documents;
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
     // The view's and the frame's: the engine tick, the repaint of changed
     // displays, their commands' states and the mouse runners' set-up.
     virtual int resume() = 0;
+    // Whether the frame's and the view's timers have work (AppRuntime's
+    // engine_pending and idle_pending).
+    virtual bool engine_pending() = 0;
+    virtual bool idle_pending() = 0;
     virtual bool display_changed() = 0;
     virtual bool can_undo() = 0;
     virtual bool can_redo() = 0;
@@ -134,6 +139,8 @@ public:
     int resume() override {
         return enter([&] { return runtime_.resume(); });
     }
+    bool engine_pending() override { return runtime_.engine_pending(); }
+    bool idle_pending() override { return runtime_.idle_pending(); }
     bool display_changed() override { return runtime_.display_changed(); }
     bool can_undo() override { return runtime_.can_undo(); }
     bool can_redo() override { return runtime_.can_redo(); }
@@ -197,13 +204,16 @@ public:
     AppRuntime& runtime() { return runtime_; }
     // Calls into the runtime under way through this port.
     int depth() const { return depth_; }
+    // After each call into the runtime, once none is under way: what it
+    // did may have given the timers work.
+    std::function<void()> returned;
 
 protected:
     // Runs a call into the runtime counted in the depth.
     template <class Call> int enter(Call call) {
         ++depth_;
         const int result = call();
-        --depth_;
+        if (--depth_ == 0 && returned) returned();
         return result;
     }
 

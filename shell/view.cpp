@@ -100,11 +100,16 @@ void VKView::limit_mouse_rate(bool limit) {
     if (port_.has_block()) port_.set_mouse_interval(limit ? kMouseInterval : 0.0);
 }
 
+void VKView::wake() {
+    if (!idle_timer_.isActive() && port_.has_block() && port_.idle_pending()) idle_timer_.start();
+}
+
 // The idle runner decides itself whether idle work is due.
 void VKView::idle_tick() {
     if (port_.busy()) return;
     if (port_.has_block()) port_.idle();
     refresh();
+    if (!port_.has_block() || !port_.idle_pending()) idle_timer_.stop();
 }
 
 void VKView::refresh() {
@@ -149,7 +154,10 @@ void VKView::press(QPointF point, bool shift) {
         st = port_.mouse(AppRuntime::MouseAction::down, point.x(), point.y(), shift);
     }
     drag_active_ = st == 0;
-    if (st != 0) repaint();
+    if (st != 0)
+        repaint();
+    else
+        refresh();
     finish_input();
 }
 
@@ -184,6 +192,9 @@ void VKView::mouseMoveEvent(QMouseEvent* event) {
         if (st != 0) {
             repaint();
             finish_input();
+        } else {
+            // The frame the drag made, now rather than at the next tick.
+            refresh();
         }
         return;
     }
@@ -201,7 +212,10 @@ void VKView::mouseReleaseEvent(QMouseEvent* event) {
         st = port_.mouse(AppRuntime::MouseAction::up, p.x(), p.y(), shift_of(event));
     }
     drag_active_ = false;
-    if (st != 0) repaint();
+    if (st != 0)
+        repaint();
+    else
+        refresh();
     if (set_modified) set_modified();
     finish_input();
 }
@@ -216,7 +230,10 @@ void VKView::mouseDoubleClickEvent(QMouseEvent* event) {
         st = port_.mouse(AppRuntime::MouseAction::double_click, p.x(), p.y(), shift_of(event));
     }
     drag_active_ = false;
-    if (st != 0) repaint();
+    if (st != 0)
+        repaint();
+    else
+        refresh();
     if (set_modified) set_modified();
     finish_input();
 }

@@ -50,8 +50,12 @@ public:
     // context menu's selection, a key): the toolbar's states.
     std::function<void()> input_done;
 
+    // The idle tick rests while the instance has no idle processing on and
+    // nothing to show again; wake() starts it again when it has.
     static constexpr int kIdleInterval = 20; // ms
     void start_idle_timer();
+    void wake();
+    bool idle_timer_running() const { return idle_timer_.isActive(); }
     // Moves closer than 1/60 s are not passed on while `limit` is set.
     void limit_mouse_rate(bool limit);
 

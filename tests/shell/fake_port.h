@@ -69,7 +69,10 @@ public:
     std::vector<int> mouse_results;      // what the mouse calls answer, in turn, before `result`
     const DrawingOps* measure = nullptr; // the table set for the mouse runners
     double mouse_interval = 0;
+    bool pending = true; // what engine_pending() and idle_pending() answer
     int resume() override { return record("resume"); }
+    bool engine_pending() override { return pending; }
+    bool idle_pending() override { return pending; }
     bool display_changed() override {
         calls.push_back("changed");
         return changed;

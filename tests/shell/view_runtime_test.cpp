@@ -14,6 +14,7 @@
 #include "shell/view.h"
 #include "tests/shell/qt_app.h"
 #include "tests/shell/view_events.h"
+#include "tests/shell/vk_app.h"
 
 namespace {
 
@@ -143,6 +144,9 @@ TEST_F(ViewRuntimeTest, WhileAHandlerWaitsInADialogNothingEntersTheEngine) {
     host.while_waiting = [&] {
         asked = true;
         port->waiting = true;
+        // The timers rest with nothing to do: they tick here all the same.
+        view->start_idle_timer();
+        frame.start_engine_timer();
         QEventLoop loop;
         QTimer::singleShot(100, view, [view] {
             view->repaint();
@@ -214,6 +218,40 @@ TEST_F(ViewRuntimeTest, AReleaseWithoutAPressFindsNothingToDo) {
     ASSERT_TRUE(at);
     EXPECT_EQ(port->mouse(AppRuntime::MouseAction::hover, at->x(), at->y(), false), 0);
     EXPECT_EQ(port->mouse(AppRuntime::MouseAction::up, at->x(), at->y(), false), 10200);
+}
+
+// An idle window sleeps: both timers rest until engine code gives them
+// work, and the view's ticks while idle processing is on.
+TEST(TimersOnTheRuntime, RestUnlessTheApplicationHasWorkForThem) {
+    VkApp app;
+    ASSERT_EQ(app.load("title \"Idle\"\n"
+                       "variable n\n"
+                       "init n = 0\n"
+                       "figure \"F\"\n"
+                       "draw plot(1:3)\n"
+                       "idle n = n + 1\n"),
+              0)
+        << app.output;
+    VKMainFrame frame(*app.port);
+    VKView* view = frame.view();
+    app.port->returned = [&] {
+        frame.wake();
+        view->wake();
+    };
+    frame.resize(400, 300);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.start_engine_timer();
+    view->start_idle_timer();
+    QTest::qWait(100);
+    EXPECT_FALSE(frame.engine_timer_running()) << "nothing pending for the engine";
+    EXPECT_TRUE(view->idle_timer_running()) << "idle processing is on";
+
+    app.port->gui_command("vk/idle-processing");
+    QTest::qWait(3 * VKView::kIdleInterval);
+    EXPECT_FALSE(view->idle_timer_running()) << "idle processing off";
+    app.port->gui_command("vk/idle-processing");
+    EXPECT_TRUE(view->idle_timer_running()) << "woken when it is on again";
 }
 
 } // namespace

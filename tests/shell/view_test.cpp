@@ -355,6 +355,37 @@ TEST_F(ViewTest, IdleTickRunsTheRunnerThenRepaintsChangedDisplays) {
     EXPECT_TRUE(calls_of({"idle", "changed"}).empty());
 }
 
+// A move the drag runner answered 0 changed the display: it shows without
+// waiting for the idle tick, which does not run here.
+TEST_F(ViewTest, ADragFrameShowsOnTheRunnersAnswer) {
+    port.changed = true;
+    play(view.get(), "press L 10 20");
+    QCoreApplication::processEvents();
+    port.calls.clear();
+    port.mouse_results = {0};
+    play(view.get(), "move L 20 30");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls_of({"mouse", "paint"}),
+              (std::vector<std::string>{"mouse move 20 30 0", "paint"}));
+}
+
+// The tick rests once nothing is pending and starts again when woken with
+// work.
+TEST_F(ViewTest, IdleTickRestsWithNothingPending) {
+    port.pending = false;
+    view->start_idle_timer();
+    QTest::qWait(3 * VKView::kIdleInterval);
+    EXPECT_FALSE(view->idle_timer_running());
+    port.calls.clear();
+    QTest::qWait(3 * VKView::kIdleInterval);
+    EXPECT_TRUE(calls_of({"idle"}).empty());
+    view->wake();
+    EXPECT_FALSE(view->idle_timer_running()) << "nothing to do yet";
+    port.pending = true;
+    view->wake();
+    EXPECT_TRUE(view->idle_timer_running());
+}
+
 // While engine code runs, ticks, paints, the mouse, the wheel, keys and the
 // view's commands enter none; a paint shows the last image.
 TEST_F(ViewTest, BusyEntersNoEngineCode) {
