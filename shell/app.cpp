@@ -86,6 +86,7 @@ bool VKApp::InitInstance() {
     wrapper_->view = frame_->view();
     wrapper_->show_status = [this](const QString& text) { frame_->set_status_text(text); };
     wrapper_->show_title = [this](const QString& text) { document_->set_document_title(text); };
+    wrapper_->close_frame = [this] { frame_->close_when_done(); };
     document_->frame = frame_.get();
     document_->view = frame_->view();
     document_->toolbar = frame_->toolbar();

@@ -199,8 +199,12 @@ int VKWin::window(int op, int32_t* size, const char* text) {
 }
 
 void VKWin::quit(int) {
-    // The frame closes as for the user, once the handler has returned.
-    if (frame != nullptr) QMetaObject::invokeMethod(frame, "close", Qt::QueuedConnection);
+    // The frame closes as for the user, once the handler has returned; the
+    // handler is not asked to stop.
+    if (close_frame)
+        close_frame();
+    else if (frame != nullptr)
+        QMetaObject::invokeMethod(frame, "close", Qt::QueuedConnection);
 }
 
 size_t utf8_prefix(const char* text, size_t length, size_t limit) {

@@ -52,6 +52,9 @@ public:
     std::function<void(const QString&)> show_progress; // pane 1
     // The document's title, set by a handler (null: the frame's caption).
     std::function<void(const QString&)> show_title;
+    // Closes the window once the handler that called quit has returned
+    // (null: the frame's close, queued).
+    std::function<void()> close_frame;
 
     // RuntimeHost.
     void print(const char* text, size_t length) override;

@@ -58,7 +58,14 @@ public:
     void restore_placement();
     void save_placement();
 
+    // Closes the window once no engine code runs (quit from a handler).
+    void close_when_done();
+    bool close_pending() const { return close_pending_; }
+
 protected:
+    // While engine code runs, a close asks it to stop (the break request)
+    // and the window closes once it has returned: it never hides over a
+    // run that goes on.
     void closeEvent(QCloseEvent* event) override;
 
     RuntimePort& port_;
@@ -69,7 +76,11 @@ private:
     void engine_tick();
     void save_bars_and_placement();
 
+    void finish_close();
+
     QLabel* status_text_ = nullptr;
     QLabel* progress_text_ = nullptr;
     QTimer engine_timer_;
+    QTimer close_timer_;
+    bool close_pending_ = false;
 };

@@ -55,8 +55,10 @@ public:
     virtual void set_measure_context(const DrawingOps* ops, void* context) = 0;
     virtual void set_mouse_interval(double seconds) = 0;
     virtual int32_t ui_options() = 0;
-    // Ctrl+Break: the run in progress is asked to stop.
+    // Ctrl+Break: the run in progress is asked to stop; a request no run
+    // took is withdrawn.
     virtual void request_break() = 0;
+    virtual void withdraw_break() = 0;
 
     // The menus: the application's lists, their states and what their
     // items run (positions from menu_steps), and the figure grid.
@@ -151,6 +153,7 @@ public:
     void set_mouse_interval(double seconds) override { runtime_.set_mouse_interval(seconds); }
     int32_t ui_options() override { return runtime_.ui_options(); }
     void request_break() override;
+    void withdraw_break() override;
 
     int menu_steps(MenuList list, std::vector<MenuStep>* steps) override {
         return runtime_.menu_steps(list, steps);

@@ -92,6 +92,7 @@ public:
     void set_measure_context(const DrawingOps* ops, void*) override { measure = ops; }
     void set_mouse_interval(double seconds) override { mouse_interval = seconds; }
     void request_break() override { calls.push_back("break"); }
+    void withdraw_break() override { calls.push_back("withdraw"); }
     int32_t options = 0; // what ui_options() answers
     int32_t ui_options() override { return options; }
 

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The window on a virtual display: a packaged application whose restore
-# handler never ends is stopped with Ctrl+Pause and then shows its title; the
-# packaged demo opens and takes a drag and keys. Status 77 (skipped) without
+# handler never ends is stopped with Ctrl+Pause and then shows its title, and
+# closed with Ctrl+Q ends at once; the packaged demo opens and takes a drag
+# and keys. Status 77 (skipped) without
 # xvfb-run or xdotool.
 #   xvfb_run.sh DEMO SPIN WORKDIR
 set -u
@@ -14,6 +15,8 @@ if [ "${1:-}" != --inside ]; then
     export XDG_CONFIG_HOME="$3/config" XDG_DATA_HOME="$3/data"
     unset WAYLAND_DISPLAY
     export QT_QPA_PLATFORM=xcb
+    # The sanitizer build checks the programs that end here for leaks.
+    export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
     exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$@"
 fi
 shift
@@ -58,6 +61,26 @@ xdotool windowfocus --sync "$w" 2>/dev/null
 xdotool key --clearmodifiers ctrl+Pause
 wait_title "$w" Spinner
 echo "Ctrl+Pause stopped the endless handler; the window answers"
+
+# Closing the window while the endless handler runs stops the handler and
+# ends the program within 5 s: no process is left without a window.
+"$spin" &
+spin_pid=$!
+pids+=($spin_pid)
+w=$(window_of $spin_pid)
+[ -n "$w" ] || exit 1
+sleep 1
+xdotool windowfocus --sync "$w" 2>/dev/null
+xdotool key --clearmodifiers ctrl+q
+for _ in $(seq 25); do
+    kill -0 $spin_pid 2>/dev/null || break
+    sleep 0.2
+done
+kill -0 $spin_pid 2>/dev/null && fail "the program still runs 5 s after Ctrl+Q closed its window"
+wait $spin_pid
+status=$?
+[ $status -eq 0 ] || fail "the closed program ended with status $status"
+echo "Ctrl+Q during the endless handler stopped it and ended the program"
 
 "$demo" &
 pids+=($!)
