@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTimer>
 #include <QUrl>
 
 #include "graphics/qt/qt_drawing.h"
@@ -14,6 +15,7 @@
 #include "shell/document.h"
 #include "shell/engine_wrapper.h"
 #include "shell/main_frame.h"
+#include "shell/message_box.h"
 #include "shell/runtime_port.h"
 #include "shell/text_window.h"
 #include "shell/view.h"
@@ -23,6 +25,8 @@ uint32_t background_colour = 0xE5E5E5;
 namespace {
 
 constexpr int kMaxHelpPath = 510;
+// How often errors wait for a run or a dialog to end before they show.
+constexpr int kErrorRetryInterval = 100; // ms
 
 QColor colour_of(uint32_t colorref) {
     return QColor(int(colorref & 0xFF), int(colorref >> 8 & 0xFF), int(colorref >> 16 & 0xFF));
@@ -62,7 +66,8 @@ bool VKApp::InitInstance() {
     thick_lines_ = settings_.thick_lines;
     background_colour = settings_.background_colour;
 
-    const QString folder = QCoreApplication::applicationDirPath();
+    if (executable.isEmpty()) executable = QCoreApplication::applicationFilePath();
+    const QString folder = QFileInfo(executable).absolutePath();
     wrapper_ = std::make_unique<VKWin>(settings_, QFile::encodeName(folder).toStdString());
     if (!wrapper_->has_block()) {
         // Nothing can run without the block: say why and end.
@@ -80,6 +85,9 @@ bool VKApp::InitInstance() {
 
     port_ = std::make_unique<AppRuntimePort>(wrapper_->runtime());
     document_ = std::make_unique<VKDoc>(*wrapper_);
+    document_->executable = executable;
+    if (choose_file) document_->choose_file = choose_file;
+    document_->show_message = [this](const QString& text) { message(text); };
     frame_ = std::make_unique<VKMainFrame>(*port_);
     connect_window();
     wrapper_->frame = frame_.get();
@@ -97,7 +105,10 @@ bool VKApp::InitInstance() {
 
     help_path_ = local_help_path(folder);
     wrapper_->app_name.clear();
-    document_->LoadEmbeddedApp();
+    // Without an application the window would stay empty, and nothing
+    // could end the run but closing it: the start fails.
+    if (!document_->LoadEmbeddedApp()) return false;
+    report_errors();
     return true;
 }
 
@@ -108,7 +119,42 @@ int VKApp::ExitInstance() {
 }
 
 void VKApp::refresh_documents() {
-    if (document_ != nullptr) document_->RefreshFigures();
+    if (document_ == nullptr) return;
+    document_->RefreshFigures();
+    report_errors();
+}
+
+void VKApp::message(const QString& text) {
+    if (show_message) {
+        show_message(text);
+        return;
+    }
+    const QString& title = document_ != nullptr ? document_->title() : QString();
+    show_message_box(frame_.get(), title.isEmpty() ? QCoreApplication::applicationName() : title,
+                     text);
+}
+
+void VKApp::report_errors() {
+    if (report_due_ || wrapper_ == nullptr || !wrapper_->has_error_output()) return;
+    report_due_ = true;
+    // Not inside the paint, the mouse event or the tick that ran the handler.
+    QTimer::singleShot(0, frame_.get(), [this] { show_errors(); });
+}
+
+void VKApp::show_errors() {
+    report_due_ = false;
+    // A close asked the run to stop: its halt is no news.
+    if (frame_->close_pending()) {
+        wrapper_->take_error_output();
+        return;
+    }
+    if (port_->busy() || QApplication::activeModalWidget() != nullptr) {
+        report_due_ = true;
+        QTimer::singleShot(kErrorRetryInterval, frame_.get(), [this] { show_errors(); });
+        return;
+    }
+    const QString text = wrapper_->take_error_output();
+    if (!text.isEmpty()) message(text);
 }
 
 void VKApp::repaint_window() {

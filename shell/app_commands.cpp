@@ -12,6 +12,7 @@
 #include "shell/commands.h"
 #include "shell/copy_print.h"
 #include "shell/document.h"
+#include "shell/engine_wrapper.h"
 #include "shell/file_dialog.h"
 #include "shell/file_types.h"
 #include "shell/main_frame.h"
@@ -71,7 +72,10 @@ void VKApp::connect_window() {
     text_windows_ = std::make_unique<TextWindows>(*port_, view);
 
     frame_->refresh_documents = [this] { refresh_documents(); };
-    port_->returned = [this] { wake_timers(); };
+    port_->returned = [this] {
+        wake_timers();
+        report_errors();
+    };
     printer_->layout_lost = [view] { view->forget_layout(); };
     view->context_menu = [this] { return commands_->plot_menu(); };
     view->update_changed_instances = [this] { document_->update_changed_instances(); };
@@ -86,6 +90,8 @@ void VKApp::connect_window() {
     commands_->handler_state = [this](int id, CommandState* state) {
         return command_state(id, state);
     };
+    commands_->show_message = [this](const QString& text) { message(text); };
+    commands_->take_error_output = [this] { return wrapper_->take_error_output(); };
     commands_->refresh = [this] {
         document_->update_changed_instances();
         document_->set_modified(true);

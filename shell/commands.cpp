@@ -13,13 +13,13 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QToolBar>
 
 #include "shell/clipboard_text.h"
 #include "shell/command_table.h"
+#include "shell/message_box.h"
 #include "shell/runtime_port.h"
 #include "shell/text_convert.h"
 
@@ -370,11 +370,14 @@ void FigureCommands::finish(int status, const char* fallback) {
         if (refresh) refresh();
         return;
     }
-    const std::string text = status > 0 ? port_.error_text(status) : std::string();
-    const QString message = text.empty() ? QString::fromLatin1(fallback)
-                                         : utf8_to_cstring(text.data(), int(text.size()));
+    QString message = take_error_output ? take_error_output() : QString();
+    if (message.isEmpty()) {
+        const std::string text = status > 0 ? port_.error_text(status) : std::string();
+        message = text.empty() ? QString::fromLatin1(fallback)
+                               : utf8_to_cstring(text.data(), int(text.size()));
+    }
     if (show_message)
         show_message(message);
     else
-        QMessageBox::warning(frame_, frame_->windowTitle(), message);
+        show_message_box(frame_, caption_of(frame_), message);
 }

@@ -71,6 +71,9 @@ public:
     std::function<void()> refresh;
     // A failed command's message (unset: a message box on the frame).
     std::function<void(const QString& text)> show_message;
+    // The errors the handlers wrote meanwhile, with where they happened: a
+    // failed command shows these rather than its status's text.
+    std::function<QString()> take_error_output;
 
     // The document's menu rebuild (after loading, after the texts changed):
     // the application's menus again, and with `full` the whole bar.

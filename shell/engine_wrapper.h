@@ -56,6 +56,13 @@ public:
     // (null: the frame's close, queued).
     std::function<void()> close_frame;
 
+    // What the engine wrote to descriptor 2 (its errors, each with where it
+    // happened and in which handler) since it was last taken, for the
+    // window to show; at most the last 4 KiB.
+    void keep_error_output(const char* bytes, size_t length);
+    bool has_error_output() const { return !error_output_.empty(); }
+    QString take_error_output();
+
     // RuntimeHost.
     void print(const char* text, size_t length) override;
     bool dialog(const char* title, int title_length, const char* prompt, int prompt_length,
@@ -71,6 +78,7 @@ private:
 
     Settings settings_;
     std::string folder_;
+    std::string error_output_;
     AppRuntime runtime_;
 };
 
