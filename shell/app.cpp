@@ -27,6 +27,8 @@ namespace {
 constexpr int kMaxHelpPath = 510;
 // How often errors wait for a run or a dialog to end before they show.
 constexpr int kErrorRetryInterval = 100; // ms
+// How long after its box closed the same error is not shown again.
+constexpr int kRepeatQuiet = 1000; // ms
 
 QColor colour_of(uint32_t colorref) {
     return QColor(int(colorref & 0xFF), int(colorref >> 8 & 0xFF), int(colorref >> 16 & 0xFF));
@@ -108,6 +110,8 @@ bool VKApp::InitInstance() {
     // Without an application the window would stay empty, and nothing
     // could end the run but closing it: the start fails.
     if (!document_->LoadEmbeddedApp()) return false;
+    // Named by its title once it is known.
+    register_missing_file_types(app_entry());
     report_errors();
     return true;
 }
@@ -154,7 +158,14 @@ void VKApp::show_errors() {
         return;
     }
     const QString text = wrapper_->take_error_output();
-    if (!text.isEmpty()) message(text);
+    // A flag pass and the next refresh may fail the same way, one after the
+    // other: the same message at once again is no news.
+    if (text.isEmpty() || (text == last_error_ && since_last_error_.isValid() &&
+                           since_last_error_.elapsed() < kRepeatQuiet))
+        return;
+    message(text);
+    last_error_ = text;
+    since_last_error_.start();
 }
 
 void VKApp::repaint_window() {

@@ -3,11 +3,13 @@
 // commands, and the exit processing. One per process.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "shell/file_types.h"
 #include "shell/settings.h"
 
 class AppRuntimePort;
@@ -79,6 +81,8 @@ public:
 
 private:
     void repaint_window();
+    // The application as its desktop entry names it.
+    AppEntry app_entry() const;
     // The frame's and the view's timers again when engine code gave them
     // work.
     void wake_timers();
@@ -95,6 +99,8 @@ private:
     int32_t thick_lines_ = 0;
     bool started_ = false;
     bool report_due_ = false;
+    QString last_error_;
+    QElapsedTimer since_last_error_;
     QString help_path_;
     std::unique_ptr<VKWin> wrapper_;
     std::unique_ptr<AppRuntimePort> port_;

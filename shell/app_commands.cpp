@@ -110,7 +110,10 @@ void VKApp::connect_window() {
 
     install_url_opener();
     install_file_dialogs();
-    register_missing_file_types(QCoreApplication::applicationFilePath());
+}
+
+AppEntry VKApp::app_entry() const {
+    return {executable, document_->title(), QCoreApplication::applicationName()};
 }
 
 void VKApp::wake_timers() {
@@ -126,7 +129,7 @@ bool VKApp::run_command(int id) {
         document_->reset_data();
         return true;
     case kRegisterFileTypes:
-        run_file_types_command(QCoreApplication::applicationFilePath());
+        run_file_types_command(app_entry());
         return true;
     case kInteractiveHighlight:
         toggle_interactive_highlight();
@@ -187,14 +190,13 @@ bool VKApp::run_command(int id) {
 
 bool VKApp::command_state(int id, CommandState* state) {
     VKView* view = frame_->view();
-    const QString exe = QCoreApplication::applicationFilePath();
     switch (id) {
     case kResetData:
         state->enabled = document_->reset_enabled();
         return true;
     case kRegisterFileTypes:
-        state->enabled = file_types_command_enabled(exe);
-        state->check = file_types_command_checked(exe) ? 1 : 0;
+        state->enabled = file_types_command_enabled(app_entry());
+        state->check = file_types_command_checked(app_entry()) ? 1 : 0;
         return true;
     case kInteractiveHighlight:
         state->enabled = true;

@@ -143,7 +143,12 @@ void VKDoc::RefreshFigures() {
     uint32_t flags = 0;
     if (!wrapper_.has_block() || runtime.busy() || !runtime.flags_of(instance_id_, &flags)) return;
     runtime.clear_flags(instance_id_, AppRuntime::kNew);
-    if ((flags & AppRuntime::kRedraw) != 0 && runtime.redraw(instance_id_) == 0) update_views();
+    if ((flags & AppRuntime::kRedraw) == 0) return;
+    if (runtime.redraw(instance_id_) == 0)
+        update_views();
+    else
+        // Its error is shown; drawing again every tick would only fail again.
+        runtime.clear_flags(instance_id_, AppRuntime::kRedraw);
 }
 
 void VKDoc::update_changed_instances() {
