@@ -8,6 +8,7 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QKeyEvent>
@@ -390,9 +391,30 @@ bool VKView::can_redo() const {
     return port_.has_block() && !port_.busy() && port_.can_redo();
 }
 
+QFont with_style_name(const QFont& font) {
+    // The dialog matches a style by its name and takes the family's first
+    // style (an oblique one, for DejaVu Sans) when none is named: the style
+    // of the font's weight and slant, a plain name first.
+    static const QStringList plain = {"Regular", "Book", "Normal", "Roman", "Medium"};
+    const QString family = QFontInfo(font).family();
+    QString found;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::italic(family, style) != font.italic() ||
+            QFontDatabase::weight(family, style) != font.weight())
+            continue;
+        if (found.isEmpty() || plain.contains(style)) found = style;
+        if (plain.contains(style)) break;
+    }
+    QFont styled = font;
+    styled.setFamily(family);
+    if (!found.isEmpty()) styled.setStyleName(found);
+    return styled;
+}
+
 void VKView::choose_figure_font() {
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, this->font(), this, tr("Figure Font"));
+    const QFont font =
+        QFontDialog::getFont(&ok, with_style_name(this->font()), this, tr("Figure Font"));
     if (ok) apply_figure_font(font);
 }
 
@@ -407,5 +429,7 @@ void VKView::apply_figure_font(const QFont& chosen) {
     open_settings(&settings);
     settings.setValue(QStringLiteral("FigFontName"), font.family());
     settings.setValue(QStringLiteral("FigFontSize"), -int(std::lround(font.pointSizeF())));
+    // Margins are measured in the figure's fonts.
+    if (port_.has_block() && !port_.busy()) port_.mark_subplots_pending();
     update();
 }

@@ -22,6 +22,10 @@ struct DrawingContext;
 // false for a kind that leaves the cursor as it is.
 bool cursor_for_kind(int kind, QCursor* cursor);
 
+// The font with the name of its style in its family (the font dialog
+// preselects a style by name): the plain style for a plain font.
+QFont with_style_name(const QFont& font);
+
 // The figure font a stored face name and height stand for: the name cut to
 // 31 characters ("Arial" when empty), the height's size in points.
 QFont stored_figure_font(const QString& name, int height);

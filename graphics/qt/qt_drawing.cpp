@@ -260,8 +260,12 @@ void qt_font(const char* name, double size, int32_t style, const ColorWord* colo
         c.colour_set = false;
         return;
     }
-    QFont font(font_family_for(name));
-    font.setPointSizeF(size > 0 && size < 1e4 ? size : 12.0);
+    // A text that names no family or size is the figure's: it follows the
+    // figure font chosen, its size in proportion to the default 12 points.
+    const QFont figure = figure_font();
+    QFont font(name != nullptr ? font_family_for(name) : figure.family());
+    font.setPointSizeF(size > 0 && size < 1e4 ? size
+                                              : 12.0 * figure.pointSizeF() / kFigureFontPoints);
     font.setBold((style & 1) != 0);
     font.setItalic((style & 2) != 0);
     font.setUnderline((style & 4) != 0);
