@@ -1,8 +1,8 @@
 // Fuzz target of the key-file reading and writing behind the desktop
 // registration, on arbitrary text: an Exec value read from it splits or is
-// refused without harm; a key set in it reads back; and the text taken as a
-// program's path (up to a NUL) survives quoting into an Exec value and
-// splitting again, exactly.
+// refused without harm; a key set in it reads back, and can be removed; and
+// the text taken as a program's path (up to a NUL) survives quoting into an
+// Exec value and splitting again, exactly.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,8 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!keyfile_get(changed, "Default Applications", "a/b", &value) || value != "v.desktop")
         std::abort();
 
+    keyfile_remove(changed, "Default Applications", "a/b");
+
     const std::string program = text.substr(0, text.find('\0'));
     if (!desktop_exec_split(desktop_exec_value(program), &arguments)) std::abort();
-    if (arguments != std::vector<std::string>{program, "%f"}) std::abort();
+    if (arguments != std::vector<std::string>{program}) std::abort();
     return 0;
 }

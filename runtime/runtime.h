@@ -339,6 +339,12 @@ public:
     bool running() const;
     // Resumes a run the engine left pending: 0 at once when there is none.
     int resume();
+    // Whether the window's timers have work: the frame's a run the engine
+    // left pending (a deferred call, a task) or the instance shown to draw
+    // again; the view's the instance's idle processing on or its display to
+    // show again. Without either a timer may rest until engine code ran.
+    bool engine_pending() const;
+    bool idle_pending() const;
     // Whether an instance's display changed since it was last painted.
     bool display_changed() const;
     bool can_undo();

@@ -6,23 +6,29 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTimer>
 #include <QUrl>
 
+#include "graphics/qt/qt_drawing.h"
 #include "shell/commands.h"
 #include "shell/copy_print.h"
 #include "shell/document.h"
 #include "shell/engine_wrapper.h"
 #include "shell/main_frame.h"
+#include "shell/message_box.h"
 #include "shell/runtime_port.h"
 #include "shell/text_window.h"
 #include "shell/view.h"
 
-bool thick_lines_flag = false;
 uint32_t background_colour = 0xE5E5E5;
 
 namespace {
 
 constexpr int kMaxHelpPath = 510;
+// How often errors wait for a run or a dialog to end before they show.
+constexpr int kErrorRetryInterval = 100; // ms
+// How long after its box closed the same error is not shown again.
+constexpr int kRepeatQuiet = 1000; // ms
 
 QColor colour_of(uint32_t colorref) {
     return QColor(int(colorref & 0xFF), int(colorref >> 8 & 0xFF), int(colorref >> 16 & 0xFF));
@@ -62,7 +68,8 @@ bool VKApp::InitInstance() {
     thick_lines_ = settings_.thick_lines;
     background_colour = settings_.background_colour;
 
-    const QString folder = QCoreApplication::applicationDirPath();
+    if (executable.isEmpty()) executable = QCoreApplication::applicationFilePath();
+    const QString folder = QFileInfo(executable).absolutePath();
     wrapper_ = std::make_unique<VKWin>(settings_, QFile::encodeName(folder).toStdString());
     if (!wrapper_->has_block()) {
         // Nothing can run without the block: say why and end.
@@ -76,16 +83,20 @@ bool VKApp::InitInstance() {
     wrapper_->ask_before_closing = settings_.ask_before_closing;
     break_keys_ = std::make_unique<BreakKeyFilter>();
     QCoreApplication::instance()->installEventFilter(break_keys_.get());
-    thick_lines_flag = thick_lines_ != 0;
+    set_thick_lines(thick_lines_ != 0);
 
     port_ = std::make_unique<AppRuntimePort>(wrapper_->runtime());
     document_ = std::make_unique<VKDoc>(*wrapper_);
+    document_->executable = executable;
+    if (choose_file) document_->choose_file = choose_file;
+    document_->show_message = [this](const QString& text) { message(text); };
     frame_ = std::make_unique<VKMainFrame>(*port_);
     connect_window();
     wrapper_->frame = frame_.get();
     wrapper_->view = frame_->view();
     wrapper_->show_status = [this](const QString& text) { frame_->set_status_text(text); };
     wrapper_->show_title = [this](const QString& text) { document_->set_document_title(text); };
+    wrapper_->close_frame = [this] { frame_->close_when_done(); };
     document_->frame = frame_.get();
     document_->view = frame_->view();
     document_->toolbar = frame_->toolbar();
@@ -96,7 +107,12 @@ bool VKApp::InitInstance() {
 
     help_path_ = local_help_path(folder);
     wrapper_->app_name.clear();
-    document_->LoadEmbeddedApp();
+    // Without an application the window would stay empty, and nothing
+    // could end the run but closing it: the start fails.
+    if (!document_->LoadEmbeddedApp()) return false;
+    // Named by its title once it is known.
+    register_missing_file_types(app_entry());
+    report_errors();
     return true;
 }
 
@@ -107,7 +123,49 @@ int VKApp::ExitInstance() {
 }
 
 void VKApp::refresh_documents() {
-    if (document_ != nullptr) document_->RefreshFigures();
+    if (document_ == nullptr) return;
+    document_->RefreshFigures();
+    report_errors();
+}
+
+void VKApp::message(const QString& text) {
+    if (show_message) {
+        show_message(text);
+        return;
+    }
+    const QString& title = document_ != nullptr ? document_->title() : QString();
+    show_message_box(frame_.get(), title.isEmpty() ? QCoreApplication::applicationName() : title,
+                     text);
+}
+
+void VKApp::report_errors() {
+    if (report_due_ || wrapper_ == nullptr || !wrapper_->has_error_output()) return;
+    report_due_ = true;
+    // Not inside the paint, the mouse event or the tick that ran the handler.
+    QTimer::singleShot(0, frame_.get(), [this] { show_errors(); });
+}
+
+void VKApp::show_errors() {
+    report_due_ = false;
+    // A close asked the run to stop: its halt is no news.
+    if (frame_->close_pending()) {
+        wrapper_->take_error_output();
+        return;
+    }
+    if (port_->busy() || QApplication::activeModalWidget() != nullptr) {
+        report_due_ = true;
+        QTimer::singleShot(kErrorRetryInterval, frame_.get(), [this] { show_errors(); });
+        return;
+    }
+    const QString text = wrapper_->take_error_output();
+    // A flag pass and the next refresh may fail the same way, one after the
+    // other: the same message at once again is no news.
+    if (text.isEmpty() || (text == last_error_ && since_last_error_.isValid() &&
+                           since_last_error_.elapsed() < kRepeatQuiet))
+        return;
+    message(text);
+    last_error_ = text;
+    since_last_error_.start();
 }
 
 void VKApp::repaint_window() {
@@ -123,7 +181,7 @@ void VKApp::toggle_interactive_highlight() {
 
 void VKApp::toggle_thick_lines() {
     thick_lines_ = thick_lines_ != 0 ? 0 : 1;
-    thick_lines_flag = thick_lines_ != 0;
+    set_thick_lines(thick_lines_ != 0);
     open_settings()->setValue("ThickLines", thick_lines_);
     repaint_window();
 }

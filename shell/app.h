@@ -3,10 +3,13 @@
 // commands, and the exit processing. One per process.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
+#include "shell/file_types.h"
 #include "shell/settings.h"
 
 class AppRuntimePort;
@@ -19,8 +22,6 @@ class VKDoc;
 class VKMainFrame;
 class VKWin;
 
-// Read by the pen builder: lines drawn thick.
-extern bool thick_lines_flag;
 // The Background Color dialog's colour (0x00BBGGRR).
 extern uint32_t background_colour;
 
@@ -32,11 +33,22 @@ class VKApp {
 public:
     VKApp();
     ~VKApp();
+
+    // Where the application is appended: the running executable unless set
+    // before InitInstance (tests set it, and the two below).
+    QString executable;
+    // Asked for another file when the appended application is damaged
+    // (unset: a file dialog).
+    std::function<QString()> choose_file;
+    // Shows a message about the application: a failed command, a handler's
+    // error, a damaged application (unset: a box on the window).
+    std::function<void(const QString& text)> show_message;
     VKApp(const VKApp&) = delete;
     VKApp& operator=(const VKApp&) = delete;
 
     // Start-up, inside a QApplication: false when the application cannot
-    // run (the reason shown already).
+    // run (the reason shown already): no block, or no application appended
+    // and none chosen instead.
     bool InitInstance();
     // After the event loop: closes what the language left open. 0.
     int ExitInstance();
@@ -69,6 +81,16 @@ public:
 
 private:
     void repaint_window();
+    // The application as its desktop entry names it.
+    AppEntry app_entry() const;
+    // The frame's and the view's timers again when engine code gave them
+    // work.
+    void wake_timers();
+    // The errors handlers wrote, shown once no engine code runs and no
+    // dialog is open (none while the window closes).
+    void report_errors();
+    void show_errors();
+    void message(const QString& text);
     // Ties the window's parts together once the frame exists.
     void connect_window();
 
@@ -76,6 +98,9 @@ private:
     int32_t interactive_highlight_ = 1;
     int32_t thick_lines_ = 0;
     bool started_ = false;
+    bool report_due_ = false;
+    QString last_error_;
+    QElapsedTimer since_last_error_;
     QString help_path_;
     std::unique_ptr<VKWin> wrapper_;
     std::unique_ptr<AppRuntimePort> port_;

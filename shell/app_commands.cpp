@@ -12,6 +12,7 @@
 #include "shell/commands.h"
 #include "shell/copy_print.h"
 #include "shell/document.h"
+#include "shell/engine_wrapper.h"
 #include "shell/file_dialog.h"
 #include "shell/file_types.h"
 #include "shell/main_frame.h"
@@ -71,14 +72,26 @@ void VKApp::connect_window() {
     text_windows_ = std::make_unique<TextWindows>(*port_, view);
 
     frame_->refresh_documents = [this] { refresh_documents(); };
+    port_->returned = [this] {
+        wake_timers();
+        report_errors();
+    };
     printer_->layout_lost = [view] { view->forget_layout(); };
     view->context_menu = [this] { return commands_->plot_menu(); };
     view->update_changed_instances = [this] { document_->update_changed_instances(); };
     view->set_modified = [this] { document_->set_modified(true); };
-    commands_->handler = [this](int id) { return run_command(id); };
+    view->input_done = [this] { commands_->update_toolbar(); };
+    commands_->handler = [this](int id) {
+        const bool taken = run_command(id);
+        // Some call the runtime without the port (Reset Data).
+        wake_timers();
+        return taken;
+    };
     commands_->handler_state = [this](int id, CommandState* state) {
         return command_state(id, state);
     };
+    commands_->show_message = [this](const QString& text) { message(text); };
+    commands_->take_error_output = [this] { return wrapper_->take_error_output(); };
     commands_->refresh = [this] {
         document_->update_changed_instances();
         document_->set_modified(true);
@@ -88,11 +101,8 @@ void VKApp::connect_window() {
         const QString& title = document_->title();
         text_windows_->update_texts(title);
         for (int id : {kCommandAboutWindow, kCommandHelpWindow})
-            if (QAction* a = commands_->action(id)) {
-                QString text = TextWindows::command_text(id, title);
-                if (id == kCommandHelpWindow) text += QStringLiteral("\tF1");
-                a->setText(text);
-            }
+            if (QAction* a = commands_->action(id))
+                a->setText(TextWindows::command_text(id, title));
     };
     commands_->build_menu_bar();
     commands_->fill_toolbar(frame_->toolbar());
@@ -100,7 +110,15 @@ void VKApp::connect_window() {
 
     install_url_opener();
     install_file_dialogs();
-    register_missing_file_types(QCoreApplication::applicationFilePath());
+}
+
+AppEntry VKApp::app_entry() const {
+    return {executable, document_->title(), QCoreApplication::applicationName()};
+}
+
+void VKApp::wake_timers() {
+    frame_->wake();
+    if (VKView* view = frame_->view()) view->wake();
 }
 
 bool VKApp::run_command(int id) {
@@ -111,7 +129,7 @@ bool VKApp::run_command(int id) {
         document_->reset_data();
         return true;
     case kRegisterFileTypes:
-        run_file_types_command(QCoreApplication::applicationFilePath());
+        run_file_types_command(app_entry());
         return true;
     case kInteractiveHighlight:
         toggle_interactive_highlight();
@@ -172,14 +190,13 @@ bool VKApp::run_command(int id) {
 
 bool VKApp::command_state(int id, CommandState* state) {
     VKView* view = frame_->view();
-    const QString exe = QCoreApplication::applicationFilePath();
     switch (id) {
     case kResetData:
         state->enabled = document_->reset_enabled();
         return true;
     case kRegisterFileTypes:
-        state->enabled = file_types_command_enabled(exe);
-        state->check = file_types_command_checked(exe) ? 1 : 0;
+        state->enabled = file_types_command_enabled(app_entry());
+        state->check = file_types_command_checked(app_entry()) ? 1 : 0;
         return true;
     case kInteractiveHighlight:
         state->enabled = true;

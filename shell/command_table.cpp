@@ -3,28 +3,27 @@
 #define LAYOUT_TIP(rows) "Displays " rows "\n1 x 1 subplots"
 
 const CommandRow kCommandRows[] = {
-    {10002, "&Reset Data\tCtrl+N", nullptr, nullptr},
-    {57607, "&Print...\tCtrl+P", nullptr, nullptr},
+    {10002, "&Reset Data", nullptr, nullptr},
+    {57607, "&Print...", nullptr, nullptr},
     {57609, "Print Pre&view", nullptr, nullptr},
     {57606, "Page Setup...", nullptr, nullptr},
-    {57665, "E&xit\tAlt+F4", "Quits this application\nExit", nullptr},
-    {57643, "&Undo\tCtrl+Z", "Undoes the last action\nUndo", nullptr},
-    {57644, "&Redo\tCtrl+Shift+Z", "Redoes the previously undone action\nRedo", nullptr},
-    {57634, "&Copy\tCtrl+C", "Copies the selection to the clipboard\nCopy", nullptr},
-    {57642, "Select A&ll\tCtrl+A", "Selects everything\nSelect All", nullptr},
+    {57665, "E&xit", "Quits this application\nExit", nullptr},
+    {57643, "&Undo", "Undoes the last action\nUndo", nullptr},
+    {57644, "&Redo", "Redoes the previously undone action\nRedo", nullptr},
+    {57634, "&Copy", "Copies the selection to the clipboard\nCopy", nullptr},
+    {57642, "Select A&ll", "Selects everything\nSelect All", nullptr},
     {10108, "&Interactive Figure Highlight",
      "Hilights figures which can be manipulated\nInteractive Figure Highlight", nullptr},
     {10109, "&Thick Lines", nullptr, nullptr},
     {10110, "Figure &Font...", nullptr, nullptr},
     {10111, "&Background Color...", nullptr, nullptr},
-    {10020, "&Manipulate\tCtrl+1", "Manipulates an element in a figure\nManipulate",
-     "action/manipulate"},
-    {10021, "&Zoom\tCtrl+2", "Zooms in (shift to zoom out)\nZoom", "action/zoom"},
-    {10022, "Zoom X-&axis\tCtrl+3", "Zooms in along the X axis (shift to zoom out)\nZoom x-axis",
+    {10020, "&Manipulate", "Manipulates an element in a figure\nManipulate", "action/manipulate"},
+    {10021, "&Zoom", "Zooms in (shift to zoom out)\nZoom", "action/zoom"},
+    {10022, "Zoom X-&axis", "Zooms in along the X axis (shift to zoom out)\nZoom x-axis",
      "action/zoom-x"},
-    {10023, "&Drag\tCtrl+4", "Drags (shift to drag along the X axis)\nDrag", "action/drag"},
-    {10024, "&Select\tCtrl+5",
-     "Selects or move a subplot (shift for multiple selection)\nSelect subplot", "action/select"},
+    {10023, "&Drag", "Drags (shift to drag along the X axis)\nDrag", "action/drag"},
+    {10024, "&Select", "Selects or move a subplot (shift for multiple selection)\nSelect subplot",
+     "action/select"},
     {10030, "&Locked Scale", "Locks the scale of the selected subplot (toggle)\nLocked Scale",
      "scale/locked"},
     {10031, "Log &X", "Selects a logarithmic x axis (toggle)\nLog X", "scale/log-x"},
@@ -77,7 +76,7 @@ const CommandRow kCommandRows[] = {
     {10160, "F&ixed Size", "Display subplots in free layout mode (absolute size)", "layout/fixed"},
     {59392, "&Toolbar", "Displays the toolbar (toggle)\nToolbar", nullptr},
     {59393, "&Status Bar", "Displays the status bar (toggle)\nStatus", nullptr},
-    {10213, "VK File Help\tF1", nullptr, nullptr},
+    {10213, "VK File Help", nullptr, nullptr},
     {57664, "&About This Application...",
      "Displays information about this application\nAbout This Application", nullptr},
     // Its text names the maker's site; the one who opens it sets it.
@@ -95,9 +94,10 @@ const CommandRow* find_command_row(int id) {
 }
 
 const AcceleratorRow kAccelerators[] = {
-    {57607, "Ctrl+P"}, {57665, "Ctrl+Q"}, {57643, "Ctrl+Z"}, {57644, "Ctrl+Shift+Z"},
-    {57634, "Ctrl+C"}, {57642, "Ctrl+A"}, {10020, "Ctrl+1"}, {10021, "Ctrl+2"},
-    {10022, "Ctrl+3"}, {10023, "Ctrl+4"}, {10024, "Ctrl+5"}, {10213, "F1"},
+    {10002, "Ctrl+N"},       {57607, "Ctrl+P"}, {57665, "Ctrl+Q"}, {57643, "Ctrl+Z"},
+    {57644, "Ctrl+Shift+Z"}, {57634, "Ctrl+C"}, {57642, "Ctrl+A"}, {10020, "Ctrl+1"},
+    {10021, "Ctrl+2"},       {10022, "Ctrl+3"}, {10023, "Ctrl+4"}, {10024, "Ctrl+5"},
+    {10213, "F1"},
 };
 const int kAcceleratorCount = int(sizeof kAccelerators / sizeof kAccelerators[0]);
 

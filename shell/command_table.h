@@ -6,7 +6,7 @@
 
 struct CommandRow {
     int id;
-    const char* text;   // the menu text; after a tab the accelerator's name
+    const char* text;   // the menu text; a bound key shows itself beside it
     const char* prompt; // the status line's prompt, then after "\n" the tooltip
     const char* gui;    // the runtime's command; null: the handler's
 };
@@ -14,6 +14,8 @@ extern const CommandRow kCommandRows[];
 extern const int kCommandRowCount;
 const CommandRow* find_command_row(int id);
 
+// Every key shown in a menu is one of these, and each of these shows in
+// its item.
 struct AcceleratorRow {
     int id;
     const char* keys;

@@ -2,21 +2,24 @@
 // dispatch by id, and their states. A state is asked of the runtime only
 // when the runtime is not busy; otherwise the item shows what it showed
 // last, so that opening a menu while a handler waits in a dialog enters no
-// engine code.
+// engine code. States are asked when a menu opens and again before an
+// accelerator fires, so that a key does what its grey item would not.
 #include "shell/commands.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QToolBar>
 
 #include "shell/clipboard_text.h"
 #include "shell/command_table.h"
+#include "shell/message_box.h"
 #include "shell/runtime_port.h"
 #include "shell/text_convert.h"
 
@@ -97,6 +100,22 @@ FigureCommands::FigureCommands(RuntimePort& port, QMainWindow* frame)
         a->setShortcut(QKeySequence(QString::fromLatin1(kAccelerators[k].keys)));
         if (frame_ != nullptr) frame_->addAction(a);
     }
+    // A key is offered to the focus widget before the shortcuts are matched.
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool FigureCommands::eventFilter(QObject* watched, QEvent* event) {
+    // A disabled action's key goes past it: its state is asked first.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence keys(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (int k = 0; k < kAcceleratorCount; ++k) {
+            QAction* a = actions_.value(kAccelerators[k].id);
+            if (a->shortcut().matches(keys) == QKeySequence::ExactMatch)
+                apply_state(a, state_of(kAccelerators[k].id));
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 FigureCommands::~FigureCommands() = default;
@@ -188,21 +207,27 @@ void FigureCommands::update_toolbar() {
 
 void FigureCommands::update_menu(QMenu* menu) {
     Clipboard clipboard;
-    const bool busy = port_.busy();
     for (QAction* a : menu->actions()) {
         bool ok = false;
         const int id = a->data().toInt(&ok);
         if (!ok || a->isSeparator() || a->menu() != nullptr) continue;
-        const CommandState state = busy ? shown_.value(id) : compute_state(id, &clipboard);
-        shown_.insert(id, state);
-        apply_state(a, state);
+        apply_state(a, state_of(id, &clipboard));
     }
 }
 
 CommandState FigureCommands::state_of(int id) {
-    if (port_.busy()) return shown_.value(id);
     Clipboard clipboard;
-    const CommandState state = compute_state(id, &clipboard);
+    return state_of(id, &clipboard);
+}
+
+// The handler's commands answer for themselves while the runtime is busy
+// (Exit, for one, is always there); the runtime's show their last state.
+CommandState FigureCommands::state_of(int id, Clipboard* clipboard) {
+    const CommandRow* row = find_command_row(id);
+    const bool runtime_state =
+        is_app_item(id) || is_plot_item(id) || (row != nullptr && row->gui != nullptr);
+    if (runtime_state && port_.busy()) return shown_.value(id);
+    const CommandState state = compute_state(id, clipboard);
     shown_.insert(id, state);
     return state;
 }
@@ -345,11 +370,14 @@ void FigureCommands::finish(int status, const char* fallback) {
         if (refresh) refresh();
         return;
     }
-    const std::string text = status > 0 ? port_.error_text(status) : std::string();
-    const QString message = text.empty() ? QString::fromLatin1(fallback)
-                                         : utf8_to_cstring(text.data(), int(text.size()));
+    QString message = take_error_output ? take_error_output() : QString();
+    if (message.isEmpty()) {
+        const std::string text = status > 0 ? port_.error_text(status) : std::string();
+        message = text.empty() ? QString::fromLatin1(fallback)
+                               : utf8_to_cstring(text.data(), int(text.size()));
+    }
     if (show_message)
         show_message(message);
     else
-        QMessageBox::warning(frame_, frame_->windowTitle(), message);
+        show_message_box(frame_, caption_of(frame_), message);
 }

@@ -71,6 +71,9 @@ public:
     std::function<void()> refresh;
     // A failed command's message (unset: a message box on the frame).
     std::function<void(const QString& text)> show_message;
+    // The errors the handlers wrote meanwhile, with where they happened: a
+    // failed command shows these rather than its status's text.
+    std::function<QString()> take_error_output;
 
     // The document's menu rebuild (after loading, after the texts changed):
     // the application's menus again, and with `full` the whole bar.
@@ -90,8 +93,12 @@ public:
     const std::vector<AppMenuEntry>& app_entries() const { return app_entries_; }
     const std::vector<PlotMenuEntry>& plot_entries() const { return plot_entries_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Clipboard;
+    CommandState state_of(int id, Clipboard* clipboard);
     CommandState compute_state(int id, Clipboard* clipboard);
     void apply_state(QAction* action, const CommandState& state);
     QMenu* new_menu(const QString& title, QWidget* parent);

@@ -2,13 +2,14 @@
 #include "shell/document.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QToolBar>
 
 #include "shell/engine_wrapper.h"
+#include "shell/message_box.h"
 #include "shell/settings.h"
 
 namespace {
@@ -54,14 +55,35 @@ int VKDoc::load_from(const QString& path, bool fresh) {
     return wrapper_.runtime().restore(file, true);
 }
 
+void VKDoc::message(const QString& text) {
+    if (show_message)
+        show_message(text);
+    else
+        show_message_box(frame, caption_of(frame), text);
+}
+
 bool VKDoc::LoadEmbeddedApp() {
     QString path = executable;
     bool fresh = true;
     for (;;) {
+        const QString shown = QDir::toNativeSeparators(path);
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || file.size() < 4) return false;
+        if (!file.open(QIODevice::ReadOnly)) {
+            message(tr("%1 cannot be read: %2").arg(shown, file.errorString()));
+            return false;
+        }
+        if (file.size() < 4) {
+            message(tr("%1 holds no application.").arg(shown));
+            return false;
+        }
         file.close();
-        if (load_from(path, fresh) == 0) break;
+        const int st = load_from(path, fresh);
+        if (st == 0) break;
+        // Why, before another file is offered; what a failed restore's
+        // handlers wrote is no news after that.
+        message(tr("The application appended to %1 is damaged: %2")
+                    .arg(shown, QString::fromUtf8(wrapper_.runtime().error_text(st))));
+        wrapper_.take_error_output();
         fresh = false;
         path = choose_file ? choose_file() : QString();
         if (path.isEmpty()) {
@@ -121,7 +143,12 @@ void VKDoc::RefreshFigures() {
     uint32_t flags = 0;
     if (!wrapper_.has_block() || runtime.busy() || !runtime.flags_of(instance_id_, &flags)) return;
     runtime.clear_flags(instance_id_, AppRuntime::kNew);
-    if ((flags & AppRuntime::kRedraw) != 0 && runtime.redraw(instance_id_) == 0) update_views();
+    if ((flags & AppRuntime::kRedraw) == 0) return;
+    if (runtime.redraw(instance_id_) == 0)
+        update_views();
+    else
+        // Its error is shown; drawing again every tick would only fail again.
+        runtime.clear_flags(instance_id_, AppRuntime::kRedraw);
 }
 
 void VKDoc::update_changed_instances() {
@@ -174,9 +201,11 @@ bool VKDoc::reset_data() {
         set_modified(false);
         return true;
     }
-    QString text = QString::fromUtf8(runtime.error_text(st));
+    // The handler's error with where it happened, else the status's text.
+    QString text = wrapper_.take_error_output();
+    if (text.isEmpty()) text = QString::fromUtf8(runtime.error_text(st));
     if (text.isEmpty()) text = QStringLiteral("Reset error");
-    QMessageBox::warning(frame, QString(), text);
+    message(text);
     return false;
 }
 

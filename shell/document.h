@@ -28,9 +28,12 @@ public:
     // Where the application is appended: the running executable unless a
     // test says otherwise.
     QString executable;
-    // Asked for another file when the application cannot be restored: its
-    // path, or empty to give up. By default a file dialog.
+    // Asked for another file when the application cannot be restored (once
+    // the message said why): its path, or empty to give up. By default a
+    // file dialog.
     std::function<QString()> choose_file;
+    // Shows a message to the user (unset: a box on the frame).
+    std::function<void(const QString& text)> show_message;
     // The window, once it exists (either may stay null).
     QMainWindow* frame = nullptr;
     QWidget* view = nullptr;
@@ -41,7 +44,8 @@ public:
     std::function<void()> texts_changed;
 
     // Restores the application and prepares the window; false when there is
-    // none (the window then stays empty).
+    // none: the file was unreadable or damaged, said so, and no other file
+    // was chosen.
     bool LoadEmbeddedApp();
     // The 10 ms refresh: redraws an instance that asked for it.
     void RefreshFigures();
@@ -67,6 +71,7 @@ public:
 
 private:
     int load_from(const QString& path, bool fresh);
+    void message(const QString& text);
     void prepare_frame();
     void update_views();
 

@@ -18,10 +18,16 @@
 namespace {
 
 // The language's output has no console here: descriptors 1 to 3 take it
-// and show nothing.
-int write_hook(EngineContext*, int fd, const char*, int, uintptr_t) {
+// and show nothing, but for the errors (descriptor 2), which the window
+// shows.
+int write_hook(EngineContext*, int fd, const char* bytes, int length, uintptr_t data) {
+    if (fd == 2 && data != 0 && length > 0)
+        reinterpret_cast<VKWin*>(data)->keep_error_output(bytes, size_t(length));
     return fd >= 1 && fd <= 3 ? ST_OK : ST_NOT_MY_DESCRIPTOR;
 }
+
+// What is kept of the errors until the window shows them: the latest.
+constexpr size_t kErrorOutputBytes = 4096;
 
 int buffering_hook(EngineContext*, int fd, int, uintptr_t) {
     return fd >= 1 && fd <= 3 ? ST_OK : ST_NOT_MY_DESCRIPTOR;
@@ -96,6 +102,7 @@ AppRuntime::Options VKWin::options(const std::string& extensions) {
     o.bytes = settings_.mem_min;
     o.max_bytes = settings_.mem_max;
     o.write = write_hook;
+    o.hook_data = reinterpret_cast<uintptr_t>(this);
     o.buffering = buffering_hook;
     o.control = control_hook;
     o.records = {source_record("+readlib"), source_record("+readfn")};
@@ -127,6 +134,22 @@ int VKWin::apply_settings() {
 }
 
 void VKWin::print(const char*, size_t) {}
+
+void VKWin::keep_error_output(const char* bytes, size_t length) {
+    error_output_.append(bytes, length);
+    if (error_output_.size() <= kErrorOutputBytes) return;
+    // The oldest lines go, whole.
+    size_t cut = error_output_.size() - kErrorOutputBytes;
+    const size_t line = error_output_.find('\n', cut);
+    cut = line == std::string::npos ? cut : line + 1;
+    error_output_.erase(0, cut);
+}
+
+QString VKWin::take_error_output() {
+    QString text = QString::fromUtf8(error_output_.data(), qsizetype(error_output_.size()));
+    error_output_.clear();
+    return text.trimmed();
+}
 
 bool VKWin::dialog(const char* title, int title_length, const char* prompt, int prompt_length,
                    char* text, int capacity, int* length, bool edit, bool) {
@@ -199,8 +222,12 @@ int VKWin::window(int op, int32_t* size, const char* text) {
 }
 
 void VKWin::quit(int) {
-    // The frame closes as for the user, once the handler has returned.
-    if (frame != nullptr) QMetaObject::invokeMethod(frame, "close", Qt::QueuedConnection);
+    // The frame closes as for the user, once the handler has returned; the
+    // handler is not asked to stop.
+    if (close_frame)
+        close_frame();
+    else if (frame != nullptr)
+        QMetaObject::invokeMethod(frame, "close", Qt::QueuedConnection);
 }
 
 size_t utf8_prefix(const char* text, size_t length, size_t limit) {

@@ -52,6 +52,16 @@ public:
     std::function<void(const QString&)> show_progress; // pane 1
     // The document's title, set by a handler (null: the frame's caption).
     std::function<void(const QString&)> show_title;
+    // Closes the window once the handler that called quit has returned
+    // (null: the frame's close, queued).
+    std::function<void()> close_frame;
+
+    // What the engine wrote to descriptor 2 (its errors, each with where it
+    // happened and in which handler) since it was last taken, for the
+    // window to show; at most the last 4 KiB.
+    void keep_error_output(const char* bytes, size_t length);
+    bool has_error_output() const { return !error_output_.empty(); }
+    QString take_error_output();
 
     // RuntimeHost.
     void print(const char* text, size_t length) override;
@@ -68,6 +78,7 @@ private:
 
     Settings settings_;
     std::string folder_;
+    std::string error_output_;
     AppRuntime runtime_;
 };
 

@@ -1,17 +1,21 @@
-// File types on the XDG desktop. Every file is written whole through
-// QSaveFile, so that a failure leaves the old one; the MIME package and the
-// desktop entry are read back to merge in the other type's lines, and
-// mimeapps.list, which other programs share, changes by one line. Tools
-// run with an argument list, never through a shell.
+// File types and applications on the XDG desktop. Every file is written
+// whole through QSaveFile, so that a failure leaves the old one; the MIME
+// package is read back to merge in the other type's entry, and
+// mimeapps.list, which other programs share, changes only where it names
+// the shared entry of an earlier version. Tools run with an argument list,
+// never through a shell.
 #include "shell/file_types.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
@@ -37,8 +41,14 @@ struct MimeEntry {
     bool operator==(const MimeEntry&) const = default;
 };
 
-QString desktop_entry_path(const XdgFolders& f) {
-    return f.data_home + "/applications/" + kDesktopEntryName;
+QString entry_path(const QString& file_name, const XdgFolders& f) {
+    return f.data_home + "/applications/" + file_name;
+}
+QString desktop_entry_path(const AppEntry& app, const XdgFolders& f) {
+    return entry_path(app.id() + ".desktop", f);
+}
+QString app_icon_path(const AppEntry& app, const XdgFolders& f) {
+    return f.data_home + QString("/icons/hicolor/%1x%1/apps/").arg(kIconSize) + app.id() + ".png";
 }
 QString mime_folder(const XdgFolders& f) {
     return f.data_home + "/mime";
@@ -79,11 +89,6 @@ std::string key_value(const QString& path, const char* group, const char* key) {
     std::string value;
     const QByteArray text = read_file(path);
     return keyfile_get(text.toStdString(), group, key, &value) ? value : std::string();
-}
-
-// The ';'-separated list of a key (its last ';' optional).
-QStringList key_list(const QString& path, const char* group, const char* key) {
-    return QString::fromStdString(key_value(path, group, key)).split(';', Qt::SkipEmptyParts);
 }
 
 std::vector<MimeEntry> read_package(const XdgFolders& folders) {
@@ -166,23 +171,54 @@ bool run_tool(const char* name, const QString& folder) {
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// The desktop entry for exe with these MIME types.
-bool write_desktop_entry(const QString& exe, const QStringList& mime_types,
-                         const XdgFolders& folders) {
+// A string value on one line.
+std::string one_line(const QString& text) {
+    QString line = text;
+    line.replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f]")), QStringLiteral(" "));
+    return desktop_string_value(line.trimmed().toStdString());
+}
+
+// The application's entry: it starts the executable with no file.
+bool write_desktop_entry(const AppEntry& app, const XdgFolders& folders) {
+    const QString name = app.name.trimmed().isEmpty() ? QFileInfo(app.exe).fileName() : app.name;
     std::string text = std::string("[") + kEntryGroup + "]\n";
     text += "Type=Application\n";
-    text += "Name=Velkorn\n";
-    text += "Exec=" + desktop_exec_value(exe.toStdString()) + "\n";
+    text += "Name=" + one_line(name) + "\n";
+    text += "Comment=" + one_line(name + " on the Velkorn runtime") + "\n";
+    text += "Exec=" + desktop_exec_value(app.exe.toStdString()) + "\n";
+    text += "Icon=" + app.id().toStdString() + "\n";
+    text += "Categories=Education;Science;\n";
+    text += "StartupWMClass=" + one_line(app.wm_class) + "\n";
     text += "Terminal=false\n";
-    if (!mime_types.isEmpty())
-        text += "MimeType=" + (mime_types.join(';') + ';').toStdString() + "\n";
-    if (!write_file(desktop_entry_path(folders), QByteArray::fromStdString(text))) return false;
+    if (!write_file(desktop_entry_path(app, folders), QByteArray::fromStdString(text)))
+        return false;
     run_tool("update-desktop-database", folders.data_home + "/applications");
     return true;
 }
 
-QStringList entry_mime_types(const XdgFolders& folders) {
-    return key_list(desktop_entry_path(folders), kEntryGroup, "MimeType");
+// The window's icon when it has one, else a small figure: a framed plot
+// with a rising line.
+bool write_app_icon(const AppEntry& app, const XdgFolders& folders) {
+    QImage image(kIconSize, kIconSize, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QIcon window_icon = QGuiApplication::windowIcon();
+    if (!window_icon.isNull()) {
+        window_icon.paint(&painter, image.rect());
+    } else {
+        painter.setPen(QPen(QColor(80, 80, 80), 1.5));
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRectF(3, 5, 42, 38), 4, 4);
+        painter.setPen(QPen(QColor(40, 90, 170), 3, Qt::SolidLine, Qt::RoundCap));
+        const QPointF line[] = {{9, 36}, {19, 26}, {27, 30}, {39, 13}};
+        painter.drawPolyline(line, 4);
+    }
+    painter.end();
+    const QString path = app_icon_path(app, folders);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
 }
 
 // A page with a folded corner, its band in the type's colour.
@@ -213,18 +249,42 @@ bool write_icon(const FileType& type, const XdgFolders& folders) {
     return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
 }
 
-bool set_default_application(const FileType& type, const XdgFolders& folders) {
+// The shared entry of an earlier version opened every VK file with
+// whichever application ran first: it goes, and so do the defaults that
+// name it (other defaults stay).
+void forget_shared_entry(const XdgFolders& folders) {
+    const QString shared = entry_path(kSharedEntryName, folders);
+    if (QFile::exists(shared) && QFile::remove(shared))
+        run_tool("update-desktop-database", folders.data_home + "/applications");
     const QString path = mimeapps_path(folders);
-    const std::string text = keyfile_set(read_file(path).toStdString(), kDefaultsGroup,
-                                         type.mime_type, kDesktopEntryName);
-    return write_file(path, QByteArray::fromStdString(text));
+    const std::string before = read_file(path).toStdString();
+    std::string text = before;
+    for (const FileType* type : {&kVkFileType, &kVkdFileType}) {
+        std::string value;
+        if (!keyfile_get(text, kDefaultsGroup, type->mime_type, &value)) continue;
+        QStringList names = QString::fromStdString(value).split(';', Qt::SkipEmptyParts);
+        if (names.removeAll(kSharedEntryName) == 0) continue;
+        text = names.isEmpty() ? keyfile_remove(text, kDefaultsGroup, type->mime_type)
+                               : keyfile_set(text, kDefaultsGroup, type->mime_type,
+                                             (names.join(';') + ';').toStdString());
+    }
+    if (text != before) write_file(path, QByteArray::fromStdString(text));
 }
 
-bool runs_exe(const QString& exe, const XdgFolders& folders) {
+bool runs_exe(const AppEntry& app, const QString& exe, const XdgFolders& folders) {
     std::vector<std::string> arguments;
-    return desktop_exec_split(key_value(desktop_entry_path(folders), kEntryGroup, "Exec"),
+    return desktop_exec_split(key_value(desktop_entry_path(app, folders), kEntryGroup, "Exec"),
                               &arguments) &&
-           !arguments.empty() && arguments[0] == exe.toStdString();
+           arguments == std::vector<std::string>{exe.toStdString()};
+}
+
+// The VK file type's package entry and icon, exactly.
+bool vk_type_matches(const XdgFolders& folders) {
+    const FileType& type = kVkFileType;
+    bool in_package = false;
+    for (const MimeEntry& e : read_package(folders))
+        in_package = in_package || e == expected_entry(type);
+    return in_package && QFileInfo::exists(icon_path(type, folders));
 }
 
 // exe, or its canonical path when it has one.
@@ -241,69 +301,65 @@ XdgFolders XdgFolders::current() {
             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)};
 }
 
-bool register_file_type(const FileType& type, const QString& exe, const XdgFolders& folders) {
-    QStringList mime_types = entry_mime_types(folders);
-    const bool has_mime = type.mime_type != nullptr && type.mime_type[0] != 0;
-    if (has_mime && !mime_types.contains(type.mime_type)) mime_types << type.mime_type;
-    if (!write_desktop_entry(exe, mime_types, folders)) return false;
-    if (!has_mime) return true;
+QString AppEntry::id() const {
+    QString base = QFileInfo(exe).fileName();
+    for (QChar& c : base)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != '-' && c != '_') c = '-';
+    return QStringLiteral("velkorn-") + base;
+}
+
+bool register_file_type(const FileType& type, const XdgFolders& folders) {
+    if (type.mime_type == nullptr || type.mime_type[0] == 0) return true;
     if (type.icon_index > 0 && !write_icon(type, folders)) return false;
     if (!add_to_package(type, folders)) return false;
-    if (!run_tool("update-mime-database", mime_folder(folders))) return false;
-    return set_default_application(type, folders);
+    return run_tool("update-mime-database", mime_folder(folders));
 }
 
 bool file_type_registered(const FileType& type, const XdgFolders& folders) {
-    if (type.mime_type == nullptr || type.mime_type[0] == 0)
-        return QFileInfo::exists(desktop_entry_path(folders));
-    if (entry_mime_types(folders).contains(type.mime_type)) return true;
+    if (type.mime_type == nullptr || type.mime_type[0] == 0) return true;
     for (const MimeEntry& e : read_package(folders))
         if (e.type == type.mime_type) return true;
     return false;
 }
 
-bool registration_matches(const QString& exe, const XdgFolders& folders) {
-    const FileType& type = kVkFileType;
-    bool in_package = false;
-    for (const MimeEntry& e : read_package(folders))
-        in_package = in_package || e == expected_entry(type);
-    const QStringList defaults = key_list(mimeapps_path(folders), kDefaultsGroup, type.mime_type);
-    return in_package && runs_exe(exe, folders) &&
-           entry_mime_types(folders).contains(type.mime_type) && !defaults.isEmpty() &&
-           defaults.first() == kDesktopEntryName && QFileInfo::exists(icon_path(type, folders));
+bool registration_matches(const AppEntry& app, const XdgFolders& folders) {
+    return vk_type_matches(folders) && runs_exe(app, app.exe, folders);
 }
 
-bool register_app_path(const QString& exe, const XdgFolders& folders) {
-    return write_desktop_entry(exe, entry_mime_types(folders), folders);
+bool register_app_path(const AppEntry& app, const XdgFolders& folders) {
+    return write_app_icon(app, folders) && write_desktop_entry(app, folders);
 }
 
-bool app_path_registered(const XdgFolders& folders) {
-    return !key_value(desktop_entry_path(folders), kEntryGroup, "Exec").empty();
+bool app_path_registered(const AppEntry& app, const XdgFolders& folders) {
+    return !key_value(desktop_entry_path(app, folders), kEntryGroup, "Exec").empty();
 }
 
-bool app_path_matches(const QString& exe, const XdgFolders& folders) {
-    return runs_exe(exe, folders);
+bool app_path_matches(const AppEntry& app, const XdgFolders& folders) {
+    return runs_exe(app, app.exe, folders);
 }
 
-void register_missing_file_types(const QString& exe, const XdgFolders& folders) {
+void register_missing_file_types(const AppEntry& app, const XdgFolders& folders) {
+    forget_shared_entry(folders);
     for (const FileType* type : {&kVkFileType, &kVkdFileType})
-        if (!file_type_registered(*type, folders)) register_file_type(*type, exe, folders);
-    if (!app_path_registered(folders)) register_app_path(exe, folders);
+        if (!file_type_registered(*type, folders)) register_file_type(*type, folders);
+    if (!app_path_registered(app, folders)) register_app_path(app, folders);
 }
 
-bool file_types_command_checked(const QString& exe, const XdgFolders& folders) {
-    return for_exe_or_canonical(
-               exe, [&](const QString& e) { return registration_matches(e, folders); }) &&
-           for_exe_or_canonical(exe,
-                                [&](const QString& e) { return app_path_matches(e, folders); });
+bool file_types_command_checked(const AppEntry& app, const XdgFolders& folders) {
+    // The entry named after the path the application started by may run
+    // that path or its canonical one.
+    return vk_type_matches(folders) && for_exe_or_canonical(app.exe, [&](const QString& e) {
+               return runs_exe(app, e, folders);
+           });
 }
 
-bool file_types_command_enabled(const QString& exe, const XdgFolders& folders) {
-    return !file_types_command_checked(exe, folders);
+bool file_types_command_enabled(const AppEntry& app, const XdgFolders& folders) {
+    return !file_types_command_checked(app, folders);
 }
 
-void run_file_types_command(const QString& exe, const XdgFolders& folders) {
-    register_file_type(kVkFileType, exe, folders);
-    register_file_type(kVkdFileType, exe, folders);
-    register_app_path(exe, folders);
+void run_file_types_command(const AppEntry& app, const XdgFolders& folders) {
+    forget_shared_entry(folders);
+    register_file_type(kVkFileType, folders);
+    register_file_type(kVkdFileType, folders);
+    register_app_path(app, folders);
 }

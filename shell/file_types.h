@@ -1,10 +1,16 @@
-// The desktop's knowledge of VK files (.vk) and VK data files (.vkd), in
-// the user's XDG folders: a MIME package naming both types with their globs,
-// comments and icons; the desktop entry velkorn-runtime.desktop that opens
-// them with this executable; the default application in mimeapps.list; the
-// types' icons in the hicolor theme. Start-up registers what is missing,
-// command 10103 everything again. Nothing here stops on a folder it cannot
-// write: the answer is false.
+// The desktop's knowledge of VK files (.vk) and VK data files (.vkd) and of
+// the application, in the user's XDG folders: a MIME package naming both
+// types with their globs, comments and icons, the types' icons in the
+// hicolor theme, and for each packaged application a desktop entry of its
+// own (its executable, its name, its icon, its window class). Start-up
+// writes what is missing, command 10103 everything again.
+//
+// No entry claims the types: an application runs what is appended to it
+// and reads no file from its command line, so its entry offers to open
+// none, and nothing here touches the user's default applications. An entry
+// that an earlier version shared between all applications, with their
+// defaults, is taken away. Nothing here stops on a folder it cannot write:
+// the answer is false.
 #pragma once
 
 #include <QString>
@@ -17,8 +23,8 @@ struct XdgFolders {
     static XdgFolders current();
 };
 
-// A document type. No MIME type (null) leaves the package, the default and
-// the icon out; icon index 0 leaves the icon out.
+// A document type. No MIME type (null) leaves the package and the icon
+// out; icon index 0 leaves the icon out.
 struct FileType {
     const char* description;
     const char* prog_id;
@@ -29,40 +35,49 @@ struct FileType {
 extern const FileType kVkFileType;  // "Velkorn.VKFile", ".vk"
 extern const FileType kVkdFileType; // "Velkorn.VKDFile", ".vkd"
 
-// The desktop entry's file name, also the default application's name.
-inline constexpr char kDesktopEntryName[] = "velkorn-runtime.desktop";
 // The MIME package's file name under mime/packages.
 inline constexpr char kMimePackageName[] = "velkorn-runtime.xml";
+// The entry an earlier version shared between every application.
+inline constexpr char kSharedEntryName[] = "velkorn-runtime.desktop";
 
-// Registers the type for exe (the executable's path): the desktop entry
-// (its MIME types gain the type's), the icon, the package entry, the MIME
-// database, then the default. Each step only after the one before
-// succeeded; true when all did.
-bool register_file_type(const FileType& type, const QString& exe,
-                        const XdgFolders& folders = XdgFolders::current());
-// Whether any part of the type's registration is there (start-up
-// registers the type only when not).
+// An application as its desktop entry names it.
+struct AppEntry {
+    QString exe;      // the executable's path
+    QString name;     // what menus show: the application's title
+    QString wm_class; // its windows' class (StartupWMClass)
+    // "velkorn-" and the executable's base name, letters, digits, '-' and
+    // '_' kept and anything else made '-': the entry's file name without
+    // ".desktop", and its icon's name.
+    QString id() const;
+};
+
+// Registers the type: its icon, its package entry, the MIME database. Each
+// step only after the one before succeeded; true when all did.
+bool register_file_type(const FileType& type, const XdgFolders& folders = XdgFolders::current());
+// Whether the package names the type (start-up registers it only when
+// not).
 bool file_type_registered(const FileType& type, const XdgFolders& folders = XdgFolders::current());
-// Whether the VK file type's registration is there for exe exactly.
-bool registration_matches(const QString& exe, const XdgFolders& folders = XdgFolders::current());
+// Whether the VK file type's registration is there and the application's
+// entry runs its executable exactly.
+bool registration_matches(const AppEntry& app, const XdgFolders& folders = XdgFolders::current());
 
-// The executable's own entry: the desktop entry's Exec (its MIME types
-// kept).
-bool register_app_path(const QString& exe, const XdgFolders& folders = XdgFolders::current());
-bool app_path_registered(const XdgFolders& folders = XdgFolders::current());
-bool app_path_matches(const QString& exe, const XdgFolders& folders = XdgFolders::current());
+// The application's own entry and icon.
+bool register_app_path(const AppEntry& app, const XdgFolders& folders = XdgFolders::current());
+bool app_path_registered(const AppEntry& app, const XdgFolders& folders = XdgFolders::current());
+bool app_path_matches(const AppEntry& app, const XdgFolders& folders = XdgFolders::current());
 
-// Start-up: each type that is not registered, then the executable's entry
-// when missing.
-void register_missing_file_types(const QString& exe,
+// Start-up: the shared entry of an earlier version and the defaults that
+// name it go; each type that is not registered, then the application's
+// entry when missing, are written.
+void register_missing_file_types(const AppEntry& app,
                                  const XdgFolders& folders = XdgFolders::current());
 
-// Command 10103, for the menus: checked when the registration matches exe
-// or its canonical path, enabled when it does not; running it registers
-// both types and the executable's entry again.
+// Command 10103, for the menus: checked when the registration matches the
+// executable or its canonical path, enabled when it does not; running it
+// registers both types and the application's entry again.
 inline constexpr int kRegisterFileTypesCommand = 10103;
-bool file_types_command_checked(const QString& exe,
+bool file_types_command_checked(const AppEntry& app,
                                 const XdgFolders& folders = XdgFolders::current());
-bool file_types_command_enabled(const QString& exe,
+bool file_types_command_enabled(const AppEntry& app,
                                 const XdgFolders& folders = XdgFolders::current());
-void run_file_types_command(const QString& exe, const XdgFolders& folders = XdgFolders::current());
+void run_file_types_command(const AppEntry& app, const XdgFolders& folders = XdgFolders::current());

@@ -1,9 +1,11 @@
 // The main frame. Its engine tick resumes a run the engine left pending and
 // refreshes the documents; like every entry of the window it does nothing
 // while engine code runs (a handler waiting in a dialog lets timers through).
+// With nothing pending the tick rests, so that an idle window sleeps.
 #include "shell/main_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -12,6 +14,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
+#include <QThread>
 #include <QToolBar>
 
 #include "shell/runtime_port.h"
@@ -24,6 +27,9 @@ constexpr int kMinimumHeight = 240;
 constexpr int kProgressPaneWidth = 64;
 // The placement applies only within this many pixels, whatever the screen.
 constexpr int kPlacementLimit = 1000;
+
+// How often a close waits for the run it asked to stop.
+constexpr int kCloseCheckInterval = 50; // ms
 
 enum ShowCommand { kShowNormal = 1, kShowMinimized = 2, kShowMaximized = 3 };
 
@@ -72,6 +78,9 @@ VKMainFrame::VKMainFrame(RuntimePort& port, QWidget* parent) : QMainWindow(paren
     });
     addAction(stop);
 
+    close_timer_.setInterval(kCloseCheckInterval);
+    connect(&close_timer_, &QTimer::timeout, this, &VKMainFrame::finish_close);
+
     engine_timer_.setTimerType(Qt::PreciseTimer);
     engine_timer_.setInterval(kEngineInterval);
     connect(&engine_timer_, &QTimer::timeout, this, &VKMainFrame::engine_tick);
@@ -93,10 +102,16 @@ void VKMainFrame::start_engine_timer() {
     engine_timer_.start();
 }
 
+void VKMainFrame::wake() {
+    if (!engine_timer_.isActive() && port_.has_block() && port_.engine_pending())
+        engine_timer_.start();
+}
+
 void VKMainFrame::engine_tick() {
     if (port_.busy()) return;
     if (port_.has_block()) port_.resume();
     if (refresh_documents) refresh_documents();
+    if (!port_.has_block() || !port_.engine_pending()) engine_timer_.stop();
 }
 
 void VKMainFrame::restore_placement() {
@@ -150,7 +165,34 @@ void VKMainFrame::save_bars_and_placement() {
     save_placement();
 }
 
+void VKMainFrame::close_when_done() {
+    close_pending_ = true;
+    close_timer_.start();
+}
+
+void VKMainFrame::finish_close() {
+    // Not before the run has returned, nor under a dialog, nor before the
+    // event loop runs that a closed window ends.
+    if (port_.busy() || QApplication::activeModalWidget() != nullptr ||
+        QThread::currentThread()->loopLevel() == 0)
+        return;
+    close_timer_.stop();
+    // A request the run ended before it took must not stop the terminate
+    // handlers.
+    port_.withdraw_break();
+    close();
+}
+
 void VKMainFrame::closeEvent(QCloseEvent* event) {
+    if (port_.busy()) {
+        port_.request_break();
+        set_status_text(tr("Stopping the running handler to close the window"));
+        close_when_done();
+        event->ignore();
+        return;
+    }
+    close_pending_ = false;
+    close_timer_.stop();
     save_bars_and_placement();
     QMainWindow::closeEvent(event);
 }

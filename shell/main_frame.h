@@ -45,8 +45,12 @@ public:
     void set_progress_text(const QString& text);
     QLabel* status_pane(int pane) const { return pane == 0 ? status_text_ : progress_text_; }
 
+    // The engine tick rests while the engine has nothing pending; wake()
+    // starts it again when it has.
     static constexpr int kEngineInterval = 10; // ms
     void start_engine_timer();
+    void wake();
+    bool engine_timer_running() const { return engine_timer_.isActive(); }
     // The documents' refresh after each engine tick.
     std::function<void()> refresh_documents;
 
@@ -54,7 +58,14 @@ public:
     void restore_placement();
     void save_placement();
 
+    // Closes the window once no engine code runs (quit from a handler).
+    void close_when_done();
+    bool close_pending() const { return close_pending_; }
+
 protected:
+    // While engine code runs, a close asks it to stop (the break request)
+    // and the window closes once it has returned: it never hides over a
+    // run that goes on.
     void closeEvent(QCloseEvent* event) override;
 
     RuntimePort& port_;
@@ -65,7 +76,11 @@ private:
     void engine_tick();
     void save_bars_and_placement();
 
+    void finish_close();
+
     QLabel* status_text_ = nullptr;
     QLabel* progress_text_ = nullptr;
     QTimer engine_timer_;
+    QTimer close_timer_;
+    bool close_pending_ = false;
 };

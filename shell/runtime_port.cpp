@@ -10,3 +10,7 @@ bool AppRuntimePort::busy() const {
 void AppRuntimePort::request_break() {
     HostKit::request_break();
 }
+
+void AppRuntimePort::withdraw_break() {
+    HostKit::withdraw_break();
+}

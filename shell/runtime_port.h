@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
     // The view's and the frame's: the engine tick, the repaint of changed
     // displays, their commands' states and the mouse runners' set-up.
     virtual int resume() = 0;
+    // Whether the frame's and the view's timers have work (AppRuntime's
+    // engine_pending and idle_pending).
+    virtual bool engine_pending() = 0;
+    virtual bool idle_pending() = 0;
     virtual bool display_changed() = 0;
     virtual bool can_undo() = 0;
     virtual bool can_redo() = 0;
@@ -50,8 +55,10 @@ public:
     virtual void set_measure_context(const DrawingOps* ops, void* context) = 0;
     virtual void set_mouse_interval(double seconds) = 0;
     virtual int32_t ui_options() = 0;
-    // Ctrl+Break: the run in progress is asked to stop.
+    // Ctrl+Break: the run in progress is asked to stop; a request no run
+    // took is withdrawn.
     virtual void request_break() = 0;
+    virtual void withdraw_break() = 0;
 
     // The menus: the application's lists, their states and what their
     // items run (positions from menu_steps), and the figure grid.
@@ -134,6 +141,8 @@ public:
     int resume() override {
         return enter([&] { return runtime_.resume(); });
     }
+    bool engine_pending() override { return runtime_.engine_pending(); }
+    bool idle_pending() override { return runtime_.idle_pending(); }
     bool display_changed() override { return runtime_.display_changed(); }
     bool can_undo() override { return runtime_.can_undo(); }
     bool can_redo() override { return runtime_.can_redo(); }
@@ -144,6 +153,7 @@ public:
     void set_mouse_interval(double seconds) override { runtime_.set_mouse_interval(seconds); }
     int32_t ui_options() override { return runtime_.ui_options(); }
     void request_break() override;
+    void withdraw_break() override;
 
     int menu_steps(MenuList list, std::vector<MenuStep>* steps) override {
         return runtime_.menu_steps(list, steps);
@@ -197,13 +207,16 @@ public:
     AppRuntime& runtime() { return runtime_; }
     // Calls into the runtime under way through this port.
     int depth() const { return depth_; }
+    // After each call into the runtime, once none is under way: what it
+    // did may have given the timers work.
+    std::function<void()> returned;
 
 protected:
     // Runs a call into the runtime counted in the depth.
     template <class Call> int enter(Call call) {
         ++depth_;
         const int result = call();
-        --depth_;
+        if (--depth_ == 0 && returned) returned();
         return result;
     }
 

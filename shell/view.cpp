@@ -8,6 +8,7 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QKeyEvent>
@@ -100,11 +101,16 @@ void VKView::limit_mouse_rate(bool limit) {
     if (port_.has_block()) port_.set_mouse_interval(limit ? kMouseInterval : 0.0);
 }
 
+void VKView::wake() {
+    if (!idle_timer_.isActive() && port_.has_block() && port_.idle_pending()) idle_timer_.start();
+}
+
 // The idle runner decides itself whether idle work is due.
 void VKView::idle_tick() {
     if (port_.busy()) return;
     if (port_.has_block()) port_.idle();
     refresh();
+    if (!port_.has_block() || !port_.idle_pending()) idle_timer_.stop();
 }
 
 void VKView::refresh() {
@@ -113,6 +119,10 @@ void VKView::refresh() {
         return;
     }
     if (port_.has_block() && port_.display_changed()) update();
+}
+
+void VKView::finish_input() {
+    if (input_done) input_done();
 }
 
 void VKView::render() {
@@ -145,7 +155,11 @@ void VKView::press(QPointF point, bool shift) {
         st = port_.mouse(AppRuntime::MouseAction::down, point.x(), point.y(), shift);
     }
     drag_active_ = st == 0;
-    if (st != 0) repaint();
+    if (st != 0)
+        repaint();
+    else
+        refresh();
+    finish_input();
 }
 
 void VKView::mousePressEvent(QMouseEvent* event) {
@@ -176,7 +190,13 @@ void VKView::mouseMoveEvent(QMouseEvent* event) {
         if (st == kMoveTooEarly) return;
         drag_active_ = st == 0;
         if (drag_active_ && redraw_status) redraw_status();
-        if (st != 0) repaint();
+        if (st != 0) {
+            repaint();
+            finish_input();
+        } else {
+            // The frame the drag made, now rather than at the next tick.
+            refresh();
+        }
         return;
     }
     port_.mouse(AppRuntime::MouseAction::hover, p.x(), p.y(), shift);
@@ -193,8 +213,12 @@ void VKView::mouseReleaseEvent(QMouseEvent* event) {
         st = port_.mouse(AppRuntime::MouseAction::up, p.x(), p.y(), shift_of(event));
     }
     drag_active_ = false;
-    if (st != 0) repaint();
+    if (st != 0)
+        repaint();
+    else
+        refresh();
     if (set_modified) set_modified();
+    finish_input();
 }
 
 // Not a second press: the runtime has its own double-click runner.
@@ -207,8 +231,12 @@ void VKView::mouseDoubleClickEvent(QMouseEvent* event) {
         st = port_.mouse(AppRuntime::MouseAction::double_click, p.x(), p.y(), shift_of(event));
     }
     drag_active_ = false;
-    if (st != 0) repaint();
+    if (st != 0)
+        repaint();
+    else
+        refresh();
     if (set_modified) set_modified();
+    finish_input();
 }
 
 void VKView::wheelEvent(QWheelEvent* event) {
@@ -223,11 +251,13 @@ void VKView::wheelEvent(QWheelEvent* event) {
         const double notches = event->angleDelta().y() / 120.0;
         if (port_.wheel(p.x(), p.y(), notches, shift_of(event)) != 0) {
             event->ignore();
+            finish_input();
             return;
         }
     }
     refresh();
     event->accept();
+    finish_input();
 }
 
 void VKView::contextMenuEvent(QContextMenuEvent* event) {
@@ -239,6 +269,7 @@ void VKView::contextMenuEvent(QContextMenuEvent* event) {
         Measuring measuring(*this);
         port_.mouse(AppRuntime::MouseAction::context, event->pos().x(), event->pos().y(), false);
     }
+    finish_input();
     QMenu* menu = context_menu ? context_menu() : nullptr;
     if (menu != nullptr) menu->exec(event->globalPos());
 }
@@ -303,6 +334,7 @@ void VKView::keyPressEvent(QKeyEvent* event) {
         event->ignore();
     }
     update_cursor_here(shift_of(event));
+    finish_input();
 }
 
 void VKView::keyReleaseEvent(QKeyEvent* event) {
@@ -359,9 +391,30 @@ bool VKView::can_redo() const {
     return port_.has_block() && !port_.busy() && port_.can_redo();
 }
 
+QFont with_style_name(const QFont& font) {
+    // The dialog matches a style by its name and takes the family's first
+    // style (an oblique one, for DejaVu Sans) when none is named: the style
+    // of the font's weight and slant, a plain name first.
+    static const QStringList plain = {"Regular", "Book", "Normal", "Roman", "Medium"};
+    const QString family = QFontInfo(font).family();
+    QString found;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::italic(family, style) != font.italic() ||
+            QFontDatabase::weight(family, style) != font.weight())
+            continue;
+        if (found.isEmpty() || plain.contains(style)) found = style;
+        if (plain.contains(style)) break;
+    }
+    QFont styled = font;
+    styled.setFamily(family);
+    if (!found.isEmpty()) styled.setStyleName(found);
+    return styled;
+}
+
 void VKView::choose_figure_font() {
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, this->font(), this, tr("Figure Font"));
+    const QFont font =
+        QFontDialog::getFont(&ok, with_style_name(this->font()), this, tr("Figure Font"));
     if (ok) apply_figure_font(font);
 }
 
@@ -376,5 +429,7 @@ void VKView::apply_figure_font(const QFont& chosen) {
     open_settings(&settings);
     settings.setValue(QStringLiteral("FigFontName"), font.family());
     settings.setValue(QStringLiteral("FigFontSize"), -int(std::lround(font.pointSizeF())));
+    // Margins are measured in the figure's fonts.
+    if (port_.has_block() && !port_.busy()) port_.mark_subplots_pending();
     update();
 }

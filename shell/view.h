@@ -22,6 +22,10 @@ struct DrawingContext;
 // false for a kind that leaves the cursor as it is.
 bool cursor_for_kind(int kind, QCursor* cursor);
 
+// The font with the name of its style in its family (the font dialog
+// preselects a style by name): the plain style for a plain font.
+QFont with_style_name(const QFont& font);
+
 // The figure font a stored face name and height stand for: the name cut to
 // 31 characters ("Arial" when empty), the height's size in points.
 QFont stored_figure_font(const QString& name, int height);
@@ -45,9 +49,17 @@ public:
     std::function<void()> set_modified;
     // The frame's status line, redrawn at once while a drag goes on.
     std::function<void()> redraw_status;
+    // After a runner that may have changed what Undo and Redo can do (a
+    // press, the end of a drag, a release, a double click, the wheel, the
+    // context menu's selection, a key): the toolbar's states.
+    std::function<void()> input_done;
 
+    // The idle tick rests while the instance has no idle processing on and
+    // nothing to show again; wake() starts it again when it has.
     static constexpr int kIdleInterval = 20; // ms
     void start_idle_timer();
+    void wake();
+    bool idle_timer_running() const { return idle_timer_.isActive(); }
     // Moves closer than 1/60 s are not passed on while `limit` is set.
     void limit_mouse_rate(bool limit);
 
@@ -94,6 +106,7 @@ private:
     class Measuring;
     void idle_tick();
     void refresh();
+    void finish_input();
     void render();
     void press(QPointF point, bool shift);
     // 0 when the key went to the runtime and was taken.

@@ -149,6 +149,22 @@ std::string keyfile_set(const std::string& text, const std::string& group, const
     return out;
 }
 
+std::string keyfile_remove(const std::string& text, const std::string& group,
+                           const std::string& key) {
+    std::vector<std::string> lines = split_lines(text);
+    size_t first, end;
+    group_span(lines, group, &first, &end);
+    for (size_t k = first; k < end; ++k)
+        if (key_of(lines[k]) == key && !key.empty()) {
+            lines.erase(lines.begin() + ptrdiff_t(k));
+            break;
+        }
+    std::string out;
+    for (const std::string& l : lines)
+        out += l + "\n";
+    return out;
+}
+
 std::string desktop_exec_value(const std::string& program) {
     std::string quoted = "\"";
     for (char c : program) {
@@ -157,9 +173,13 @@ std::string desktop_exec_value(const std::string& program) {
         if (c == '%') quoted += '%';
     }
     quoted += '"';
-    // Then the escapes of every string value, its backslashes first.
+    return desktop_string_value(quoted);
+}
+
+std::string desktop_string_value(const std::string& text) {
+    // The escapes of every string value, its backslashes first.
     std::string value;
-    for (char c : quoted) {
+    for (char c : text) {
         switch (c) {
         case '\\':
             value += "\\\\";
@@ -177,7 +197,7 @@ std::string desktop_exec_value(const std::string& program) {
             value += c;
         }
     }
-    return value + " %f";
+    return value;
 }
 
 bool desktop_exec_split(const std::string& value, std::vector<std::string>* arguments) {

@@ -1,7 +1,7 @@
 // The freedesktop key files the file-type registration writes and reads
 // back (desktop entries, mimeapps.list), as plain bytes, so that they read
-// and test without Qt: one key of a group, one key set with the rest of the
-// file kept, and the Exec key's quoting both ways.
+// and test without Qt: one key of a group, one key set or removed with the
+// rest of the file kept, and the Exec key's quoting both ways.
 #pragma once
 
 #include <string>
@@ -18,11 +18,19 @@ bool keyfile_get(const std::string& text, const std::string& group, const std::s
 std::string keyfile_set(const std::string& text, const std::string& group, const std::string& key,
                         const std::string& value);
 
-// The value of an Exec key that runs program with one file: the program
+// text without the key's line in the first [group]; every other line
+// stays as it was.
+std::string keyfile_remove(const std::string& text, const std::string& group,
+                           const std::string& key);
+
+// The value of an Exec key that runs program, given no file: the program
 // quoted and escaped by the Desktop Entry rules (inside the quotes '"',
 // '`', '$' and '\' after a '\', every '%' doubled, then the value's own
-// escapes), followed by " %f".
+// escapes).
 std::string desktop_exec_value(const std::string& program);
+// A string value: a backslash, a line feed, a tab and a carriage return
+// escaped.
+std::string desktop_string_value(const std::string& text);
 
 // The arguments of an Exec value, the value's escapes and the quoting
 // undone and "%%" made '%' (field codes such as "%f" stay as they are);

@@ -23,10 +23,15 @@ bool draws_line(const PlotStyle& s) {
     return s.line_style != 0 && s.line_style != ' ';
 }
 
+bool g_thick_lines = false;
+
 // The pen of a style. Widths are never 0 (Qt's cosmetic pen); dashes are
 // in pen widths, with flat caps.
 QPen make_pen(const PlotStyle& s) {
-    double width = s.line_width > 0 ? s.line_width * 1e-6 : (s.flags & kStyleThick) ? 2.0 : 1.0;
+    const double plain = g_thick_lines ? 2.0 : 1.0;
+    double width = s.line_width > 0               ? s.line_width * 1e-6
+                   : (s.flags & kStyleThick) != 0 ? 2 * plain
+                                                  : plain;
     QPen pen(color_from_word(s.line_color));
     pen.setWidthF(width);
     QList<qreal> dashes;
@@ -255,8 +260,12 @@ void qt_font(const char* name, double size, int32_t style, const ColorWord* colo
         c.colour_set = false;
         return;
     }
-    QFont font(font_family_for(name));
-    font.setPointSizeF(size > 0 && size < 1e4 ? size : 12.0);
+    // A text that names no family or size is the figure's: it follows the
+    // figure font chosen, its size in proportion to the default 12 points.
+    const QFont figure = figure_font();
+    QFont font(name != nullptr ? font_family_for(name) : figure.family());
+    font.setPointSizeF(size > 0 && size < 1e4 ? size
+                                              : 12.0 * figure.pointSizeF() / kFigureFontPoints);
     font.setBold((style & 1) != 0);
     font.setItalic((style & 2) != 0);
     font.setUnderline((style & 4) != 0);
@@ -327,6 +336,14 @@ DrawingOps make_table() {
 
 QColor color_from_word(ColorWord c) {
     return QColor(int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff), int(c >> 24));
+}
+
+void set_thick_lines(bool on) {
+    g_thick_lines = on;
+}
+
+bool thick_lines_on() {
+    return g_thick_lines;
 }
 
 QString font_family_for(const char* name) {

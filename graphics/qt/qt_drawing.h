@@ -26,6 +26,10 @@ constexpr double kFigureFontPoints = 11.0;
 QFont figure_font();
 // The window's choice of figure font replaces it for every later context.
 void set_figure_font(const QFont& font);
+// The window's Thick Lines preference: a pen without a width of its own is
+// 2 pixels wide (4 for an upper-case style letter) instead of 1 (2).
+void set_thick_lines(bool on);
+bool thick_lines_on();
 // The DejaVu face a family name stands for: "Times" the serif, "Courier"
 // the monospaced, "Arial", "Symbol", any other and none the sans face.
 QString font_family_for(const char* name);

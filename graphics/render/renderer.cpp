@@ -627,6 +627,9 @@ bool render_display_list(const RenderInput& given, int32_t* position, int* statu
     p.font_colour = kOpaqueBlack;
     p.material = -1;
 
+    // Laid out with the metrics of this table first: a layout made for
+    // another surface (a printed page's larger text) may have left no room.
+    if (p.s->relayout) relayout_subplot(p.s, p.settings, p.ops, p.context);
     // A subplot with no room for its plot rectangle shows only its title.
     const uint32_t layout = p.s->layout_flags;
     if ((layout & kLayoutNoPlotRoom) && !(layout & kLayoutTitleTooTall) && title_shown(p)) {
@@ -635,7 +638,6 @@ bool render_display_list(const RenderInput& given, int32_t* position, int* statu
         unclip(p);
         p.title_only = true;
     }
-    if (p.s->relayout) relayout_subplot(p.s, p.settings, p.ops, p.context);
     control_rows_begin(&p.rows, p.ops, p.context, p.s, p.settings, in.scratch, in.scratch_length);
     p.background = p.settings->styles[p.framed ? kPlotbgStyle : kControlbgStyle].fill_color;
     p.rows.background = p.background;

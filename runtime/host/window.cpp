@@ -23,6 +23,21 @@ int AppRuntime::resume() {
     return st;
 }
 
+bool AppRuntime::engine_pending() const {
+    const Body& b = *body_;
+    const EngineContext* ctx = block_engine(b.block);
+    if (ctx->location.kind != 0 || ctx->deferred_count > 0 || ctx->task_list != 0) return true;
+    const uint32_t* flags = instance_flags(b.instance, b.block);
+    return flags != nullptr && (*flags & REDRAW) != 0;
+}
+
+bool AppRuntime::idle_pending() const {
+    const Body& b = *body_;
+    const InstanceRecord* r = find_instance_record(b.instance, b.block);
+    return r != nullptr &&
+           ((r->idle_state == 2 && r->idle_enabled != 0) || (r->flags & DISPLAY_CHANGED) != 0);
+}
+
 bool AppRuntime::display_changed() const {
     return next_changed_instance(-1, body_->block) >= 0;
 }

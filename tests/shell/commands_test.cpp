@@ -18,6 +18,7 @@
 #include "fake_port.h"
 #include "shell/command_table.h"
 #include "shell/commands.h"
+#include "shell/text_window.h"
 #include "tests/shell/qt_app.h"
 
 namespace {
@@ -62,6 +63,12 @@ void give_application(FakePort& port) {
     port.lists[int(List::languages)] = {entry("English", 60), entry("Deutsch", 61)};
 }
 
+// What an item shows: its text, and after a tab its key.
+QString shown(const QAction* a) {
+    const QString keys = a->shortcut().toString();
+    return keys.isEmpty() ? a->text() : a->text() + '\t' + keys;
+}
+
 // The menu as text: one line per item, "title" or "text [id]", indented.
 void dump(const QList<QAction*>& actions, int depth, std::string* out) {
     for (QAction* a : actions) {
@@ -72,7 +79,7 @@ void dump(const QList<QAction*>& actions, int depth, std::string* out) {
             *out += a->menu()->title().toStdString() + "\n";
             dump(a->menu()->actions(), depth + 1, out);
         } else {
-            *out += a->text().toStdString() + " [" + a->data().toString().toStdString() + "]\n";
+            *out += shown(a).toStdString() + " [" + a->data().toString().toStdString() + "]\n";
         }
     }
 }
@@ -217,7 +224,8 @@ TEST_F(Commands, TextsPromptsAndAcceleratorsComeFromTheTable) {
         {57643, "&Undo\tCtrl+Z", "Undoes the last action", "Undo", "Ctrl+Z"},
         {57644, "&Redo\tCtrl+Shift+Z", "Redoes the previously undone action", "Redo",
          "Ctrl+Shift+Z"},
-        {57665, "E&xit\tAlt+F4", "Quits this application", "Exit", "Ctrl+Q"},
+        {57665, "E&xit\tCtrl+Q", "Quits this application", "Exit", "Ctrl+Q"},
+        {10002, "&Reset Data\tCtrl+N", "", nullptr, "Ctrl+N"},
         {57607, "&Print...\tCtrl+P", "", nullptr, "Ctrl+P"},
         {57634, "&Copy\tCtrl+C", "Copies the selection to the clipboard", "Copy", "Ctrl+C"},
         {57642, "Select A&ll\tCtrl+A", "Selects everything", "Select All", "Ctrl+A"},
@@ -235,7 +243,7 @@ TEST_F(Commands, TextsPromptsAndAcceleratorsComeFromTheTable) {
         QAction* a = commands.action(c.id);
         ASSERT_NE(a, nullptr) << c.id;
         EXPECT_EQ(a->data().toInt(), c.id);
-        EXPECT_EQ(a->text(), QString::fromUtf8(c.text)) << c.id;
+        EXPECT_EQ(shown(a), QString::fromUtf8(c.text)) << c.id;
         EXPECT_EQ(a->statusTip(), QString::fromUtf8(c.prompt)) << c.id;
         if (c.tip) {
             EXPECT_EQ(a->toolTip(), QString::fromUtf8(c.tip)) << c.id;
@@ -247,7 +255,98 @@ TEST_F(Commands, TextsPromptsAndAcceleratorsComeFromTheTable) {
         }
     }
     EXPECT_EQ(commands.action(12345), nullptr);
-    EXPECT_EQ(with_keys, 9);
+    EXPECT_EQ(with_keys, 10);
+}
+
+// Every item of a menu, submenus' included.
+void collect_items(const QList<QAction*>& actions, std::vector<QAction*>* out) {
+    for (QAction* a : actions) {
+        if (a->menu() != nullptr)
+            collect_items(a->menu()->actions(), out);
+        else if (!a->isSeparator())
+            out->push_back(a);
+    }
+}
+
+TEST_F(Commands, EveryKeyShownIsBoundAndEveryBindingShown) {
+    std::vector<int> handled;
+    commands.handler = [&](int id) {
+        handled.push_back(id);
+        return true;
+    };
+    commands.build_menu_bar();
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    std::vector<QAction*> items;
+    collect_items(frame.menuBar()->actions(), &items);
+    int keyed = 0;
+    for (QAction* a : items) {
+        EXPECT_FALSE(a->text().contains('\t'))
+            << "a key named in the text: " << shown(a).toStdString();
+        if (a->shortcut().isEmpty()) continue;
+        ++keyed;
+        // The key runs the item's command.
+        const int id = a->data().toInt();
+        handled.clear();
+        port.calls.clear();
+        QTest::keySequence(&frame, a->shortcut());
+        const CommandRow* row = find_command_row(id);
+        if (row != nullptr && row->gui != nullptr)
+            EXPECT_EQ(runs(port).front(), "gui " + std::string(row->gui)) << shown(a).toStdString();
+        else
+            EXPECT_EQ(handled, std::vector<int>{id}) << shown(a).toStdString();
+    }
+    // Each binding shows in its item.
+    for (int k = 0; k < kAcceleratorCount; ++k) {
+        QAction* a = commands.action(kAccelerators[k].id);
+        EXPECT_NE(std::find(items.begin(), items.end(), a), items.end()) << kAccelerators[k].keys;
+    }
+    EXPECT_EQ(keyed, kAcceleratorCount);
+}
+
+// F1 opens the help only when there is a help text, whether its menu was
+// opened before or not.
+TEST_F(Commands, AcceleratorsActOnTheirStateOfNow) {
+    TextWindows texts(port, &frame);
+    commands.handler = [&](int id) {
+        texts.run_command(id, QString());
+        return true;
+    };
+    commands.handler_state = [&](int id, CommandState* state) {
+        if (id != kCommandHelpWindow) return false;
+        state->enabled = texts.command_enabled(id);
+        return true;
+    };
+    commands.build_menu_bar();
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QMenu* help = top_menu(frame, "&Help");
+    struct Case {
+        bool text;        // the application has a help text
+        bool menu_opened; // and the Help menu opened before, with a text
+        bool shown;
+    } const cases[] = {
+        {false, false, false},
+        {false, true, false},
+        {true, false, true},
+    };
+    for (const Case& c : cases) {
+        if (texts.help_window()) texts.help_window()->hide();
+        if (c.menu_opened) {
+            port.texts['h'] = "Help text";
+            commands.update_menu(help);
+        }
+        if (c.text)
+            port.texts['h'] = "Help text";
+        else
+            port.texts.erase('h');
+        QTest::keyClick(&frame, Qt::Key_F1);
+        const bool shown = texts.help_window() && texts.help_window()->isVisible();
+        EXPECT_EQ(shown, c.shown) << "text " << c.text << ", menu opened " << c.menu_opened;
+        EXPECT_EQ(commands.action(kCommandHelpWindow)->isEnabled(), c.text);
+    }
 }
 
 TEST_F(Commands, AcceleratorRunsItsCommandWithTheMenusRemoved) {

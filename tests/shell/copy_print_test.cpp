@@ -15,12 +15,16 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "graphics/qt/qt_drawing.h"
 #include "graphics/render/recording_ops.h"
+#include "shell/commands.h"
+#include "shell/main_frame.h"
+#include "shell/view.h"
 #include "tests/shell/fake_port.h"
 #include "tests/shell/qt_app.h"
 #include "tests/shell/vk_app.h"
@@ -274,6 +278,48 @@ TEST(PrintOnTheRuntime, NextPaintLaysTheFigureOutForTheWindowAgain) {
     DrawingRecorder recorder;
     ASSERT_EQ(app.port->paint(&recorder.ops(), recorder.context()), 0);
     EXPECT_EQ(app.output, "resize 800 500\n");
+}
+
+// The pixels of the plotted line (pure blue) in a picture.
+int blue_pixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            n += qBlue(c) > 200 && qRed(c) < 80 && qGreen(c) < 80;
+        }
+    return n;
+}
+
+// At the window's smallest height the page's larger text left the view's
+// layout no room for the plot until the window was resized.
+TEST(PrintOnTheRuntime, TheSmallestWindowShowsItsPlotAgainAfterPrinting) {
+    VkApp app;
+    ASSERT_EQ(app.load("title \"Line\"\n"
+                       "figure \"Readings\"\n"
+                       "draw plot(1:4, [1 2 3 5], 'b')\n"),
+              0)
+        << app.output;
+    VKMainFrame frame(*app.port);
+    FigureCommands commands(*app.port, &frame);
+    commands.build_menu_bar();
+    commands.fill_toolbar(frame.toolbar());
+    frame.resize(500, frame.minimumHeight());
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    VKView* view = frame.view();
+    const int before = blue_pixels(view->grab().toImage());
+    ASSERT_GT(before, 100) << "the line before printing";
+
+    QTemporaryDir dir;
+    FigurePrinter printer(*app.port);
+    printer.layout_lost = [view] { view->forget_layout(); };
+    printer.printer().setOutputFormat(QPrinter::PdfFormat);
+    printer.printer().setOutputFileName(dir.filePath("line.pdf"));
+    ASSERT_TRUE(printer.print_document());
+    const QImage after = view->grab().toImage();
+    after.save(QStringLiteral(OZM_BUILD_DIR "/view_after_printing.png"));
+    EXPECT_EQ(blue_pixels(after), before) << "the view shows the line as before";
 }
 
 } // namespace

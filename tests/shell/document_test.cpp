@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -31,20 +33,23 @@ protected:
     }
 
     // The document's chooser: the paths queued, then cancel; counts the
-    // calls.
+    // calls. Its messages and the chooser's calls go to `said`, in turn.
     void choose(VKDoc& doc, std::deque<QString> answers) {
         doc.choose_file = [this, answers]() mutable {
             ++chooser_calls;
+            said.push_back("chooser");
             if (answers.empty()) return QString();
             const QString next = answers.front();
             answers.pop_front();
             return next;
         };
+        doc.show_message = [this](const QString& text) { said.push_back(text.toStdString()); };
     }
 
     QTemporaryDir folder;
     Settings settings;
     int chooser_calls = 0;
+    std::vector<std::string> said;
 };
 
 QString app(const char* name) {
@@ -91,8 +96,19 @@ TEST_F(DocumentTest, FilesThatHoldNoApplication) {
             answers.push_back(a == "SELF" ? doc.executable : a);
         chooser_calls = 0;
         choose(doc, answers);
+        said.clear();
         EXPECT_EQ(doc.LoadEmbeddedApp(), c.loaded) << c.name;
         EXPECT_EQ(chooser_calls, c.chooser_calls) << c.name;
+        // Each failure is told before another file is offered.
+        ASSERT_EQ(said.size(), size_t(2 * c.chooser_calls)) << c.name;
+        const std::string damaged_text = "The application appended to " +
+                                         QDir::toNativeSeparators(doc.executable).toStdString() +
+                                         " is damaged: ";
+        EXPECT_EQ(said[0].rfind(damaged_text, 0), 0u) << said[0];
+        for (size_t k = 0; k < said.size(); k += 2) {
+            EXPECT_NE(said[k], "chooser") << c.name;
+            EXPECT_EQ(said[k + 1], "chooser") << c.name;
+        }
         EXPECT_TRUE(wrapper.has_block()) << c.name;
         EXPECT_EQ(doc.instance_id() >= 0, c.loaded) << c.name;
         if (!c.loaded) continue;
@@ -123,6 +139,53 @@ TEST_F(DocumentTest, FileTooShortForAnOffsetEndsWithoutAChooser) {
     doc.executable = folder.path() + "/missing";
     EXPECT_FALSE(doc.LoadEmbeddedApp());
     EXPECT_EQ(chooser_calls, 0);
+    ASSERT_EQ(said.size(), 2u) << "each said why";
+    EXPECT_EQ(said[0], QDir::toNativeSeparators(path).toStdString() + " holds no application.");
+    EXPECT_EQ(said[1].rfind(
+                  QDir::toNativeSeparators(doc.executable).toStdString() + " cannot be read: ", 0),
+              0u)
+        << said[1];
+}
+
+// A damaged copy of a packaged application (its stream cut short, or a
+// byte of its compressed data changed) names the file and the restore's
+// reason.
+TEST_F(DocumentTest, ADamagedApplicationSaysWhatIsWrong) {
+    QFile good(app("counter.app"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    uint32_t at = 0;
+    std::memcpy(&at, bytes.constData() + bytes.size() - 4, 4);
+    struct Case {
+        const char* name;
+        QByteArray stream;
+        const char* reason;
+    } const cases[] = {
+        {"cut", bytes.mid(int(at), (bytes.size() - 4 - int(at)) / 2),
+         "Corrupt saved application ("},
+        {"changed",
+         [&] {
+             QByteArray b = bytes.mid(int(at), bytes.size() - 4 - int(at));
+             for (int k = int(b.size()) * 3 / 4; k < b.size(); k += 7)
+                 b[k] = char(b[k] ^ 0x5A);
+             return b;
+         }(),
+         "Corrupt saved application ("},
+    };
+    for (const Case& c : cases) {
+        VKWin wrapper(settings, "/nowhere");
+        VKDoc doc(wrapper);
+        doc.executable = damaged(c.name, bytes.left(int(at)) + c.stream, at);
+        said.clear();
+        choose(doc, {});
+        EXPECT_FALSE(doc.LoadEmbeddedApp()) << c.name;
+        ASSERT_EQ(said.size(), 2u) << c.name;
+        const std::string expected = "The application appended to " +
+                                     QDir::toNativeSeparators(doc.executable).toStdString() +
+                                     " is damaged: " + c.reason;
+        EXPECT_EQ(said[0].rfind(expected, 0), 0u) << said[0];
+        EXPECT_EQ(said[1], "chooser");
+    }
 }
 
 TEST_F(DocumentTest, InterfaceOptionsShapeTheFrame) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "shell/engine_wrapper.h"
+#include "shell/main_frame.h"
 #include "shell/runtime_port.h"
 #include "tests/shell/core_fixtures.h"
 #include "tests/shell/qt_app.h"
@@ -191,6 +193,43 @@ TEST_F(WrapperTest, CtrlBreakStopsAnEndlessLoopAndTheWindowAnswers) {
     EXPECT_EQ(wrapper.runtime().eval("while true, end"), ST_HALTED);
     EXPECT_GT(painted, 0); // timers ran meanwhile
     EXPECT_EQ(wrapper.runtime().eval("x = 1;"), 0);
+}
+
+// Closing the window while a run goes on stops the run and then closes:
+// no hidden window is left over a run that never ends.
+TEST_F(WrapperTest, ClosingWhileARunGoesOnStopsItThenCloses) {
+    VKWin wrapper(settings, "/nowhere");
+    AppRuntimePort port(wrapper.runtime());
+    VKMainFrame frame(port);
+    wrapper.frame = &frame;
+    frame.show();
+    int status = -1;
+    bool shown_when_stopped = false;
+    QEventLoop loop;
+    QTimer::singleShot(0, [&] {
+        // The close arrives while the loop's break test lets events through.
+        QTimer::singleShot(200, &frame, [&] { frame.close(); });
+        status = wrapper.runtime().eval("while true, end");
+        shown_when_stopped = frame.isVisible();
+    });
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, [&] {
+        if (status >= 0 && !frame.isVisible()) loop.quit();
+    });
+    done.start(10);
+    // Should the close not stop the run, the test ends all the same.
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [&] {
+        request_break();
+        QTimer::singleShot(500, &loop, &QEventLoop::quit);
+    });
+    safety.start(3000);
+    loop.exec();
+    EXPECT_EQ(status, ST_HALTED) << "the run was asked to stop";
+    EXPECT_TRUE(shown_when_stopped) << "the window stayed while the run went on";
+    EXPECT_FALSE(frame.isVisible()) << "and closed once it returned";
+    EXPECT_EQ(wrapper.runtime().eval("x = 1;"), 0) << "no break request is left";
 }
 
 TEST_F(WrapperTest, PortIsBusyWhileAHandlerWaitsInADialog) {

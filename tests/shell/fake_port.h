@@ -69,7 +69,10 @@ public:
     std::vector<int> mouse_results;      // what the mouse calls answer, in turn, before `result`
     const DrawingOps* measure = nullptr; // the table set for the mouse runners
     double mouse_interval = 0;
+    bool pending = true; // what engine_pending() and idle_pending() answer
     int resume() override { return record("resume"); }
+    bool engine_pending() override { return pending; }
+    bool idle_pending() override { return pending; }
     bool display_changed() override {
         calls.push_back("changed");
         return changed;
@@ -89,6 +92,7 @@ public:
     void set_measure_context(const DrawingOps* ops, void*) override { measure = ops; }
     void set_mouse_interval(double seconds) override { mouse_interval = seconds; }
     void request_break() override { calls.push_back("break"); }
+    void withdraw_break() override { calls.push_back("withdraw"); }
     int32_t options = 0; // what ui_options() answers
     int32_t ui_options() override { return options; }
 

@@ -35,29 +35,37 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(root_.isValid());
         folders_ = {root_.path() + "/data", root_.path() + "/config"};
-        exe_ = root_.path() + "/Velkorn Runtime/ozm-shell";
-        write(exe_, "#!/bin/sh\n", true);
+        app_.exe = root_.path() + "/Velkorn Runtime/ozm-demo";
+        app_.name = "Measurements";
+        app_.wm_class = "ozm-demo";
+        write(app_.exe, "#!/bin/sh\n", true);
     }
-    QString desktop_entry() const {
-        return folders_.data_home + "/applications/" + kDesktopEntryName;
+    QString desktop_entry(const AppEntry& app) const {
+        return folders_.data_home + "/applications/" + app.id() + ".desktop";
     }
     QString package() const { return folders_.data_home + "/mime/packages/" + kMimePackageName; }
     QString mimeapps() const { return folders_.config_home + "/mimeapps.list"; }
 
     QTemporaryDir root_;
     XdgFolders folders_;
-    QString exe_;
+    AppEntry app_;
 };
 
 TEST_F(FileTypes, RegistrationWritesEveryFileExactly) {
-    write(mimeapps(), "[Added Associations]\ntext/plain=gedit.desktop;\n\n"
-                      "[Default Applications]\ntext/html=firefox.desktop\n");
-    ASSERT_TRUE(register_file_type(kVkFileType, exe_, folders_));
-    ASSERT_TRUE(register_file_type(kVkdFileType, exe_, folders_));
-    EXPECT_EQ(contents(desktop_entry()),
-              "[Desktop Entry]\nType=Application\nName=Velkorn\nExec=\"" + exe_.toUtf8() +
-                  "\" %f\nTerminal=false\n"
-                  "MimeType=application/x-velkorn;application/x-velkorn-data;\n");
+    const QByteArray others = "[Added Associations]\ntext/plain=gedit.desktop;\n\n"
+                              "[Default Applications]\ntext/html=firefox.desktop\n";
+    write(mimeapps(), others);
+    ASSERT_TRUE(register_file_type(kVkFileType, folders_));
+    ASSERT_TRUE(register_file_type(kVkdFileType, folders_));
+    ASSERT_TRUE(register_app_path(app_, folders_));
+    EXPECT_EQ(app_.id(), "velkorn-ozm-demo");
+    // The application's own entry: it opens no file, so it names no type.
+    EXPECT_EQ(contents(desktop_entry(app_)),
+              "[Desktop Entry]\nType=Application\nName=Measurements\n"
+              "Comment=Measurements on the Velkorn runtime\nExec=\"" +
+                  app_.exe.toUtf8() +
+                  "\"\nIcon=velkorn-ozm-demo\nCategories=Education;Science;\n"
+                  "StartupWMClass=ozm-demo\nTerminal=false\n");
     EXPECT_EQ(contents(package()),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
               "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
@@ -72,18 +80,41 @@ TEST_F(FileTypes, RegistrationWritesEveryFileExactly) {
               "    <glob pattern=\"*.vkd\"/>\n"
               "  </mime-type>\n"
               "</mime-info>\n");
-    EXPECT_EQ(contents(mimeapps()), "[Added Associations]\ntext/plain=gedit.desktop;\n\n"
-                                    "[Default Applications]\ntext/html=firefox.desktop\n"
-                                    "application/x-velkorn=velkorn-runtime.desktop\n"
-                                    "application/x-velkorn-data=velkorn-runtime.desktop\n");
-    for (const char* icon : {"application-x-velkorn", "application-x-velkorn-data"}) {
-        const QImage image(folders_.data_home + "/icons/hicolor/48x48/mimetypes/" + icon + ".png");
+    EXPECT_EQ(contents(mimeapps()), others) << "the user's defaults are the user's";
+    for (const char* icon : {"mimetypes/application-x-velkorn",
+                             "mimetypes/application-x-velkorn-data", "apps/velkorn-ozm-demo"}) {
+        const QImage image(folders_.data_home + "/icons/hicolor/48x48/" + icon + ".png");
         EXPECT_EQ(image.size(), QSize(48, 48)) << icon;
     }
     // Registering again changes nothing.
     const QByteArray package_before = contents(package());
-    ASSERT_TRUE(register_file_type(kVkFileType, exe_, folders_));
+    ASSERT_TRUE(register_file_type(kVkFileType, folders_));
     EXPECT_EQ(contents(package()), package_before);
+}
+
+// Each packaged application has its entry; the entry an earlier version
+// shared, and the defaults that sent every VK file to it, go; other
+// defaults stay.
+TEST_F(FileTypes, EachApplicationItsOwnEntryAndNoSharedOne) {
+    write(folders_.data_home + "/applications/" + kSharedEntryName,
+          "[Desktop Entry]\nType=Application\nName=Velkorn\nExec=/old/app %f\n");
+    write(mimeapps(), "[Default Applications]\ntext/html=firefox.desktop\n"
+                      "application/x-velkorn=velkorn-runtime.desktop\n"
+                      "application/x-velkorn-data=mine.desktop;velkorn-runtime.desktop;\n");
+    AppEntry other = app_;
+    other.exe = root_.path() + "/bin/Spin app";
+    other.name = "Spinner";
+    other.wm_class = "Spin app";
+    register_missing_file_types(app_, folders_);
+    register_missing_file_types(other, folders_);
+    EXPECT_FALSE(QFile::exists(folders_.data_home + "/applications/" + kSharedEntryName));
+    EXPECT_EQ(contents(mimeapps()), "[Default Applications]\ntext/html=firefox.desktop\n"
+                                    "application/x-velkorn-data=mine.desktop;\n");
+    EXPECT_EQ(other.id(), "velkorn-Spin-app");
+    EXPECT_TRUE(app_path_matches(app_, folders_));
+    EXPECT_TRUE(app_path_matches(other, folders_));
+    EXPECT_TRUE(contents(desktop_entry(other)).contains("Name=Spinner\n"));
+    EXPECT_TRUE(contents(desktop_entry(app_)).contains("Name=Measurements\n"));
 }
 
 // The desktop's own tools: the MIME database names both types, and the
@@ -92,34 +123,36 @@ TEST_F(FileTypes, TheDesktopReadsTheRegistration) {
     if (QStandardPaths::findExecutable("update-mime-database").isEmpty())
         GTEST_SKIP() << "no update-mime-database here";
     // Where QStandardPaths, and so the MIME database, looks.
+    const QByteArray data_before = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(folders_.data_home));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folders_.config_home));
     const XdgFolders current = XdgFolders::current();
     EXPECT_EQ(current.data_home, folders_.data_home);
-    EXPECT_EQ(current.config_home, folders_.config_home);
-    run_file_types_command(exe_);
+    run_file_types_command(app_, current);
     EXPECT_TRUE(QFile::exists(folders_.data_home + "/mime/mime.cache"));
     QMimeDatabase db;
     EXPECT_EQ(db.mimeTypeForFile("a.vk", QMimeDatabase::MatchExtension).name(),
               "application/x-velkorn");
     EXPECT_EQ(db.mimeTypeForFile("b.vkd", QMimeDatabase::MatchExtension).name(),
               "application/x-velkorn-data");
+    qputenv("XDG_DATA_HOME", data_before);
 }
 
-TEST_F(FileTypes, TheDesktopEntryValidatesForAnAwkwardPath) {
+TEST_F(FileTypes, TheDesktopEntryValidatesForAnAwkwardPathAndName) {
     const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
     if (validator.isEmpty()) GTEST_SKIP() << "no desktop-file-validate here";
-    const QString exe = root_.path() + "/50% \"quoted\" $x `y` \\z/ozm-shell";
-    write(exe, "#!/bin/sh\n", true);
-    run_file_types_command(exe, folders_);
+    AppEntry app = app_;
+    app.exe = root_.path() + "/50% \"quoted\" $x `y` \\z/ozm app";
+    app.name = "Two\nlines;\\ and a tab\t";
+    write(app.exe, "#!/bin/sh\n", true);
+    run_file_types_command(app, folders_);
     QProcess process;
-    process.start(validator, {desktop_entry()});
+    process.start(validator, {desktop_entry(app)});
     ASSERT_TRUE(process.waitForFinished(30000));
     const QByteArray said = process.readAllStandardOutput() + process.readAllStandardError();
     EXPECT_EQ(process.exitCode(), 0) << said.toStdString();
     EXPECT_FALSE(said.contains("error")) << said.toStdString();
-    EXPECT_TRUE(app_path_matches(exe, folders_));
-    EXPECT_TRUE(file_types_command_checked(exe, folders_));
+    EXPECT_TRUE(app_path_matches(app, folders_));
+    EXPECT_TRUE(file_types_command_checked(app, folders_));
 }
 
 // Registered: checked and disabled. Moved: enabled again, while start-up
@@ -128,37 +161,39 @@ TEST_F(FileTypes, TheDesktopEntryValidatesForAnAwkwardPath) {
 TEST_F(FileTypes, CommandStateFollowsTheExecutable) {
     for (const FileType* type : {&kVkFileType, &kVkdFileType})
         EXPECT_FALSE(file_type_registered(*type, folders_));
-    EXPECT_FALSE(app_path_registered(folders_));
-    EXPECT_TRUE(file_types_command_enabled(exe_, folders_));
-    register_missing_file_types(exe_, folders_);
-    EXPECT_TRUE(registration_matches(exe_, folders_));
-    EXPECT_TRUE(file_types_command_checked(exe_, folders_));
-    EXPECT_FALSE(file_types_command_enabled(exe_, folders_));
-    ASSERT_TRUE(QFile::link(QFileInfo(exe_).absolutePath(), root_.path() + "/link"));
-    EXPECT_TRUE(file_types_command_checked(root_.path() + "/link/ozm-shell", folders_));
+    EXPECT_FALSE(app_path_registered(app_, folders_));
+    EXPECT_TRUE(file_types_command_enabled(app_, folders_));
+    register_missing_file_types(app_, folders_);
+    EXPECT_TRUE(registration_matches(app_, folders_));
+    EXPECT_TRUE(file_types_command_checked(app_, folders_));
+    EXPECT_FALSE(file_types_command_enabled(app_, folders_));
+    ASSERT_TRUE(QFile::link(QFileInfo(app_.exe).absolutePath(), root_.path() + "/link"));
+    AppEntry linked = app_;
+    linked.exe = root_.path() + "/link/ozm-demo";
+    EXPECT_TRUE(file_types_command_checked(linked, folders_));
 
-    const QString moved = root_.path() + "/moved/ozm-shell";
+    AppEntry moved = app_;
+    moved.exe = root_.path() + "/moved/ozm-demo";
     QDir().mkpath(root_.path() + "/moved");
-    ASSERT_TRUE(QFile::rename(exe_, moved));
+    ASSERT_TRUE(QFile::rename(app_.exe, moved.exe));
     EXPECT_FALSE(file_types_command_checked(moved, folders_));
     EXPECT_TRUE(file_types_command_enabled(moved, folders_));
-    const QByteArray entry = contents(desktop_entry());
+    const QByteArray entry = contents(desktop_entry(app_));
     const QByteArray package_before = contents(package());
     register_missing_file_types(moved, folders_);
-    EXPECT_EQ(contents(desktop_entry()), entry);
+    EXPECT_EQ(contents(desktop_entry(app_)), entry);
     EXPECT_EQ(contents(package()), package_before);
-    EXPECT_TRUE(app_path_matches(exe_, folders_));
+    EXPECT_TRUE(app_path_matches(app_, folders_));
     run_file_types_command(moved, folders_);
     EXPECT_TRUE(file_types_command_checked(moved, folders_));
 }
 
 TEST_F(FileTypes, WithoutAMimeTypeNothingNamesOne) {
     const FileType plain = {"Plain File", "Velkorn.Plain", ".vkp", nullptr, 1};
-    ASSERT_TRUE(register_file_type(plain, exe_, folders_));
+    ASSERT_TRUE(register_file_type(plain, folders_));
     EXPECT_TRUE(file_type_registered(plain, folders_));
     EXPECT_FALSE(QFile::exists(package()));
     EXPECT_FALSE(QFile::exists(mimeapps()));
-    EXPECT_FALSE(contents(desktop_entry()).contains("MimeType"));
     EXPECT_FALSE(QDir(folders_.data_home + "/icons").exists());
 }
 
@@ -166,12 +201,12 @@ TEST_F(FileTypes, WithoutAMimeTypeNothingNamesOne) {
 TEST_F(FileTypes, AnUnwritableFolderIsNoRegistration) {
     write(root_.path() + "/blocked", "a file where a folder should be");
     const XdgFolders blocked = {root_.path() + "/blocked/data", root_.path() + "/blocked/config"};
-    EXPECT_FALSE(register_file_type(kVkFileType, exe_, blocked));
-    EXPECT_FALSE(register_app_path(exe_, blocked));
-    register_missing_file_types(exe_, blocked);
-    run_file_types_command(exe_, blocked);
+    EXPECT_FALSE(register_file_type(kVkFileType, blocked));
+    EXPECT_FALSE(register_app_path(app_, blocked));
+    register_missing_file_types(app_, blocked);
+    run_file_types_command(app_, blocked);
     EXPECT_FALSE(file_type_registered(kVkFileType, blocked));
-    EXPECT_TRUE(file_types_command_enabled(exe_, blocked));
+    EXPECT_TRUE(file_types_command_enabled(app_, blocked));
 }
 
 } // namespace

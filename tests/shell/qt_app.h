@@ -2,7 +2,7 @@
 // that needs it: made before the first test, so that fixtures may hold
 // widgets, and deleted after the last, so that nothing of Qt's font
 // machinery counts as leaked. Headless and away from the user's settings
-// when run by hand too (ctest sets the same environment).
+// and data when run by hand too (ctest sets the same environment).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@ public:
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
         qputenv("XDG_CONFIG_HOME", OZM_SHELL_TEST_CONFIG);
+        qputenv("XDG_DATA_HOME", OZM_SHELL_TEST_DATA);
         static int argc = 1;
         static char name[] = "shell_test";
         static char* argv[] = {name, nullptr};

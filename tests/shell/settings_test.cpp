@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
+#include "graphics/qt/qt_drawing.h"
 #include "shell/app.h"
 #include "shell/engine_wrapper.h"
 #include "shell/settings.h"
@@ -103,12 +106,53 @@ TEST_F(SettingsTest, ThickLinesToggledTwiceIsStoredOff) {
     VKApp app;
     app.toggle_thick_lines();
     EXPECT_EQ(settings_int(*open_settings(), "ThickLines", -1), 1);
-    EXPECT_TRUE(thick_lines_flag);
+    EXPECT_TRUE(thick_lines_on());
     app.toggle_thick_lines();
     EXPECT_EQ(settings_int(*open_settings(), "ThickLines", -1), 0);
-    EXPECT_FALSE(thick_lines_flag);
+    EXPECT_FALSE(thick_lines_on());
     app.toggle_interactive_highlight();
     EXPECT_EQ(settings_int(*open_settings(), "InteractiveHilight", -1), 0);
+}
+
+// The height in pixels of a horizontal line drawn with the window's table.
+int drawn_width(double width_field, bool upper_case) {
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    DrawingContext context;
+    init_drawing_context(&context, &painter, QRectF(0, 0, 40, 40));
+    PlotStyle style;
+    init_plot_style(&style);
+    style.line_style = '_';
+    style.line_color = 0xff000000u;
+    style.line_width = int32_t(width_field * 1e6);
+    style.flags = upper_case ? kStyleThick : 0;
+    const double x[] = {5, 35}, y[] = {20, 20};
+    qt_drawing_ops().draw_polyline(x, y, 2, &style, &context);
+    painter.end();
+    int n = 0;
+    for (int row = 0; row < 40; ++row)
+        n += qGray(image.pixel(20, row)) < 128;
+    return n;
+}
+
+TEST_F(SettingsTest, ThickLinesDoubleThePensWithoutAWidthOfTheirOwn) {
+    struct Case {
+        bool thick;
+        bool upper_case;
+        double width;
+        int pixels;
+    } const cases[] = {
+        {false, false, 0, 1}, {false, true, 0, 2},  {true, false, 0, 2},
+        {true, true, 0, 4},   {false, false, 3, 3}, {true, true, 3, 3},
+    };
+    VKApp app;
+    for (const Case& c : cases) {
+        if (app.thick_lines() != c.thick) app.toggle_thick_lines();
+        EXPECT_EQ(drawn_width(c.width, c.upper_case), c.pixels)
+            << "thick " << c.thick << ", upper case " << c.upper_case << ", width " << c.width;
+    }
+    if (app.thick_lines()) app.toggle_thick_lines();
 }
 
 TEST_F(SettingsTest, LocalHelpOnlyWhenThePageIsThere) {

@@ -6,12 +6,15 @@
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
+#include "shell/commands.h"
 #include "shell/main_frame.h"
 #include "shell/runtime_port.h"
 #include "shell/view.h"
 #include "tests/shell/qt_app.h"
 #include "tests/shell/view_events.h"
+#include "tests/shell/vk_app.h"
 
 namespace {
 
@@ -141,6 +144,9 @@ TEST_F(ViewRuntimeTest, WhileAHandlerWaitsInADialogNothingEntersTheEngine) {
     host.while_waiting = [&] {
         asked = true;
         port->waiting = true;
+        // The timers rest with nothing to do: they tick here all the same.
+        view->start_idle_timer();
+        frame.start_engine_timer();
         QEventLoop loop;
         QTimer::singleShot(100, view, [view] {
             view->repaint();
@@ -163,6 +169,89 @@ TEST_F(ViewRuntimeTest, WhileAHandlerWaitsInADialogNothingEntersTheEngine) {
     QTest::qWait(60);
     EXPECT_EQ(port->guard_checks_while_waiting, before);
     EXPECT_FALSE(port->busy());
+}
+
+// The toolbar's Undo and Redo follow what a drag and a key did, without a
+// menu command in between.
+TEST_F(ViewRuntimeTest, TheToolbarFollowsDragsAndKeys) {
+    QMainWindow frame;
+    VKView* view = new VKView(*port);
+    frame.setCentralWidget(view);
+    FigureCommands commands(*port, &frame);
+    commands.handler_state = [view](int id, CommandState* state) {
+        if (id == 57643) state->enabled = view->can_undo();
+        if (id == 57644) state->enabled = view->can_redo();
+        return id == 57643 || id == 57644;
+    };
+    QToolBar bar;
+    commands.fill_toolbar(&bar);
+    view->input_done = [&commands] { commands.update_toolbar(); };
+    frame.resize(400, 300);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QAction* undo = commands.action(57643);
+    QAction* redo = commands.action(57644);
+    ASSERT_FALSE(undo->isEnabled());
+
+    const std::optional<QPointF> at = red_centre(view->grab().toImage());
+    ASSERT_TRUE(at);
+    send_mouse(view, QEvent::MouseButtonPress, *at, Qt::LeftButton, Qt::LeftButton);
+    send_mouse(view, QEvent::MouseMove, *at + QPointF(80, -60), Qt::NoButton, Qt::LeftButton);
+    send_mouse(view, QEvent::MouseButtonRelease, *at + QPointF(80, -60), Qt::LeftButton,
+               Qt::NoButton);
+    EXPECT_TRUE(undo->isEnabled()) << "after the drag";
+    EXPECT_FALSE(redo->isEnabled());
+
+    // The figure key z undoes, so Redo can act and Undo no longer.
+    EXPECT_TRUE(send_key(view, Qt::Key_Z, "z"));
+    EXPECT_FALSE(undo->isEnabled()) << "after the key";
+    EXPECT_TRUE(redo->isEnabled());
+}
+
+// A release after a hover, without a press, is no release for the runtime.
+TEST_F(ViewRuntimeTest, AReleaseWithoutAPressFindsNothingToDo) {
+    VKView view(*port);
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const std::optional<QPointF> at = red_centre(view.grab().toImage());
+    ASSERT_TRUE(at);
+    EXPECT_EQ(port->mouse(AppRuntime::MouseAction::hover, at->x(), at->y(), false), 0);
+    EXPECT_EQ(port->mouse(AppRuntime::MouseAction::up, at->x(), at->y(), false), 10200);
+}
+
+// An idle window sleeps: both timers rest until engine code gives them
+// work, and the view's ticks while idle processing is on.
+TEST(TimersOnTheRuntime, RestUnlessTheApplicationHasWorkForThem) {
+    VkApp app;
+    ASSERT_EQ(app.load("title \"Idle\"\n"
+                       "variable n\n"
+                       "init n = 0\n"
+                       "figure \"F\"\n"
+                       "draw plot(1:3)\n"
+                       "idle n = n + 1\n"),
+              0)
+        << app.output;
+    VKMainFrame frame(*app.port);
+    VKView* view = frame.view();
+    app.port->returned = [&] {
+        frame.wake();
+        view->wake();
+    };
+    frame.resize(400, 300);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.start_engine_timer();
+    view->start_idle_timer();
+    QTest::qWait(100);
+    EXPECT_FALSE(frame.engine_timer_running()) << "nothing pending for the engine";
+    EXPECT_TRUE(view->idle_timer_running()) << "idle processing is on";
+
+    app.port->gui_command("vk/idle-processing");
+    QTest::qWait(3 * VKView::kIdleInterval);
+    EXPECT_FALSE(view->idle_timer_running()) << "idle processing off";
+    app.port->gui_command("vk/idle-processing");
+    EXPECT_TRUE(view->idle_timer_running()) << "woken when it is on again";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QFontDialog>
 #include <QMenu>
+#include <QPainter>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -355,6 +356,37 @@ TEST_F(ViewTest, IdleTickRunsTheRunnerThenRepaintsChangedDisplays) {
     EXPECT_TRUE(calls_of({"idle", "changed"}).empty());
 }
 
+// A move the drag runner answered 0 changed the display: it shows without
+// waiting for the idle tick, which does not run here.
+TEST_F(ViewTest, ADragFrameShowsOnTheRunnersAnswer) {
+    port.changed = true;
+    play(view.get(), "press L 10 20");
+    QCoreApplication::processEvents();
+    port.calls.clear();
+    port.mouse_results = {0};
+    play(view.get(), "move L 20 30");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls_of({"mouse", "paint"}),
+              (std::vector<std::string>{"mouse move 20 30 0", "paint"}));
+}
+
+// The tick rests once nothing is pending and starts again when woken with
+// work.
+TEST_F(ViewTest, IdleTickRestsWithNothingPending) {
+    port.pending = false;
+    view->start_idle_timer();
+    QTest::qWait(3 * VKView::kIdleInterval);
+    EXPECT_FALSE(view->idle_timer_running());
+    port.calls.clear();
+    QTest::qWait(3 * VKView::kIdleInterval);
+    EXPECT_TRUE(calls_of({"idle"}).empty());
+    view->wake();
+    EXPECT_FALSE(view->idle_timer_running()) << "nothing to do yet";
+    port.pending = true;
+    view->wake();
+    EXPECT_TRUE(view->idle_timer_running());
+}
+
 // While engine code runs, ticks, paints, the mouse, the wheel, keys and the
 // view's commands enter none; a paint shows the last image.
 TEST_F(ViewTest, BusyEntersNoEngineCode) {
@@ -448,6 +480,65 @@ TEST_F(ViewTest, FigureFontDialogChoiceDrawsAndIsKept) {
     EXPECT_EQ(settings.value("FigFontSize").toInt(), -15);
     settings.remove("FigFontName");
     settings.remove("FigFontSize");
+}
+
+// The default figure font is plain: its dialog shows the plain style, so
+// choosing only a size keeps the figure's text upright.
+TEST_F(ViewTest, FigureFontDialogStartsAtThePlainStyle) {
+    const QFont before = figure_font();
+    view->apply_figure_font(stored_figure_font("", -11));
+    bool italic = true;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QFont font = dialog->currentFont();
+        italic = font.italic();
+        font.setPointSizeF(16);
+        dialog->setCurrentFont(font);
+        dialog->accept();
+    });
+    view->choose_figure_font();
+    EXPECT_FALSE(italic) << "the style preselected";
+    EXPECT_FALSE(figure_font().italic());
+    EXPECT_EQ(figure_font().weight(), QFont::Normal);
+    EXPECT_EQ(figure_font().pointSizeF(), 16);
+    set_figure_font(before);
+    QSettings settings("Brisvane", QCoreApplication::applicationName());
+    settings.beginGroup("1.0");
+    settings.remove("FigFontName");
+    settings.remove("FigFontSize");
+}
+
+// Text that names no family or size (titles and ticks by default) is drawn
+// in the figure font chosen; text that names them keeps them.
+TEST(FigureFont, UnnamedTextFollowsTheChosenFigureFont) {
+    const QFont before = figure_font();
+    QFont chosen("DejaVu Serif");
+    chosen.setPointSizeF(22);
+    set_figure_font(chosen);
+    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    DrawingContext context;
+    init_drawing_context(&context, &painter, QRectF(0, 0, 10, 10));
+    const ColorWord black = 0xff000000u;
+    struct Case {
+        const char* name;
+        double size;
+        QString family;
+        double points;
+    } const cases[] = {
+        {nullptr, 0, "DejaVu Serif", 24},
+        {nullptr, 10, "DejaVu Serif", 10},
+        {"Courier", 0, "DejaVu Sans Mono", 24},
+    };
+    for (const Case& c : cases) {
+        qt_drawing_ops().select_font(c.name, c.size, 1, &black, &context);
+        EXPECT_EQ(context.font.family(), c.family) << (c.name ? c.name : "no name");
+        EXPECT_EQ(context.font.pointSizeF(), c.points) << (c.name ? c.name : "no name");
+        EXPECT_TRUE(context.font.bold());
+    }
+    painter.end();
+    set_figure_font(before);
 }
 
 } // namespace

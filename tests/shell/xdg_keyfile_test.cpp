@@ -13,20 +13,20 @@ TEST(DesktopExec, QuotesAndEscapesTheProgram) {
         const char* value;
     };
     const Case cases[] = {
-        {"/usr/bin/ozm-shell", R"("/usr/bin/ozm-shell" %f)"},
-        {"/opt/Velkorn Runtime/ozm", R"("/opt/Velkorn Runtime/ozm" %f)"},
-        {"/tmp/100%/ozm", R"("/tmp/100%%/ozm" %f)"},
-        {"/tmp/say \"hi\"/ozm", R"("/tmp/say \\"hi\\"/ozm" %f)"},
-        {"/tmp/$HOME`id`/ozm", R"("/tmp/\\$HOME\\`id\\`/ozm" %f)"},
-        {"/tmp/back\\slash", R"("/tmp/back\\\\slash" %f)"},
-        {"/tmp/line\nbreak\tand tab", R"("/tmp/line\nbreak\tand tab" %f)"},
-        {"/tmp/caf\xC3\xA9;x=y", "\"/tmp/caf\xC3\xA9;x=y\" %f"},
+        {"/usr/bin/ozm-shell", R"("/usr/bin/ozm-shell")"},
+        {"/opt/Velkorn Runtime/ozm", R"("/opt/Velkorn Runtime/ozm")"},
+        {"/tmp/100%/ozm", R"("/tmp/100%%/ozm")"},
+        {"/tmp/say \"hi\"/ozm", R"("/tmp/say \\"hi\\"/ozm")"},
+        {"/tmp/$HOME`id`/ozm", R"("/tmp/\\$HOME\\`id\\`/ozm")"},
+        {"/tmp/back\\slash", R"("/tmp/back\\\\slash")"},
+        {"/tmp/line\nbreak\tand tab", R"("/tmp/line\nbreak\tand tab")"},
+        {"/tmp/caf\xC3\xA9;x=y", "\"/tmp/caf\xC3\xA9;x=y\""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(desktop_exec_value(c.program), c.value) << c.program;
         std::vector<std::string> arguments;
         ASSERT_TRUE(desktop_exec_split(c.value, &arguments)) << c.value;
-        EXPECT_EQ(arguments, (std::vector<std::string>{c.program, "%f"})) << c.value;
+        EXPECT_EQ(arguments, std::vector<std::string>{c.program}) << c.value;
     }
 }
 
@@ -83,6 +83,13 @@ TEST(KeyFile, SetsOneKeyAndKeepsTheRest) {
         EXPECT_TRUE(keyfile_get(out, "Default Applications", c.key, &value));
         EXPECT_EQ(value, c.value);
     }
+}
+
+TEST(KeyFile, RemovesOneKeyOfItsGroupOnly) {
+    const std::string text = "[A]\nk=1\nj=2\n\n[B]\nk=3\n";
+    EXPECT_EQ(keyfile_remove(text, "B", "k"), "[A]\nk=1\nj=2\n\n[B]\n");
+    EXPECT_EQ(keyfile_remove(text, "A", "k"), "[A]\nj=2\n\n[B]\nk=3\n");
+    EXPECT_EQ(keyfile_remove(text, "C", "k"), text);
 }
 
 TEST(KeyFile, GetsAKeyOfItsGroupOnly) {

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The window on a virtual display: a packaged application whose restore
-# handler never ends is stopped with Ctrl+Pause and then shows its title; the
-# packaged demo opens and takes a drag and keys. Status 77 (skipped) without
+# handler never ends is stopped with Ctrl+Pause and then shows its title, and
+# closed with Ctrl+Q ends at once; a damaged copy of the demo says so and
+# ends after Cancel; the packaged demo opens and takes a drag and keys. Status 77 (skipped) without
 # xvfb-run or xdotool.
 #   xvfb_run.sh DEMO SPIN WORKDIR
 set -u
@@ -14,10 +15,12 @@ if [ "${1:-}" != --inside ]; then
     export XDG_CONFIG_HOME="$3/config" XDG_DATA_HOME="$3/data"
     unset WAYLAND_DISPLAY
     export QT_QPA_PLATFORM=xcb
+    # The sanitizer build checks the programs that end here for leaks.
+    export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
     exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$@"
 fi
 shift
-demo=$1 spin=$2
+demo=$1 spin=$2 work=$3
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null' EXIT
 
@@ -58,6 +61,79 @@ xdotool windowfocus --sync "$w" 2>/dev/null
 xdotool key --clearmodifiers ctrl+Pause
 wait_title "$w" Spinner
 echo "Ctrl+Pause stopped the endless handler; the window answers"
+
+# Closing the window while the endless handler runs stops the handler and
+# ends the program within 5 s: no process is left without a window.
+"$spin" &
+spin_pid=$!
+pids+=($spin_pid)
+w=$(window_of $spin_pid)
+[ -n "$w" ] || exit 1
+sleep 1
+xdotool windowfocus --sync "$w" 2>/dev/null
+xdotool key --clearmodifiers ctrl+q
+for _ in $(seq 25); do
+    kill -0 $spin_pid 2>/dev/null || break
+    sleep 0.2
+done
+kill -0 $spin_pid 2>/dev/null && fail "the program still runs 5 s after Ctrl+Q closed its window"
+wait $spin_pid
+status=$?
+[ $status -eq 0 ] || fail "the closed program ended with status $status"
+echo "Ctrl+Q during the endless handler stopped it and ended the program"
+
+# A copy of the demo whose appended stream is cut in the middle: a message
+# says what is wrong, then a file dialog offers another file; Cancel ends the
+# program with a failure status.
+size=$(stat -c %s "$demo")
+at=$(tail -c 4 "$demo" | od -An -tu4 | tr -d ' ')
+{
+    head -c $((at + (size - 4 - at) / 2)) "$demo"
+    tail -c 4 "$demo"
+} >"$work/damaged-demo"
+chmod +x "$work/damaged-demo"
+"$work/damaged-demo" &
+damaged_pid=$!
+pids+=($damaged_pid)
+# The newest window of a process once it has n, within 20 s.
+nth_window() {
+    for _ in $(seq 100); do
+        local ws
+        ws=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null)
+        if [ "$(echo "$ws" | grep -c .)" -ge "$2" ]; then
+            echo "$ws" | sort -n | tail -n 1
+            return 0
+        fi
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.2
+    done
+    return 1
+}
+box=$(nth_window $damaged_pid 2) || fail "no message about the damaged application"
+xdotool windowfocus --sync "$box" 2>/dev/null
+xdotool key Return
+dialog=""
+for _ in $(seq 100); do
+    for w in $(xdotool search --onlyvisible --pid $damaged_pid 2>/dev/null); do
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = Open ] && dialog=$w
+    done
+    [ -n "$dialog" ] && break
+    sleep 0.2
+done
+[ -n "$dialog" ] || fail "no file dialog after the message"
+# Its Cancel button, at the bottom right (without a window manager the
+# dialog does not take the keyboard).
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+xdotool mousemove --window "$dialog" $((WIDTH - 45)) $((HEIGHT - 24)) click 1
+for _ in $(seq 25); do
+    kill -0 $damaged_pid 2>/dev/null || break
+    sleep 0.2
+done
+kill -0 $damaged_pid 2>/dev/null && fail "the program still runs 5 s after Cancel"
+wait $damaged_pid
+status=$?
+[ $status -ne 0 ] || fail "the program ended with status 0 after Cancel"
+echo "The damaged copy said so, offered a file and ended after Cancel (status $status)"
 
 "$demo" &
 pids+=($!)

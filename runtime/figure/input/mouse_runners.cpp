@@ -609,7 +609,9 @@ int on_mouse_drag(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
 
 int on_mouse_up(InstanceBlockHeader** block_ref, int32_t id, bool shift) {
     InstanceBlockHeader* block = *block_ref;
-    if (block->drag_subplot < 0) return kNothingToDo;
+    // A press is in progress only with its kind: a hover names the subplot
+    // under the mouse too.
+    if (block->drag_subplot < 0 || block->drag_kind == 0) return kNothingToDo;
     InstanceRecord* r = find_instance_record(id, block);
     if (r == nullptr) {
         end_press(block, id);

@@ -369,6 +369,15 @@ TEST(MouseRunners, AMouseoverThatSetsOnlyTheMessageDrawsNothing) {
     }
 }
 
+TEST(MouseRunners, AReleaseAfterAHoverFindsNoPress) {
+    Mouse m;
+    m.load(app(kDrag));
+    ASSERT_EQ(on_mouse_over(&m.block, m.id, false, m.at_x(0, 2), m.at_y(0, 2)), 0);
+    EXPECT_EQ(m.block->drag_subplot, 0) << "the hover names the subplot under the mouse";
+    EXPECT_EQ(m.up(), 10200);
+    EXPECT_EQ(m.count(34), 0) << "no mouseup handler without a press";
+}
+
 TEST(MouseRunners, MovesCloserThanTheMouseIntervalAreLeftOut) {
     Mouse m;
     m.load(app("mouseover n = note(36, 1)\n" + std::string(kDrag)));
