@@ -13,14 +13,18 @@
 #include <cstring>
 #include <ctime>
 
+#include "shell/main_frame.h"
 #include "system/host_kit.h"
 
 namespace {
 
-// The language's output has no console here: descriptors 1 to 3 take it
-// and show nothing.
-int write_hook(EngineContext*, int fd, const char*, int, uintptr_t) {
-    return fd >= 1 && fd <= 3 ? ST_OK : ST_NOT_MY_DESCRIPTOR;
+// Descriptors 1 to 3 take the language's output for the window's output
+// window (a menu item that prints shows what it printed).
+int write_hook(EngineContext*, int fd, const char* bytes, int length, uintptr_t data) {
+    if (fd < 1 || fd > 3) return ST_NOT_MY_DESCRIPTOR;
+    const auto* wrapper = reinterpret_cast<const VKWin*>(data);
+    if (wrapper != nullptr && wrapper->show_output) wrapper->show_output(fd, bytes, length);
+    return ST_OK;
 }
 
 int buffering_hook(EngineContext*, int fd, int, uintptr_t) {
@@ -98,6 +102,7 @@ AppRuntime::Options VKWin::options(const std::string& extensions) {
     o.write = write_hook;
     o.buffering = buffering_hook;
     o.control = control_hook;
+    o.hook_data = reinterpret_cast<uintptr_t>(this);
     o.records = {source_record("+readlib"), source_record("+readfn")};
     o.engine_clock = host_timer;
     o.header_clock = host_timer;
@@ -169,6 +174,7 @@ int VKWin::window(int op, int32_t* size, const char* text) {
         if (size == nullptr || view == nullptr || frame == nullptr) return 0;
         if (size[0] <= 0 || size[1] <= 0) return 0;
         frame->resize(frame->size() + QSize(size[0], size[1]) - view->size());
+        fit_to_screen(frame);
         frame->raise();
         return 1;
     case 's':
