@@ -91,6 +91,8 @@ FigureCommands::FigureCommands(RuntimePort& port, QMainWindow* frame)
         }
         a->setCheckable(is_marked(row));
         a->setIcon(command_icon(row.id));
+        // A menu shows a mode's radio mark, not its picture.
+        if (a->isCheckable()) a->setIconVisibleInMenu(false);
         const int id = row.id;
         connect(a, &QAction::triggered, this, [this, id] { run_command(id); });
         actions_.insert(id, a);

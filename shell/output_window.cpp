@@ -19,6 +19,8 @@
 namespace {
 
 const QColor kErrorColour(0xb0, 0x1e, 0x14);
+// What a desktop's title bar may take above a window.
+constexpr int kTitleBar = 32;
 
 } // namespace
 
@@ -37,7 +39,7 @@ OutputWindow::OutputWindow(QWidget* owner)
     QFont font(font_family_for("Courier"));
     font.setPointSizeF(10);
     editor_->setFont(font);
-    resize(560, 220);
+    resize(520, 160);
     flush_timer_.setSingleShot(true);
     flush_timer_.setInterval(0);
     connect(&flush_timer_, &QTimer::timeout, this, &OutputWindow::flush);
@@ -70,14 +72,29 @@ void OutputWindow::flush() {
     pending_.clear();
     if (at_end) bar->setValue(bar->maximum());
     if (isVisible()) return;
-    // The first time beside the window that owns it, then where it was left.
-    if (!placed_ && parentWidget() != nullptr) {
-        const QRect owner = parentWidget()->window()->geometry();
-        move(owner.left() + (owner.width() - width()) / 2, owner.bottom() - height() - 24);
-        fit_to_screen(this);
-    }
+    if (!placed_ && parentWidget() != nullptr)
+        place_beside(parentWidget()->window()->frameGeometry());
     placed_ = true;
     show();
+}
+
+// The first time: below the window that owns it, else to its right, else
+// over its lower part; afterwards where it was left.
+void OutputWindow::place_beside(const QRect& owner) {
+    const QScreen* screen = parentWidget()->screen();
+    if (screen == nullptr) return;
+    // `owner` holds its frame; this window's own title bar comes above it.
+    const QRect room = screen->availableGeometry().adjusted(0, kTitleBar, 0, 0);
+    const QPoint below(owner.left(), owner.bottom() + 1 + kTitleBar);
+    const QPoint right(owner.right() + 1, owner.top() + kTitleBar);
+    QPoint at(owner.left() + (owner.width() - width()) / 2, owner.bottom() - height() - kTitleBar);
+    for (const QPoint& p : {below, right})
+        if (room.contains(QRect(p, size()))) {
+            at = p;
+            break;
+        }
+    move(at);
+    fit_to_screen(this);
 }
 
 void OutputWindow::set_title(const QString& title) {

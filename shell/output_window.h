@@ -36,6 +36,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void place_beside(const QRect& owner);
+
     struct Piece {
         bool error;
         QString text;
