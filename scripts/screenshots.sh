@@ -11,11 +11,11 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DOZM_WERROR="${OZM_WERROR:-OFF}" > /dev/null
-cmake --build build/release --target pack-demo ozm-grab
+cmake --build build/release --target pack-demo shell_test_apps ozm-grab
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-bash tests/shell/xvfb_run.sh build/release/shell/ozm-demo - "$work" \
-    build/release/tests/shell/ozm-grab
+bash tests/shell/xvfb_run.sh build/release/shell/ozm-demo build/release/tests/shell/apps/spin \
+    "$work" build/release/tests/shell/ozm-grab
 for name in window window-menu output about; do
     cp "$work/$name.png" "docs/$name.png"
     echo "docs/$name.png"

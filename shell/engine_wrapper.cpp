@@ -100,9 +100,9 @@ AppRuntime::Options VKWin::options(const std::string& extensions) {
     o.bytes = settings_.mem_min;
     o.max_bytes = settings_.mem_max;
     o.write = write_hook;
+    o.hook_data = reinterpret_cast<uintptr_t>(this);
     o.buffering = buffering_hook;
     o.control = control_hook;
-    o.hook_data = reinterpret_cast<uintptr_t>(this);
     o.records = {source_record("+readlib"), source_record("+readfn")};
     o.engine_clock = host_timer;
     o.header_clock = host_timer;

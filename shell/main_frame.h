@@ -76,8 +76,9 @@ private:
     void engine_tick();
     void save_bars_and_placement();
 
+    // Whether a stored placement was applied.
+    bool placed_ = false;
     QLabel* status_text_ = nullptr;
     QLabel* progress_text_ = nullptr;
     QTimer engine_timer_;
-    bool placed_ = false;
 };

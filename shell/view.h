@@ -46,11 +46,6 @@ public:
     // The frame's status line, redrawn at once while a drag goes on.
     std::function<void()> redraw_status;
 
-    // The size it asks for: a figure's default, the window's at the first
-    // start.
-    static constexpr QSize kStartSize{640, 480};
-    QSize sizeHint() const override { return kStartSize; }
-
     static constexpr int kIdleInterval = 20; // ms
     void start_idle_timer();
     // Moves closer than 1/60 s are not passed on while `limit` is set.
@@ -74,6 +69,11 @@ public:
         cached_width_ = 0;
         cached_height_ = 0;
     }
+
+    // The size it asks for: a figure's default, the window's at the first
+    // start.
+    static constexpr QSize kStartSize{640, 480};
+    QSize sizeHint() const override { return kStartSize; }
 
     bool drag_active() const { return drag_active_; }
     // The figure as last painted.

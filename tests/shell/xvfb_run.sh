@@ -1,12 +1,9 @@
 #!/bin/bash
 # The window on a virtual display: a packaged application whose restore
 # handler never ends is stopped with Ctrl+Pause and then shows its title; the
-# packaged demo opens and takes a drag and keys. With GRAB (ozm-grab), a
-# fresh demo is then photographed in WORKDIR: the window (window.png), a
-# menu open (window-menu.png), Show > Summary's output (output.png) and the
-# About box (about.png), each step checked. SPIN "-" leaves the first part
-# out. Status 77 (skipped) without xvfb-run or xdotool.
-#   xvfb_run.sh DEMO SPIN WORKDIR [GRAB]
+# packaged demo opens and takes a drag and keys. Status 77 (skipped) without
+# xvfb-run or xdotool.
+#   xvfb_run.sh DEMO SPIN WORKDIR
 set -u
 if [ "${1:-}" != --inside ]; then
     if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
@@ -51,18 +48,16 @@ wait_title() {
     fail "title \"$(xdotool getwindowname "$1")\", not \"$2\""
 }
 
-if [ "$spin" != - ]; then
-    "$spin" &
-    pids+=($!)
-    w=$(window_of $!)
-    [ -n "$w" ] || exit 1
-    sleep 1
-    [ "$(xdotool getwindowname "$w")" != Spinner ] || fail "the endless handler ended by itself"
-    xdotool windowfocus --sync "$w" 2>/dev/null
-    xdotool key --clearmodifiers ctrl+Pause
-    wait_title "$w" Spinner
-    echo "Ctrl+Pause stopped the endless handler; the window answers"
-fi
+"$spin" &
+pids+=($!)
+w=$(window_of $!)
+[ -n "$w" ] || exit 1
+sleep 1
+[ "$(xdotool getwindowname "$w")" != Spinner ] || fail "the endless handler ended by itself"
+xdotool windowfocus --sync "$w" 2>/dev/null
+xdotool key --clearmodifiers ctrl+Pause
+wait_title "$w" Spinner
+echo "Ctrl+Pause stopped the endless handler; the window answers"
 
 "$demo" &
 pids+=($!)
@@ -77,6 +72,10 @@ sleep 1
 kill -0 $demo_pid 2>/dev/null || fail "the demo ended after a drag and keys"
 echo "The demo opened and took a drag and keys"
 
+# With a fourth argument GRAB (ozm-grab), a fresh demo is photographed in
+# WORKDIR: the window (window.png), a menu open (window-menu.png), Show >
+# Summary's output (output.png) and the About box (about.png), each step
+# checked. scripts/screenshots.sh copies them to docs/.
 [ -n "$grab" ] || exit 0
 kill "${pids[@]}"
 wait "${pids[@]}" 2>/dev/null
