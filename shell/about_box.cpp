@@ -1,12 +1,14 @@
 // The About box and the application's text windows.
 #include "shell/about_box.h"
 
+#include <QDialogButtonBox>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
@@ -22,6 +24,8 @@ constexpr int kTallPicture = 200;
 // Text lines of a tall picture end here.
 constexpr int kRightEdge = 505;
 constexpr int kNoticeTop = 335;
+// Around the OK button.
+constexpr int kMargin = 12;
 
 QFont about_font() {
     QFont font(font_family_for("Arial"));
@@ -35,8 +39,12 @@ VKAboutBox::VKAboutBox(const QString& about_text, const QString& notice, const Q
                        QWidget* parent)
     : QDialog(parent), lines_(about_lines(about_text)), notice_(notice), picture_(picture) {
     setWindowTitle(QStringLiteral("About This Application"));
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kWidth, kHeight + kButtonRow);
     setFocusPolicy(Qt::StrongFocus);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->setGeometry(kMargin, kHeight, kWidth - 2 * kMargin, kButtonRow - kMargin);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
@@ -47,7 +55,7 @@ QStringList VKAboutBox::about_lines(const QString& text) {
 
 void VKAboutBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(0, 0, kWidth, kHeight, Qt::white);
+    painter.fillRect(0, 0, kWidth, kHeight + kButtonRow, Qt::white);
     const int h = picture_.height();
     const bool tall = h >= kTallPicture;
     painter.drawImage(QPoint((kWidth - picture_.width()) / 2, tall ? (kHeight - h) / 2 : 10),

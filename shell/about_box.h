@@ -1,5 +1,6 @@
 // The About box the shell paints itself: the application's about text
-// under a picture, the runtime's notice line at the bottom. (The
+// under a picture, the runtime's notice line at the bottom, and an OK
+// button below; OK, Escape or any character closes it. (The
 // application's about and help windows are shell/text_window.h.)
 #pragma once
 
@@ -16,8 +17,10 @@ public:
     VKAboutBox(const QString& about_text, const QString& notice, const QImage& picture,
                QWidget* parent = nullptr);
 
+    // The painted part; the OK button's row lies below it.
     static constexpr int kWidth = 520;
     static constexpr int kHeight = 355;
+    static constexpr int kButtonRow = 44;
     // The lines of an about text: CR and LF end lines, and the runs of them
     // between lines leave no empty line.
     static QStringList about_lines(const QString& text);

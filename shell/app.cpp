@@ -14,8 +14,10 @@
 #include "shell/copy_print.h"
 #include "shell/document.h"
 #include "shell/engine_wrapper.h"
+#include "shell/icons.h"
 #include "shell/main_frame.h"
 #include "shell/message_box.h"
+#include "shell/output_window.h"
 #include "shell/runtime_port.h"
 #include "shell/text_window.h"
 #include "shell/view.h"
@@ -49,7 +51,17 @@ VKApp::VKApp() = default;
 
 VKApp::~VKApp() {
     // The frame and its view ask the port; the document closes the
-    // instance in the wrapper's block.
+    // instance in the wrapper's block, and its terminate handlers may write
+    // when the window is gone.
+    if (wrapper_ != nullptr) {
+        wrapper_->frame = nullptr;
+        wrapper_->view = nullptr;
+        wrapper_->show_status = nullptr;
+        wrapper_->show_progress = nullptr;
+        wrapper_->show_output = nullptr;
+        wrapper_->show_title = nullptr;
+        wrapper_->close_frame = nullptr;
+    }
     text_windows_.reset();
     printer_.reset();
     commands_.reset();
@@ -60,6 +72,7 @@ VKApp::~VKApp() {
 }
 
 bool VKApp::InitInstance() {
+    QGuiApplication::setWindowIcon(application_icon());
     {
         auto profile = open_settings();
         settings_ = read_settings(*profile);
@@ -94,12 +107,15 @@ bool VKApp::InitInstance() {
     connect_window();
     wrapper_->frame = frame_.get();
     wrapper_->view = frame_->view();
-    wrapper_->show_status = [this](const QString& text) { frame_->set_status_text(text); };
+    auto* output = new OutputWindow(frame_.get());
+    show_runtime_texts(*wrapper_, *frame_, output);
+    QObject::connect(document_.get(), &VKDoc::title_changed, output, &OutputWindow::set_title);
     wrapper_->show_title = [this](const QString& text) { document_->set_document_title(text); };
     wrapper_->close_frame = [this] { frame_->close_when_done(); };
     document_->frame = frame_.get();
     document_->view = frame_->view();
     document_->toolbar = frame_->toolbar();
+    frame_->apply_start_size();
     frame_->show();
     frame_->start_engine_timer();
     if (frame_->view() != nullptr) frame_->view()->start_idle_timer();

@@ -53,3 +53,6 @@ constexpr int kMaxEntries = 256;
 constexpr int kMaxItemBytes = 60;
 constexpr int kNothingCommand = 10004;
 constexpr int kManipulate = 10020;
+constexpr int kSelectMode = 10024;
+constexpr int kFirstLayout = 10150; // 1 x 1
+constexpr int kLastLayout = 10160;  // Fixed Size

@@ -7,6 +7,7 @@
 #include "shell/commands.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -16,9 +17,11 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QToolBar>
+#include <utility>
 
 #include "shell/clipboard_text.h"
 #include "shell/command_table.h"
+#include "shell/icons.h"
 #include "shell/message_box.h"
 #include "shell/runtime_port.h"
 #include "shell/text_convert.h"
@@ -90,9 +93,19 @@ FigureCommands::FigureCommands(RuntimePort& port, QMainWindow* frame)
             }
         }
         a->setCheckable(is_marked(row));
+        a->setIcon(command_icon(row.id));
+        // A menu shows a mode's radio mark, not its picture.
+        if (a->isCheckable()) a->setIconVisibleInMenu(false);
         const int id = row.id;
         connect(a, &QAction::triggered, this, [this, id] { run_command(id); });
         actions_.insert(id, a);
+    }
+    // The mouse modes and the layouts are one choice each: radio items.
+    for (const auto& [first, last] :
+         {std::pair(kManipulate, kSelectMode), std::pair(kFirstLayout, kLastLayout)}) {
+        auto* group = new QActionGroup(this);
+        for (int id = first; id <= last; ++id)
+            group->addAction(actions_.value(id));
     }
     // Accelerators work whichever menus the application leaves.
     for (int k = 0; k < kAcceleratorCount; ++k) {

@@ -9,6 +9,7 @@
 #include <QToolBar>
 
 #include "shell/engine_wrapper.h"
+#include "shell/main_frame.h"
 #include "shell/message_box.h"
 #include "shell/settings.h"
 
@@ -108,6 +109,8 @@ bool VKDoc::LoadEmbeddedApp() {
     refresh_title();
     if (has_title) set_document_title(title_);
     if (rebuild_menus) rebuild_menus(true);
+    // The items that name the application (its help, its about text).
+    if (texts_changed) texts_changed();
     prepare_frame();
     update_views();
     return true;
@@ -123,8 +126,10 @@ void VKDoc::prepare_frame() {
         toolbar->setAllowedAreas(Qt::NoToolBarArea);
     }
     double width = 0, height = 0;
-    if (runtime.fixed_window_size(instance_id_, &width, &height))
+    if (runtime.fixed_window_size(instance_id_, &width, &height)) {
         frame->resize(frame->size() + QSize(int(width), int(height)) - view->size());
+        fit_to_screen(frame);
+    }
     if (!has_record || (options & kNoResize) != 0) {
         frame->setFixedSize(frame->size());
         const bool shown = frame->isVisible();
@@ -212,6 +217,7 @@ bool VKDoc::reset_data() {
 void VKDoc::set_document_title(const QString& title) {
     document_title_ = title;
     if (frame != nullptr) frame->setWindowTitle(title + QStringLiteral("[*]"));
+    emit title_changed(title);
 }
 
 void VKDoc::set_modified(bool on) {

@@ -61,13 +61,16 @@ public:
 
     int32_t instance_id() const { return instance_id_; }
     const QString& title() const { return title_; }
-    // The document title shown in the frame's caption.
+    // The document title shown in the frame's caption (title_changed).
     void set_document_title(const QString& title);
     const QString& document_title() const { return document_title_; }
     bool modified() const { return modified_; }
     void set_modified(bool on);
     // The title, the application's name and its version, one a line (UTF-8).
     const QByteArray& about_text() const { return about_text_; }
+
+signals:
+    void title_changed(const QString& title);
 
 private:
     int load_from(const QString& path, bool fresh);

@@ -13,17 +13,22 @@
 #include <cstring>
 #include <ctime>
 
+#include "shell/main_frame.h"
 #include "system/host_kit.h"
 
 namespace {
 
-// The language's output has no console here: descriptors 1 to 3 take it
-// and show nothing, but for the errors (descriptor 2), which the window
-// shows.
+// Descriptors 1 to 3 take the language's output for the window's output
+// window (a menu item that prints shows what it printed); the errors
+// (descriptor 2) are also kept for the message the window shows.
 int write_hook(EngineContext*, int fd, const char* bytes, int length, uintptr_t data) {
-    if (fd == 2 && data != 0 && length > 0)
-        reinterpret_cast<VKWin*>(data)->keep_error_output(bytes, size_t(length));
-    return fd >= 1 && fd <= 3 ? ST_OK : ST_NOT_MY_DESCRIPTOR;
+    if (fd < 1 || fd > 3) return ST_NOT_MY_DESCRIPTOR;
+    auto* wrapper = reinterpret_cast<VKWin*>(data);
+    if (wrapper != nullptr && length > 0) {
+        if (fd == 2) wrapper->keep_error_output(bytes, size_t(length));
+        if (wrapper->show_output) wrapper->show_output(fd, bytes, length);
+    }
+    return ST_OK;
 }
 
 // What is kept of the errors until the window shows them: the latest.
@@ -192,6 +197,7 @@ int VKWin::window(int op, int32_t* size, const char* text) {
         if (size == nullptr || view == nullptr || frame == nullptr) return 0;
         if (size[0] <= 0 || size[1] <= 0) return 0;
         frame->resize(frame->size() + QSize(size[0], size[1]) - view->size());
+        fit_to_screen(frame);
         frame->raise();
         return 1;
     case 's':

@@ -50,6 +50,9 @@ public:
     QWidget* view = nullptr;
     std::function<void(const QString&)> show_status;   // pane 0
     std::function<void(const QString&)> show_progress; // pane 1
+    // What the language writes to descriptors 1 to 3 (UTF-8; unset: none
+    // of it is shown).
+    std::function<void(int fd, const char* bytes, int length)> show_output;
     // The document's title, set by a handler (null: the frame's caption).
     std::function<void(const QString&)> show_title;
     // Closes the window once the handler that called quit has returned

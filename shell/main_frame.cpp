@@ -16,7 +16,10 @@
 #include <QStyle>
 #include <QThread>
 #include <QToolBar>
+#include <algorithm>
 
+#include "shell/commands.h"
+#include "shell/icons.h"
 #include "shell/runtime_port.h"
 #include "shell/view.h"
 
@@ -25,8 +28,6 @@ namespace {
 constexpr int kMinimumWidth = 320;
 constexpr int kMinimumHeight = 240;
 constexpr int kProgressPaneWidth = 64;
-// The placement applies only within this many pixels, whatever the screen.
-constexpr int kPlacementLimit = 1000;
 
 // How often a close waits for the run it asked to stop.
 constexpr int kCloseCheckInterval = 50; // ms
@@ -39,15 +40,35 @@ void open_settings(QSettings* settings) {
 
 } // namespace
 
-std::optional<QRect> restored_rect(const StoredPlacement& placement, QSize screen, QSize icon) {
+QRect fitted_rect(QRect wanted, QRect available) {
+    const int width = std::min(wanted.width(), available.width());
+    const int height = std::min(wanted.height(), available.height());
+    const int left = std::clamp(wanted.left(), available.left(), available.right() + 1 - width);
+    const int top = std::clamp(wanted.top(), available.top(), available.bottom() + 1 - height);
+    return QRect(left, top, width, height);
+}
+
+void fit_to_screen(QWidget* window) {
+    const QRect inner = window->geometry();
+    const QScreen* screen = QGuiApplication::screenAt(inner.center());
+    if (screen == nullptr) screen = window->screen();
+    if (screen == nullptr) return;
+    // The frame is known once the window shows; before, only the inside.
+    const QRect outer = window->frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QRect fitted = fitted_rect(inner, screen->availableGeometry() - frame);
+    if (fitted != inner) window->setGeometry(fitted);
+}
+
+// Any size of screen and scale factor: the rectangle is in the screen's
+// device-independent pixels, as Qt gives the available area.
+std::optional<QRect> restored_rect(const StoredPlacement& placement, QRect available) {
     const StoredPlacement& p = placement;
     if (p.left < 0 || p.top < 0 || p.right < 0 || p.bottom < 0 || p.left > p.right ||
-        p.top > p.bottom || p.right > kPlacementLimit || p.bottom > kPlacementLimit)
+        p.top > p.bottom)
         return std::nullopt;
-    // Only the corner moves back; the far edges stay where they were.
-    const int left = std::min(p.left, screen.width() - icon.width());
-    const int top = std::min(p.top, screen.height() - icon.height());
-    return QRect(left, top, p.right - left, p.bottom - top);
+    return fitted_rect(QRect(p.left, p.top, p.right - p.left, p.bottom - p.top), available);
 }
 
 VKMainFrame::VKMainFrame(RuntimePort& port, QWidget* parent) : QMainWindow(parent), port_(port) {
@@ -58,7 +79,7 @@ VKMainFrame::VKMainFrame(RuntimePort& port, QWidget* parent) : QMainWindow(paren
     toolbar_ = addToolBar(tr("Toolbar"));
     toolbar_->setObjectName(QStringLiteral("Toolbar"));
     toolbar_->setAllowedAreas(Qt::AllToolBarAreas);
-    toolbar_->setIconSize(QSize(16, 15));
+    setWindowIcon(application_icon());
 
     statusBar()->setSizeGripEnabled(false);
     status_text_ = new QLabel(this);
@@ -66,6 +87,9 @@ VKMainFrame::VKMainFrame(RuntimePort& port, QWidget* parent) : QMainWindow(paren
     progress_text_->setFixedWidth(kProgressPaneWidth);
     statusBar()->addWidget(status_text_, 1);
     statusBar()->addPermanentWidget(progress_text_);
+    set_status_text(QString());
+    // The pointer gone, so is the prompt of what it pointed at.
+    view_->installEventFilter(this);
     view_->redraw_status = [this] { statusBar()->repaint(); };
 
     // Ctrl+Break asks the run in progress to stop; with nothing running
@@ -91,7 +115,12 @@ VKMainFrame::VKMainFrame(RuntimePort& port, QWidget* parent) : QMainWindow(paren
 VKMainFrame::~VKMainFrame() = default;
 
 void VKMainFrame::set_status_text(const QString& text) {
-    status_text_->setText(text);
+    status_text_->setText(text.isEmpty() ? QString::fromLatin1(kReadyPrompt) : text);
+}
+
+bool VKMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::Leave) set_status_text(QString());
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void VKMainFrame::set_progress_text(const QString& text) {
@@ -130,17 +159,28 @@ void VKMainFrame::restore_placement() {
     p.top = settings.value(QStringLiteral("WindowTop"), -1).toInt();
     p.right = settings.value(QStringLiteral("WindowRight"), -1).toInt();
     p.bottom = settings.value(QStringLiteral("WindowBottom"), -1).toInt();
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QSize screen_size =
-        screen ? screen->geometry().size() : QSize(kPlacementLimit, kPlacementLimit);
-    const int icon = style()->pixelMetric(QStyle::PM_LargeIconSize);
-    const std::optional<QRect> rect = restored_rect(p, screen_size, QSize(icon, icon));
+    // The screen the window was on, while it is there.
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(p.left, p.top));
+    if (screen == nullptr) screen = this->screen();
+    if (screen == nullptr) return;
+    const std::optional<QRect> rect = restored_rect(p, screen->availableGeometry());
     if (!rect) return;
     setGeometry(*rect);
+    placed_ = true;
     if (p.show == kShowMaximized)
         setWindowState(Qt::WindowMaximized);
     else if (p.show == kShowMinimized)
         setWindowState(Qt::WindowMinimized);
+}
+
+void VKMainFrame::apply_start_size() {
+    if (placed_) return;
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) return;
+    const QRect available = screen->availableGeometry();
+    // The size hint is the view's start size with the bars around it; where
+    // the window goes is the desktop's choice.
+    resize(fitted_rect(QRect(available.topLeft(), sizeHint()), available).size());
 }
 
 void VKMainFrame::save_placement() {

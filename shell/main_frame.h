@@ -25,11 +25,18 @@ struct StoredPlacement {
     int bottom = -1;
 };
 
-// The rectangle a stored placement puts the window at on a screen of that
-// size, or none when it is out of range (any edge below 0, left past right,
-// top past bottom, right or bottom past 1000): a window whose corner lies
-// within an icon of the screen's right or bottom edge is moved back by one.
-std::optional<QRect> restored_rect(const StoredPlacement& placement, QSize screen, QSize icon);
+// A window's rectangle (its frame left out) moved into the available area
+// of its screen, and shrunk first where it is larger.
+QRect fitted_rect(QRect wanted, QRect available);
+// Moves and shrinks a top-level window, its frame included once it has
+// one, into the available area of its screen.
+void fit_to_screen(QWidget* window);
+
+// The rectangle a stored placement puts the window at on a screen whose
+// available area is `available`, or none when it is no rectangle (an edge
+// below 0, left past right, top past bottom): the stored one, fitted into
+// the screen.
+std::optional<QRect> restored_rect(const StoredPlacement& placement, QRect available);
 
 class VKMainFrame : public QMainWindow {
     Q_OBJECT
@@ -57,6 +64,9 @@ public:
     // The placement and the bars' state, to and from the settings.
     void restore_placement();
     void save_placement();
+    // Without a stored placement, once the bars are there: the view at its
+    // start size, the window within its screen.
+    void apply_start_size();
 
     // Closes the window once no engine code runs (quit from a handler).
     void close_when_done();
@@ -67,6 +77,7 @@ protected:
     // and the window closes once it has returned: it never hides over a
     // run that goes on.
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     RuntimePort& port_;
     VKView* view_ = nullptr;
@@ -78,6 +89,8 @@ private:
 
     void finish_close();
 
+    // Whether a stored placement was applied.
+    bool placed_ = false;
     QLabel* status_text_ = nullptr;
     QLabel* progress_text_ = nullptr;
     QTimer engine_timer_;

@@ -1,6 +1,7 @@
 #include "shell/text_window.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <string>
@@ -32,7 +33,7 @@ int slot_of(int command) {
 } // namespace
 
 EditWin::EditWin(const QString& caption, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint), editor_(new QTextBrowser(this)) {
+    : QWidget(owner, Qt::Window), editor_(new QTextBrowser(this)) {
     setWindowTitle(caption);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -51,6 +52,14 @@ EditWin::EditWin(const QString& caption, QWidget* owner)
 void EditWin::closeEvent(QCloseEvent* event) {
     hide();
     event->ignore();
+}
+
+void EditWin::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void show_text(const QString& text, EditWin* window) {

@@ -1,7 +1,7 @@
 // The application's text windows: its about text and its help text, written
 // in wiki markup and shown as rich text. Each window is made on first use,
-// stays on top, hides instead of closing and follows the application's
-// title and texts. The menus wire the two commands below (F1 runs the help
+// hides instead of closing (Escape hides it too) and follows the
+// application's title and texts. The menus wire the two commands below (F1 runs the help
 // window's).
 #pragma once
 
@@ -25,6 +25,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QTextBrowser* editor_;

@@ -82,6 +82,11 @@ public:
         cached_height_ = 0;
     }
 
+    // The size it asks for: a figure's default, the window's at the first
+    // start.
+    static constexpr QSize kStartSize{640, 480};
+    QSize sizeHint() const override { return kStartSize; }
+
     bool drag_active() const { return drag_active_; }
     // The figure as last painted.
     const QImage& last_image() const { return image_; }

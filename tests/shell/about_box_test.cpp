@@ -1,13 +1,15 @@
 // The About box painted into an image (where the picture and the lines
-// land, read back from the pixels) and its keys; then the version text of
+// land, read back from the pixels), its keys and its OK button; then the version text of
 // a real application, read without disturbing the engine's stack. The box
 // with the runtime's picture is kept as about_box.png in the build folder.
 #include "shell/about_box.h"
 
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
@@ -153,16 +155,39 @@ TEST(AboutBox, ACharacterClosesIt) {
     }
 }
 
+TEST(AboutBox, OkAndEscapeCloseIt) {
+    for (bool escape : {false, true}) {
+        VKAboutBox box("Text", "", about_picture());
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        auto* buttons = box.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_TRUE(ok->isVisible());
+        const QRect at(ok->mapTo(&box, QPoint(0, 0)), ok->size());
+        EXPECT_GE(at.top(), VKAboutBox::kHeight) << "below the painted part";
+        EXPECT_LE(at.bottom(), box.height());
+        if (escape)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box,
+                            Qt::Key_Escape);
+        else
+            QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_FALSE(box.isVisible()) << (escape ? "Escape" : "OK");
+        EXPECT_EQ(box.result(), escape ? QDialog::Rejected : QDialog::Accepted);
+    }
+}
+
 TEST(AboutBox, RuntimePictureIsShortAndTheBoxFixed) {
     EXPECT_LT(about_picture().height(), 200);
     EXPECT_FALSE(about_notice().isEmpty());
     VKAboutBox box("Wave\r\nA damped wave, version 1.0\r\n\r\nby its author", about_notice(),
                    about_picture());
-    EXPECT_EQ(box.size(), QSize(520, 355));
+    EXPECT_EQ(box.size(), QSize(520, 355 + VKAboutBox::kButtonRow));
     EXPECT_EQ(box.minimumSize(), box.maximumSize());
     EXPECT_EQ(box.windowTitle(), "About This Application");
-    // For a person to look at.
-    EXPECT_TRUE(rendered(box).save(QStringLiteral(OZM_BUILD_DIR "/about_box.png")));
+    // For a person to look at, with its button.
+    EXPECT_TRUE(box.grab().save(QStringLiteral(OZM_BUILD_DIR "/about_box.png")));
 }
 
 // The engine's two stacks, as bytes.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -391,6 +392,37 @@ TEST_F(Commands, StatesShowCheckedMixedAndDisabled) {
     commands.update_menu(top_menu(frame, "&Layout"));
     EXPECT_FALSE(commands.action(10153)->isEnabled());
     EXPECT_EQ(commands.state_of(kNothingCommand).enabled, false);
+}
+
+TEST_F(Commands, MouseModesAndLayoutsAreExclusiveChoices) {
+    commands.build_menu_bar();
+    const struct { int first, last; } groups[] = {{10020, 10024}, {10150, 10160}};
+    for (const auto& g : groups) {
+        QActionGroup* group = commands.action(g.first)->actionGroup();
+        ASSERT_NE(group, nullptr) << g.first;
+        EXPECT_TRUE(group->isExclusive()) << g.first;
+        EXPECT_EQ(group->actions().size(), g.last - g.first + 1) << g.first;
+        for (int id = g.first; id <= g.last; ++id) {
+            EXPECT_EQ(commands.action(id)->actionGroup(), group) << id;
+            EXPECT_TRUE(commands.action(id)->isCheckable()) << id;
+        }
+    }
+    EXPECT_EQ(commands.action(10031)->actionGroup(), nullptr) << "Log X is a toggle";
+
+    // The runtime's answer decides; the group keeps one mark.
+    port.checked_names = {"action/zoom"};
+    commands.action(10021)->trigger();
+    EXPECT_TRUE(commands.action(10021)->isChecked());
+    EXPECT_EQ(commands.action(10021)->actionGroup()->checkedAction(), commands.action(10021));
+    port.checked_names = {"action/drag"};
+    commands.update_toolbar();
+    EXPECT_FALSE(commands.action(10021)->isChecked());
+    EXPECT_TRUE(commands.action(10023)->isChecked());
+    // A free layout whose subplots were moved shows no layout marked.
+    port.checked_names = {};
+    commands.update_menu(top_menu(frame, "&Layout"));
+    for (int id = 10150; id <= 10160; ++id)
+        EXPECT_FALSE(commands.action(id)->isChecked()) << id;
 }
 
 TEST_F(Commands, WithoutABlockFigureItemsAreDisabledAndTheModeIsManipulate) {

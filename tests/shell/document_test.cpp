@@ -61,7 +61,11 @@ TEST_F(DocumentTest, PackagedApplicationRunsWithItsTitleAndAboutText) {
     VKDoc doc(wrapper);
     doc.executable = app("counter.app");
     choose(doc, {});
+    // The items that name the application (Counter Help) follow it.
+    QString title_then;
+    doc.texts_changed = [&] { title_then = doc.title(); };
     ASSERT_TRUE(doc.LoadEmbeddedApp());
+    EXPECT_EQ(title_then, "Counter");
     EXPECT_EQ(chooser_calls, 0);
     EXPECT_GE(doc.instance_id(), 0);
     EXPECT_EQ(doc.title(), "Counter");
@@ -261,6 +265,7 @@ TEST_F(DocumentTest, NewTextsReachTitleAndMenus) {
     ASSERT_TRUE(doc.LoadEmbeddedApp());
     EXPECT_EQ(doc.title(), "Hello");
     EXPECT_EQ(rebuilds, std::vector<bool>{true});
+    EXPECT_EQ(texts, 1) << "the loaded application's";
     EXPECT_FALSE(doc.modified());
 
     AppRuntime& runtime = wrapper.runtime();
@@ -269,14 +274,14 @@ TEST_F(DocumentTest, NewTextsReachTitleAndMenus) {
     EXPECT_EQ(doc.title(), "Hallo");
     EXPECT_EQ(doc.document_title(), "Hallo");
     EXPECT_EQ(rebuilds, (std::vector<bool>{true, false}));
-    EXPECT_EQ(texts, 1);
+    EXPECT_EQ(texts, 2);
     EXPECT_TRUE(doc.modified());
     uint32_t flags = 0;
     ASSERT_TRUE(runtime.flags_of(doc.instance_id(), &flags));
     EXPECT_EQ(flags & AppRuntime::kTextsChanged, 0u);
     // Taken once: the next pass finds nothing new.
     doc.update_changed_instances();
-    EXPECT_EQ(texts, 1);
+    EXPECT_EQ(texts, 2);
 }
 
 } // namespace

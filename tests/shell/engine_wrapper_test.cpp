@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <cstring>
 
 #include "shell/engine_wrapper.h"
@@ -158,6 +159,14 @@ TEST_F(WrapperTest, WindowOperationsActOnTheFrameAndItsView) {
     EXPECT_EQ(wrapper.window('s', size, nullptr), 1);
     EXPECT_EQ(size[0], 400);
     EXPECT_EQ(size[1], 300);
+    // A size larger than the screen: the window stays within it.
+    int32_t huge[2] = {5000, 4000};
+    EXPECT_EQ(wrapper.window('S', huge, nullptr), 1);
+    QApplication::processEvents();
+    const QRect available = frame.screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(frame.geometry()))
+        << frame.width() << "x" << frame.height() << " on " << available.width() << "x"
+        << available.height();
     EXPECT_EQ(wrapper.window('t', nullptr, "Caf\xC3\xA9"), 1);
     EXPECT_EQ(frame.windowTitle(), QString::fromUtf8("Caf\xC3\xA9"));
     EXPECT_EQ(wrapper.window('u', nullptr, nullptr), 1);

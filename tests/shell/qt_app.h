@@ -12,7 +12,9 @@
 class QtApplication : public ::testing::Environment {
 public:
     void SetUp() override {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // ctest may give the offscreen platform a screen of its own.
+        if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
         qputenv("XDG_CONFIG_HOME", OZM_SHELL_TEST_CONFIG);
         qputenv("XDG_DATA_HOME", OZM_SHELL_TEST_DATA);

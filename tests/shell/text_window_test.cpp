@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -78,7 +79,7 @@ TEST(TextDocumentSink, SuperscriptSubscriptAndLinks) {
 
 TEST(EditWin, WindowShape) {
     EditWin w("About VK File", nullptr);
-    EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowStaysOnTopHint) << "other windows may go over it";
     EXPECT_TRUE(w.isWindow());
     EXPECT_EQ(w.size(), QSize(500, 300));
     EXPECT_TRUE(w.editor()->isReadOnly());
@@ -86,6 +87,14 @@ TEST(EditWin, WindowShape) {
     EXPECT_DOUBLE_EQ(w.editor()->tabStopDistance(), w.editor()->logicalDpiX() / 3.0);
     EXPECT_DOUBLE_EQ(w.editor()->font().pointSizeF(), 11.0);
     EXPECT_EQ(w.editor()->font().family(), "DejaVu Sans");
+}
+
+TEST(EditWin, EscapeHidesIt) {
+    EditWin w("VK File Help", nullptr);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::keyClick(w.editor(), Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST(TextWindows, CommandTextsFollowTheTitle) {

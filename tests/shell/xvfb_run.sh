@@ -20,7 +20,7 @@ if [ "${1:-}" != --inside ]; then
     exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$@"
 fi
 shift
-demo=$1 spin=$2 work=$3
+demo=$1 spin=$2 work=$3 grab=${4:-}
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null' EXIT
 
@@ -147,3 +147,107 @@ xdotool mousemove --window "$w" 200 200 mousedown 1 mousemove --window "$w" 260 
 sleep 1
 kill -0 $demo_pid 2>/dev/null || fail "the demo ended after a drag and keys"
 echo "The demo opened and took a drag and keys"
+
+# With a fourth argument GRAB (ozm-grab), a fresh demo is photographed in
+# WORKDIR: the window (window.png), a menu open (window-menu.png), Show >
+# Summary's output (output.png) and the About box (about.png), each step
+# checked. scripts/screenshots.sh copies them to docs/.
+[ -n "$grab" ] || exit 0
+kill "${pids[@]}"
+wait "${pids[@]}" 2>/dev/null
+pids=()
+
+# The rectangle of a window: "X Y WIDTH HEIGHT".
+rect_of() {
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# shot NAME WINDOW...: the windows as WORKDIR/NAME.
+shot() {
+    local name=$1 rects=() window
+    shift
+    for window in "$@"; do
+        # shellcheck disable=SC2207
+        rects+=($(rect_of "$window"))
+    done
+    "$grab" "$work/$name" "${rects[@]}" || fail "no screenshot $name"
+    echo "Screenshot: $work/$name"
+}
+
+# Waits up to 10 s for a visible window of the demo other than those named;
+# prints it.
+new_window() {
+    local w
+    for _ in $(seq 50); do
+        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+            case " $* " in *" $w "*) ;; *) echo "$w"; return 0 ;; esac
+        done
+        sleep 0.2
+    done
+    return 1
+}
+
+# Waits up to 10 s for a visible window of the demo titled exactly NAME;
+# prints it.
+window_named() {
+    local w
+    for _ in $(seq 50); do
+        w=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -n "$w" ] && echo "$w" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+gone() {
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$1" || return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+"$demo" &
+pid=$!
+pids+=($pid)
+w=$(window_of $pid)
+[ -n "$w" ] || exit 1
+wait_title "$w" Measurements
+# The pointer away: the status line says Ready.
+xdotool mousemove 1020 760
+sleep 1
+shot window.png "$w"
+
+xdotool windowfocus --sync "$w" 2>/dev/null
+xdotool key alt+i
+menu=$(new_window "$w") || fail "Alt+I opened no menu"
+sleep 0.5
+shot window-menu.png "$w" "$menu"
+xdotool key Escape
+gone "$menu" || fail "Escape left the menu open"
+
+# Show > Summary: Edit opened, then two menus to the right, its first item.
+xdotool key alt+e
+sleep 0.3
+xdotool key Right Right
+sleep 0.3
+xdotool key Home Return
+output=$(window_named "Measurements Output") || fail "Show > Summary showed no output"
+sleep 0.5
+shot output.png "$w" "$output"
+xdotool windowfocus --sync "$output" 2>/dev/null
+xdotool key Escape
+gone "$output" || fail "Escape left the output window open"
+
+xdotool windowfocus --sync "$w" 2>/dev/null
+xdotool key alt+h
+sleep 0.3
+xdotool key a
+about=$(window_named "About This Application") || fail "Help > About opened no box"
+sleep 0.5
+shot about.png "$about"
+xdotool key Escape
+gone "$about" || fail "Escape left the About box open"
+echo "The demo photographed: a menu, Show > Summary's output and the About box open and close"
