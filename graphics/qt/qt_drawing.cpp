@@ -3,6 +3,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPolygonF>
 #include <QString>
 #include <algorithm>
@@ -43,12 +44,12 @@ QPen make_pen(const PlotStyle& s) {
     default:
         break;
     }
-    pen.setJoinStyle((s.draw_flags & 1) ? Qt::MiterJoin : Qt::RoundJoin);
+    pen.setJoinStyle((s.draw_flags & kDrawMitreJoins) ? Qt::MiterJoin : Qt::RoundJoin);
     if (!dashes.isEmpty()) {
         pen.setDashPattern(dashes);
         pen.setCapStyle(Qt::FlatCap);
     } else {
-        pen.setCapStyle((s.draw_flags & 2) ? Qt::FlatCap : Qt::RoundCap);
+        pen.setCapStyle((s.draw_flags & kDrawFlatCaps) ? Qt::FlatCap : Qt::RoundCap);
     }
     return pen;
 }
@@ -66,6 +67,37 @@ void qt_unclip(void* context) {
     if (c.clip_depth <= 0) return;
     --c.clip_depth;
     c.painter->restore();
+}
+
+// A fill. Fills that meet edge to edge would each lose part of the pixels
+// along the edge to anti-aliasing, and the background would show through
+// the seam: on a raster they are filled whole pixels (each pixel to the
+// fill that holds its centre), elsewhere (SVG, PDF, print, which the viewer
+// or printer anti-aliases) outlined in their own colour one device pixel
+// wide, so that neighbours overlap.
+void fill_polygon(DrawingContext& c, const QPolygonF& points, const PlotStyle& style) {
+    QPainter& p = *c.painter;
+    const QColor colour = color_from_word(style.fill_color);
+    p.setBrush(colour);
+    if (!(style.draw_flags & kDrawAbutting)) {
+        p.setPen(Qt::NoPen);
+        p.drawPolygon(points, Qt::OddEvenFill);
+        return;
+    }
+    if (p.paintEngine() != nullptr && p.paintEngine()->type() == QPaintEngine::Raster) {
+        p.setPen(Qt::NoPen);
+        const bool smooth = p.testRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.drawPolygon(points, Qt::OddEvenFill);
+        p.setRenderHint(QPainter::Antialiasing, smooth);
+        return;
+    }
+    QPen seam(colour);
+    seam.setCosmetic(true);
+    seam.setWidthF(1.0);
+    seam.setJoinStyle(Qt::MiterJoin);
+    p.setPen(seam);
+    p.drawPolygon(points, Qt::OddEvenFill);
 }
 
 void qt_polyline(const double* x, const double* y, int32_t n, const PlotStyle* style,
@@ -90,11 +122,7 @@ void qt_polyline(const double* x, const double* y, int32_t n, const PlotStyle* s
     const int32_t kept = int32_t(points.size());
     const bool closed = kept > 1 && x[0] == x[n - 1] && y[0] == y[n - 1];
     QPainter& p = *c.painter;
-    if (fill) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(color_from_word(style->fill_color));
-        p.drawPolygon(points, Qt::OddEvenFill);
-    }
+    if (fill) fill_polygon(c, points, *style);
     if (draws_line(*style)) {
         p.setPen(make_pen(*style));
         p.setBrush(Qt::NoBrush);

@@ -17,6 +17,14 @@ constexpr uint32_t kAlignEnd = 2;
 constexpr uint32_t kAlignTop = 4;
 constexpr uint32_t kAlignBottom = 8;
 
+// Bits of PlotStyle::draw_flags, which the renderer sets and records never
+// store: mitred joins, flat caps, and a fill that shares its edges with
+// the fills beside it (colour cells, the faces of a surface), which the
+// host draws so that no seam shows between them.
+constexpr uint8_t kDrawMitreJoins = 0x01;
+constexpr uint8_t kDrawFlatCaps = 0x02;
+constexpr uint8_t kDrawAbutting = 0x04;
+
 // Both x edges first, then both y edges: (left, right, top, bottom) of a
 // subplot record's rectangle.
 using DrawClipFn = void (*)(double x0, double x1, double y0, double y1, void* context);

@@ -13,7 +13,7 @@ constexpr double kDefaultMarkerSize = 8.0;
 constexpr double kDefaultArrowSize = 6.0;
 constexpr double kSizeUnit = 1e-6;
 // Mitred joins and flat caps for the sharp corners of markers and heads.
-constexpr uint8_t kMarkerDrawFlags = 0x03;
+constexpr uint8_t kMarkerDrawFlags = kDrawMitreJoins | kDrawFlatCaps;
 
 // Truncation toward zero that saturates, so that a restored list with NaN
 // or huge sizes still gives a defined value.

@@ -7,6 +7,8 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <cmath>
 #include <string>
@@ -398,6 +400,72 @@ TEST(QtDrawing, ErlocusShadedOncePerUnitInEveryPicture) {
     EXPECT_EQ(image.pixel(150, 150), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(150, 152), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(150, 147), qRgb(255, 255, 255));
+}
+
+// Faces that meet edge to edge: a 100 x 100 square cut into 23 x 17 cells
+// at fractional positions, each cell two triangles, all of one grey. No
+// pixel inside the square may show the white under it along a shared
+// edge, in a PNG at scale 1 and 2 and in an SVG drawn anti-aliased.
+constexpr ColorWord kFaceGrey = 0xff808080u;
+
+int paint_abutting_faces(const DrawingOps* ops, void* context, void*) {
+    PlotStyle face;
+    init_plot_style(&face);
+    face.line_style = 0;
+    face.flags = kStyleFill;
+    face.fill_color = kFaceGrey;
+    face.draw_flags = kDrawAbutting;
+    const int nx = 23, ny = 17;
+    for (int i = 0; i < ny; ++i) {
+        for (int j = 0; j < nx; ++j) {
+            const double x0 = 10 + 100.0 * j / nx, x1 = 10 + 100.0 * (j + 1) / nx;
+            const double y0 = 10 + 100.0 * i / ny, y1 = 10 + 100.0 * (i + 1) / ny;
+            const double ax[3] = {x0, x1, x1}, ay[3] = {y0, y0, y1};
+            const double bx[3] = {x0, x1, x0}, by[3] = {y0, y1, y1};
+            ops->draw_polyline(ax, ay, 3, &face, context);
+            ops->draw_polyline(bx, by, 3, &face, context);
+        }
+    }
+    return 0;
+}
+
+// Pixels more than 8 levels off the grey, inside the square less a
+// margin of two units, in an image of `scale` pixels a unit.
+int off_colour_pixels(const QImage& image, double scale) {
+    int off = 0;
+    for (int y = int(12 * scale); y < int(108 * scale); ++y)
+        for (int x = int(12 * scale); x < int(108 * scale); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - 0x80) > 8 || std::abs(qGreen(p) - 0x80) > 8 ||
+                std::abs(qBlue(p) - 0x80) > 8)
+                ++off;
+        }
+    return off;
+}
+
+TEST(QtDrawing, AbuttingFillsShowNoSeam) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (double scale : {1.0, 2.0}) {
+        QImage image;
+        ASSERT_EQ(write_figure_picture(dir.filePath("faces.png"), 120, 120, scale,
+                                       paint_abutting_faces, nullptr, &image),
+                  0);
+        EXPECT_EQ(off_colour_pixels(image, scale), 0) << "PNG at scale " << scale;
+    }
+    const QString svg = dir.filePath("faces.svg");
+    ASSERT_EQ(write_figure_picture(svg, 120, 120, 1, paint_abutting_faces, nullptr, nullptr), 0);
+    QSvgRenderer renderer(svg);
+    ASSERT_TRUE(renderer.isValid());
+    for (double scale : {1.0, 2.0}) {
+        QImage image(int(120 * scale), int(120 * scale), QImage::Format_ARGB32_Premultiplied);
+        image.fill(kWhite);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        renderer.render(&painter);
+        painter.end();
+        EXPECT_EQ(off_colour_pixels(image, scale), 0) << "SVG at scale " << scale;
+    }
 }
 
 } // namespace
