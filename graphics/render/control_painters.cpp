@@ -45,6 +45,16 @@ void draw_control_label(const DrawingOps* ops, void* context, const ControlScale
                    context);
 }
 
+double control_label_extent(const DrawingOps* ops, void* context, const ControlScale& scale,
+                            const char* text, int32_t length, const FontSpec& font) {
+    double width = 10.0 * length;
+    if (ops != nullptr && ops->measure_text != nullptr) {
+        select_label_font(ops, context, font);
+        ops->measure_text(text, length, &width, nullptr, nullptr, nullptr, context);
+    }
+    return double(2 / scale.divisor) + width;
+}
+
 namespace {
 
 bool images(const ControlCanvas& c) {
