@@ -1,9 +1,10 @@
 #!/bin/bash
-# Draws one figure of every plot kind with ozm-app: the kinds of
-# examples/gallery/gallery.vk (its functions show_KIND), each into
-# OUT/KIND.png at 640 x 480 and OUT/KIND@2x.png at scale 2, then the
-# contact sheet OUT/sheet.png of the first ones. One ozm-app run draws them
-# all, an instance of the gallery a kind.
+# Draws one figure of every plot kind with ozm-app: the kinds that
+# examples/gallery/gallery.vk lists (gallery_kinds, each drawn by its
+# function show_KIND), each into OUT/KIND.png at 640 x 480 and
+# OUT/KIND@2x.png at scale 2, then the contact sheet OUT/sheet.png of the
+# first ones. One ozm-app run draws them all, an instance of the gallery a
+# kind: the n-th instance draws the n-th kind.
 #   scripts/gallery.sh [BUILD [OUT]]
 # BUILD (build/release) is a configured tree; its ozm-app and
 # ozm-contact-sheet are built when missing. OUT is BUILD/../gallery for the
@@ -30,7 +31,7 @@ if [ ! -x "$app" ] || [ ! -x "$sheet" ]; then
 fi
 
 source=examples/gallery/gallery.vk
-mapfile -t kinds < <(sed -n 's/^function show_\([a-z0-9]*\)().*/\1/p' "$source")
+mapfile -t kinds < <("$app" "$source" -c "eval k = gallery_kinds(); fprintf('%s\\n', k{:})")
 if [ ${#kinds[@]} -eq 0 ]; then
     echo "gallery: no kinds in $source" >&2
     exit 1
@@ -44,7 +45,6 @@ instances=()
         kind=${kinds[$i]}
         instances+=("$source")
         echo "instance $i"
-        echo "set kind = '$kind'"
         echo "size 640 480"
         echo "draw $out/$kind.png"
         echo "draw $out/$kind@2x.png 2"

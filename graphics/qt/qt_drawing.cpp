@@ -69,6 +69,10 @@ void qt_unclip(void* context) {
     c.painter->restore();
 }
 
+bool on_raster(const QPainter& p) {
+    return p.paintEngine() != nullptr && p.paintEngine()->type() == QPaintEngine::Raster;
+}
+
 // A fill. Fills that meet edge to edge would each lose part of the pixels
 // along the edge to anti-aliasing, and the background would show through
 // the seam: on a raster they are filled whole pixels (each pixel to the
@@ -84,7 +88,7 @@ void fill_polygon(DrawingContext& c, const QPolygonF& points, const PlotStyle& s
         p.drawPolygon(points, Qt::OddEvenFill);
         return;
     }
-    if (p.paintEngine() != nullptr && p.paintEngine()->type() == QPaintEngine::Raster) {
+    if (on_raster(p)) {
         p.setPen(Qt::NoPen);
         const bool smooth = p.testRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::Antialiasing, false);
@@ -98,6 +102,30 @@ void fill_polygon(DrawingContext& c, const QPolygonF& points, const PlotStyle& s
     seam.setJoinStyle(Qt::MiterJoin);
     p.setPen(seam);
     p.drawPolygon(points, Qt::OddEvenFill);
+}
+
+// True when every segment runs along x or along y, with `closing` the
+// segment from the last point back to the first.
+bool rectilinear(const QPolygonF& points, bool closing) {
+    const auto along_axis = [](const QPointF& a, const QPointF& b) {
+        return a.x() == b.x() || a.y() == b.y();
+    };
+    for (qsizetype k = 1; k < points.size(); ++k)
+        if (!along_axis(points[k], points[k - 1])) return false;
+    return !closing || points.isEmpty() || along_axis(points.constFirst(), points.constLast());
+}
+
+// Puts the points on the device's pixel grid: on pixel centres, or on
+// pixel edges (`centres` false).
+QPolygonF snapped(const QPolygonF& points, double pixel, bool centres) {
+    QPolygonF out(points);
+    const auto snap = [&](double v) {
+        const double d = v / pixel;
+        return (centres ? std::floor(d) + 0.5 : std::round(d)) * pixel;
+    };
+    for (QPointF& q : out)
+        q = QPointF(snap(q.x()), snap(q.y()));
+    return out;
 }
 
 void qt_polyline(const double* x, const double* y, int32_t n, const PlotStyle* style,
@@ -122,14 +150,29 @@ void qt_polyline(const double* x, const double* y, int32_t n, const PlotStyle* s
     const int32_t kept = int32_t(points.size());
     const bool closed = kept > 1 && x[0] == x[n - 1] && y[0] == y[n - 1];
     QPainter& p = *c.painter;
-    if (fill) fill_polygon(c, points, *style);
+    // Lines along x and y (frames, ticks, grids, bars, steps) are put on a
+    // raster's pixels, as plotting programs do: a 1-pixel line is then one
+    // full pixel wide, not two pixels of half its colour. Strokes of an odd
+    // number of pixels go on pixel centres, fills and even strokes on pixel
+    // edges; vector pictures keep their coordinates, and abutting fills,
+    // whose pixels are whole already, theirs.
+    const bool raster = on_raster(p) && c.pixel > 0;
+    if (fill) {
+        const bool snap =
+            raster && !(style->draw_flags & kDrawAbutting) && rectilinear(points, true);
+        fill_polygon(c, snap ? snapped(points, c.pixel, false) : points, *style);
+    }
     if (draws_line(*style)) {
-        p.setPen(make_pen(*style));
+        const QPen pen = make_pen(*style);
+        p.setPen(pen);
         p.setBrush(Qt::NoBrush);
+        const bool snap = raster && rectilinear(points, closed);
+        const bool odd = int64_t(std::lround(pen.widthF() / c.pixel)) % 2 == 1;
+        const QPolygonF line = snap ? snapped(points, c.pixel, odd) : points;
         if (closed)
-            p.drawPolygon(points.constData(), kept - 1);
+            p.drawPolygon(line.constData(), kept - 1);
         else
-            p.drawPolyline(points);
+            p.drawPolyline(line);
     }
 }
 

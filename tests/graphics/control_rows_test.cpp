@@ -101,7 +101,9 @@ protected:
 const std::string kLabelFont = "font - 0 64 #000000ff\n";
 const std::string kFigureFont = "font - 0 64 -\n";
 
-TEST(ColumnX, EqualEightyUnitOrTabStopColumns) {
+// Without tab stops the columns share the width out, also when each is
+// narrower than 80 units (80 each would put the third past 200).
+TEST(ColumnX, EqualOrTabStopColumns) {
     const double one[] = {30};
     const double three[] = {20, 50, 90};
     const struct {
@@ -112,13 +114,13 @@ TEST(ColumnX, EqualEightyUnitOrTabStopColumns) {
         const double* stops;
         double x;
     } cases[] = {
-        {"200 units: 80 each", 3, 0, 0, 200, 0, nullptr, 0},
-        {"", 3, 1, 0, 200, 0, nullptr, 80},
-        {"", 3, 2, 0, 200, 0, nullptr, 160},
+        {"200 units: a third each, though under 80", 3, 0, 0, 200, 0, nullptr, 0},
+        {"", 3, 1, 0, 200, 0, nullptr, 200.0 / 3},
+        {"", 3, 2, 0, 200, 0, nullptr, 400.0 / 3},
         {"300 units: a third each", 3, 0, 0, 300, 0, nullptr, 0},
         {"", 3, 1, 0, 300, 0, nullptr, 100},
         {"", 3, 2, 0, 300, 0, nullptr, 200},
-        {"right < left, narrow", 3, 2, 200, 0, 0, nullptr, 40},
+        {"right < left, narrow", 3, 2, 200, 0, 0, nullptr, 200.0 / 3},
         {"right < left, wide", 3, 1, 300, 0, 0, nullptr, 200},
         {"T = 1: equal steps", 5, 3, 10, 300, 1, one, 100},
         {"T = 3, k = 0", 5, 0, 10, 300, 3, three, 10},

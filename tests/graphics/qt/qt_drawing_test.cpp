@@ -468,4 +468,40 @@ TEST(QtDrawing, AbuttingFillsShowNoSeam) {
     }
 }
 
+// A 1-unit line along x at a whole y (the edge between two pixel rows) and
+// one along y at a half unit, drawn anti-aliased: each lies on one row or
+// column of full colour, not on two of half its colour, at scale 1; at
+// scale 2 (a 2-pixel pen) on two full rows.
+int paint_axis_lines(const DrawingOps* ops, void* context, void*) {
+    const PlotStyle line = solid();
+    const double hx[2] = {10, 90}, hy[2] = {50, 50};
+    const double vx[2] = {30.5, 30.5}, vy[2] = {10, 90};
+    ops->draw_polyline(hx, hy, 2, &line, context);
+    ops->draw_polyline(vx, vy, 2, &line, context);
+    return 0;
+}
+
+TEST(QtDrawing, LinesAlongTheAxesFallOnWholePixels) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage image;
+    ASSERT_EQ(
+        write_figure_picture(dir.filePath("l.png"), 100, 100, 1, paint_axis_lines, nullptr, &image),
+        0);
+    const int row = image.pixel(60, 49) == qRgb(0, 0, 0) ? 49 : 50;
+    EXPECT_EQ(image.pixel(60, row), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(60, row == 49 ? 50 : 49), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(60, row == 49 ? 48 : 51), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(30, 70), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(29, 70), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(31, 70), qRgb(255, 255, 255));
+    ASSERT_EQ(write_figure_picture(dir.filePath("l2.png"), 100, 100, 2, paint_axis_lines, nullptr,
+                                   &image),
+              0);
+    EXPECT_EQ(image.pixel(120, 99), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(120, 100), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(120, 98), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(120, 101), qRgb(255, 255, 255));
+}
+
 } // namespace
