@@ -243,7 +243,7 @@ bool blank_line(char line_style) {
 // set (a fill without Color outlines in the fill colour).
 int read_style_struct(StyleFieldReader& r, PlotStyle* s) {
     bool present;
-    char c;
+    char c = 0;
     if (int st = r.choice(OPTION_MARKER, kMarkerValues, &c, &present)) return st;
     if (present) {
         s->marker = c;
