@@ -24,10 +24,12 @@ bool draws_line(const PlotStyle& s) {
     return s.line_style != 0 && s.line_style != ' ';
 }
 
-// The pen of a style. Widths are never 0 (Qt's cosmetic pen); dashes are
-// in pen widths, with flat caps.
-QPen make_pen(const PlotStyle& s) {
+// The pen of a style. Widths are never 0 (Qt's cosmetic pen) and grow by
+// the line unit, as the screen's pixels they are given in become the
+// printer's dots; dashes are in pen widths, with flat caps.
+QPen make_pen(const PlotStyle& s, double unit) {
     double width = s.line_width > 0 ? s.line_width * 1e-6 : (s.flags & kStyleThick) ? 2.0 : 1.0;
+    width *= unit;
     QPen pen(color_from_word(s.line_color));
     pen.setWidthF(width);
     QList<qreal> dashes;
@@ -163,7 +165,7 @@ void qt_polyline(const double* x, const double* y, int32_t n, const PlotStyle* s
         fill_polygon(c, snap ? snapped(points, c.pixel, false) : points, *style);
     }
     if (draws_line(*style)) {
-        const QPen pen = make_pen(*style);
+        const QPen pen = make_pen(*style, c.line_unit);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
         const bool snap = raster && rectilinear(points, closed);
@@ -260,7 +262,7 @@ void draw_big_ellipse(DrawingContext& c, double cx, double cy, double rx, double
     }
     if (style.flags & kStyleFill) fill_convex(c, region, area, cx, cy, rx, ry, style);
     if (!draws_line(style)) return;
-    c.painter->setPen(make_pen(style));
+    c.painter->setPen(make_pen(style, c.line_unit));
     c.painter->setBrush(Qt::NoBrush);
     for (const QPolygonF& arc : arcs)
         c.painter->drawPolyline(arc);
@@ -278,7 +280,7 @@ void qt_ellipse(double cx, double cy, double rx, double ry, const PlotStyle* sty
         draw_big_ellipse(c, cx, cy, rx, ry, *style);
         return;
     }
-    p.setPen(draws_line(*style) ? make_pen(*style) : QPen(Qt::NoPen));
+    p.setPen(draws_line(*style) ? make_pen(*style, c.line_unit) : QPen(Qt::NoPen));
     p.setBrush(fill ? QBrush(color_from_word(style->fill_color)) : QBrush(Qt::NoBrush));
     p.drawEllipse(box);
 }

@@ -293,7 +293,10 @@ void draw_vertical_slider(const ControlRows& rows, const double* fractions,
             thumb.flags = 0;
             thumb.line_color = colours[i];
         }
-        thumb.line_width = int32_t(std::fmin(std::fmax(3 * e, 1.0), 1e3) * 1e6);
+        // 3 em wide: the host widens a style's width by the line unit, and
+        // an em has it already.
+        const double width = std::fmax(3 * e, 1.0) / drawing_line_unit(rows.ops);
+        thumb.line_width = int32_t(std::fmin(width, 1e3) * 1e6);
         const double y = a0 + fractions[i] * (a1 - a0);
         const double x[2] = {centre - 6 * e, centre + 6 * e}, yy[2] = {y, y};
         rows.ops->draw_polyline(x, yy, 2, &thumb, rows.context);

@@ -79,7 +79,18 @@ struct DrawingOps {
     double pick_distance;
     uint8_t y_axis_up;
     uint8_t host_draws_markers;
+    // The drawing units a pixel of the screen spans, for line widths and
+    // marker sizes, which styles give in the screen's pixels: 1 where the
+    // drawing units are the screen's (the window, pictures at any scale),
+    // the printer's dots to a screen pixel when printing.
+    double line_unit;
 };
+
+// The table's line unit; 1 for a table that leaves it 0 or makes no sense.
+inline double drawing_line_unit(const DrawingOps* ops) {
+    const double u = ops != nullptr ? ops->line_unit : 1.0;
+    return u > 0 && u < 1e6 ? u : 1.0;
+}
 
 // The start-up table: no operation, the screen's numbers, so that layout
 // code can read them before a host installs its own.
