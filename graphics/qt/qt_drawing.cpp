@@ -160,17 +160,24 @@ void qt_polyline(const double* x, const double* y, int32_t n, const PlotStyle* s
     // whose pixels are whole already, theirs.
     const bool raster = on_raster(p) && c.pixel > 0;
     if (fill) {
-        const bool snap =
-            raster && !(style->draw_flags & kDrawAbutting) && rectilinear(points, true);
-        fill_polygon(c, snap ? snapped(points, c.pixel, false) : points, *style);
+        QPolygonF area = points;
+        if (raster && !(style->draw_flags & kDrawAbutting) && rectilinear(points, true)) {
+            // A fill thinner than a pixel keeps its place rather than vanish.
+            const QPolygonF on_grid = snapped(points, c.pixel, false);
+            const QRectF box = on_grid.boundingRect();
+            if (box.width() > 0 && box.height() > 0) area = on_grid;
+        }
+        fill_polygon(c, area, *style);
     }
     if (draws_line(*style)) {
         const QPen pen = make_pen(*style, c.line_unit);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        const bool snap = raster && rectilinear(points, closed);
-        const bool odd = int64_t(std::lround(pen.widthF() / c.pixel)) % 2 == 1;
-        const QPolygonF line = snap ? snapped(points, c.pixel, odd) : points;
+        QPolygonF line = points;
+        if (raster && rectilinear(points, closed)) {
+            const double pixels = std::fmin(pen.widthF() / c.pixel, 1e6);
+            line = snapped(points, c.pixel, int64_t(std::lround(pixels)) % 2 == 1);
+        }
         if (closed)
             p.drawPolygon(line.constData(), kept - 1);
         else

@@ -471,13 +471,20 @@ TEST(QtDrawing, AbuttingFillsShowNoSeam) {
 // A 1-unit line along x at a whole y (the edge between two pixel rows) and
 // one along y at a half unit, drawn anti-aliased: each lies on one row or
 // column of full colour, not on two of half its colour, at scale 1; at
-// scale 2 (a 2-pixel pen) on two full rows.
+// scale 2 (a 2-pixel pen) on two full rows. A fill thinner than a pixel is
+// not put on the grid, where it would have no width.
 int paint_axis_lines(const DrawingOps* ops, void* context, void*) {
     const PlotStyle line = solid();
     const double hx[2] = {10, 90}, hy[2] = {50, 50};
     const double vx[2] = {30.5, 30.5}, vy[2] = {10, 90};
     ops->draw_polyline(hx, hy, 2, &line, context);
     ops->draw_polyline(vx, vy, 2, &line, context);
+    // A bar 0.3 wide, within one pixel column: it stays, faintly.
+    PlotStyle bar = line;
+    bar.line_style = 0;
+    bar.flags = kStyleFill;
+    const double bx[4] = {60.1, 60.4, 60.4, 60.1}, by[4] = {10, 10, 40, 40};
+    ops->draw_polyline(bx, by, 4, &bar, context);
     return 0;
 }
 
@@ -495,6 +502,7 @@ TEST(QtDrawing, LinesAlongTheAxesFallOnWholePixels) {
     EXPECT_EQ(image.pixel(30, 70), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(29, 70), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(31, 70), qRgb(255, 255, 255));
+    EXPECT_LT(qRed(image.pixel(60, 25)), 255) << "the thin bar";
     ASSERT_EQ(write_figure_picture(dir.filePath("l2.png"), 100, 100, 2, paint_axis_lines, nullptr,
                                    &image),
               0);
