@@ -35,6 +35,11 @@ const PlotStyle* draw_style(const GraphicsTarget& t) {
     return &t.record->figure_settings.styles[kDrawStyle];
 }
 
+// What shows where nothing is drawn on the plot.
+ColorWord plot_background(const GraphicsTarget& t) {
+    return t.record->figure_settings.styles[kPlotbgStyle].fill_color;
+}
+
 int plot_2d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
     return plot_line_worker(ctx, nargin, t.subplot, false, t.list, draw_style(t));
 }
@@ -195,11 +200,11 @@ int fplot(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
 }
 
 int contour_2d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
-    return contour_lines(ctx, nargin, t.subplot, false, t.list, draw_style(t));
+    return contour_lines(ctx, nargin, t.subplot, false, t.list, draw_style(t), plot_background(t));
 }
 
 int contour_3d(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {
-    return contour_lines(ctx, nargin, t.subplot, true, t.list, draw_style(t));
+    return contour_lines(ctx, nargin, t.subplot, true, t.list, draw_style(t), plot_background(t));
 }
 
 int polar(EngineContext* ctx, int nargin, int, const GraphicsTarget& t) {

@@ -21,6 +21,9 @@
 
 namespace {
 
+// The resolution of the screen's drawing units (Qt's logical pixels).
+constexpr double kScreenDotsPerInch = 96.0;
+
 // The figure's copied extent in whole units for the picture's frame: at
 // least 1, and no more than a painter can take.
 int frame_extent(double units) {
@@ -153,6 +156,10 @@ int FigurePrinter::print_page(QPrinter* printer) {
     DrawingContext context;
     init_drawing_context(&context, &painter, QRectF(0, 0, page.width(), page.height()));
     context.font = font;
+    // Line widths and marker sizes are given in the screen's pixels: on the
+    // page they span as many of the printer's dots as a screen pixel covers,
+    // so lines keep the weight they have beside the text on the screen.
+    table.line_unit = context.line_unit = printer->resolution() / kScreenDotsPerInch;
 
     // Subplots laid out for the page's metrics when drawn, and for the
     // screen's again at the next paint.

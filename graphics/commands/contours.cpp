@@ -9,6 +9,13 @@
 // The points of a line go straight into the list: x after the record's
 // header, y in the second half of the free room, moved next to x when the
 // line is done. A line that does not fit gives 10001, never a cut line.
+//
+// Filled, the polygons are painted from the largest to the smallest over a
+// rectangle in the colour of the highest level below the whole border. A
+// closed line around a pit (the larger values outside, so it runs the
+// other way round) bounds a hole in its level's region: it is painted in
+// the colour of the next lower level, or the plot's background below the
+// lowest, so that the pit does not take the colour of the region around it.
 #include "graphics/commands/contours.h"
 
 #include <algorithm>
@@ -167,18 +174,40 @@ void write_head(const ListView& list, int32_t opcode, int64_t payload, const Plo
     pack_plot_style(style, at, list.data, false);
 }
 
-// Traces the line from the edge L-R into a record at the write index.
-int write_line(const Tracer& tr, const ListView& list, bool three_d, const PlotStyle& style, Node L,
-               Node R, int32_t di, int32_t dj) {
+// Twice the signed area of a polygon, by the shoelace formula: with x
+// growing to the right and y upward, positive when it runs clockwise.
+double shoelace(const double* x, const double* y, int64_t n) {
+    double sum = 0;
+    for (int64_t k = 0; k < n; ++k) {
+        const int64_t k1 = k + 1 == n ? 0 : k + 1;
+        sum += (x[k1] - x[k]) * (y[k1] + y[k]);
+    }
+    return sum;
+}
+
+// True when the traced polygon has the larger values outside: it runs
+// round a pit. Lines keep the larger values on their right, so a region
+// above the level is circled clockwise in grid coordinates; an extent that
+// runs backwards along one axis mirrors that.
+bool circles_pit(const Grid& g, const LineOut& out) {
+    const double turn = shoelace(out.x, out.x + out.cap, out.n);
+    return (g.kx * g.ky > 0) ? turn < 0 : turn > 0;
+}
+
+// Traces the line from the edge L-R into a record at the write index; a
+// polygon round a pit takes the hole style when there is one.
+int write_line(const Tracer& tr, const ListView& list, bool three_d, const PlotStyle& style,
+               const PlotStyle* hole, Node L, Node R, int32_t di, int32_t dj) {
     const int32_t at = *list.write_index;
     const int64_t free = int64_t(list.capacity) - at - kLineHead;
     LineOut out{list.data + at + kLineHead, free > 0 ? free / (three_d ? 3 : 2) : 0, 0};
     if (int st = tr.trace(&out, L, R, di, dj)) return st;
+    const bool pit = hole != nullptr && circles_pit(tr.g, out);
     const int64_t n = out.n;
     std::memmove(out.x + n, out.x + out.cap, size_t(n) * sizeof(double));
     if (three_d) std::fill(out.x + 2 * n, out.x + 3 * n, tr.v);
     const int64_t payload = kLongStyleSize + 1 + (three_d ? 3 : 2) * n;
-    write_head(list, three_d ? kOpPolyline3 : kOpPolyline, payload, style);
+    write_head(list, three_d ? kOpPolyline3 : kOpPolyline, payload, pit ? *hole : style);
     list.data[at + kLineHead - 1] = double(n);
     *list.write_index = int32_t(at + kRecordHeader + payload);
     return 0;
@@ -187,14 +216,15 @@ int write_line(const Tracer& tr, const ListView& list, bool three_d, const PlotS
 // Every line of level v, in the order of their starts: the bottom row, the
 // top row, the left column, the right column, then the interior vertical
 // edges row by row.
-int trace_level(const Tracer& tr, const ListView& list, bool three_d, const PlotStyle& style) {
+int trace_level(const Tracer& tr, const ListView& list, bool three_d, const PlotStyle& style,
+                const PlotStyle* hole) {
     const Grid& g = tr.g;
     const double v = tr.v;
     const int32_t r = g.r, c = g.c;
     std::memset(tr.marks, 0, size_t(int64_t(r) * c));
     auto start = [&](Node L, Node R, int32_t di, int32_t dj) {
         if (tr.marked(L, R)) return 0;
-        return write_line(tr, list, three_d, style, L, R, di, dj);
+        return write_line(tr, list, three_d, style, hole, L, R, di, dj);
     };
     for (int32_t j = 0; j + 1 < c; ++j) {
         const Node a{0, j}, b{0, j + 1};
@@ -222,7 +252,8 @@ int trace_level(const Tracer& tr, const ListView& list, bool three_d, const Plot
         const uint8_t* m = tr.marks + int64_t(i) * c;
         for (int32_t j = 1; j + 1 < c; ++j) {
             if (!(above[j] < v && v <= row[j]) || (m[j] & kVerticalMark)) continue;
-            if (int st = write_line(tr, list, three_d, style, Node{i + 1, j}, Node{i, j}, 0, 1))
+            if (int st =
+                    write_line(tr, list, three_d, style, hole, Node{i + 1, j}, Node{i, j}, 0, 1))
                 return st;
         }
     }
@@ -233,13 +264,7 @@ int trace_level(const Tracer& tr, const ListView& list, bool three_d, const Plot
 double record_area(const double* record) {
     const double* d = record + kLineHead;
     const int64_t n = int64_t(d[-1]);
-    const double* y = d + n;
-    double sum = 0;
-    for (int64_t k = 0; k < n; ++k) {
-        const int64_t k1 = k + 1 == n ? 0 : k + 1;
-        sum += (d[k1] - d[k]) * (y[k1] + y[k]);
-    }
-    return sum;
+    return shoelace(d, d + n, n);
 }
 
 // The records from `first` to the write index, rewritten from the largest
@@ -288,6 +313,32 @@ PlotStyle level_style(const PlotStyle* styles, int32_t count, const PlotStyle& b
     return s;
 }
 
+// The level highest below v (NaN: none), -1 when there is none.
+int64_t level_below(const double* levels, int64_t count, double v) {
+    int64_t below = -1;
+    for (int64_t k = 0; k < count; ++k)
+        if (levels[k] < v && (below < 0 || levels[k] > levels[below])) below = k;
+    return below;
+}
+
+// The smallest value on the grid's border; NaN counts as below every level.
+double border_min(const Grid& g) {
+    double m = INFINITY;
+    auto see = [&](Node p) {
+        const double w = g.at(p);
+        m = std::isnan(w) ? -INFINITY : std::min(m, w);
+    };
+    for (int32_t j = 0; j < g.c; ++j) {
+        see(Node{0, j});
+        see(Node{g.r - 1, j});
+    }
+    for (int32_t i = 0; i < g.r; ++i) {
+        see(Node{i, 0});
+        see(Node{i, g.c - 1});
+    }
+    return m;
+}
+
 // A level count as given: a count that is not a number or below 1 gives
 // none, and no more than 100.
 int32_t level_count(double n) {
@@ -298,7 +349,7 @@ int32_t level_count(double n) {
 } // namespace
 
 int contour_lines(EngineContext* ctx, int nin, SubplotRecord* subplot, bool three_d,
-                  const ListView& list, const PlotStyle* default_style) {
+                  const ListView& list, const PlotStyle* default_style, ColorWord background) {
     if (nin < 1 || nin > 4) return ST_WRONG_TYPE;
     if (int st = args_check(ctx, nin, nullptr)) return st;
     PlotStyle base;
@@ -404,17 +455,25 @@ int contour_lines(EngineContext* ctx, int nin, SubplotRecord* subplot, bool thre
     tr.marks = static_cast<uint8_t*>(free_start);
     tr.filled = filled;
     tr.step_limit = 2 * (int64_t(r) * (c - 1) + int64_t(r - 1) * c);
+    const bool painted = filled && !three_d;
     for (int64_t k = 0; k < levels; ++k) {
         tr.v = given[k];
         const PlotStyle style = level_style(styles, style_count, base, k);
-        if (int st = trace_level(tr, list, three_d, style)) return st;
+        // A pit's polygon shows what lies below the level.
+        PlotStyle hole = style;
+        if (const int64_t below = level_below(given, levels, tr.v); below >= 0) {
+            hole = level_style(styles, style_count, base, below);
+        } else {
+            hole.flags = uint8_t((hole.flags | kStyleFill) & ~kStyleDefaultColor);
+            hole.fill_color = background;
+        }
+        if (int st = trace_level(tr, list, three_d, style, painted ? &hole : nullptr)) return st;
     }
 
-    if (filled && !three_d) {
-        // The highest level below the data paints the whole extent first.
-        int64_t below = -1;
-        for (int64_t k = 0; k < levels; ++k)
-            if (given[k] < zmin && (below < 0 || given[k] > given[below])) below = k;
+    if (painted) {
+        // The highest level below the whole border paints the extent first:
+        // its region is everything but the pits it holds.
+        const int64_t below = level_below(given, levels, border_min(tr.g));
         if (below >= 0) {
             if (!list_has_room(list, kBackgroundSize)) return kPlotOverflow;
             const PlotStyle style = level_style(styles, style_count, base, below);

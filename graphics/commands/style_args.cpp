@@ -185,13 +185,16 @@ public:
         return st;
     }
 
-    // One of the texts of a value table; 109 for another text.
+    // One of the texts of a value table; 109 for another text. The empty
+    // text counts as absent: plotset fills every text option with it, and a
+    // style that names only a colour keeps its line and marker.
     int choice(LineOption option, const TextValue* table, char* value, bool* present) {
         if (int st = push(option, present); st || !*present) return st;
         uint16_t* units;
         int32_t n;
         int st = arg_get_string16(ctx_, 0, &units, &n);
-        if (st == 0) st = match_text(units, n, table, value);
+        if (st == 0 && n == 0) *present = false;
+        if (st == 0 && n > 0) st = match_text(units, n, table, value);
         pop_top(ctx_);
         return st;
     }
@@ -240,7 +243,7 @@ bool blank_line(char line_style) {
 // set (a fill without Color outlines in the fill colour).
 int read_style_struct(StyleFieldReader& r, PlotStyle* s) {
     bool present;
-    char c;
+    char c = 0;
     if (int st = r.choice(OPTION_MARKER, kMarkerValues, &c, &present)) return st;
     if (present) {
         s->marker = c;

@@ -3,6 +3,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPolygonF>
 #include <QString>
 #include <algorithm>
@@ -25,13 +26,15 @@ bool draws_line(const PlotStyle& s) {
 
 bool g_thick_lines = false;
 
-// The pen of a style. Widths are never 0 (Qt's cosmetic pen); dashes are
-// in pen widths, with flat caps.
-QPen make_pen(const PlotStyle& s) {
+// The pen of a style. Widths are never 0 (Qt's cosmetic pen) and grow by
+// the line unit, as the screen's pixels they are given in become the
+// printer's dots; dashes are in pen widths, with flat caps.
+QPen make_pen(const PlotStyle& s, double unit) {
     const double plain = g_thick_lines ? 2.0 : 1.0;
     double width = s.line_width > 0               ? s.line_width * 1e-6
                    : (s.flags & kStyleThick) != 0 ? 2 * plain
                                                   : plain;
+    width *= unit;
     QPen pen(color_from_word(s.line_color));
     pen.setWidthF(width);
     QList<qreal> dashes;
@@ -48,12 +51,12 @@ QPen make_pen(const PlotStyle& s) {
     default:
         break;
     }
-    pen.setJoinStyle((s.draw_flags & 1) ? Qt::MiterJoin : Qt::RoundJoin);
+    pen.setJoinStyle((s.draw_flags & kDrawMitreJoins) ? Qt::MiterJoin : Qt::RoundJoin);
     if (!dashes.isEmpty()) {
         pen.setDashPattern(dashes);
         pen.setCapStyle(Qt::FlatCap);
     } else {
-        pen.setCapStyle((s.draw_flags & 2) ? Qt::FlatCap : Qt::RoundCap);
+        pen.setCapStyle((s.draw_flags & kDrawFlatCaps) ? Qt::FlatCap : Qt::RoundCap);
     }
     return pen;
 }
@@ -71,6 +74,65 @@ void qt_unclip(void* context) {
     if (c.clip_depth <= 0) return;
     --c.clip_depth;
     c.painter->restore();
+}
+
+bool on_raster(const QPainter& p) {
+    return p.paintEngine() != nullptr && p.paintEngine()->type() == QPaintEngine::Raster;
+}
+
+// A fill. Fills that meet edge to edge would each lose part of the pixels
+// along the edge to anti-aliasing, and the background would show through
+// the seam: on a raster they are filled whole pixels (each pixel to the
+// fill that holds its centre), elsewhere (SVG, PDF, print, which the viewer
+// or printer anti-aliases) outlined in their own colour one device pixel
+// wide, so that neighbours overlap.
+void fill_polygon(DrawingContext& c, const QPolygonF& points, const PlotStyle& style) {
+    QPainter& p = *c.painter;
+    const QColor colour = color_from_word(style.fill_color);
+    p.setBrush(colour);
+    if (!(style.draw_flags & kDrawAbutting)) {
+        p.setPen(Qt::NoPen);
+        p.drawPolygon(points, Qt::OddEvenFill);
+        return;
+    }
+    if (on_raster(p)) {
+        p.setPen(Qt::NoPen);
+        const bool smooth = p.testRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.drawPolygon(points, Qt::OddEvenFill);
+        p.setRenderHint(QPainter::Antialiasing, smooth);
+        return;
+    }
+    QPen seam(colour);
+    seam.setCosmetic(true);
+    seam.setWidthF(1.0);
+    seam.setJoinStyle(Qt::MiterJoin);
+    p.setPen(seam);
+    p.drawPolygon(points, Qt::OddEvenFill);
+}
+
+// True when every segment runs along x or along y, with `closing` the
+// segment from the last point back to the first.
+bool rectilinear(const QPolygonF& points, bool closing) {
+    const auto along_axis = [](const QPointF& a, const QPointF& b) {
+        return a.x() == b.x() || a.y() == b.y();
+    };
+    for (qsizetype k = 1; k < points.size(); ++k)
+        if (!along_axis(points[k], points[k - 1])) return false;
+    return !closing || points.isEmpty() || along_axis(points.constFirst(), points.constLast());
+}
+
+// Puts the points on the device's pixel grid: on pixel centres, or on
+// pixel edges (`centres` false).
+QPolygonF snapped(const QPolygonF& points, double pixel, bool centres) {
+    QPolygonF out(points);
+    const auto snap = [&](double v) {
+        const double d = v / pixel;
+        return (centres ? std::floor(d) + 0.5 : std::round(d)) * pixel;
+    };
+    for (QPointF& q : out)
+        q = QPointF(snap(q.x()), snap(q.y()));
+    return out;
 }
 
 void qt_polyline(const double* x, const double* y, int32_t n, const PlotStyle* style,
@@ -95,18 +157,36 @@ void qt_polyline(const double* x, const double* y, int32_t n, const PlotStyle* s
     const int32_t kept = int32_t(points.size());
     const bool closed = kept > 1 && x[0] == x[n - 1] && y[0] == y[n - 1];
     QPainter& p = *c.painter;
+    // Lines along x and y (frames, ticks, grids, bars, steps) are put on a
+    // raster's pixels, as plotting programs do: a 1-pixel line is then one
+    // full pixel wide, not two pixels of half its colour. Strokes of an odd
+    // number of pixels go on pixel centres, fills and even strokes on pixel
+    // edges; vector pictures keep their coordinates, and abutting fills,
+    // whose pixels are whole already, theirs.
+    const bool raster = on_raster(p) && c.pixel > 0;
     if (fill) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(color_from_word(style->fill_color));
-        p.drawPolygon(points, Qt::OddEvenFill);
+        QPolygonF area = points;
+        if (raster && !(style->draw_flags & kDrawAbutting) && rectilinear(points, true)) {
+            // A fill thinner than a pixel keeps its place rather than vanish.
+            const QPolygonF on_grid = snapped(points, c.pixel, false);
+            const QRectF box = on_grid.boundingRect();
+            if (box.width() > 0 && box.height() > 0) area = on_grid;
+        }
+        fill_polygon(c, area, *style);
     }
     if (draws_line(*style)) {
-        p.setPen(make_pen(*style));
+        const QPen pen = make_pen(*style, c.line_unit);
+        p.setPen(pen);
         p.setBrush(Qt::NoBrush);
+        QPolygonF line = points;
+        if (raster && rectilinear(points, closed)) {
+            const double pixels = std::fmin(pen.widthF() / c.pixel, 1e6);
+            line = snapped(points, c.pixel, int64_t(std::lround(pixels)) % 2 == 1);
+        }
         if (closed)
-            p.drawPolygon(points.constData(), kept - 1);
+            p.drawPolygon(line.constData(), kept - 1);
         else
-            p.drawPolyline(points);
+            p.drawPolyline(line);
     }
 }
 
@@ -194,7 +274,7 @@ void draw_big_ellipse(DrawingContext& c, double cx, double cy, double rx, double
     }
     if (style.flags & kStyleFill) fill_convex(c, region, area, cx, cy, rx, ry, style);
     if (!draws_line(style)) return;
-    c.painter->setPen(make_pen(style));
+    c.painter->setPen(make_pen(style, c.line_unit));
     c.painter->setBrush(Qt::NoBrush);
     for (const QPolygonF& arc : arcs)
         c.painter->drawPolyline(arc);
@@ -212,7 +292,7 @@ void qt_ellipse(double cx, double cy, double rx, double ry, const PlotStyle* sty
         draw_big_ellipse(c, cx, cy, rx, ry, *style);
         return;
     }
-    p.setPen(draws_line(*style) ? make_pen(*style) : QPen(Qt::NoPen));
+    p.setPen(draws_line(*style) ? make_pen(*style, c.line_unit) : QPen(Qt::NoPen));
     p.setBrush(fill ? QBrush(color_from_word(style->fill_color)) : QBrush(Qt::NoBrush));
     p.drawEllipse(box);
 }

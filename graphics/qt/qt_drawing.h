@@ -18,6 +18,9 @@ struct DrawingContext {
     int clip_depth = 0; // clips not yet undone; unclip beyond them does nothing
     QRectF target;      // the device's area in drawing units
     double pixel = 1.0; // a device pixel in drawing units
+    // The drawing units of a screen pixel, by which pen widths grow: the
+    // drawing table's line unit (the printer's dots to a screen pixel).
+    double line_unit = 1.0;
 };
 
 // The point size of the figure font (the window's default figure font is

@@ -45,6 +45,16 @@ void draw_control_label(const DrawingOps* ops, void* context, const ControlScale
                    context);
 }
 
+double control_label_extent(const DrawingOps* ops, void* context, const ControlScale& scale,
+                            const char* text, int32_t length, const FontSpec& font) {
+    double width = 10.0 * length;
+    if (ops != nullptr && ops->measure_text != nullptr) {
+        select_label_font(ops, context, font);
+        ops->measure_text(text, length, &width, nullptr, nullptr, nullptr, context);
+    }
+    return double(2 / scale.divisor) + width;
+}
+
 namespace {
 
 bool images(const ControlCanvas& c) {
@@ -456,7 +466,10 @@ int draw_slider(const ControlCanvas& canvas, const double* values, const double*
             thumb_colour(i, &c);
             PlotStyle line = line_style(&c);
             if (c == 1) line.flags = kStyleDefaultColor;
-            line.line_width = int32_t(std::fmin(std::fmax(3 * e, 1.0), 1e3) * 1e6);
+            // 3 em wide: the host widens a style's width by the line unit,
+            // and an em has it already.
+            const double width = std::fmax(3 * e, 1.0) / drawing_line_unit(canvas.ops);
+            line.line_width = int32_t(std::fmin(width, 1e3) * 1e6);
             const double at = x + 5 * e + values[i] * length;
             const double lx[2] = {at, at}, ly[2] = {y - 6 * e, y + 6 * e};
             polyline(canvas, lx, ly, 2, line);

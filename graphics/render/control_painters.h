@@ -19,6 +19,10 @@
 void draw_control_label(const DrawingOps* ops, void* context, const ControlScale& scale,
                         const char* text, int32_t length, const FontSpec& font, int32_t style,
                         const ColorWord* colour, double x, double y);
+// How far right of x such a label ends (10 units a character without
+// measure_text). Leaves the label's font selected.
+double control_label_extent(const DrawingOps* ops, void* context, const ControlScale& scale,
+                            const char* text, int32_t length, const FontSpec& font);
 
 // The widgets. `colour` is the control's colour: null or the word 1 for
 // the default (no tint, black lines). With draw_rgb_image they are the

@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr double kNarrowColumn = 80.0;   // columns narrower than this are not shared out
 constexpr double kUnmeasuredChar = 10.0; // a character's width without measure_text
 constexpr double kWideFieldEms = 30.0;   // a tab field that starts with a backspace
 constexpr double kUnmeasuredLine = 10.0; // the line height of "M" without measure_text
+constexpr double kLabelGap = 8.0;        // bitmap pixels between a label and its track
 
 // The length without one trailing `end` byte: a text that ends a line or
 // a field opens no empty one after it.
@@ -263,6 +263,16 @@ double column_at(const ControlRows& rows, int32_t k, double left, double right) 
     return column_x(rows.columns, k, left, right, rows.stop_count, rows.stops);
 }
 
+// How far right of its x a control's label ends, as draw_control_text
+// draws it.
+double label_extent(const ControlRows& rows, const char* text, int32_t length) {
+    const FontSpec& font = rows.settings->fonts[kControlFont];
+    if (rows.s->options & kOptionMathText)
+        return measure_label(rows.scratch, rows.scratch_length, text, length, &font, true, true,
+                             rows.s, rows.ops, rows.context);
+    return control_label_extent(rows.ops, rows.context, rows.scale, text, length, font);
+}
+
 // A slider with vertical controls runs along y: its track a line from a0
 // to a1 across x = centre, its thumbs short lines across it.
 void draw_vertical_slider(const ControlRows& rows, const double* fractions,
@@ -283,7 +293,10 @@ void draw_vertical_slider(const ControlRows& rows, const double* fractions,
             thumb.flags = 0;
             thumb.line_color = colours[i];
         }
-        thumb.line_width = int32_t(std::fmin(std::fmax(3 * e, 1.0), 1e3) * 1e6);
+        // 3 em wide: the host widens a style's width by the line unit, and
+        // an em has it already.
+        const double width = std::fmax(3 * e, 1.0) / drawing_line_unit(rows.ops);
+        thumb.line_width = int32_t(std::fmin(width, 1e3) * 1e6);
         const double y = a0 + fractions[i] * (a1 - a0);
         const double x[2] = {centre - 6 * e, centre + 6 * e}, yy[2] = {y, y};
         rows.ops->draw_polyline(x, yy, 2, &thumb, rows.context);
@@ -293,11 +306,13 @@ void draw_vertical_slider(const ControlRows& rows, const double* fractions,
 
 double column_x(int32_t columns, int32_t k, double left, double right, int32_t stop_count,
                 const double* stops) {
+    // Columns share the width out even when they are narrower than 80
+    // units: columns of 80 would run past the right edge, and the controls
+    // there would be cut or not shown at all.
     const double sign = right > left ? 1.0 : -1.0;
     if (stop_count <= 0 || stops == nullptr) {
         const double c = std::max(columns, 1);
-        if (std::fabs(right - left) > kNarrowColumn * c) return left + k * (right - left) / c;
-        return left + sign * kNarrowColumn * k;
+        return left + k * (right - left) / c;
     }
     if (k <= 0) return left;
     if (stop_count == 1) return left + sign * stops[0] * k;
@@ -541,8 +556,21 @@ int draw_slider_row(ControlRows* rows, const ListRecord& r, double* payload, boo
     const double descent = std::max(text.descent, kind.descent);
     const double sign = vertical ? 1.0 : direction(*rows);
     const double centre = rows->position + sign * ascent;
-    const double a0 = start + 12 * rows->scale.sx / rows->scale.divisor;
+    double a0 = start + 12 * rows->scale.sx / rows->scale.divisor;
     const double a1 = a0 + (end - start) - kind.width;
+    // A label wider than its column would run under the track: the track
+    // then starts a little after the label, keeping its end, and at least
+    // as long as a thumb is wide.
+    const double label_x = c >= 1 ? column_at(*rows, c, left, right) : left;
+    double shift = 0;
+    if (!vertical && slider.length > 0) {
+        const double clear = label_x + label_extent(*rows, slider.label, slider.length) +
+                             kLabelGap * rows->scale.sx / rows->scale.divisor;
+        shift = std::clamp(clear - start, 0.0, std::max(a1 - a0 - kind.width, 0.0));
+        restore_font(*rows);
+    }
+    const double track = start + shift;
+    a0 += shift;
     payload[3] = a0;
     payload[4] = a1;
     payload[5] = centre;
@@ -563,7 +591,6 @@ int draw_slider_row(ControlRows* rows, const ListRecord& r, double* payload, boo
         draw_vertical_slider(*rows, fractions, colours, count, a0, a1, centre);
         return 0;
     }
-    const double label_x = c >= 1 ? column_at(*rows, c, left, right) : left;
     if (slider.length > 0 && std::isfinite(centre)) {
         draw_control_text(*rows, label_x, centre, slider.label, slider.length, font_style,
                           font_colour);
@@ -572,7 +599,7 @@ int draw_slider_row(ControlRows* rows, const ListRecord& r, double* payload, boo
     double thumb_colours[kMostThumbs];
     for (int32_t i = 0; i < count; ++i)
         thumb_colours[i] = colours[i];
-    return draw_slider(canvas_of(*rows), fractions, thumb_colours, count, a1 - a0, start, centre);
+    return draw_slider(canvas_of(*rows), fractions, thumb_colours, count, a1 - a0, track, centre);
 }
 
 int draw_button_row(ControlRows* rows, const ListRecord& r, double* payload, int32_t font_style,

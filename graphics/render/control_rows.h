@@ -16,8 +16,9 @@
 #include "graphics/render/subplot_record.h"
 
 // The x of column k of C between the plot's left and right edges: equal
-// columns when they are wider than 80 units, else 80 units each; with T
-// tab stops the stops' positions, the last step repeated beyond them.
+// columns (also when they are narrower than 80 units, so that no column
+// runs past the right edge); with T tab stops the stops' positions, the
+// last step repeated beyond them.
 double column_x(int32_t columns, int32_t k, double left, double right, int32_t stop_count,
                 const double* stops);
 

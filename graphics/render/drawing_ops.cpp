@@ -4,7 +4,7 @@
 
 const DrawingOps kNullDrawingOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                     nullptr, nullptr, nullptr, nullptr, nullptr, 1.0,     1.0,
-                                    8.0,     8.0,     20.0,    0,       0};
+                                    8.0,     8.0,     20.0,    0,       0,       1.0};
 
 namespace {
 
@@ -18,6 +18,7 @@ void set_numbers(DrawingOps* ops, double char_size) {
     ops->pick_distance = 20.0;
     ops->y_axis_up = 0;
     ops->host_draws_markers = 0;
+    ops->line_unit = 1.0;
 }
 
 } // namespace

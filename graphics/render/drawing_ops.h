@@ -17,6 +17,14 @@ constexpr uint32_t kAlignEnd = 2;
 constexpr uint32_t kAlignTop = 4;
 constexpr uint32_t kAlignBottom = 8;
 
+// Bits of PlotStyle::draw_flags, which the renderer sets and records never
+// store: mitred joins, flat caps, and a fill that shares its edges with
+// the fills beside it (colour cells, the faces of a surface), which the
+// host draws so that no seam shows between them.
+constexpr uint8_t kDrawMitreJoins = 0x01;
+constexpr uint8_t kDrawFlatCaps = 0x02;
+constexpr uint8_t kDrawAbutting = 0x04;
+
 // Both x edges first, then both y edges: (left, right, top, bottom) of a
 // subplot record's rectangle.
 using DrawClipFn = void (*)(double x0, double x1, double y0, double y1, void* context);
@@ -71,7 +79,18 @@ struct DrawingOps {
     double pick_distance;
     uint8_t y_axis_up;
     uint8_t host_draws_markers;
+    // The drawing units a pixel of the screen spans, for line widths and
+    // marker sizes, which styles give in the screen's pixels: 1 where the
+    // drawing units are the screen's (the window, pictures at any scale),
+    // the printer's dots to a screen pixel when printing.
+    double line_unit;
 };
+
+// The table's line unit; 1 for a table that leaves it 0 or makes no sense.
+inline double drawing_line_unit(const DrawingOps* ops) {
+    const double u = ops != nullptr ? ops->line_unit : 1.0;
+    return u > 0 && u < 1e6 ? u : 1.0;
+}
 
 // The start-up table: no operation, the screen's numbers, so that layout
 // code can read them before a host installs its own.

@@ -421,6 +421,7 @@ int draw_color_cells(const ListRecord& r, const double* colormap, int32_t colorm
     fill.line_style = 0;
     fill.marker = 0;
     fill.flags = kStyleFill;
+    fill.draw_flags = kDrawAbutting;
     for (int64_t i = 1; i < m; ++i) {
         for (int64_t j = 1; j < n; ++j) {
             const double* c0 = cells.c + (i - 1) * n;

@@ -13,7 +13,7 @@ constexpr double kDefaultMarkerSize = 8.0;
 constexpr double kDefaultArrowSize = 6.0;
 constexpr double kSizeUnit = 1e-6;
 // Mitred joins and flat caps for the sharp corners of markers and heads.
-constexpr uint8_t kMarkerDrawFlags = 0x03;
+constexpr uint8_t kMarkerDrawFlags = kDrawMitreJoins | kDrawFlatCaps;
 
 // Truncation toward zero that saturates, so that a restored list with NaN
 // or huge sizes still gives a defined value.
@@ -140,7 +140,7 @@ void draw_markers(const double* x, const double* y, int32_t n, const PlotStyle& 
     if (ops->host_draws_markers) return;
 
     char marker = style.marker;
-    double g = size_or(style.marker_size, kDefaultMarkerSize);
+    double g = size_or(style.marker_size, kDefaultMarkerSize) * drawing_line_unit(ops);
     PlotStyle mark = style;
     mark.line_color = style.marker_edge_color;
     mark.line_style = '_';
@@ -167,7 +167,7 @@ void draw_markers(const double* x, const double* y, int32_t n, const PlotStyle& 
 void draw_arrow_head(const PlotStyle& style, double tip_x, double tip_y, double from_x,
                      double from_y, const DrawingOps* ops, void* context) {
     if (ops == nullptr || ops->draw_polyline == nullptr) return;
-    const double s = size_or(style.marker_size, kDefaultArrowSize);
+    const double s = size_or(style.marker_size, kDefaultArrowSize) * drawing_line_unit(ops);
     const double dx = tip_x - from_x, dy = tip_y - from_y;
     const double length = std::hypot(dx, dy);
     const double k = s / length;

@@ -206,6 +206,9 @@ void triangle_painter(void* context, const int32_t tags[3], const float x[3], co
     PlotStyle style;
     plot_style_unpack(nullptr, r.payload, false, &style);
     style.marker = 0;
+    // The faces of a set meet edge to edge, and so do the pieces of a cut
+    // face.
+    style.draw_flags |= kDrawAbutting;
     ColorWord colour = style.fill_color;
     bool coloured = false;
     if (v.flags & (kPolyFacesColoured | kPolyEdgesColoured))

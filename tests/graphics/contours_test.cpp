@@ -62,7 +62,8 @@ struct Canvas {
         for (const Push& p : args)
             if (int st = p(ctx)) return -st;
         const int nin = (ctx->desc_top - mark) / 3;
-        return contour_lines(ctx, nin, &sp, three_d, {mem.data(), capacity, &wi}, nullptr);
+        return contour_lines(ctx, nin, &sp, three_d, {mem.data(), capacity, &wi}, nullptr,
+                             0xffffffffu);
     }
     List written() const { return List(mem.begin(), mem.begin() + wi); }
     bool canaries_intact() const {

@@ -101,7 +101,9 @@ protected:
 const std::string kLabelFont = "font - 0 64 #000000ff\n";
 const std::string kFigureFont = "font - 0 64 -\n";
 
-TEST(ColumnX, EqualEightyUnitOrTabStopColumns) {
+// Without tab stops the columns share the width out, also when each is
+// narrower than 80 units (80 each would put the third past 200).
+TEST(ColumnX, EqualOrTabStopColumns) {
     const double one[] = {30};
     const double three[] = {20, 50, 90};
     const struct {
@@ -112,13 +114,13 @@ TEST(ColumnX, EqualEightyUnitOrTabStopColumns) {
         const double* stops;
         double x;
     } cases[] = {
-        {"200 units: 80 each", 3, 0, 0, 200, 0, nullptr, 0},
-        {"", 3, 1, 0, 200, 0, nullptr, 80},
-        {"", 3, 2, 0, 200, 0, nullptr, 160},
+        {"200 units: a third each, though under 80", 3, 0, 0, 200, 0, nullptr, 0},
+        {"", 3, 1, 0, 200, 0, nullptr, 200.0 / 3},
+        {"", 3, 2, 0, 200, 0, nullptr, 400.0 / 3},
         {"300 units: a third each", 3, 0, 0, 300, 0, nullptr, 0},
         {"", 3, 1, 0, 300, 0, nullptr, 100},
         {"", 3, 2, 0, 300, 0, nullptr, 200},
-        {"right < left, narrow", 3, 2, 200, 0, 0, nullptr, 40},
+        {"right < left, narrow", 3, 2, 200, 0, 0, nullptr, 200.0 / 3},
         {"right < left, wide", 3, 1, 300, 0, 0, nullptr, 200},
         {"T = 1: equal steps", 5, 3, 10, 300, 1, one, 100},
         {"T = 3, k = 0", 5, 0, 10, 300, 3, three, 10},
@@ -259,6 +261,8 @@ TEST(DrawControlLabel, ThemeFillsWhatTheFontLeavesOpen) {
 
 // Lines one row each, cells at the columns, in the control font with the
 // colour of the font record around the box; the figure font after it.
+// Three columns share the 200 units out even though each is narrower than
+// 80: columns of 80 would put the third past the right edge.
 TEST_F(ControlRowsTest, TextBoxCellsInColumnsAndRows) {
     controls_only(0, 110);
     List list;
@@ -267,8 +271,8 @@ TEST_F(ControlRowsTest, TextBoxCellsInColumnsAndRows) {
     const std::string red = "#ff0000ff";
     // Two lines of 22 centred in 110: from 33, centre lines 44 and 66.
     EXPECT_EQ(rows(list), "font - 0 0 " + red + "\n" + kLabelFont + "text 1 44 1 " + red +
-                              " \"a\"\n" + kLabelFont + "text 81 44 1 " + red + " \"b\"\n" +
-                              kLabelFont + "text 161 44 1 " + red + " \"c\"\n" + kLabelFont +
+                              " \"a\"\n" + kLabelFont + "text 67.67 44 1 " + red + " \"b\"\n" +
+                              kLabelFont + "text 134.33 44 1 " + red + " \"c\"\n" + kLabelFont +
                               "text 1 66 1 " + red + " \"d\"\n" + kFigureFont + kFigureFont);
 }
 
@@ -279,10 +283,10 @@ TEST_F(ControlRowsTest, BoxesStackAndShareTheirColumns) {
     List list;
     list.start().text_box("a").text_box("\t\tb\n\tc");
     const std::string drawn = rows(list);
-    // 3 lines of 22 fill 66: from 0; 3 columns of 80.
+    // 3 lines of 22 fill 66: from 0; 3 columns share the 200 units.
     EXPECT_EQ(drawn, kLabelFont + "text 1 11 1 #000000ff \"a\"\n" + kFigureFont + kLabelFont +
-                         "text 161 33 1 #000000ff \"b\"\n" + kLabelFont +
-                         "text 81 55 1 #000000ff \"c\"\n" + kFigureFont);
+                         "text 134.33 33 1 #000000ff \"b\"\n" + kLabelFont +
+                         "text 67.67 55 1 #000000ff \"c\"\n" + kFigureFont);
 }
 
 TEST_F(ControlRowsTest, YUpHostStacksDownward) {
@@ -533,18 +537,36 @@ TEST_F(WidgetRowsTest, SliderWithLabelColumnOneSharesTheRowBeforeIt) {
     slider(l, kOpSlider, 1, 0, 1, {0.5}, "b");
     ASSERT_EQ(render(l), 0);
     const double *a = payload(l, first), *b = payload(l, second);
-    // One row of 22 centred on 50; three columns of 80 units.
+    // One row of 22 centred on 50; three columns share the 200 units.
+    const double w = 200.0 / 3;
     EXPECT_DOUBLE_EQ(a[5], 50);
     EXPECT_DOUBLE_EQ(b[5], 50);
-    EXPECT_DOUBLE_EQ(a[3], 80 + 6);
-    EXPECT_DOUBLE_EQ(a[4], 86 + 120 - 12);
-    EXPECT_DOUBLE_EQ(b[3], 160 + 6);
-    EXPECT_DOUBLE_EQ(b[4], 166 + 80 - 12);
+    EXPECT_DOUBLE_EQ(a[3], w + 6);
+    EXPECT_DOUBLE_EQ(a[4], w + 6 + (200 - w) - 12);
+    EXPECT_DOUBLE_EQ(b[3], 2 * w + 6);
+    EXPECT_DOUBLE_EQ(b[4], 2 * w + 6 + w - 12);
     EXPECT_DOUBLE_EQ(a[6], 11);
     // The second label in column 1, the first at the left edge.
     ASSERT_EQ(texts("b").size(), 1u);
-    EXPECT_DOUBLE_EQ(texts("b")[0]->x, 80 + 1);
+    EXPECT_DOUBLE_EQ(texts("b")[0]->x, w + 1);
     EXPECT_DOUBLE_EQ(texts("a")[0]->x, 0 + 1);
+}
+
+// A label wider than its column (11 characters of 10 units in a column of
+// 100) would run under the track: the track starts 4 units (8 bitmap
+// pixels at divisor 2) after the label's end and keeps its end.
+TEST_F(WidgetRowsTest, WideLabelKeepsClearOfItsTrack) {
+    List l;
+    l.start();
+    const size_t at = l.d.size();
+    slider(l, kOpSlider, -1, 0, 1, {0.5}, "frequency!!");
+    ASSERT_EQ(render(l), 0);
+    const double* p = payload(l, at);
+    const double label_end = 1 + 110;
+    EXPECT_DOUBLE_EQ(p[3], label_end + 4 + 6);
+    EXPECT_DOUBLE_EQ(p[4], 100 + 6 + 100 - 12);
+    ASSERT_EQ(host.images.size(), 1u);
+    EXPECT_DOUBLE_EQ(host.images[0].x, label_end + 4 + 1);
 }
 
 TEST_F(WidgetRowsTest, LogSliderPlacesTenMidTrack) {
@@ -701,8 +723,8 @@ TEST_F(WidgetRowsTest, ButtonRowStatesAndWriteBack) {
     EXPECT_DOUBLE_EQ(p[2], 4);
     EXPECT_DOUBLE_EQ(p[3], 39);
     EXPECT_DOUBLE_EQ(p[4], 61);
-    // Squares at columns 80, 160, 240; the first and third crossed, the
-    // second thick.
+    // Squares at columns 50, 100, 150 (four share the 200 units); the
+    // first and third crossed, the second thick.
     int squares = 0, diagonals = 0, thick = 0;
     for (const CapturedLine& line : host.lines) {
         if (line.x.size() == 5 && line.x[0] != 0) {
@@ -715,7 +737,7 @@ TEST_F(WidgetRowsTest, ButtonRowStatesAndWriteBack) {
     EXPECT_EQ(diagonals, 4);
     EXPECT_EQ(thick, 1);
     ASSERT_EQ(texts("B").size(), 1u);
-    EXPECT_DOUBLE_EQ(texts("B")[0]->x, 160 + 22 + 1);
+    EXPECT_DOUBLE_EQ(texts("B")[0]->x, 100 + 22 + 1);
     EXPECT_EQ(texts("row").size(), 1u);
 }
 
@@ -728,10 +750,10 @@ TEST_F(WidgetRowsTest, VerticalSliderRunsAlongY) {
     buttons(l, kOpPushButton, 0, 0, "\tOK"); // left out with vertical controls
     ASSERT_EQ(render(l), 0);
     const double* p = payload(l, at);
-    // Columns along y from 0 to 100: column 1 at 80; the row across x,
-    // 22 wide, centred in the 200 units.
-    EXPECT_DOUBLE_EQ(p[3], 86);
-    EXPECT_DOUBLE_EQ(p[4], 86 + 20 - 12);
+    // Columns along y from 0 to 100: two share it, column 1 at 50; the
+    // row across x, 22 wide, centred in the 200 units.
+    EXPECT_DOUBLE_EQ(p[3], 56);
+    EXPECT_DOUBLE_EQ(p[4], 56 + 50 - 12);
     EXPECT_DOUBLE_EQ(p[5], 89 + 11);
     EXPECT_DOUBLE_EQ(p[6], 11);
     EXPECT_TRUE(texts("OK").empty());

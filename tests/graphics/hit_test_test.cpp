@@ -60,8 +60,8 @@ struct ColumnCase {
 
 TEST(HitTest, ControlColumns) {
     const ColumnCase cases[] = {
-        {"80 wide over 200", 4, 0, 200, 159, 0, {}, 1},
-        {"80 wide over 200, next", 4, 0, 200, 160, 0, {}, 2},
+        {"four share 200: 50 wide", 4, 0, 200, 149, 0, {}, 2},
+        {"four share 200: 50 wide, next", 4, 0, 200, 150, 0, {}, 3},
         {"100 wide over 400", 4, 0, 400, 399, 0, {}, 3},
         {"100 wide over 400, edge", 4, 0, 400, 100, 0, {}, 1},
         {"one stop repeats", 4, 10, 400, 10 + 2.5 * 30, 1, {30}, 2},
@@ -72,7 +72,7 @@ TEST(HitTest, ControlColumns) {
         {"past the last column", 4, 0, 200, 330, 0, {}, -1},
         {"left of the left edge", 4, 0, 200, -0.5, 0, {}, -1},
         {"NaN", 4, 0, 200, NAN, 0, {}, -1},
-        {"a huge count is found without a walk", INT32_MAX, 0, 200, 1e9, 0, {}, 12500000},
+        {"a huge count is found without a walk", INT32_MAX, 0, 200, 100, 0, {}, 1073741823},
         {"past a huge count", 100, 0, 200, 1e9, 0, {}, -1},
     };
     for (const ColumnCase& c : cases) {

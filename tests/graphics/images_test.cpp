@@ -361,14 +361,15 @@ protected:
     int status = -1;
 };
 
-// Corners 0 0 1 1 without a colour map: one cell, grey 127; a NaN corner
-// leaves its cell out; with a map the cell takes the entry of its mean.
+// Corners 0 0 1 1 without a colour map: one cell, grey 127, filled as a
+// cell that abuts others (draw flag 4); a NaN corner leaves its cell out;
+// with a map the cell takes the entry of its mean.
 TEST_F(RenderedImages, ColourCellsTakeTheMeanOfTheirCorners) {
     List list;
     list.record(kOpSubplotStart, {0}).record(kOpPcolor, cells(0, 0, 2, 2, {0, 0, 1, 1}));
     std::string t = render(list);
     EXPECT_EQ(status, 0);
-    EXPECT_NE(t.find("polyline 4 {0 0 0 04 00 #7f7f7fff #7f7f7fff #000000ff #ffffffff} "
+    EXPECT_NE(t.find("polyline 4 {0 0 0 04 04 #7f7f7fff #7f7f7fff #000000ff #ffffffff} "
                      "1,99 2,99 2,98 1,98\n"),
               std::string::npos)
         << t;
@@ -383,7 +384,7 @@ TEST_F(RenderedImages, ColourCellsTakeTheMeanOfTheirCorners) {
         .record(kOpColormap, {2, 1, 0, 0, 0, 0, 1})
         .record(kOpPcolor, cells(0, 0, 2, 2, {0, 0, 0.5, 0.5}));
     t = render(mapped);
-    EXPECT_NE(t.find("polyline 4 {0 0 0 04 00 #ff0000ff #ff0000ff"), std::string::npos) << t;
+    EXPECT_NE(t.find("polyline 4 {0 0 0 04 04 #ff0000ff #ff0000ff"), std::string::npos) << t;
 }
 
 // Records from a restored list that promise more than they hold are

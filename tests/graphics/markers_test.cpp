@@ -209,6 +209,26 @@ TEST(DrawMarkers, TableVariants) {
     }
 }
 
+// Sizes are given in the screen's pixels: on a printing table whose line
+// unit is 3 (dots to a screen pixel) the default square is 24 wide, one of
+// size 4 is 12, and the default arrow head reaches 36 back.
+TEST(DrawMarkers, SizesGrowByTheLineUnit) {
+    const double x = 100, y = 200;
+    DrawingRecorder r;
+    r.ops().line_unit = 3;
+    draw_markers(&x, &y, 1, colored('[', 0), &r.ops(), r.context());
+    EXPECT_EQ(transcript_geometry(r.transcript()),
+              "polyline 1 S 100,200\npolyline 5 S 88,188 88,212 112,212 112,188 88,188\n");
+    r.clear();
+    draw_markers(&x, &y, 1, colored('[', 4000000), &r.ops(), r.context());
+    EXPECT_EQ(transcript_geometry(r.transcript()),
+              "polyline 1 S 100,200\npolyline 5 S 94,194 94,206 106,206 106,194 94,194\n");
+    r.clear();
+    draw_arrow_head(colored(0, 0), 10, 0, 0, 0, &r.ops(), r.context());
+    EXPECT_NE(r.transcript().find(" -26,18 10,0 -26,-18 -26,18\n"), std::string::npos)
+        << r.transcript();
+}
+
 TEST(DrawMarkers, MarkerStyleAndOrder) {
     // The line keeps the caller's style; markers are solid, filled and
     // mitred, edged in the edge colour, filled with the face colour ('.'

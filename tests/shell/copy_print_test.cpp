@@ -14,8 +14,10 @@
 #include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +37,7 @@ namespace {
 // square it drew through them.
 struct SeenTable {
     double scale_x = 0, scale_y = 0, char_width = 0, char_height = 0;
+    double line_unit = 0, pen_unit = 0; // the table's and the context's
     QFont font;
 };
 
@@ -44,6 +47,8 @@ void draw_square(FakePort* port, SeenTable* seen) {
         seen->scale_y = ops->scale_y;
         seen->char_width = ops->char_width;
         seen->char_height = ops->char_height;
+        seen->line_unit = ops->line_unit;
+        seen->pen_unit = static_cast<DrawingContext*>(context)->line_unit;
         seen->font = static_cast<DrawingContext*>(context)->font;
         PlotStyle style;
         init_plot_style(&style);
@@ -202,6 +207,35 @@ TEST_F(Printing, OnePageLaidOutForThePrintableArea) {
     const QByteArray bytes = pdf_bytes();
     ASSERT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_TRUE(bytes.contains("/Count 1")) << "one page";
+}
+
+// The widths of the strokes set in the page's drawing (its first stream,
+// deflated), as PDF writes them: "W w" before the caps and joins.
+std::vector<std::string> stroke_widths(const QByteArray& pdf) {
+    const qsizetype start = pdf.indexOf("stream\n"), end = pdf.indexOf("endstream");
+    if (start < 0 || end < start) return {};
+    QByteArray deflated = pdf.mid(start + 7, end - start - 7);
+    // qUncompress takes the size first; it grows past a short one.
+    deflated.prepend(QByteArray::fromHex("00100000"));
+    const QString content = QString::fromLatin1(qUncompress(deflated));
+    std::vector<std::string> widths;
+    static const QRegularExpression width(QStringLiteral("([0-9.]+) w\\b"));
+    for (auto it = width.globalMatch(content); it.hasNext();)
+        widths.push_back(it.next().captured(1).toStdString());
+    return widths;
+}
+
+// Widths and marker sizes are in the screen's pixels: at 300 dots an inch
+// a pixel of 1/96 inch spans 3.125 dots, and the square's 1-pixel outline
+// is stroked that wide (not 1 dot, a third of its weight on the screen).
+TEST_F(Printing, LinesKeepTheirWeightOnThePage) {
+    ASSERT_TRUE(printer.print_document());
+    EXPECT_EQ(printer.printer().resolution(), 300);
+    EXPECT_DOUBLE_EQ(seen.line_unit, 300.0 / 96);
+    EXPECT_DOUBLE_EQ(seen.pen_unit, 300.0 / 96);
+    const std::vector<std::string> widths = stroke_widths(pdf_bytes());
+    EXPECT_NE(std::find(widths.begin(), widths.end(), "3.12500000"), widths.end())
+        << "widths: " << ::testing::PrintToString(widths);
 }
 
 TEST_F(Printing, WithoutApplicationAnEmptyPage) {

@@ -7,6 +7,8 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <cmath>
 #include <string>
@@ -398,6 +400,116 @@ TEST(QtDrawing, ErlocusShadedOncePerUnitInEveryPicture) {
     EXPECT_EQ(image.pixel(150, 150), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(150, 152), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(150, 147), qRgb(255, 255, 255));
+}
+
+// Faces that meet edge to edge: a 100 x 100 square cut into 23 x 17 cells
+// at fractional positions, each cell two triangles, all of one grey. No
+// pixel inside the square may show the white under it along a shared
+// edge, in a PNG at scale 1 and 2 and in an SVG drawn anti-aliased.
+constexpr ColorWord kFaceGrey = 0xff808080u;
+
+int paint_abutting_faces(const DrawingOps* ops, void* context, void*) {
+    PlotStyle face;
+    init_plot_style(&face);
+    face.line_style = 0;
+    face.flags = kStyleFill;
+    face.fill_color = kFaceGrey;
+    face.draw_flags = kDrawAbutting;
+    const int nx = 23, ny = 17;
+    for (int i = 0; i < ny; ++i) {
+        for (int j = 0; j < nx; ++j) {
+            const double x0 = 10 + 100.0 * j / nx, x1 = 10 + 100.0 * (j + 1) / nx;
+            const double y0 = 10 + 100.0 * i / ny, y1 = 10 + 100.0 * (i + 1) / ny;
+            const double ax[3] = {x0, x1, x1}, ay[3] = {y0, y0, y1};
+            const double bx[3] = {x0, x1, x0}, by[3] = {y0, y1, y1};
+            ops->draw_polyline(ax, ay, 3, &face, context);
+            ops->draw_polyline(bx, by, 3, &face, context);
+        }
+    }
+    return 0;
+}
+
+// Pixels more than 8 levels off the grey, inside the square less a
+// margin of two units, in an image of `scale` pixels a unit.
+int off_colour_pixels(const QImage& image, double scale) {
+    int off = 0;
+    for (int y = int(12 * scale); y < int(108 * scale); ++y)
+        for (int x = int(12 * scale); x < int(108 * scale); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - 0x80) > 8 || std::abs(qGreen(p) - 0x80) > 8 ||
+                std::abs(qBlue(p) - 0x80) > 8)
+                ++off;
+        }
+    return off;
+}
+
+TEST(QtDrawing, AbuttingFillsShowNoSeam) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (double scale : {1.0, 2.0}) {
+        QImage image;
+        ASSERT_EQ(write_figure_picture(dir.filePath("faces.png"), 120, 120, scale,
+                                       paint_abutting_faces, nullptr, &image),
+                  0);
+        EXPECT_EQ(off_colour_pixels(image, scale), 0) << "PNG at scale " << scale;
+    }
+    const QString svg = dir.filePath("faces.svg");
+    ASSERT_EQ(write_figure_picture(svg, 120, 120, 1, paint_abutting_faces, nullptr, nullptr), 0);
+    QSvgRenderer renderer(svg);
+    ASSERT_TRUE(renderer.isValid());
+    for (double scale : {1.0, 2.0}) {
+        QImage image(int(120 * scale), int(120 * scale), QImage::Format_ARGB32_Premultiplied);
+        image.fill(kWhite);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        renderer.render(&painter);
+        painter.end();
+        EXPECT_EQ(off_colour_pixels(image, scale), 0) << "SVG at scale " << scale;
+    }
+}
+
+// A 1-unit line along x at a whole y (the edge between two pixel rows) and
+// one along y at a half unit, drawn anti-aliased: each lies on one row or
+// column of full colour, not on two of half its colour, at scale 1; at
+// scale 2 (a 2-pixel pen) on two full rows. A fill thinner than a pixel is
+// not put on the grid, where it would have no width.
+int paint_axis_lines(const DrawingOps* ops, void* context, void*) {
+    const PlotStyle line = solid();
+    const double hx[2] = {10, 90}, hy[2] = {50, 50};
+    const double vx[2] = {30.5, 30.5}, vy[2] = {10, 90};
+    ops->draw_polyline(hx, hy, 2, &line, context);
+    ops->draw_polyline(vx, vy, 2, &line, context);
+    // A bar 0.3 wide, within one pixel column: it stays, faintly.
+    PlotStyle bar = line;
+    bar.line_style = 0;
+    bar.flags = kStyleFill;
+    const double bx[4] = {60.1, 60.4, 60.4, 60.1}, by[4] = {10, 10, 40, 40};
+    ops->draw_polyline(bx, by, 4, &bar, context);
+    return 0;
+}
+
+TEST(QtDrawing, LinesAlongTheAxesFallOnWholePixels) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage image;
+    ASSERT_EQ(
+        write_figure_picture(dir.filePath("l.png"), 100, 100, 1, paint_axis_lines, nullptr, &image),
+        0);
+    const int row = image.pixel(60, 49) == qRgb(0, 0, 0) ? 49 : 50;
+    EXPECT_EQ(image.pixel(60, row), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(60, row == 49 ? 50 : 49), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(60, row == 49 ? 48 : 51), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(30, 70), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(29, 70), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(31, 70), qRgb(255, 255, 255));
+    EXPECT_LT(qRed(image.pixel(60, 25)), 255) << "the thin bar";
+    ASSERT_EQ(write_figure_picture(dir.filePath("l2.png"), 100, 100, 2, paint_axis_lines, nullptr,
+                                   &image),
+              0);
+    EXPECT_EQ(image.pixel(120, 99), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(120, 100), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(120, 98), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(120, 101), qRgb(255, 255, 255));
 }
 
 } // namespace
