@@ -18,6 +18,10 @@ struct DrawingContext {
     int clip_depth = 0; // clips not yet undone; unclip beyond them does nothing
     QRectF target;      // the device's area in drawing units
     double pixel = 1.0; // a device pixel in drawing units
+    // Points to the device's points: a point is 4/3 of a drawing unit on
+    // every device (96 per inch), so that text takes the same room in a
+    // PNG, an SVG (90 per inch), a PDF (72) and the window.
+    double point_scale = 1.0;
 };
 
 // The point size of the figure font (the window's default figure font is

@@ -357,6 +357,8 @@ int paint_erlocus_subplot(const DrawingOps* ops, void* context, void* data) {
     counting.draw_rgb_image = counting_image;
     SubplotRecord s{};
     subplot_reset(&s);
+    // The plot fills the picture: no margins and no labels.
+    subplot_set_options(&s, 0, kOptionMargins);
     subplot_set_margins(&s, 0, 0, 0, 0, 0, 0);
     scale_set_rect(&s, 0, 100, 0, 100);
     scale_set_limits(&s, -2, 0, -1, 1);
