@@ -37,6 +37,9 @@ struct InkExtent {
         y0 = b.y0 < y0 ? b.y0 : y0;
         y1 = b.y1 > y1 ? b.y1 : y1;
     }
+    void add(const InkExtent& e) {
+        if (!e.empty()) add(TextBox{e.x0, e.x1, e.y0, e.y1});
+    }
     bool empty() const { return !(x0 <= x1); }
 };
 struct AxisInk {

@@ -26,6 +26,18 @@ Margins margins_of(const SubplotRecord* s) {
             s->margin_bottom, s->centered_label_width, s->centered_label_height};
 }
 
+// Stores the margins and lays the plot rectangle out again.
+void set_margins(SubplotRecord* s, const Margins& m) {
+    s->margin_left = m.left;
+    s->margin_right = m.right;
+    s->margin_top = m.top;
+    s->margin_bottom = m.bottom;
+    s->centered_label_width = m.label_width;
+    s->centered_label_height = m.label_height;
+    const double* o = s->outer_rect;
+    scale_set_rect(s, o[0], o[1], o[2], o[3]);
+}
+
 // Drawing units of one unit of each margin field, as the layout takes them.
 struct Units {
     double left, right, top, bottom, label_width, label_height;
@@ -88,8 +100,7 @@ Margins wanted(const SubplotRecord* s, const AxisInk& ink, const double* base, b
     const double* bounds = s->is_3d ? s->plot_rect : s->outer_rect;
     const double pad_x = 0.25 * u.label_width, pad_y = 0.1 * u.label_height;
     InkExtent all = ink.ticks;
-    if (!ink.names.empty())
-        all.add(TextBox{ink.names.x0, ink.names.x1, ink.names.y0, ink.names.y1});
+    all.add(ink.names);
     Overhang out = overhang(all, bounds, pad_x, pad_y);
     // The title sits half-way down its row: the row grows by twice what
     // it lacks.
@@ -99,7 +110,7 @@ Margins wanted(const SubplotRecord* s, const AxisInk& ink, const double* base, b
 
     // With centred labels the tick labels keep to their own column beside
     // the plot, and the axis labels to theirs at the outer edges.
-    double left = out.left, label_left = 0, bottom = out.bottom, label_bottom = 0;
+    double left = out.left, label_left = -1e300, bottom = out.bottom, label_bottom = -1e300;
     if (centred_x || centred_y) {
         const double* p = s->plot_rect;
         const double columns[4] = {p[0] - m.left * u.left, bounds[1], bounds[2],
@@ -108,23 +119,27 @@ Margins wanted(const SubplotRecord* s, const AxisInk& ink, const double* base, b
         const Overhang names = overhang(ink.names, bounds, pad_x, pad_y);
         if (centred_x) {
             left = ticks.left;
-            label_left = more(names.left, 0);
+            label_left = names.left;
         }
         if (centred_y) {
             bottom = ticks.bottom;
-            label_bottom = more(names.bottom, 0);
+            label_bottom = names.bottom;
         }
     }
     const double floor_by = only_widen ? 0 : -1e300;
     const auto grow = [&](double margin, double unit, double by) {
         return margin + more(by, floor_by) / unit;
     };
+    // The centred labels' room (0 when they are off) narrows only down to
+    // that of the settings.
+    const double label_floor[2] = {m.label_width != 0 && base[4] > 0 ? base[4] : m.label_width,
+                                   m.label_height != 0 && base[5] > 0 ? base[5] : m.label_height};
     Margins w{grow(m.left, u.left, left),
               grow(m.right, u.right, out.right),
               grow(m.top, u.top, out.top),
               grow(m.bottom, u.bottom, bottom),
-              m.label_width + label_left / u.label_width,
-              m.label_height + label_bottom / u.label_height};
+              more(grow(m.label_width, u.label_width, label_left), label_floor[0]),
+              more(grow(m.label_height, u.label_height, label_bottom), label_floor[1])};
     // An alternate axis takes a right margin as wide as the left one.
     if (s->alt_axis_shown) w.left = more(w.left, grow(m.left, u.left, out.right));
     w.left = more(w.left, base[0]);
@@ -137,11 +152,11 @@ Margins wanted(const SubplotRecord* s, const AxisInk& ink, const double* base, b
     const double* o = s->outer_rect;
     const double sides = s->alt_axis_shown ? 2 : 1;
     Grown across[3] = {{&w.left, base[0], sides * u.left},
-                       {&w.label_width, m.label_width, centred_x ? sides * u.label_width : 0},
+                       {&w.label_width, label_floor[0], centred_x ? sides * u.label_width : 0},
                        {&w.right, base[1], s->alt_axis_shown ? 0 : u.right}};
     Grown down[3] = {{&w.top, base[2], u.top},
                      {&w.bottom, base[3], u.bottom},
-                     {&w.label_height, m.label_height, centred_y ? u.label_height : 0}};
+                     {&w.label_height, label_floor[1], centred_y ? u.label_height : 0}};
     hold_share(across, 3, std::fabs(o[1] - o[0]));
     hold_share(down, 3, std::fabs(o[3] - o[2]));
     return w;
@@ -167,31 +182,15 @@ bool finite(const Margins& w) {
 
 void fit_label_room(SubplotRecord* s, const double base[6], LabelMeasure measure, void* data) {
     if (!(s->options & kOptionMargins) || s->layout_flags != 0) return;
-    const double o[4] = {s->outer_rect[0], s->outer_rect[1], s->outer_rect[2], s->outer_rect[3]};
     for (int pass = 0; pass < kPasses; ++pass) {
         AxisInk ink;
         measure(data, &ink);
         const Margins w = wanted(s, ink, base, pass == kPasses - 1);
         if (!finite(w) || settled(s, w)) return;
         const Margins was = margins_of(s);
-        s->margin_left = w.left;
-        s->margin_right = w.right;
-        s->margin_top = w.top;
-        s->margin_bottom = w.bottom;
-        s->centered_label_width = w.label_width;
-        s->centered_label_height = w.label_height;
-        scale_set_rect(s, o[0], o[1], o[2], o[3]);
-        if (s->layout_flags != 0) {
-            // No room left for a plot: the margins as they were.
-            s->margin_left = was.left;
-            s->margin_right = was.right;
-            s->margin_top = was.top;
-            s->margin_bottom = was.bottom;
-            s->centered_label_width = was.label_width;
-            s->centered_label_height = was.label_height;
-            scale_set_rect(s, o[0], o[1], o[2], o[3]);
-            return;
-        }
+        set_margins(s, w);
+        // No room left for a plot: the margins as they were.
+        if (s->layout_flags != 0) return set_margins(s, was);
     }
 }
 

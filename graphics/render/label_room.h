@@ -16,8 +16,10 @@ using LabelMeasure = void (*)(void* data, AxisInk* ink);
 // Lays the subplot out again inside its outer rectangle with margins that
 // hold the labels `measure` finds, a few times over while the labels move
 // with the plot rectangle. base: the margins of the settings (left, right,
-// top, bottom, centred label width and height, in character units). The
-// plot rectangle keeps at least 30% of the outer one whatever the labels.
+// top, bottom, centred label width and height, in character units), the
+// least they narrow to (a centred label room of 0 there: the subplot's own).
+// The plot rectangle keeps at least 30% of the outer one whatever the
+// labels.
 void fit_label_room(SubplotRecord* s, const double base[6], LabelMeasure measure, void* data);
 
 // Subplots of one grid column take the widest left and right margins of
