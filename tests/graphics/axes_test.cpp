@@ -294,7 +294,9 @@ TEST(Axes, DecibelAxisLabelsAndUnit) {
         const TextCall& unit = above.back();
         EXPECT_NEAR(unit.y, s.plot_rect[2] - 0.6 * 19.2, 0.006) << k.what;
         EXPECT_NEAR(unit.x, s.plot_rect[0] + k.unit_x, 0.006) << k.what;
-        if (above.size() == 2) EXPECT_NEAR(above[0].x, unit.x - 4.8 - 9.6, 0.006) << k.what;
+        if (above.size() == 2) {
+            EXPECT_NEAR(above[0].x, unit.x - 4.8 - 9.6, 0.006) << k.what;
+        }
     }
 }
 
@@ -335,7 +337,9 @@ TEST(Axes, AlternateAxisKeepsToTheRightEdge) {
             EXPECT_EQ(c.align, int(kAlignStart | kAlignBottom));
             EXPECT_NEAR(c.x, 640 - 0.25 * 9.6 - 5 * 9.6, 0.006);
         }
-        if (c.text == "left") EXPECT_NEAR(c.x, 0.25 * 9.6, 0.006);
+        if (c.text == "left") {
+            EXPECT_NEAR(c.x, 0.25 * 9.6, 0.006);
+        }
         if (c.align == int(kAlignStart)) {
             EXPECT_NEAR(c.x, x1 + 4.8, 0.006) << c.text;
         }
