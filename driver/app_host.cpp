@@ -71,7 +71,8 @@ std::string AppHost::command_usage() {
            "              .pdf (a PNG SCALE x its size in pixels; copy: the Copy\n"
            "              command's picture)\n"
            "  probe X Y #RRGGBB [TOL]  the last PNG's pixel at (X, Y) has that colour\n"
-           "              within TOL (32) per channel\n";
+           "              within TOL (32) per channel; probe X0 Y0 X1 Y1 [not] #RRGGBB [TOL]\n"
+           "              every pixel of that rectangle has it (not: some pixel has not)\n";
 }
 
 void AppHost::print(const char* text, size_t length) {

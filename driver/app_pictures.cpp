@@ -112,26 +112,63 @@ int AppPictures::draw(AppRuntime& app, const std::string& args) {
     return painted;
 }
 
+namespace {
+
+bool within(QRgb got, QRgb expected, double tolerance) {
+    return std::abs(qRed(got) - qRed(expected)) <= tolerance &&
+           std::abs(qGreen(got) - qGreen(expected)) <= tolerance &&
+           std::abs(qBlue(got) - qBlue(expected)) <= tolerance;
+}
+
+} // namespace
+
 int AppPictures::probe(const std::string& args) {
-    const std::vector<std::string> w = words_of(args);
-    double x, y, tolerance = 32;
+    std::vector<std::string> w = words_of(args);
+    // A rectangle: four numbers, then maybe "not".
+    const bool area = w.size() >= 5 && w[2][0] != '#';
+    const size_t corners = area ? 4 : 2;
+    const bool negated = area && w.size() > corners && w[corners] == "not";
+    if (negated) w.erase(w.begin() + long(corners));
+    double at[4] = {0, 0, 0, 0}, tolerance = 32;
     QRgb expected;
-    if (w.size() < 3 || w.size() > 4 || !number(w[0], &x) || !number(w[1], &y) ||
-        !parse_colour(w[2], &expected) || (w.size() == 4 && !number(w[3], &tolerance)))
+    bool ok = w.size() == corners + 1 || w.size() == corners + 2;
+    for (size_t i = 0; ok && i < corners; ++i)
+        ok = number(w[i], &at[i]);
+    if (!ok || !parse_colour(w[corners], &expected) ||
+        (w.size() == corners + 2 && !number(w[corners + 1], &tolerance)))
         return AppRuntime::kUnknownCommand;
+    if (!area) {
+        at[2] = at[0];
+        at[3] = at[1];
+    }
     const QImage& image = state_->last;
-    const double px = std::floor(x * state_->scale), py = std::floor(y * state_->scale);
+    const double k = state_->scale;
+    // Pixels whose corner lies in [x0, x1] x [y0, y1], in drawing units.
+    const int px0 = int(std::floor(at[0] * k)), py0 = int(std::floor(at[1] * k));
+    const int px1 = area ? int(std::ceil(at[2] * k)) - 1 : px0;
+    const int py1 = area ? int(std::ceil(at[3] * k)) - 1 : py0;
     std::fflush(stdout);
-    if (image.isNull() || !(px >= 0 && px < image.width() && py >= 0 && py < image.height())) {
-        std::fprintf(stderr, "probe %s %s: outside the last picture\n", w[0].c_str(), w[1].c_str());
+    const std::string where =
+        area ? w[0] + " " + w[1] + " " + w[2] + " " + w[3] : w[0] + " " + w[1];
+    if (image.isNull() || !(px0 >= 0 && px1 < image.width() && py0 >= 0 && py1 < image.height() &&
+                            px0 <= px1 && py0 <= py1)) {
+        std::fprintf(stderr, "probe %s: outside the last picture\n", where.c_str());
         return kTold;
     }
-    const QRgb got = image.pixel(int(px), int(py));
-    const bool near = std::abs(qRed(got) - qRed(expected)) <= tolerance &&
-                      std::abs(qGreen(got) - qGreen(expected)) <= tolerance &&
-                      std::abs(qBlue(got) - qBlue(expected)) <= tolerance;
-    if (near) return 0;
-    std::fprintf(stderr, "probe %s %s: #%02x%02x%02x, expected %s\n", w[0].c_str(), w[1].c_str(),
-                 qRed(got), qGreen(got), qBlue(got), w[2].c_str());
+    for (int y = py0; y <= py1; ++y) {
+        for (int x = px0; x <= px1; ++x) {
+            const QRgb got = image.pixel(x, y);
+            const bool near = within(got, expected, tolerance);
+            if (negated && !near) return 0;
+            if (negated || near) continue;
+            const std::string pixel =
+                area ? " at " + std::to_string(x) + " " + std::to_string(y) : "";
+            std::fprintf(stderr, "probe %s: #%02x%02x%02x%s, expected %s\n", where.c_str(),
+                         qRed(got), qGreen(got), qBlue(got), pixel.c_str(), w[corners].c_str());
+            return kTold;
+        }
+    }
+    if (!negated) return 0;
+    std::fprintf(stderr, "probe %s: all %s\n", where.c_str(), w[corners].c_str());
     return kTold;
 }

@@ -1,7 +1,8 @@
 // ozm-app's pictures of the current figure: `draw FILE [SCALE]` writes it
 // as PNG, SVG or PDF through the Qt drawing table, and `probe X Y #RRGGBB
-// [TOL]` reads a pixel of the last PNG. Qt starts (offscreen) at the first
-// picture.
+// [TOL]` reads a pixel of the last PNG (`probe X0 Y0 X1 Y1 [not] #RRGGBB
+// [TOL]` every pixel of a rectangle, or with not some pixel that differs).
+// Qt starts (offscreen) at the first picture.
 #pragma once
 
 #include <memory>

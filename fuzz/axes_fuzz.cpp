@@ -13,6 +13,7 @@
 
 #include "graphics/render/axes.h"
 #include "graphics/render/axes3d.h"
+#include "graphics/render/label_room.h"
 
 namespace {
 
@@ -99,6 +100,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ops.draw_text = finite_text;
     draw_3d_axes(s.get(), settings.styles[5], settings.styles[6], settings.styles[2], &ops,
                  nullptr);
-    draw_3d_box(s.get(), settings.styles[6], &ops, nullptr);
+    draw_3d_box(s.get(), settings.styles[6], &settings.fonts[1], &settings.fonts[2], &ops, nullptr);
+
+    // Margins fitted to the labels stay finite when they were.
+    const auto margins_finite = [&] {
+        return std::isfinite(s->margin_left) && std::isfinite(s->margin_right) &&
+               std::isfinite(s->margin_top) && std::isfinite(s->margin_bottom) &&
+               std::isfinite(s->centered_label_width) && std::isfinite(s->centered_label_height);
+    };
+    const bool were_finite = margins_finite();
+    struct Measured {
+        SubplotRecord* s;
+        const DrawingOps* ops;
+    } m{s.get(), &ops};
+    fit_label_room(
+        s.get(), settings.plot_margins,
+        [](void* data, AxisInk* ink) {
+            const Measured& m = *static_cast<Measured*>(data);
+            const FigureSettings& fs = kDefaultFigureSettings;
+            if (m.s->is_3d)
+                draw_3d_box(m.s, fs.styles[6], &fs.fonts[1], &fs.fonts[2], m.ops, nullptr, ink);
+            else
+                draw_axes(m.s, fs.styles[6], &fs.fonts[1], &fs.fonts[2], TickFormats{}, nullptr, 0,
+                          m.ops, nullptr, ink);
+        },
+        &m);
+    if (were_finite && !margins_finite()) __builtin_trap();
     return 0;
 }

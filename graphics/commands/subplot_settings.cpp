@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "graphics/commands/style_args.h"
+#include "graphics/commands/text_plots.h"
 #include "graphics/render/scales.h"
 
 namespace {
@@ -386,6 +387,23 @@ int64_t legend_entries(const char* text, int32_t length) {
     return k;
 }
 
+// Under the math option: the title and the labels the converter refuses,
+// told on the error stream (they are drawn as text).
+int report_refused_texts(EngineContext* ctx, const SubplotRecord* s, bool title, bool labels) {
+    if (!(s->options & kOptionMathText)) return 0;
+    if (title) {
+        const void* end = std::memchr(s->title, 0, sizeof s->title);
+        const int32_t n =
+            end ? int32_t(static_cast<const char*>(end) - s->title) : int32_t(sizeof s->title);
+        if (int st = report_refused_tex(ctx, s->title, n)) return st;
+    }
+    if (!labels) return 0;
+    const SubplotLabels l = subplot_get_labels(s);
+    for (int i = 0; i < 3; ++i)
+        if (int st = report_refused_tex(ctx, l.text[i], l.length[i])) return st;
+    return 0;
+}
+
 // Option bits the menus offer once a legend is shown.
 uint32_t legend_applicable(const SubplotRecord* s) {
     uint32_t bits = 0x1200000;
@@ -471,13 +489,16 @@ int plotoption_worker(EngineContext* ctx, int nargin, SubplotRecord* s) {
     // What the application set at its first drawing yields to the user's
     // choices after it.
     if (s->drawn) return stack_drop_below(ctx, 0, nargin);
+    const bool math = (s->options & kOptionMathText) != 0;
     for (int i = 0; i < nargin; ++i) {
         uint16_t* u = nullptr;
         int32_t n = 0;
         if (int st = arg_get_string16(ctx, input_at(nargin, i), &u, &n)) return st;
         if (int st = apply_plot_option(s, u, n)) return st;
     }
-    return stack_drop_below(ctx, 0, nargin);
+    if (int st = stack_drop_below(ctx, 0, nargin)) return st;
+    // Texts set before the option are typeset from now on.
+    return math ? 0 : report_refused_texts(ctx, s, true, true);
 }
 
 int title_worker(EngineContext* ctx, int nargin, SubplotRecord* s) {
@@ -486,7 +507,8 @@ int title_worker(EngineContext* ctx, int nargin, SubplotRecord* s) {
     int32_t n = 0;
     if (int st = arg_get_string_encoded(ctx, 0, false, &bytes, &n)) return st;
     subplot_set_title(s, reinterpret_cast<const char*>(bytes), n);
-    return stack_drop_below(ctx, 0, nargin);
+    if (int st = stack_drop_below(ctx, 0, nargin)) return st;
+    return report_refused_texts(ctx, s, true, false);
 }
 
 int label_worker(EngineContext* ctx, int nargin, SubplotRecord* s) {
@@ -501,7 +523,8 @@ int label_worker(EngineContext* ctx, int nargin, SubplotRecord* s) {
     for (int i = 0; i < nargin; ++i)
         t[i] = encoded_at(ctx, positions[i]);
     subplot_set_labels(s, t[0].data, t[0].length, t[1].data, t[1].length, t[2].data, t[2].length);
-    return stack_drop_below(ctx, 0, nargin);
+    if (int st = stack_drop_below(ctx, 0, nargin)) return st;
+    return report_refused_texts(ctx, s, false, true);
 }
 
 int ticks_worker(EngineContext* ctx, int nargin, SubplotRecord* s, const ListView& list) {
@@ -608,5 +631,18 @@ int legend_worker(EngineContext* ctx, int nargin, SubplotRecord* s, const ListVi
     }
     put_text(p + kLegendStylesAt + kLongStyleSize * entries, text.data, text.length);
     s->applicable_options = legend_applicable(s);
+    if (s->options & kOptionMathText) {
+        // The lines as the list keeps them: the text on the stack goes.
+        const char* line =
+            reinterpret_cast<const char*>(p + kLegendStylesAt + kLongStyleSize * entries);
+        const char* end = line + text.length;
+        while (line < end) {
+            const char* stop =
+                static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
+            if (stop == nullptr) stop = end;
+            if (int st = report_refused_tex(ctx, line, int32_t(stop - line))) return st;
+            line = stop + 1;
+        }
+    }
     return stack_drop_below(ctx, 0, nargin);
 }

@@ -108,6 +108,34 @@ int tex_formula_to_mathml(EngineContext* ctx, const char** text, int32_t* length
     return 0;
 }
 
+} // namespace
+
+int report_refused_tex(EngineContext* ctx, const char* text, int32_t length) {
+    if (length < 1 || text[0] != '$') return 0;
+    int64_t bytes = 0;
+    void* start = nullptr;
+    data_free_space(ctx, &bytes, &start);
+    const int64_t units = std::min<int64_t>(bytes / 4, kMaxWorkUnits);
+    if (units < kTexMinUnits) return 0;
+    TexConverter conv{};
+    const int st =
+        tex_to_mathml(&conv, static_cast<int32_t*>(start), text, length, utf8_next_codepoint,
+                      tex_emit_mathml, nullptr, kTexDisplayFlags, int32_t(units));
+    // Only the TeX itself is reported: a work area too small here may
+    // still do in the figure's.
+    if (st == 0 || st == TEX_INIT || st == TEX_STACK_OVERFLOW || st == TEX_WRITE_OVERFLOW) return 0;
+    static const char kHead[] = "Cannot convert from TeX to MathML (";
+    static const char kTail[] = "); drawn as text: ";
+    const char* why = tex_error_text(st);
+    if (int w = io_write(ctx, 2, kHead, int(sizeof kHead - 1))) return w;
+    if (int w = io_write(ctx, 2, why, int(std::strlen(why)))) return w;
+    if (int w = io_write(ctx, 2, kTail, int(sizeof kTail - 1))) return w;
+    if (int w = io_write(ctx, 2, text, length)) return w;
+    return io_write_newline(ctx, 2);
+}
+
+namespace {
+
 // The body of text_worker on the copy of the inputs, which it may change.
 int write_text(EngineContext* ctx, int nin, SubplotRecord* subplot, bool math,
                const ListView& list) {

@@ -333,10 +333,16 @@ void qt_measure(const char* text, int32_t length, double* width, double* line_he
     if (ascent_part) *ascent_part = 0.4 * m.ascent();
 }
 
+// A font of the given points at the context's device resolution.
+QFont at_device_size(QFont font, const DrawingContext& c) {
+    if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * c.point_scale);
+    return font;
+}
+
 void qt_font(const char* name, double size, int32_t style, const ColorWord* colour, void* context) {
     DrawingContext& c = ctx(context);
     if (name == nullptr && !(size > 0) && colour == nullptr) {
-        c.font = figure_font();
+        c.font = at_device_size(figure_font(), c);
         c.colour_set = false;
         return;
     }
@@ -344,8 +350,9 @@ void qt_font(const char* name, double size, int32_t style, const ColorWord* colo
     // figure font chosen, its size in proportion to the default 12 points.
     const QFont figure = figure_font();
     QFont font(name != nullptr ? font_family_for(name) : figure.family());
-    font.setPointSizeF(size > 0 && size < 1e4 ? size
-                                              : 12.0 * figure.pointSizeF() / kFigureFontPoints);
+    const double points =
+        size > 0 && size < 1e4 ? size : 12.0 * figure.pointSizeF() / kFigureFontPoints;
+    font.setPointSizeF(points * c.point_scale);
     font.setBold((style & 1) != 0);
     font.setItalic((style & 2) != 0);
     font.setUnderline((style & 4) != 0);
@@ -462,7 +469,10 @@ const DrawingOps& qt_drawing_ops() {
 void init_drawing_context(DrawingContext* context, QPainter* painter, const QRectF& target) {
     *context = DrawingContext{};
     context->painter = painter;
-    context->font = figure_font();
+    const QPaintDevice* device = painter != nullptr ? painter->device() : nullptr;
+    const int dpi = device != nullptr ? device->logicalDpiY() : 0;
+    context->point_scale = dpi > 0 ? 96.0 / dpi : 1.0;
+    context->font = at_device_size(figure_font(), *context);
     context->target = target;
 }
 

@@ -21,6 +21,10 @@ struct DrawingContext {
     // The drawing units of a screen pixel, by which pen widths grow: the
     // drawing table's line unit (the printer's dots to a screen pixel).
     double line_unit = 1.0;
+    // Points to the device's points: a point is 4/3 of a drawing unit on
+    // every device (96 per inch), so that text takes the same room in a
+    // PNG, an SVG (90 per inch), a PDF (72) and the window.
+    double point_scale = 1.0;
 };
 
 // The point size of the figure font (the window's default figure font is

@@ -2,6 +2,10 @@
 // value times the axis' factor); a factor that is not finite and positive
 // leaves its axis without ticks or labels. Every walk over ticks is bounded
 // by the axis length, so no zoom or restored record makes it run on.
+// The axis labels stand beyond the ends of their axes, so that the tick
+// labels reach both ends of the range: the y label above the top of its
+// axis (with a decibel axis' unit beside it), the x label under the tick
+// labels at the right end.
 #include "graphics/render/axes.h"
 
 #include <cmath>
@@ -44,6 +48,7 @@ struct Painter {
     const DrawingOps* ops;
     void* context;
     const TickFormats* formats; // null: every label in the default format
+    AxisInk* ink;               // set: measure the labels instead of drawing
 };
 
 // The labels of x, of both y axes, and the default format of polar radii.
@@ -52,20 +57,33 @@ constexpr int kFormatY = 1;
 constexpr int kDefaultFormat = -1;
 
 void segment(const Painter& p, double xa, double ya, double xb, double yb) {
+    if (p.ink != nullptr) return;
     const double x[2] = {xa, xb}, y[2] = {ya, yb};
     p.ops->draw_polyline(x, y, 2, p.style, p.context);
 }
 
+enum class Ink { Tick, Name };
+
 void text(const Painter& p, const char* t, int32_t length, uint32_t align, const FontSpec* font,
-          double x, double y) {
+          double x, double y, Ink kind = Ink::Name) {
+    if (p.ink != nullptr) {
+        TextBox box{};
+        if (measure_text_box(p.scratch, p.scratch_size, t, length, align, font, p.math, p.ops,
+                             p.context, x, y, &box, p.s))
+            (kind == Ink::Tick ? p.ink->ticks : p.ink->names).add(box);
+        return;
+    }
     draw_rich_text(p.scratch, p.scratch_size, t, length, align, font, p.math, p.ops, p.context, x,
                    y);
 }
 
-double measure(const Painter& p, const char* t, int32_t length, const FontSpec* font,
-               bool horizontal) {
-    return measure_label(p.scratch, p.scratch_size, t, length, font, p.math, horizontal, p.s, p.ops,
-                         p.context);
+// The width a text takes in the painter's font and text mode.
+double text_width(const Painter& p, const char* t, int32_t length, const FontSpec* font) {
+    TextBox box{};
+    if (!measure_text_box(p.scratch, p.scratch_size, t, length, kAlignStart, font, p.math, p.ops,
+                          p.context, 0, 0, &box, p.s))
+        return 0;
+    return box.x1 - box.x0;
 }
 
 // A tick value as its label shows it: through the axis' tick format when
@@ -82,7 +100,7 @@ void number_text(const Painter& p, double v, int precision, int format, const Fo
     } else {
         length = format_tick_label(v, precision, buffer);
     }
-    text(p, buffer, length, align, font, x, y);
+    text(p, buffer, length, align, font, x, y, Ink::Tick);
 }
 
 bool is_single_space(const char* t, int32_t length) {
@@ -93,6 +111,12 @@ double drawing_x(const SubplotRecord* s, double u) {
     return ((s->scale_flags & kLogXMapping) ? std::log(u) : u) * s->scale_x + s->offset_x;
 }
 
+// The limit of the labels of an axis whose visible range is [lo, hi]: a
+// hair above hi, so that a value on the edge itself is labelled.
+double beyond(double lo, double hi) {
+    return hi + 1e-9 * std::fabs(hi - lo);
+}
+
 // Through the mapping alt_current selects.
 double drawing_y(const SubplotRecord* s, double u) {
     double y = 0;
@@ -101,6 +125,7 @@ double drawing_y(const SubplotRecord* s, double u) {
 }
 
 void draw_frame(const Painter& p) {
+    if (p.ink != nullptr) return;
     const double* r = p.s->plot_rect;
     const double x0 = r[0], x1 = r[1], y0 = r[2], y1 = r[3];
     const uint32_t o = p.s->options;
@@ -142,6 +167,67 @@ void draw_log_axis(const SubplotRecord* s, double f, double lo, double hi, doubl
         walk_log_ticks(table.label, table.base, f * limit, budget, within(limit, label));
 }
 
+// --- axis labels -------------------------------------------------------------
+
+// The x label: under the tick labels at the right end of the axis, or
+// centred under the margin with centred labels.
+void draw_x_name(const Painter& p, const FontSpec* labelfont, const char* name, int32_t length) {
+    if (length == 0) return;
+    const SubplotRecord* s = p.s;
+    const double x0 = s->plot_rect[0], x1 = s->plot_rect[1], y1 = s->plot_rect[3];
+    if (s->centered_label_height > 0)
+        text(p, name, length, kAlignTop, labelfont, (x0 + x1) / 2,
+             y1 + (s->margin_bottom + 0.15) * s->tick_line_height);
+    else
+        text(p, name, length, kAlignEnd | kAlignTop, labelfont, x1,
+             y1 + 0.15 * s->label_line_height + s->tick_line_height);
+}
+
+// The labels of the primary (alt false) or alternate y axis: the axis
+// label above the top end of the axis, clear of the top tick label, or
+// half-way down with centred labels; a decibel axis' unit "[dB]" above the
+// top end too, after the label. Above the top they end where the tick
+// labels end (the alternate axis': start where they start), or, when that
+// leaves them too little room, start at the outer edge and run on over the
+// plot. A label " " shows the unit alone; an empty label shows nothing.
+void draw_y_name(const Painter& p, const FontSpec* labelfont, const FontSpec* unitfont,
+                 const char* name, int32_t length, bool alt, bool decibel) {
+    if (length == 0) return;
+    const SubplotRecord* s = p.s;
+    const double x0 = s->plot_rect[0], x1 = s->plot_rect[1];
+    const double y0 = s->plot_rect[2], y1 = s->plot_rect[3];
+    const double tcw = s->tick_char_width;
+    const bool centred = s->centered_label_width > 0;
+    const bool named = !is_single_space(name, length);
+    if (centred && named)
+        text(p, name, length, alt ? kAlignStart : kAlignEnd, labelfont,
+             alt ? x1 + (s->margin_left + 0.5) * tcw : x0 - (s->margin_left + 0.5) * tcw,
+             (y0 + y1) / 2);
+    const bool name_above = named && !centred;
+    if (!name_above && !decibel) return;
+    const double name_width = name_above ? text_width(p, name, length, labelfont) : 0;
+    const double gap = name_above && decibel ? 0.5 * tcw : 0;
+    const double unit_width =
+        decibel ? text_width(p, kDecibelUnit, kDecibelUnitLength, unitfont) : 0;
+    const double width = name_width + gap + unit_width;
+    const double pad = 0.25 * std::fabs(s->label_char_width);
+    double start = 0;
+    if (alt) {
+        const double edge = s->outer_rect[1] - pad;
+        start = x1 + 0.5 * tcw;
+        if (start + width > edge) start = edge - width;
+    } else {
+        const double edge = s->outer_rect[0] + pad;
+        start = x0 - 0.5 * tcw - width;
+        if (start < edge) start = edge;
+    }
+    const double above = y0 - 0.6 * s->tick_line_height;
+    const uint32_t align = kAlignStart | kAlignBottom;
+    if (name_above) text(p, name, length, align, labelfont, start, above);
+    if (decibel)
+        text(p, kDecibelUnit, kDecibelUnitLength, align, unitfont, start + name_width + gap, above);
+}
+
 // --- x axis ------------------------------------------------------------------
 
 void draw_x_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* labelfont,
@@ -153,9 +239,6 @@ void draw_x_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
     const double y0 = s->plot_rect[2], y1 = s->plot_rect[3];
     const uint32_t o = s->options;
     const bool with_labels = (o & kXLabels) && (o & kOptionMargins) && p.ops->draw_text != nullptr;
-    const double h = s->centered_label_height > 0 || labels.length[0] == 0
-                         ? 0
-                         : measure(p, labels.text[0], labels.length[0], labelfont, true);
     const double sx = std::fabs(s->scale_x);
     const int64_t budget = tick_budget(x1 - x0);
     const double inward = y1 > y0 ? -1 : 1; // from y1 towards y0
@@ -169,12 +252,11 @@ void draw_x_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
                     y1 + 0.15 * s->label_line_height);
     };
     if (s->scale_flags & kLogX) {
-        const double limit = xmax * std::exp(-h / sx);
-        draw_log_axis(s, f, xmin, xmax, limit, std::exp(s->tick_min_spacing / sx),
+        draw_log_axis(s, f, xmin, xmax, beyond(xmin, xmax), std::exp(s->tick_min_spacing / sx),
                       std::exp(6 * s->label_char_width / sx), budget, with_labels, tick,
                       [&](double v, double) { label(v); });
     } else {
-        const double limit = f * (xmax - std::fabs(h / s->scale_x));
+        const double limit = f * beyond(xmin, xmax);
         TickChoice c;
         if (!choose_ticks(f * xmin, f * xmax, limit, f * s->tick_min_spacing / sx,
                           f * 6 * s->label_char_width / sx, true, &c))
@@ -187,13 +269,7 @@ void draw_x_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
             walk_linear_ticks(c.first_label, c.label_step, limit, budget,
                               [&](double v) { label(snap_label_to_zero(v, c.label_step)); });
     }
-    if (!with_labels || labels.length[0] == 0) return;
-    if (s->centered_label_height > 0)
-        text(p, labels.text[0], labels.length[0], kAlignTop, labelfont, (x0 + x1) / 2,
-             y1 + (s->margin_bottom + 0.15) * s->tick_line_height);
-    else
-        text(p, labels.text[0], labels.length[0], kAlignEnd | kAlignTop, labelfont, x1,
-             y1 + 0.15 * s->tick_line_height);
+    if (with_labels) draw_x_name(p, labelfont, labels.text[0], labels.length[0]);
 }
 
 // --- y axes ------------------------------------------------------------------
@@ -220,14 +296,6 @@ void draw_y_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
     const bool with_labels = (o & kYLabels) && (o & kOptionMargins) && p.ops->draw_text != nullptr;
     const double llh = s->label_line_height;
 
-    double h_label = 0;
-    if ((name_length > 0 || decibel) && !(s->centered_label_width > 0))
-        h_label = (name_length > 0 ? measure(p, name, name_length, labelfont, false) : 0) +
-                  0.5 * std::fabs(llh);
-    const double h = decibel
-                         ? h_label + measure(p, kDecibelUnit, kDecibelUnitLength, labelfont, false)
-                         : h_label;
-
     // With an alternate axis each axis keeps to its own edge.
     const bool left = !s->alt_axis_shown || !alt;
     const bool right = !s->alt_axis_shown || alt;
@@ -243,9 +311,8 @@ void draw_y_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
     };
 
     if (log) {
-        const double limit = ymax * std::exp(-std::fabs(h / sy));
         draw_log_axis(
-            s, f, ymin, ymax, limit, std::exp(s->tick_min_spacing / ay),
+            s, f, ymin, ymax, beyond(ymin, ymax), std::exp(s->tick_min_spacing / ay),
             std::exp(2 * std::fabs(llh / sy)), budget, with_labels,
             [&](double u, double length) { tick(drawing_y(s, u), length); },
             [&](double v, double u) { label(v, 3, drawing_y(s, u)); });
@@ -254,9 +321,8 @@ void draw_y_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
         const double a = 20 * std::log10(f);
         const double lo = 20 * std::log10(ymin) + a, hi = 20 * std::log10(ymax) + a;
         const double k = sy * std::log(10.0) / 20; // drawing units a decibel
-        const double w = name_length > 0 && !is_single_space(name, name_length) ? 2 : 1;
-        const double limit = hi - w * std::fabs(h / sy) * 20 / std::log(10.0);
         TickChoice c;
+        const double limit = beyond(lo, hi);
         if (!choose_ticks(lo, hi, limit, s->tick_min_spacing / std::fabs(k), 2 * std::fabs(llh / k),
                           true, &c))
             return;
@@ -270,7 +336,7 @@ void draw_y_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
                 label(snap_label_to_zero(v, c.label_step), 1, at(v));
             });
     } else {
-        const double limit = f * (ymax - std::fabs(h / sy));
+        const double limit = f * beyond(ymin, ymax);
         TickChoice c;
         if (!choose_ticks(f * ymin, f * ymax, limit, f * s->tick_min_spacing / ay,
                           f * 2 * std::fabs(llh / sy), true, &c))
@@ -285,25 +351,7 @@ void draw_y_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
                 label(shown, 1, drawing_y(s, shown / f));
             });
     }
-    if (!with_labels || name_length == 0) return;
-
-    const double tcw = s->tick_char_width;
-    const bool centred = s->centered_label_width > 0;
-    const double side_x = alt ? x1 + 0.5 * tcw : x0 - 0.5 * tcw;
-    const uint32_t side_align = kAlignTop | (alt ? kAlignStart : kAlignEnd);
-    if (centred)
-        text(p, name, name_length, alt ? kAlignStart : kAlignEnd, labelfont,
-             alt ? x1 + (s->margin_left + 0.5) * tcw : x0 - (s->margin_left + 0.5) * tcw,
-             (y0 + y1) / 2);
-    else
-        text(p, name, name_length, side_align, labelfont, side_x, y0);
-    if (!decibel) return;
-    double unit_y = y0;
-    if (!centred) {
-        const double below = is_single_space(name, name_length) ? 0 : h_label;
-        unit_y = y1 >= y0 ? y0 + below : y0 - below;
-    }
-    text(p, kDecibelUnit, kDecibelUnitLength, side_align, labelfont, side_x, unit_y);
+    if (with_labels) draw_y_name(p, labelfont, labelfont, name, name_length, alt, decibel);
 }
 
 // --- polar subplots ----------------------------------------------------------
@@ -379,10 +427,10 @@ int32_t format_tick_label(double v, int precision, char* buffer) {
 
 void draw_axes(SubplotRecord* s, const PlotStyle& frame, const FontSpec* tickfont,
                const FontSpec* labelfont, const TickFormats& formats, double* scratch,
-               int32_t scratch_size, const DrawingOps* ops, void* context) {
+               int32_t scratch_size, const DrawingOps* ops, void* context, AxisInk* ink) {
     if (ops == nullptr || ops->draw_polyline == nullptr) return;
-    const Painter p{s,   &frame,  scratch, scratch_size, (s->options & kOptionMathText) != 0,
-                    ops, context, &formats};
+    const Painter p{s,   &frame,  scratch,  scratch_size, (s->options & kOptionMathText) != 0,
+                    ops, context, &formats, ink};
     draw_frame(p);
     double xmin = 0, xmax = 0;
     scale_visible_x(s, &xmin, &xmax);
@@ -409,10 +457,10 @@ void draw_custom_ticks(const SubplotRecord* s, const PlotStyle& style, const Fon
                        const FontSpec* labelfont, int32_t axis, int32_t first_count,
                        const double* first, int32_t second_count, const double* second,
                        int32_t text_length, const char* text_bytes, double* scratch,
-                       int32_t scratch_size, const DrawingOps* ops, void* context) {
+                       int32_t scratch_size, const DrawingOps* ops, void* context, AxisInk* ink) {
     if (ops == nullptr || ops->draw_polyline == nullptr) return;
     const Painter p{s,   &style,  scratch, scratch_size, (s->options & kOptionMathText) != 0,
-                    ops, context, nullptr};
+                    ops, context, nullptr, ink};
     const bool with_text = ops->draw_text != nullptr && (s->options & kOptionMargins);
     if (!with_text || text_bytes == nullptr) text_length = 0;
     const bool on_x = axis == 0;
@@ -426,13 +474,6 @@ void draw_custom_ticks(const SubplotRecord* s, const PlotStyle& style, const Fon
     const int k = on_x ? 0 : alt ? 2 : 1;
     const char* name = labels.text[k];
     const int32_t name_length = labels.length[k];
-    double h = decibel ? 0.5 * std::fabs(llh) : 0, room = h;
-    if (name_length > 0) {
-        h = measure(p, name, name_length, labelfont, on_x) + (on_x ? lcw : 0.5 * std::fabs(llh));
-        room = h;
-        if (decibel && !is_single_space(name, name_length))
-            room += measure(p, kDecibelUnit, kDecibelUnitLength, labelfont, false);
-    }
 
     double lo = 0, hi = 0;
     if (on_x) {
@@ -448,6 +489,8 @@ void draw_custom_ticks(const SubplotRecord* s, const PlotStyle& style, const Fon
     const bool skip_left = s->alt_axis_shown && alt, skip_right = s->alt_axis_shown && !alt;
     LineCursor lines{text_bytes, text_length};
 
+    // The axis labels stand beyond the ends of the axis: every position
+    // keeps its label.
     const auto pass = [&](const double* values, int32_t count, double length, bool labelled) {
         for (int32_t i = 0; i < count; ++i) {
             const char* line = nullptr;
@@ -458,17 +501,14 @@ void draw_custom_ticks(const SubplotRecord* s, const PlotStyle& style, const Fon
                 const double X = drawing_x(s, u);
                 segment(p, X, y1, X, y1 + inward * length);
                 segment(p, X, y0, X, y0 - inward * length);
-                if (n > 0 && !(room > 0 && X >= x1 - 2 * room))
-                    text(p, line, n, kAlignTop, labelfont, X, y1 + 0.15 * llh);
+                if (n > 0) text(p, line, n, kAlignTop, labelfont, X, y1 + 0.15 * llh, Ink::Tick);
             } else {
                 const double Y = drawing_y(s, u);
                 if (!skip_left) segment(p, x0, Y, x0 + length, Y);
                 if (!skip_right) segment(p, x1, Y, x1 - length, Y);
-                const double clear = room + 0.5 * std::fabs(llh);
-                const bool crowded = room > 0 && (ops->y_axis_up ? Y > y0 - clear : Y < y0 + clear);
-                if (n > 0 && !crowded)
+                if (n > 0)
                     text(p, line, n, alt ? kAlignStart : kAlignEnd, labelfont,
-                         alt ? x1 + 0.5 * lcw : x0 - 0.5 * lcw, Y);
+                         alt ? x1 + 0.5 * lcw : x0 - 0.5 * lcw, Y, Ink::Tick);
             }
         }
     };
@@ -477,32 +517,48 @@ void draw_custom_ticks(const SubplotRecord* s, const PlotStyle& style, const Fon
     if (first_count > 0 && first != nullptr) pass(first, first_count, s->major_tick_length, true);
 
     if (!with_text) return;
-    if (on_x) {
-        if (name_length > 0)
-            text(p, name, name_length, kAlignEnd | kAlignTop, labelfont, x1, y1 + 0.15 * llh);
-        return;
-    }
-    const double side_x = alt ? x1 + 0.5 * lcw : x0 - 0.5 * lcw;
-    const uint32_t side_align = kAlignTop | (alt ? kAlignStart : kAlignEnd);
-    if (name_length > 0) text(p, name, name_length, side_align, labelfont, side_x, y0);
-    if (!decibel) return;
-    const double below = is_single_space(name, name_length) ? 0 : h;
-    text(p, kDecibelUnit, kDecibelUnitLength, side_align, alt ? labelfont : tickfont, side_x,
-         y1 >= y0 ? y0 + below : y0 - below);
+    if (on_x)
+        draw_x_name(p, labelfont, name, name_length);
+    else
+        draw_y_name(p, labelfont, alt ? labelfont : tickfont, name, name_length, alt, decibel);
+}
+
+double y_name_row(const SubplotRecord* s) {
+    const uint32_t o = s->options;
+    if (s->polar || s->is_3d || !(o & kYLabels) || !(o & kOptionMargins) || !(o & kYTicks))
+        return 0;
+    const SubplotLabels l = subplot_get_labels(s);
+    const uint32_t f = s->scale_flags;
+    const bool primary = l.length[1] > 0, alternate = s->alt_axis_shown && l.length[2] > 0;
+    const bool decibel = (primary && (f & kDecibelY) && !(f & kLogY)) ||
+                         (alternate && (f & kDecibelAlt) && !(f & kLogAlt));
+    const bool above = s->centered_label_width > 0 ? decibel : primary || alternate;
+    return above ? 0.6 * s->tick_line_height + s->label_line_height : 0;
 }
 
 void draw_title(const SubplotRecord* s, const FigureSettings* settings, double* scratch,
-                int32_t scratch_size, const DrawingOps* ops, void* context) {
+                int32_t scratch_size, const DrawingOps* ops, void* context, AxisInk* ink) {
     if (ops == nullptr) return;
     const bool math = (s->options & kOptionMathText) != 0;
-    const bool own_font = !math && ops->select_font != nullptr && settings != nullptr;
+    const bool own_font =
+        !math && ops->select_font != nullptr && settings != nullptr && ink == nullptr;
     const FontSpec* font = settings != nullptr ? &settings->fonts[kTitleFont] : nullptr;
     if (own_font) select_font_spec(ops, *font, context);
     // A full title has no terminator.
     const void* end = std::memchr(s->title, 0, sizeof s->title);
     const int32_t length =
         end ? int32_t(static_cast<const char*>(end) - s->title) : int32_t(sizeof s->title);
+    // Half-way down the top margin, above the row of the y labels.
+    const double x = s->plot_rect[0];
+    const double y = (s->outer_rect[2] + s->plot_rect[2] - y_name_row(s)) / 2;
+    if (ink != nullptr) {
+        TextBox box{};
+        if (measure_text_box(scratch, scratch_size, s->title, length, kAlignStart, font, math, ops,
+                             context, x, y, &box, s))
+            ink->title.add(box);
+        return;
+    }
     draw_rich_text(scratch, scratch_size, s->title, length, kAlignStart, font, math, ops, context,
-                   s->plot_rect[0], (s->outer_rect[2] + s->plot_rect[2]) / 2);
+                   x, y);
     if (own_font) select_figure_font(ops, settings->fonts[kFigFont], context);
 }

@@ -147,16 +147,45 @@ uint32_t label_alignment(const SubplotRecord* s, const Box& box, int a, double f
     return k != (ey < 0) ? kAlignEnd : kAlignStart;
 }
 
-void label(const DrawingOps* ops, void* context, const char* text, int32_t length, uint32_t align,
-           Point p) {
-    if (finite(p))
-        draw_rich_text(nullptr, 0, text, length, align, nullptr, false, ops, context, p.X, p.Y);
+// What the labels of one box share: fonts, the drawing table, and the ink
+// when they are measured instead of drawn.
+struct LabelPen {
+    const SubplotRecord* s;
+    const FontSpec* tickfont;
+    const FontSpec* labelfont;
+    const DrawingOps* ops;
+    void* context;
+    AxisInk* ink;
+};
+
+void label(const LabelPen& pen, const char* text, int32_t length, uint32_t align,
+           const FontSpec* font, bool name, Point p) {
+    if (!finite(p)) return;
+    if (pen.ink != nullptr) {
+        TextBox box{};
+        if (measure_text_box(nullptr, 0, text, length, align, font, false, pen.ops, pen.context,
+                             p.X, p.Y, &box, pen.s))
+            (name ? pen.ink->names : pen.ink->ticks).add(box);
+        return;
+    }
+    draw_rich_text(nullptr, 0, text, length, align, font, false, pen.ops, pen.context, p.X, p.Y);
+}
+
+// Width and height of a text in a font.
+Point text_size(const LabelPen& pen, const char* text, int32_t length, const FontSpec* font) {
+    TextBox box{};
+    if (!measure_text_box(nullptr, 0, text, length, kAlignStart, font, false, pen.ops, pen.context,
+                          0, 0, &box, pen.s))
+        return Point{0, 0};
+    return Point{box.x1 - box.x0, box.y1 - box.y0};
 }
 
 // Tick labels and the axis label of axis a beside the silhouette edge
-// (b near, c far), moved outwards along b by a character width.
+// (b near, c far), moved outwards along b by a character width. The labels
+// reach both ends of the edge; the axis label stands beyond its high end,
+// clear of the last tick label.
 void draw_axis_labels(const SubplotRecord* s, const Box& box, int a, const SubplotLabels& labels,
-                      const DrawingOps* ops, void* context) {
+                      const LabelPen& pen) {
     const double f = s->tick_factor[a];
     if (!(s->options & kLabelBits[a]) || !measured(box.d[a]) || !usable_tick_factor(f)) return;
     const int b = (a + 1) % 3, c = (a + 2) % 3;
@@ -164,18 +193,23 @@ void draw_axis_labels(const SubplotRecord* s, const Box& box, int a, const Subpl
     const double tcw = s->tick_char_width, line = std::fabs(s->tick_line_height);
     const char* name = labels.text[a];
     const int32_t name_length = labels.length[a];
-    double width = name_length * tcw, height = line;
-    if (ops->measure_text != nullptr) {
-        width = height = 0;
-        ops->measure_text(name, name_length, &width, &height, nullptr, nullptr, context);
+    // The distance along the edge at which two labels part across or
+    // down the page, whichever comes first, for labels as wide as those
+    // of the ends, and at least four characters.
+    const Point e0 = at(s, a, lo[a], near[b], far[c]), e1 = at(s, a, hi[a], near[b], far[c]);
+    const double length = std::hypot(e1.X - e0.X, e1.Y - e0.Y);
+    char end_text[kTickLabelBuffer];
+    Point widest{4 * tcw, line};
+    const double ends[2] = {f * lo[a], f * hi[a]};
+    for (double v : ends) {
+        const Point size =
+            text_size(pen, end_text, format_tick_label(v, 3, end_text), pen.tickfont);
+        widest = Point{std::fmax(widest.X, size.X), std::fmax(widest.Y, size.Y)};
     }
-    double end[3] = {far[0], far[1], far[2]};
-    end[a] = near[a];
-    const Point p0 = project(s, far), p1 = project(s, end);
-    const bool horizontal = !(std::fabs(p1.X - p0.X) < std::fabs(p1.Y - p0.Y));
-    const double room = horizontal ? width : 1.5 * height;
-    const double spacing = horizontal ? 6 * tcw : 2 * line;
-    const double limit = hi[a] - room / d[a];
+    const double spacing = std::fmin((widest.X + tcw) * length / std::fabs(e1.X - e0.X),
+                                     (widest.Y + line) * length / std::fabs(e1.Y - e0.Y));
+    // Labels run while below the limit: just past hi, so that hi has one.
+    const double limit = hi[a] + 1e-9 * std::fabs(hi[a] - lo[a]);
     TickChoice t{};
     if (!choose_ticks(f * lo[a], f * hi[a], f * limit, f * s->tick_min_spacing / d[a],
                       f * spacing / d[a], true, &t))
@@ -188,14 +222,31 @@ void draw_axis_labels(const SubplotRecord* s, const Box& box, int a, const Subpl
     else if (measured(d[c]))
         side_c += far[c] < near[c] ? -tcw / d[c] : tcw / d[c];
     const uint32_t align = label_alignment(s, box, a, f, t, side_b, side_c);
+    double last = std::nan("");
+    Point last_size{0, 0};
     walk_linear_ticks(t.first_label, t.label_step, f * limit, axis_budget(box, a), [&](double v) {
         const double shown = snap_label_to_zero(v, t.label_step);
         char text[kTickLabelBuffer];
         const int32_t n = format_tick_label(shown, 3, text);
-        label(ops, context, text, n, align, at(s, a, shown / f, side_b, side_c));
+        label(pen, text, n, align, pen.tickfont, false, at(s, a, shown / f, side_b, side_c));
+        last = shown / f;
+        last_size = text_size(pen, text, n, pen.tickfont);
     });
-    if (name_length > 0)
-        label(ops, context, name, name_length, align, at(s, a, hi[a], side_b, side_c));
+    if (name_length == 0) return;
+    double u = hi[a];
+    if (std::isfinite(last)) {
+        // Far enough along the edge that the two texts part across or down
+        // the page, whichever takes less.
+        const Point size = text_size(pen, name, name_length, pen.labelfont);
+        const Point q0 = at(s, a, hi[a], side_b, side_c);
+        const Point q1 = at(s, a, hi[a] - 1 / d[a], side_b, side_c);
+        const double ux = std::fabs(q0.X - q1.X), uy = std::fabs(q0.Y - q1.Y);
+        const double across = (std::fmax(size.X, last_size.X) + tcw) / ux;
+        const double down = (std::fmax(size.Y, last_size.Y) + 0.25 * line) / uy;
+        const double apart = std::fmin(across, down);
+        if (std::isfinite(apart)) u = std::fmax(u, last + apart / d[a]);
+    }
+    label(pen, name, name_length, align, pen.labelfont, true, at(s, a, u, side_b, side_c));
 }
 
 } // namespace
@@ -245,14 +296,15 @@ void draw_3d_axes(const SubplotRecord* s, const PlotStyle& grid, const PlotStyle
         draw_axis_lines(s, box, a, grid, frame, ops, context);
 }
 
-void draw_3d_box(const SubplotRecord* s, const PlotStyle& frame, const DrawingOps* ops,
-                 void* context) {
+void draw_3d_box(const SubplotRecord* s, const PlotStyle& frame, const FontSpec* tickfont,
+                 const FontSpec* labelfont, const DrawingOps* ops, void* context, AxisInk* ink) {
     if (ops == nullptr || ops->draw_polyline == nullptr) return;
     Box box;
     outline(s, &box);
-    ops->draw_polyline(box.X, box.Y, 7, &frame, context);
+    if (ink == nullptr) ops->draw_polyline(box.X, box.Y, 7, &frame, context);
     if (ops->draw_text == nullptr) return;
     const SubplotLabels labels = subplot_get_labels(s);
+    const LabelPen pen{s, tickfont, labelfont, ops, context, ink};
     for (int a = 0; a < 3; ++a)
-        draw_axis_labels(s, box, a, labels, ops, context);
+        draw_axis_labels(s, box, a, labels, pen);
 }

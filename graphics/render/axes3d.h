@@ -6,7 +6,9 @@
 // behind a perspective eye, or on an axis without extent, is left out.
 #pragma once
 
+#include "graphics/commands/figure_settings.h"
 #include "graphics/commands/plot_style.h"
+#include "graphics/render/axes.h"
 #include "graphics/render/drawing_ops.h"
 #include "graphics/render/subplot_record.h"
 
@@ -22,7 +24,10 @@ void box_outline(const SubplotRecord* s, double lo[3], double hi[3], double far[
 void draw_3d_axes(const SubplotRecord* s, const PlotStyle& grid, const PlotStyle& frame,
                   const PlotStyle& background, const DrawingOps* ops, void* context);
 
-// The silhouette outlined, tick labels and axis labels along its edges, in
-// the current font. The caller makes sure draw_polyline exists.
-void draw_3d_box(const SubplotRecord* s, const PlotStyle& frame, const DrawingOps* ops,
-                 void* context);
+// The silhouette outlined, tick labels (in the tick font) and axis labels
+// (in the label font; a font may be null: the current one) along its
+// edges. With ink the labels are measured instead, and nothing is drawn.
+// The caller makes sure draw_polyline exists.
+void draw_3d_box(const SubplotRecord* s, const PlotStyle& frame, const FontSpec* tickfont,
+                 const FontSpec* labelfont, const DrawingOps* ops, void* context,
+                 AxisInk* ink = nullptr);

@@ -16,6 +16,7 @@
 #include "graphics/render/erlocus_painter.h"
 #include "graphics/render/grids.h"
 #include "graphics/render/images.h"
+#include "graphics/render/label_room.h"
 #include "graphics/render/legend.h"
 #include "graphics/render/line_records.h"
 #include "graphics/render/markers.h"
@@ -123,7 +124,15 @@ const PlotStyle& frame_style(const Pass& p) {
     return p.settings->styles[p.in->highlight ? kHilightStyle : kFrameStyle];
 }
 
-// Layout records read before the loop: the colour map, the light, and the
+void read_tick_format(Pass& p, const ListRecord& r) {
+    int32_t axis = 0, length = 0;
+    if (!payload_count(r, 0, &axis) || axis > 2 || !payload_text_length(r, 1, &length)) return;
+    p.formats.text[axis] = payload_text(r, 2);
+    p.formats.length[axis] = length;
+}
+
+// Layout records read before the loop: the colour map, the light, the
+// tick formats (the labels are measured before anything is drawn), and the
 // size and orientation of the control stack.
 void prescan(Pass& p, int32_t start) {
     SectionWalk walk(p.in->list, p.in->length, start);
@@ -141,6 +150,9 @@ void prescan(Pass& p, int32_t start) {
         case kOpLight:
             p.light = r;
             p.has_light = true;
+            break;
+        case kOpTickFormat:
+            read_tick_format(p, r);
             break;
         default:
             control_rows_prescan(&p.rows, r);
@@ -341,13 +353,6 @@ void draw_anchored_record(Pass& p, const ListRecord& r) {
     if (st != 0) p.status = st;
 }
 
-void read_tick_format(Pass& p, const ListRecord& r) {
-    int32_t axis = 0, length = 0;
-    if (!payload_count(r, 0, &axis) || axis > 2 || !payload_text_length(r, 1, &length)) return;
-    p.formats.text[axis] = payload_text(r, 2);
-    p.formats.length[axis] = length;
-}
-
 // A FontSpec's name as a terminated string in `buffer`; null when empty.
 const char* font_spec_name(const FontSpec& font, char (&buffer)[sizeof FontSpec::name + 1]) {
     std::memcpy(buffer, font.name, sizeof font.name);
@@ -533,26 +538,27 @@ void draw_record(Pass& p, const ListRecord& r) {
     if (status != 0) p.status = status;
 }
 
-void draw_ticks_record(const Pass& p, const ListRecord& r) {
+void draw_ticks_record(const Pass& p, const ListRecord& r, AxisInk* ink) {
     TicksRecord t;
     if (!read_ticks_record(r, &t)) return;
     draw_custom_ticks(p.s, p.settings->styles[kHilightStyle], &p.settings->fonts[kTickFont],
                       &p.settings->fonts[kLabelFont], t.axis, t.first_count, t.first,
                       t.second_count, t.second, t.text_length, t.text, p.in->scratch,
-                      p.in->scratch_length, p.ops, p.context);
+                      p.in->scratch_length, p.ops, p.context, ink);
 }
 
 // Over the data: the frame, the automatic ticks and labels, then the ticks
-// of every ticks record with the scale its altscale records select.
-void draw_axes_over_data(Pass& p, int32_t start) {
+// of every ticks record with the scale its altscale records select. With
+// ink, only their labels are measured.
+void draw_axes_over_data(Pass& p, int32_t start, AxisInk* ink = nullptr) {
     const FigureSettings& fs = *p.settings;
     draw_axes(p.s, frame_style(p), &fs.fonts[kTickFont], &fs.fonts[kLabelFont], p.formats,
-              p.in->scratch, p.in->scratch_length, p.ops, p.context);
+              p.in->scratch, p.in->scratch_length, p.ops, p.context, ink);
     SectionWalk walk(p.in->list, p.in->length, start);
     ListRecord r;
     while (walk.next(&r)) {
         if (r.opcode == kOpTicks)
-            draw_ticks_record(p, r);
+            draw_ticks_record(p, r, ink);
         else if (r.opcode == kOpAltScale)
             read_alt_scale(p, r);
     }
@@ -604,6 +610,39 @@ void paint_scene(Pass& p) {
     if (c.status != 0) p.status = c.status;
 }
 
+// The 3-D box with its tick labels in the tick font and axis labels in the
+// label font; with ink, the labels measured only.
+void draw_box_labels(const Pass& p, AxisInk* ink = nullptr) {
+    const FigureSettings& fs = *p.settings;
+    draw_3d_box(p.s, frame_style(p), &fs.fonts[kTickFont], &fs.fonts[kLabelFont], p.ops, p.context,
+                ink);
+}
+
+struct LabelPass {
+    Pass* p;
+    int32_t start;
+};
+
+void measure_labels(void* data, AxisInk* ink) {
+    const LabelPass& l = *static_cast<LabelPass*>(data);
+    if (l.p->is_3d) {
+        draw_box_labels(*l.p, ink);
+        return;
+    }
+    draw_axes_over_data(*l.p, l.start, ink);
+    if (title_shown(*l.p))
+        draw_title(l.p->s, l.p->settings, l.p->in->scratch, l.p->in->scratch_length, l.p->ops,
+                   l.p->context, ink);
+}
+
+// Margins as wide as the labels of a framed subplot need (label_room.h).
+void fit_margins(Pass& p, int32_t start) {
+    if (!p.framed || p.title_only || p.ops->draw_text == nullptr || p.ops->draw_polyline == nullptr)
+        return;
+    LabelPass l{&p, start};
+    fit_label_room(p.s, p.settings->plot_margins, measure_labels, &l);
+}
+
 } // namespace
 
 bool render_display_list(const RenderInput& given, int32_t* position, int* status) {
@@ -648,6 +687,7 @@ bool render_display_list(const RenderInput& given, int32_t* position, int* statu
     }
     prescan(p, start);
     if (p.s->options & kOptionMathText) check_math_room(p, start);
+    if (!in.labels_fitted) fit_margins(p, start);
     const double* pr = p.s->plot_rect;
     const double pull_in = 100.0 * (std::fabs(pr[1] - pr[0]) + std::fabs(pr[3] - pr[2]));
     p.painter = {p.ops, p.context, p.s, in.scratch, in.scratch_length, pull_in};
@@ -659,8 +699,7 @@ bool render_display_list(const RenderInput& given, int32_t* position, int* statu
         if (p.framed && p.is_3d) {
             draw_3d_axes(p.s, p.settings->styles[kXygridStyle], frame_style(p),
                          p.settings->styles[kPlotbgStyle], p.ops, p.context);
-            if (!p.s->orthographic && p.ops->draw_polyline)
-                draw_3d_box(p.s, frame_style(p), p.ops, p.context);
+            if (!p.s->orthographic && p.ops->draw_polyline) draw_box_labels(p);
         }
     }
     if (p.is_3d) p.scene = start_scene(p, given);
@@ -675,8 +714,7 @@ bool render_display_list(const RenderInput& given, int32_t* position, int* statu
     }
     if (p.is_3d) paint_scene(p);
     if (!p.title_only) {
-        if (p.framed && p.is_3d && p.s->orthographic && p.ops->draw_polyline)
-            draw_3d_box(p.s, frame_style(p), p.ops, p.context);
+        if (p.framed && p.is_3d && p.s->orthographic && p.ops->draw_polyline) draw_box_labels(p);
         unclip(p);
     }
     *position = walk.end();
@@ -690,6 +728,34 @@ bool render_display_list(const RenderInput& given, int32_t* position, int* statu
     draw_overflow_marks(p);
     unclip(p);
     return more;
+}
+
+bool fit_display_list(const RenderInput& given, int32_t* position) {
+    const int32_t start = *position;
+    if (given.subplot == nullptr || given.list == nullptr || start < 0 || start >= given.length)
+        return false;
+    RenderInput in = given;
+    const bool is_3d = given.subplot->is_3d != 0;
+    if (is_3d) in.scratch_length = given.scratch_length / 2;
+    Pass p{};
+    p.in = &in;
+    p.ops = in.ops != nullptr ? in.ops : &kNullDrawingOps;
+    p.context = in.context;
+    p.s = in.subplot;
+    p.settings = in.settings != nullptr ? in.settings : &kDefaultFigureSettings;
+    p.framed = p.s->scale_valid != 0 && (p.s->options & kOptionFrame) != 0;
+    p.is_3d = is_3d;
+    const uint32_t layout = p.s->layout_flags;
+    p.title_only =
+        (layout & kLayoutNoPlotRoom) && !(layout & kLayoutTitleTooTall) && title_shown(p);
+    if (!p.title_only && p.s->relayout) relayout_subplot(p.s, p.settings, p.ops, p.context);
+    SectionWalk walk(in.list, in.length, start);
+    ListRecord r;
+    while (walk.next(&r))
+        if (r.opcode == kOpTickFormat) read_tick_format(p, r);
+    fit_margins(p, start);
+    *position = walk.end();
+    return walk.end() < in.length;
 }
 
 void relayout_subplot(SubplotRecord* s, const FigureSettings* settings, const DrawingOps* ops,

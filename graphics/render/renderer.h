@@ -30,6 +30,7 @@ struct RenderInput {
     EditState edit;
     const DrawingOps* ops;
     void* context;
+    bool labels_fitted; // the margins already hold the labels (fit_display_list)
 };
 
 // Draws the subplot whose start record lies at *position and sets
@@ -38,6 +39,13 @@ struct RenderInput {
 // that record is left out, the others are drawn, and the caller grows the
 // scratch (display_list_scratch_need tells how far) and paints again.
 bool render_display_list(const RenderInput& in, int32_t* position, int* status);
+
+// Lays the subplot whose start record lies at *position out with margins
+// that hold its tick and axis labels (label_room.h), drawing nothing, and
+// sets *position to where its part ends. True when the list goes on after
+// it. A painter that fits every subplot first can line their axes up
+// (align_label_room) and then render them with labels_fitted set.
+bool fit_display_list(const RenderInput& in, int32_t* position);
 
 // Measures the title, tick and label fonts, stores the text metrics and
 // lays the plot rectangle out again from the settings' margins.

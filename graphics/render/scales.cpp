@@ -123,7 +123,10 @@ void autorange_axis(Axis axis, double a, double b, double low, double high, doub
     const double base = (1 - m / 2) * low + (m / 2) * high;
     double scale = 0, offset = 0;
     if (axis.log) {
-        double f = b * eps;
+        // Positive data sets the low end, however many decades it spans;
+        // only a range reaching 0 or below takes the floor of eps below
+        // its maximum, where no datum can say how far down to show.
+        double f = a > 0 ? a : b * eps;
         if (!(f > a)) f = a;
         double g = 1.000001 * f;
         if (g < b) g = b;

@@ -46,14 +46,28 @@ bool is_markup(const char* text, int32_t length) {
 }
 
 // The formula to lay out and the work area left for its layout: a TeX text
-// is converted into the work area first. 0, 10001, or -1 when the TeX
-// cannot be converted.
-int formula_text(double* work, int32_t work_size, const char** text, int32_t* length, double** rest,
-                 int32_t* rest_size) {
+// is converted into the work area first. 0, or 10001 when the work area is
+// too small. TeX the converter refuses is laid out as the plain text it is
+// (*plain set), so that a label never leaves an empty place.
+int formula_text(double* work, int32_t work_size, const char** text, int32_t* length, bool* plain,
+                 double** rest, int32_t* rest_size) {
     *rest = work;
     *rest_size = work_size;
+    *plain = !is_markup(*text, *length);
     if (*length < 1 || (*text)[0] != '$') return 0;
-    return math_from_tex(work, work_size, *text, *length, text, length, rest, rest_size);
+    const char* mathml = nullptr;
+    int32_t n = 0;
+    const int st = math_from_tex(work, work_size, *text, *length, &mathml, &n, rest, rest_size);
+    if (st == 0) {
+        *text = mathml;
+        *length = n;
+        return 0;
+    }
+    *rest = work;
+    *rest_size = work_size;
+    if (st > 0) return st;
+    *plain = true;
+    return 0;
 }
 
 double font_size_or_current(const FontSpec* font) {
@@ -69,14 +83,13 @@ int draw_rich_text(double* work, int32_t work_size, const char* text, int32_t le
     int st = 0;
     // Without draw_text nothing is drawn, not even a formula's rules.
     if (ops->draw_text != nullptr && math) {
-        const bool markup = is_markup(text, length);
+        bool plain = true;
         double* rest = nullptr;
         int32_t rest_size = 0;
-        st = formula_text(work, work_size, &text, &length, &rest, &rest_size);
+        st = formula_text(work, work_size, &text, &length, &plain, &rest, &rest_size);
         if (st == 0)
-            st = draw_math(rest, rest_size, ops, context, text, length, !markup, align, nullptr,
+            st = draw_math(rest, rest_size, ops, context, text, length, plain, align, nullptr,
                            false, font_size_or_current(font), x, y);
-        if (st < 0) st = 0;
     } else if (ops->draw_text != nullptr) {
         if (font != nullptr) select_font_spec(ops, *font, context);
         ops->draw_text(x, y, text, length, align, nullptr, context);
@@ -85,17 +98,29 @@ int draw_rich_text(double* work, int32_t work_size, const char* text, int32_t le
     return st;
 }
 
+namespace {
+
+// Width and height of a formula, or of a plain text under the math option.
+void measure_formula(double* work, int32_t work_size, const char* text, int32_t length,
+                     const FontSpec* font, const DrawingOps* ops, void* context, double* width,
+                     double* height) {
+    *width = *height = 0.0;
+    bool plain = true;
+    double* rest = nullptr;
+    int32_t rest_size = 0;
+    if (formula_text(work, work_size, &text, &length, &plain, &rest, &rest_size) == 0)
+        measure_math(rest, rest_size, ops, context, text, length, plain, font_size_or_current(font),
+                     width, height);
+}
+
+} // namespace
+
 double measure_label(double* work, int32_t work_size, const char* text, int32_t length,
                      const FontSpec* font, bool math, bool horizontal, const SubplotRecord* s,
                      const DrawingOps* ops, void* context) {
     if (math && ops != nullptr) {
-        const bool markup = is_markup(text, length);
-        double* rest = nullptr;
-        int32_t rest_size = 0;
         double width = 0.0, height = 0.0;
-        if (formula_text(work, work_size, &text, &length, &rest, &rest_size) == 0)
-            measure_math(rest, rest_size, ops, context, text, length, !markup,
-                         font_size_or_current(font), &width, &height);
+        measure_formula(work, work_size, text, length, font, ops, context, &width, &height);
         if (!horizontal && height > 0) {
             double zero_width = 0.0, zero_height = 0.0;
             measure_math(work, work_size, ops, context, "0", 1, true, font_size_or_current(font),
@@ -114,4 +139,35 @@ double measure_label(double* work, int32_t work_size, const char* text, int32_t 
     ops->measure_text(text, length, &width, &height, nullptr, nullptr, context);
     if (font != nullptr) restore_default_font(ops, context);
     return horizontal ? s->tick_char_width + width : height;
+}
+
+bool measure_text_box(double* work, int32_t work_size, const char* text, int32_t length,
+                      uint32_t align, const FontSpec* font, bool math, const DrawingOps* ops,
+                      void* context, double x, double y, TextBox* box, const SubplotRecord* s) {
+    if (ops == nullptr || ops->draw_text == nullptr || length <= 0) return false;
+    double width = 0.0, height = 0.0;
+    if (math) {
+        // A formula's height is twice its larger half about the baseline:
+        // its ink lies inside, whichever way it is anchored.
+        measure_formula(work, work_size, text, length, font, ops, context, &width, &height);
+    } else if (ops->measure_text != nullptr) {
+        if (font != nullptr) select_font_spec(ops, *font, context);
+        ops->measure_text(text, length, &width, &height, nullptr, nullptr, context);
+    } else if (s != nullptr) {
+        width = length * s->tick_char_width;
+        height = std::fabs(s->tick_line_height);
+    } else {
+        width = length * (ops->char_width > 0 ? ops->char_width : 10.0);
+        height = ops->char_height > 0 ? ops->char_height : 12.0;
+    }
+    if (font != nullptr) restore_default_font(ops, context);
+    const double left = (align & kAlignStart) ? 0.0 : (align & kAlignEnd) ? -width : -width / 2;
+    // Top and bottom are down and up the page, whichever way y runs.
+    const double top = (align & kAlignTop) ? 0.0 : (align & kAlignBottom) ? -height : -height / 2;
+    const double down = ops->y_axis_up ? -1.0 : 1.0;
+    box->x0 = x + left;
+    box->x1 = x + left + width;
+    box->y0 = std::fmin(y + down * top, y + down * (top + height));
+    box->y1 = std::fmax(y + down * top, y + down * (top + height));
+    return true;
 }

@@ -147,6 +147,33 @@ void choose_labels(double a, double c, double e, double d0, TickChoice* out) {
     }
 }
 
+// The labels a step shows from its first label while below c.
+double labels_shown(double a, double c, double step) {
+    const double first = std::ceil(a / step) * step;
+    return first < c ? std::floor((c - first) / step * (1 - 1e-12)) + 1 : 0;
+}
+
+// A step that shows a single label leaves the axis unreadable: the largest
+// step of 1, 2 or 5 times a power of ten below it that shows two, when its
+// labels keep at least half the smallest label distance apart.
+void show_two_labels(double a, double c, double e, TickChoice* out) {
+    if (labels_shown(a, c, out->label_step) >= 2) return;
+    const double nice[3] = {5, 2, 1};
+    double decade = power_of_ten_below(out->label_step);
+    for (int i = 0; i < 12; ++i, decade /= 10) {
+        for (double k : nice) {
+            const double q = k * decade;
+            if (!(q < out->label_step)) continue;
+            if (q < e / 2) return;
+            if (labels_shown(a, c, q) >= 2) {
+                out->label_step = q;
+                out->first_label = std::ceil(a / q) * q;
+                return;
+            }
+        }
+    }
+}
+
 } // namespace
 
 double power_of_ten_below(double x) {
@@ -199,7 +226,10 @@ bool choose_ticks(double lo, double hi, double label_limit, double min_tick, dou
         }
     }
     out->first_minor = ceil_to(a, out->minor_step);
-    if (labels) choose_labels(a, label_limit, min_label, d0, out);
+    if (labels) {
+        choose_labels(a, label_limit, min_label, d0, out);
+        show_two_labels(a, label_limit, min_label, out);
+    }
     return true;
 }
 

@@ -20,7 +20,9 @@ struct TickChoice {
 
 // lo and hi in either order, the label limit c (the largest value a label
 // may take), the smallest tick distance and the smallest label distance.
-// With labels false the label fields are left as they are. False for a
+// With labels false the label fields are left as they are. Labels that
+// would show one value alone come at the largest finer step of 1, 2 or 5
+// that shows two, when those keep half the smallest label distance. False for a
 // degenerate range (NaN, or |hi - lo| below 1e-8 or above 1e18), the
 // outputs still set.
 bool choose_ticks(double lo, double hi, double label_limit, double min_tick, double min_label,

@@ -6,6 +6,7 @@
 
 #include "graphics/commands/display_list.h"
 #include "graphics/commands/heap.h"
+#include "graphics/render/label_room.h"
 #include "graphics/render/renderer.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/figure/figure_entries.h"
@@ -104,11 +105,32 @@ void paint_background(InstanceBlockHeader* block, int32_t id, const InstanceReco
                       r->figure_settings.styles[kWinbgStyle], block->callbacks.drawing_context);
 }
 
+bool subplot_input(InstanceBlockHeader* block, int32_t id, int32_t position, const DrawingOps* ops,
+                   void* context, RenderInput* in);
+
+// Every subplot laid out with room for its labels, then the axes of each
+// grid column and row lined up.
+void fit_subplots(InstanceBlockHeader* block, int32_t id) {
+    InstanceRecord* r = find_instance_record(id, block);
+    const DrawingOps* ops = block->callbacks.drawing_ops;
+    if (r == nullptr || ops == nullptr) return;
+    int32_t position = 0;
+    const int32_t count = subplot_grid_count(r);
+    for (int32_t k = 0; k < count; ++k) {
+        RenderInput in;
+        if (!subplot_input(block, id, position, ops, block->callbacks.drawing_context, &in) ||
+            !fit_display_list(in, &position))
+            break;
+    }
+    align_label_room(r->subplots, count);
+}
+
 // One paint of every subplot: 0, or 10001 when a record lacked scratch.
 int paint_subplots(InstanceBlockHeader* block, int32_t id, bool background, bool frames) {
     InstanceRecord* r = find_instance_record(id, block);
     if (r == nullptr) return 0;
     if (background) paint_background(block, id, r);
+    fit_subplots(block, id);
     const DrawingOps* ops = block->callbacks.drawing_ops;
     void* context = block->callbacks.drawing_context;
     int result = 0;
@@ -116,7 +138,7 @@ int paint_subplots(InstanceBlockHeader* block, int32_t id, bool background, bool
     const int32_t count = subplot_grid_count(r);
     for (int32_t k = 0; k < count; ++k) {
         int st = 0;
-        const bool more = render_subplot(block, id, &position, ops, context, &st);
+        const bool more = render_subplot(block, id, &position, ops, context, &st, true);
         if (st != 0) result = st;
         if (!more) break;
     }
@@ -147,34 +169,49 @@ void paint_zoom_box(const InstanceBlockHeader* block, const InstanceRecord* r, i
 
 } // namespace
 
-bool render_subplot(InstanceBlockHeader* block, int32_t id, int32_t* position,
-                    const DrawingOps* ops, void* context, int* status) {
-    *status = 0;
+namespace {
+
+// What the renderer needs of the subplot whose start record lies at
+// position; false when there is none there.
+bool subplot_input(InstanceBlockHeader* block, int32_t id, int32_t position, const DrawingOps* ops,
+                   void* context, RenderInput* in) {
     if (ops == nullptr) return false;
     InstanceRecord* r = find_instance_record(id, block);
     if (r == nullptr) return false;
     ListAndScratch ls;
     if (!locate_list(block, id, &ls)) return false;
-    if (*position < 0 || *position + kSubplotMarkerSize > ls.length) return false;
-    if (ls.list[*position] != double(kOpSubplotStart)) return false;
-    const double k = ls.list[*position + 4];
+    if (position < 0 || position + kSubplotMarkerSize > ls.length) return false;
+    if (ls.list[position] != double(kOpSubplotStart)) return false;
+    const double k = ls.list[position + 4];
     if (!(k >= 0 && k < kSubplotCount)) return false;
     SubplotRecord* s = &r->subplots[int32_t(k)];
-    const bool highlight = block->interactive_highlight != 0 &&
-                           figure_has_mouse_handlers(block, s->figure_entry_pos, id);
+    *in = RenderInput{};
+    in->list = ls.list;
+    in->length = ls.length;
+    in->scratch = ls.scratch;
+    in->scratch_length = ls.scratch_length;
+    in->subplot = s;
+    in->settings = &r->figure_settings;
+    in->highlight = block->interactive_highlight != 0 &&
+                    figure_has_mouse_handlers(block, s->figure_entry_pos, id);
+    in->edit = EditState{r->edit_subplot, r->edit_record, r->edit_start, r->edit_end};
+    in->ops = ops;
+    in->context = context;
+    return true;
+}
+
+} // namespace
+
+bool render_subplot(InstanceBlockHeader* block, int32_t id, int32_t* position,
+                    const DrawingOps* ops, void* context, int* status, bool fitted) {
+    *status = 0;
     RenderInput in;
-    in.list = ls.list;
-    in.length = ls.length;
-    in.scratch = ls.scratch;
-    in.scratch_length = ls.scratch_length;
-    in.subplot = s;
-    in.settings = &r->figure_settings;
-    in.highlight = highlight;
-    in.edit = EditState{r->edit_subplot, r->edit_record, r->edit_start, r->edit_end};
-    in.ops = ops;
-    in.context = context;
+    if (!subplot_input(block, id, *position, ops, context, &in)) return false;
+    in.labels_fitted = fitted;
+    const InstanceRecord* r = find_instance_record(id, block);
+    const int32_t k = int32_t(in.subplot - r->subplots);
     const bool more = render_display_list(in, position, status);
-    paint_zoom_box(block, r, int32_t(k), ops, context);
+    paint_zoom_box(block, r, k, ops, context);
     return more;
 }
 

@@ -15,9 +15,10 @@
 // *position past it. False when ops is null, the instance or its list does
 // not exist, *position is at the list's end or not at a start record, or
 // the list ends with this subplot. *status: 0, or 10001 when the scratch
-// was too short.
+// was too short. fitted: the margins already hold the labels (a paint
+// fits and lines up every subplot's first), else the subplot fits its own.
 bool render_subplot(InstanceBlockHeader* block, int32_t id, int32_t* position,
-                    const DrawingOps* ops, void* context, int* status);
+                    const DrawingOps* ops, void* context, int* status, bool fitted = false);
 
 // The shell's paint (background true), printing and copies (false): every
 // subplot through the block's drawing table, then the selection frames;

@@ -118,7 +118,7 @@ std::string draw_axes(const SubplotRecord& s) {
 std::string draw_box(const SubplotRecord& s) {
     DrawingRecorder r;
     const PlotStyle style{};
-    draw_3d_box(&s, style, &r.ops(), r.context());
+    draw_3d_box(&s, style, nullptr, nullptr, &r.ops(), r.context());
     return r.transcript();
 }
 
@@ -148,23 +148,17 @@ struct LabelEdge {
     int align;
 };
 
-// Each label of the edge's axis stands at its value over the tick factor
-// (the axis label at the axis' upper limit), 9.6 drawing units from the
-// edge in the drawing direction of the outward axis.
+// Each label of the edge's axis stands at its value over the tick factor,
+// 9.6 drawing units from the edge in the drawing direction of the outward
+// axis; the tick labels reach the axis' upper limit, and the axis label
+// stands on the same line beyond them.
 void expect_labels_on_edge(const SubplotRecord& s, const std::string& transcript,
                            const LabelEdge& e) {
     const int a = e.axis, b = (a + 1) % 3;
     const double f = s.tick_factor[a];
     const std::vector<TextCall> group = axis_texts(texts(transcript), e.name);
-    ASSERT_GE(group.size(), 2u) << e.name;
-    for (size_t i = 0; i < group.size(); ++i) {
-        const TextCall& t = group[i];
-        const bool name = i + 1 == group.size();
-        const double u = name ? s.limit_max[a] : std::atof(t.text.c_str()) / f;
-        if (!name) {
-            EXPECT_GE(u, s.limit_min[a]) << e.name << " " << t.text;
-            EXPECT_LT(u, s.limit_max[a]) << e.name << " " << t.text;
-        }
+    ASSERT_GE(group.size(), 3u) << e.name;
+    const auto beside = [&](double u) {
         double p[3], q[3];
         p[a] = q[a] = u;
         p[b] = e.edge_b;
@@ -172,10 +166,27 @@ void expect_labels_on_edge(const SubplotRecord& s, const std::string& transcript
         p[(a + 2) % 3] = e.edge_c;
         q[(a + 2) % 3] = e.edge_c + e.out_c;
         const Pt on_edge = project(s, p), dir = unit(on_edge, project(s, q));
-        EXPECT_NEAR(t.x, on_edge.x + 9.6 * dir.x, kNear) << e.name << " " << t.text;
-        EXPECT_NEAR(t.y, on_edge.y + 9.6 * dir.y, kNear) << e.name << " " << t.text;
+        return Pt{on_edge.x + 9.6 * dir.x, on_edge.y + 9.6 * dir.y};
+    };
+    double last = s.limit_min[a];
+    for (size_t i = 0; i + 1 < group.size(); ++i) {
+        const TextCall& t = group[i];
+        const double u = std::atof(t.text.c_str()) / f;
+        EXPECT_GE(u, s.limit_min[a]) << e.name << " " << t.text;
+        EXPECT_LE(u, s.limit_max[a]) << e.name << " " << t.text;
+        const Pt at = beside(u);
+        EXPECT_NEAR(t.x, at.x, kNear) << e.name << " " << t.text;
+        EXPECT_NEAR(t.y, at.y, kNear) << e.name << " " << t.text;
         EXPECT_EQ(t.align, e.align) << e.name << " " << t.text;
+        last = u;
     }
+    EXPECT_DOUBLE_EQ(last, s.limit_max[a]) << e.name;
+    const TextCall& name = group.back();
+    const Pt from = beside(last), along = unit(beside(s.limit_min[a]), from);
+    const double dx = name.x - from.x, dy = name.y - from.y;
+    EXPECT_NEAR(along.x * dy - along.y * dx, 0, 0.02) << e.name; // on the line
+    EXPECT_GT(along.x * dx + along.y * dy, 9.6) << e.name;       // beyond the last
+    EXPECT_EQ(name.align, e.align) << e.name;
 }
 
 TEST(Axes3D, DefaultCameraLooksAtTheFarCornerFromAbove) {
@@ -432,41 +443,38 @@ TEST(Axes3D, TicksAndGridLinesCrossTheBackFaces) {
     }
 }
 
-double g_label_width = 0;
+double g_char_width = 0;
 
-void fixed_measure(const char*, int32_t, double* width, double* height, double*, double*, void*) {
-    *width = g_label_width;
+void fixed_measure(const char*, int32_t length, double* width, double* height, double*, double*,
+                   void*) {
+    *width = length * g_char_width;
     *height = 19.2;
 }
 
-// Without measure_text an axis label is its length in tick characters
-// wide: the same labels as a table that measures it so, and other ones
-// than a table that measures it one character wider or narrower (these
-// limits put the last label within a character of the axis label).
+// Without measure_text a label is its length in tick characters wide: the
+// same labels as a table that measures characters so, and other ones than
+// a table whose characters are half as wide again.
 TEST(Axes3D, WithoutMeasureTextALabelIsItsCharactersWide) {
-    const struct Case {
-        double char_width;
-        int other_characters;
-    } cases[] = {{7, 6}, {7.25, 4}};
-    for (const Case& c : cases) {
+    for (double char_width : {7.0, 9.6}) {
         SubplotRecord s = box3d(0, 10, 0, 5, 0, 1);
         subplot_set_labels(&s, "abcde", -1, "fghij", -1, "klmno", -1);
-        s.tick_char_width = c.char_width;
-        const auto drawn = [&](int characters) {
+        s.tick_char_width = char_width;
+        s.tick_line_height = 19.2;
+        const auto drawn = [&](double measured_width) {
             DrawingRecorder r;
             const PlotStyle style{};
-            if (characters == 0) {
+            if (measured_width == 0) {
                 r.ops().measure_text = nullptr;
             } else {
                 r.ops().measure_text = fixed_measure;
-                g_label_width = characters * c.char_width;
+                g_char_width = measured_width;
             }
-            draw_3d_box(&s, style, &r.ops(), r.context());
+            draw_3d_box(&s, style, nullptr, nullptr, &r.ops(), r.context());
             return r.transcript();
         };
         const std::string unmeasured = drawn(0);
-        EXPECT_EQ(unmeasured, drawn(5)) << c.char_width;
-        EXPECT_NE(unmeasured, drawn(c.other_characters)) << c.char_width;
+        EXPECT_EQ(unmeasured, drawn(char_width)) << char_width;
+        EXPECT_NE(unmeasured, drawn(1.5 * char_width)) << char_width;
     }
 }
 
@@ -480,7 +488,7 @@ TEST(Axes3D, MissingOperationsSilenceWhatNeedsThem) {
     EXPECT_EQ(r.transcript(), "");
     DrawingRecorder no_text;
     no_text.ops().draw_text = nullptr;
-    draw_3d_box(&s, style, &no_text.ops(), no_text.context());
+    draw_3d_box(&s, style, nullptr, nullptr, &no_text.ops(), no_text.context());
     EXPECT_EQ(polylines(no_text.transcript()).size(), 1u);
     EXPECT_EQ(no_text.transcript().find("measure"), std::string::npos);
     EXPECT_TRUE(texts(no_text.transcript()).empty());

@@ -143,32 +143,86 @@ TEST(Axes, PlotOfThreePointsLabelsBothAxes) {
     EXPECT_EQ(major, 2 * 3);
 }
 
-TEST(Axes, AxisLabelsBesideTheEndsOrCentred) {
-    for (bool centred : {false, true}) {
+// The axis labels stand beyond the ends of their axes: x under the tick
+// labels at the right end, y above the top end of its axis, ending where
+// the tick labels end when it fits beside the plot and starting at the
+// outer edge when it does not; with centred labels under and beside the
+// middle. (Label characters are 9.6 wide in the recording table.)
+TEST(Axes, AxisLabelsBeyondTheEndsOrCentred) {
+    struct Case {
+        const char* what;
+        bool centred;
+        const char* y_label;
+        TextCall x, y; // x and y offsets from (x1, y1) and (x0, y0)
+    } cases[] = {
+        {"beyond the ends",
+         false,
+         "v",
+         {0, 0.15 * 19.2 + 19.2, int(kAlignEnd | kAlignTop), "t"},
+         {-4.8 - 9.6, -0.6 * 19.2, int(kAlignStart | kAlignBottom), "v"}},
+        {"a y label wider than the margin starts at the edge",
+         false,
+         "speed",
+         {0, 0.15 * 19.2 + 19.2, int(kAlignEnd | kAlignTop), "t"},
+         {-38.4 + 0.25 * 9.6, -0.6 * 19.2, int(kAlignStart | kAlignBottom), "speed"}},
+        {"centred",
+         true,
+         "speed",
+         {0, (1.5 + 0.15) * 19.2, int(kAlignTop), "t"},
+         {-4.5 * 9.6, 0, int(kAlignEnd), "speed"}},
+    };
+    for (const Case& k : cases) {
         SubplotRecord s = with_limits(0, 1, 0, 1);
-        subplot_set_centered_labels(&s, centred);
-        subplot_set_labels(&s, "time", -1, "speed", -1, "", 0);
+        subplot_set_centered_labels(&s, k.centred);
+        subplot_set_labels(&s, "t", -1, k.y_label, -1, "", 0);
         Painted p;
         const std::string& t = p.axes(&s);
         const double x0 = s.plot_rect[0], x1 = s.plot_rect[1];
         const double y0 = s.plot_rect[2], y1 = s.plot_rect[3];
         const TextCall want[2] = {
-            centred ? TextCall{(x0 + x1) / 2, y1 + (1.5 + 0.15) * 19.2, int(kAlignTop), "time"}
-                    : TextCall{x1, y1 + 0.15 * 19.2, int(kAlignEnd | kAlignTop), "time"},
-            centred ? TextCall{x0 - 4.5 * 9.6, (y0 + y1) / 2, int(kAlignEnd), "speed"}
-                    : TextCall{x0 - 4.8, y0, int(kAlignEnd | kAlignTop), "speed"},
+            {(k.centred ? (x0 + x1) / 2 : x1) + k.x.x, y1 + k.x.y, k.x.align, k.x.text},
+            {x0 + k.y.x, (k.centred ? (y0 + y1) / 2 : y0) + k.y.y, k.y.align, k.y.text},
         };
         int found = 0;
         for (const TextCall& c : texts(t)) {
             for (const TextCall& w : want) {
                 if (c.text != w.text) continue;
                 ++found;
-                EXPECT_NEAR(c.x, w.x, 0.006) << w.text << centred;
-                EXPECT_NEAR(c.y, w.y, 0.006) << w.text << centred;
-                EXPECT_EQ(c.align, w.align) << w.text << centred;
+                EXPECT_NEAR(c.x, w.x, 0.006) << w.text << " " << k.what;
+                EXPECT_NEAR(c.y, w.y, 0.006) << w.text << " " << k.what;
+                EXPECT_EQ(c.align, w.align) << w.text << " " << k.what;
             }
         }
-        EXPECT_EQ(found, 2) << centred;
+        EXPECT_EQ(found, 2) << k.what;
+    }
+}
+
+// An axis label takes no tick label's place: the labels of an axis are the
+// same with its label as without it, up to the end of the range.
+TEST(Axes, TickLabelsReachTheEndsBesideAxisLabels) {
+    struct Case {
+        const char* what;
+        double y0, y1;
+        uint32_t flags;
+        int align;
+        const char* last;
+    } cases[] = {
+        {"linear x", 0, 1, 0, kAlignTop, "1"},
+        {"logarithmic x", 1, 10, 0x1, kAlignTop, "100"},
+        {"linear y", 0, 1, 0, kAlignEnd, "1"},
+        {"logarithmic y", 1, 1000, 0x2, kAlignEnd, "1000"},
+        {"decibel y", 0.01, 100, 0x10, kAlignEnd, "40"},
+    };
+    for (const Case& k : cases) {
+        SubplotRecord s =
+            with_limits(k.flags & 1 ? 1 : 0, k.flags & 1 ? 100 : 1, k.y0, k.y1, k.flags);
+        Painted bare;
+        const std::vector<std::string> without = words_at(bare.axes(&s), k.align);
+        subplot_set_labels(&s, "time", -1, "gain", -1, "", 0);
+        Painted named;
+        EXPECT_EQ(words_at(named.axes(&s), k.align), without) << k.what;
+        ASSERT_FALSE(without.empty()) << k.what;
+        EXPECT_EQ(without.back(), k.last) << k.what;
     }
 }
 
@@ -208,38 +262,41 @@ TEST(Axes, LogarithmicXHasMajorTicksAtDecades) {
     EXPECT_NEAR(majors[1] - majors[0], decade, 0.01);
     EXPECT_NEAR(majors[2] - majors[1], decade, 0.01);
     EXPECT_EQ(words_at(t, kAlignTop),
-              strings({"0.5", "1", "2", "5", "10", "20", "50", "100", "200"}));
+              strings({"0.5", "1", "2", "5", "10", "20", "50", "100", "200", "500"}));
 }
 
+// The unit of a decibel axis stands after its label above the top end; a
+// label " " shows the unit alone, ending where the tick labels end.
 TEST(Axes, DecibelAxisLabelsAndUnit) {
     struct Case {
         const char* what;
         const char* label;
-        std::vector<std::string> ticks;
-        double unit_y;
+        std::vector<std::string> above;
+        double unit_x; // from x0
     } cases[] = {
-        {"a label and the unit below it", "Gain", strings({"-30", "-20", "-10", "0"}),
-         28.8 + 19.2 + 9.6},
-        {"a blank label counts its room once; the unit at the top", " ",
-         strings({"-30", "-20", "-10", "0", "10"}), 28.8},
+        {"a label, then the unit", "G", strings({"G", "[dB]"}), -4.8 - 4 * 9.6},
+        {"a blank label shows the unit alone", " ", strings({"[dB]"}), -4.8 - 4 * 9.6},
     };
     for (const Case& k : cases) {
         SubplotRecord s = with_limits(0, 1, 0.01, 10, 0x10);
-        s.options &= ~0x2u; // y only
+        s.options &= ~0x2u;                             // y only
+        subplot_set_margins(&s, 10, 1, 1.5, 1.5, 0, 0); // room for label and unit
         subplot_set_labels(&s, "", 0, k.label, -1, "", 0);
         Painted p;
         const std::string& t = p.axes(&s);
-        EXPECT_EQ(words_at(t, kAlignEnd), k.ticks) << k.what;
-        const std::vector<TextCall> side = [&] {
-            std::vector<TextCall> out;
-            for (const TextCall& c : texts(t))
-                if (c.align == (kAlignEnd | kAlignTop)) out.push_back(c);
-            return out;
-        }();
-        ASSERT_EQ(words(side), strings({k.label, "[dB]"})) << k.what;
-        EXPECT_NEAR(side[0].y, 28.8, 0.006) << k.what;
-        EXPECT_NEAR(side[1].y, k.unit_y, 0.006) << k.what;
-        EXPECT_NEAR(side[1].x, 38.4 - 4.8, 0.006) << k.what;
+        // The top end, 20 dB, has its label too.
+        EXPECT_EQ(words_at(t, kAlignEnd), strings({"-30", "-20", "-10", "0", "10", "20"}))
+            << k.what;
+        std::vector<TextCall> above;
+        for (const TextCall& c : texts(t))
+            if (c.align == (kAlignStart | kAlignBottom)) above.push_back(c);
+        ASSERT_EQ(words(above), k.above) << k.what;
+        const TextCall& unit = above.back();
+        EXPECT_NEAR(unit.y, s.plot_rect[2] - 0.6 * 19.2, 0.006) << k.what;
+        EXPECT_NEAR(unit.x, s.plot_rect[0] + k.unit_x, 0.006) << k.what;
+        if (above.size() == 2) {
+            EXPECT_NEAR(above[0].x, unit.x - 4.8 - 9.6, 0.006) << k.what;
+        }
     }
 }
 
@@ -275,9 +332,13 @@ TEST(Axes, AlternateAxisKeepsToTheRightEdge) {
     EXPECT_EQ(words_at(t, kAlignEnd).front(), "0");
     EXPECT_EQ(words_at(t, kAlignStart).front(), "100");
     for (const TextCall& c : texts(t)) {
+        // Too wide for the right margin: it ends at the outer edge.
         if (c.text == "right") {
-            EXPECT_EQ(c.align, int(kAlignStart | kAlignTop));
-            EXPECT_NEAR(c.x, x1 + 4.8, 0.006);
+            EXPECT_EQ(c.align, int(kAlignStart | kAlignBottom));
+            EXPECT_NEAR(c.x, 640 - 0.25 * 9.6 - 5 * 9.6, 0.006);
+        }
+        if (c.text == "left") {
+            EXPECT_NEAR(c.x, 0.25 * 9.6, 0.006);
         }
         if (c.align == int(kAlignStart)) {
             EXPECT_NEAR(c.x, x1 + 4.8, 0.006) << c.text;
@@ -439,12 +500,13 @@ TEST(CustomTicks, AlternateRecordsDrawOnTheRight) {
 
 TEST(CustomTicks, DecibelAxisAddsTheUnit) {
     SubplotRecord s = with_limits(0, 1, 0.01, 10, 0x10);
-    subplot_set_labels(&s, "", 0, "Gain", -1, "", 0);
+    subplot_set_labels(&s, "", 0, "G", -1, "", 0);
     const std::vector<TextCall> calls = texts(custom(&s, 1, {{1}, {}, "one"}));
-    ASSERT_EQ(words(calls), strings({"one", "Gain", "[dB]"}));
-    // Below the label and the half line around it.
-    EXPECT_NEAR(calls[2].y, s.plot_rect[2] + 19.2 + 9.6, 0.006);
-    EXPECT_EQ(calls[2].align, int(kAlignEnd | kAlignTop));
+    ASSERT_EQ(words(calls), strings({"one", "G", "[dB]"}));
+    // After the label, above the top end of the axis.
+    EXPECT_NEAR(calls[2].y, s.plot_rect[2] - 0.6 * 19.2, 0.006);
+    EXPECT_NEAR(calls[2].x, calls[1].x + 9.6 + 4.8, 0.006);
+    EXPECT_EQ(calls[2].align, int(kAlignStart | kAlignBottom));
 }
 
 // --- title --------------------------------------------------------------------

@@ -59,6 +59,9 @@ class Images : public ::testing::Test {
 protected:
     void SetUp() override {
         subplot_reset(&s);
+        // The plot fills the subplot: no margins, and no labels to make
+        // room for.
+        subplot_set_options(&s, 0, kOptionMargins);
         subplot_set_margins(&s, 0, 0, 0, 0, 0, 0);
         scale_set_rect(&s, 0, 100, 0, 100);
         scale_set_limits(&s, 0, 100, 0, 100);

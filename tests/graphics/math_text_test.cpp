@@ -324,13 +324,22 @@ TEST(MathText, TexInABarelyLargeEnoughWorkArea) {
     EXPECT_EQ(st, kPlotOverflow);
 }
 
-// TeX that cannot be converted is neither drawn nor measured; without the
-// math option a dollar text is drawn as it is.
+// TeX the converter refuses is drawn and measured as the plain text it is,
+// in Times as a formula's text; without the math option a dollar text is
+// drawn as it is.
 TEST(MathText, RichTextOptions) {
     std::vector<double> work(8192);
     int st = -1;
-    EXPECT_EQ(transcript_lines(rich("$\\foo$", work, true, &st), "text").size(), 0u);
-    EXPECT_EQ(st, 0);
+    for (const char* refused : {"$\\foo$", "$t$ [s]", "$\\mu$m"}) {
+        const std::string drawn = rich(refused, work, true, &st);
+        EXPECT_EQ(transcript_lines(drawn, "text").size(), 1u) << refused << drawn;
+        std::string quoted = "\"";
+        for (const char* c = refused; *c; ++c)
+            quoted += *c == '\\' ? std::string("\\\\") : std::string(1, *c);
+        EXPECT_NE(drawn.find(quoted + "\""), std::string::npos) << drawn;
+        EXPECT_NE(drawn.find("font \"Times\""), std::string::npos) << drawn;
+        EXPECT_EQ(st, 0);
+    }
     EXPECT_EQ(rich("$x$", work, false, &st), "text 10 20 1 - \"$x$\"\n");
     // Any other text under the option is one plain run in Times.
     const std::string plain = rich("a<b", work, true, &st);
@@ -349,9 +358,10 @@ TEST(MathText, RichTextOptions) {
     DrawingRecorder rec;
     SubplotRecord s = laid_out_subplot(0, 1, 0, 1);
     const int32_t n = 6;
-    EXPECT_EQ(measure_label(work.data(), 8192, "$\\foo$", n, nullptr, true, false, &s, &rec.ops(),
+    EXPECT_EQ(measure_label(work.data(), 8192, "$\\foo$", n, nullptr, true, true, &s, &rec.ops(),
                             rec.context()),
-              0);
+              measure_label(work.data(), 8192, "abcdef", n, nullptr, true, true, &s, &rec.ops(),
+                            rec.context()));
     // In the figure font's size, 11.52: "ace" is 27.648 wide; vertically
     // its height plus half that of "0", measured the same way.
     const double w = measure_label(work.data(), 8192, "ace", 3, nullptr, true, true, &s, &rec.ops(),

@@ -63,8 +63,10 @@ protected:
         scale_set_rect(&s, 0, 640, 0, 480);
         relayout_subplot(&s, &kDefaultFigureSettings, &rec.ops(), rec.context());
         // x 0..10 over 38.4..630.4 and y 0..10 over 451.2..28.8: X = 38.4 +
-        // 59.2 x, Y = 451.2 - 42.24 y.
+        // 59.2 x, Y = 451.2 - 42.24 y. No x tick labels: the 10 at the
+        // right end would widen the right margin (label_room.h).
         scale_set_limits(&s, 0, 10, 0, 10);
+        s.options &= ~0x8u;
         rec.clear();
         scratch.assign(64, 0.0);
     }
@@ -122,10 +124,17 @@ TEST_F(Renderer, DrawsInFixedPasses) {
     list.text_record(kOpTicks, {0, 1, 2, 0, 1}, "a", 1);
     const std::string frame = "{0 _ 0 01 00 #000000ff #000000ff #ffffffff #ffffffff}";
     const std::string hilight = "{0 _ 0 01 00 #ff0000ff #000000ff #ffffffff #ffffffff}";
+    // The labels are measured before anything is drawn: they fit.
     const std::string records =
         "font - 0 64 #000000ff\n"
         "measure \"M\"\n"
         "font - 0 64 -\n"
+        "font - 0 64 #000000ff\n"
+        "measure \"a\"\n"
+        "font - 0 0 -\n"
+        "font - 0 65 #000000ff\n"
+        "measure \"T\"\n"
+        "font - 0 0 -\n"
         "clip 38.4 630.4 28.8 451.2\n"
         "polyline 5 {0 0 0 04 01 #ffffffff #ffffffff #000000ff #ffffffff} 38.4,28.8 "
         "630.4,28.8 630.4,451.2 38.4,451.2 38.4,28.8\n"

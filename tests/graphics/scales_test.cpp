@@ -55,6 +55,8 @@ TEST(Scales, AutorangeCases) {
         {"a single value spans [4,6]", 0, 0, 5, 5, 0.04, true, 480, 20 - 4 * 480.0},
         {"log [-3,100] starts at 1e-4", 0, 0x1, -3, 100, 0.04, true, 960 / ln,
          20 - std::log(1e-4) * 960 / ln},
+        {"log [1e-5,1e5] keeps all ten decades of positive data", 0, 0x1, 1e-5, 1e5, 0.04, true,
+         960 / std::log(1e10), 20 - std::log(1e-5) * 960 / std::log(1e10)},
         {"log [100,100] spans one part in a million", 0, 0x8, 100, 100, 0.04, true,
          960 / std::log(1.000001), 20 - std::log(100) * 960 / std::log(1.000001)},
         {"tight 0..1e-20 is too fine to map", 0, 0, 0, 1e-20, 0, false, 1e6, 0},

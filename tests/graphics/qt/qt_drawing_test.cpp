@@ -359,6 +359,8 @@ int paint_erlocus_subplot(const DrawingOps* ops, void* context, void* data) {
     counting.draw_rgb_image = counting_image;
     SubplotRecord s{};
     subplot_reset(&s);
+    // The plot fills the picture: no margins and no labels.
+    subplot_set_options(&s, 0, kOptionMargins);
     subplot_set_margins(&s, 0, 0, 0, 0, 0, 0);
     scale_set_rect(&s, 0, 100, 0, 100);
     scale_set_limits(&s, -2, 0, -1, 1);
@@ -510,6 +512,41 @@ TEST(QtDrawing, LinesAlongTheAxesFallOnWholePixels) {
     EXPECT_EQ(image.pixel(120, 100), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(120, 98), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(120, 101), qRgb(255, 255, 255));
+}
+
+// Text takes the same room in drawing units in every kind of picture,
+// whatever the device's resolution (PNG 96 per inch, SVG and PDF 72), in
+// the figure font and in a chosen one: labels are thinned and margins
+// fitted alike.
+struct TextRoom {
+    double figure_width = 0, figure_height = 0, chosen_width = 0;
+};
+
+TEST(QtDrawing, TextTakesTheSameRoomInEveryPicture) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto paint = [](const DrawingOps* ops, void* context, void* data) {
+        auto* room = static_cast<TextRoom*>(data);
+        ops->measure_text("-0.25", 5, &room->figure_width, &room->figure_height, nullptr, nullptr,
+                          context);
+        ops->select_font("Arial", 12, 0, nullptr, context);
+        ops->measure_text("-0.25", 5, &room->chosen_width, nullptr, nullptr, nullptr, context);
+        ops->select_font(nullptr, 0, 0, nullptr, context);
+        return 0;
+    };
+    TextRoom png, large, svg, pdf;
+    ASSERT_EQ(write_figure_picture(dir.filePath("t.png"), 100, 100, 1, paint, &png, nullptr), 0);
+    ASSERT_EQ(write_figure_picture(dir.filePath("t2.png"), 100, 100, 2, paint, &large, nullptr), 0);
+    ASSERT_EQ(write_figure_picture(dir.filePath("t.svg"), 100, 100, 1, paint, &svg, nullptr), 0);
+    ASSERT_EQ(write_figure_picture(dir.filePath("t.pdf"), 100, 100, 1, paint, &pdf, nullptr), 0);
+    // 11 and 12 points at 96 to the inch.
+    EXPECT_NEAR(png.figure_height, 11 * 4.0 / 3 * 1.164, 0.5);
+    EXPECT_NEAR(png.chosen_width, 12.0 / 11 * png.figure_width, 0.05 * png.chosen_width);
+    for (const TextRoom* other : {&large, &svg, &pdf}) {
+        EXPECT_NEAR(other->figure_width, png.figure_width, 0.02 * png.figure_width);
+        EXPECT_NEAR(other->figure_height, png.figure_height, 0.02 * png.figure_height);
+        EXPECT_NEAR(other->chosen_width, png.chosen_width, 0.02 * png.chosen_width);
+    }
 }
 
 } // namespace
