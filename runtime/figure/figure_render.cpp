@@ -104,8 +104,10 @@ void paint_background(InstanceBlockHeader* block, int32_t id, const InstanceReco
                       r->figure_settings.styles[kWinbgStyle], block->callbacks.drawing_context);
 }
 
-// One paint of every subplot: 0, or 10001 when a record lacked scratch.
-int paint_subplots(InstanceBlockHeader* block, int32_t id, bool background, bool frames) {
+// One paint of every subplot: 0, 10001 when a record lacked scratch, or
+// kPaintHalted.
+int paint_subplots(InstanceBlockHeader* block, int32_t id, bool background, bool frames,
+                   PaintBreak* halt) {
     InstanceRecord* r = find_instance_record(id, block);
     if (r == nullptr) return 0;
     if (background) paint_background(block, id, r);
@@ -116,7 +118,8 @@ int paint_subplots(InstanceBlockHeader* block, int32_t id, bool background, bool
     const int32_t count = subplot_grid_count(r);
     for (int32_t k = 0; k < count; ++k) {
         int st = 0;
-        const bool more = render_subplot(block, id, &position, ops, context, &st);
+        const bool more = render_subplot(block, id, &position, ops, context, &st, halt);
+        if (st == kPaintHalted) return st;
         if (st != 0) result = st;
         if (!more) break;
     }
@@ -148,7 +151,7 @@ void paint_zoom_box(const InstanceBlockHeader* block, const InstanceRecord* r, i
 } // namespace
 
 bool render_subplot(InstanceBlockHeader* block, int32_t id, int32_t* position,
-                    const DrawingOps* ops, void* context, int* status) {
+                    const DrawingOps* ops, void* context, int* status, PaintBreak* halt) {
     *status = 0;
     if (ops == nullptr) return false;
     InstanceRecord* r = find_instance_record(id, block);
@@ -173,7 +176,9 @@ bool render_subplot(InstanceBlockHeader* block, int32_t id, int32_t* position,
     in.edit = EditState{r->edit_subplot, r->edit_record, r->edit_start, r->edit_end};
     in.ops = ops;
     in.context = context;
+    in.halt = halt;
     const bool more = render_display_list(in, position, status);
+    if (*status == kPaintHalted) return false;
     paint_zoom_box(block, r, int32_t(k), ops, context);
     return more;
 }
@@ -182,6 +187,9 @@ namespace {
 
 int paint_with_scratch(InstanceBlockHeader** block, int32_t id, bool background, bool frames) {
     if (find_instance_record(id, *block) == nullptr) return 0;
+    PaintBreak halt;
+    halt.test = (*block)->callbacks.cancel_test;
+    halt.context = (*block)->callbacks.cancel_context;
     // Lend the renderer enough scratch before painting, so that a paint is
     // never drawn twice; a painter that still finds too little asks again.
     int st = 0;
@@ -189,12 +197,12 @@ int paint_with_scratch(InstanceBlockHeader** block, int32_t id, bool background,
         int64_t have = 0, need = 0;
         scratch_room(*block, id, &have, &need);
         if (have >= need) {
-            st = paint_subplots(*block, id, background, frames);
+            st = paint_subplots(*block, id, background, frames, &halt);
             if (st != kPlotOverflow) break;
         }
         if ((*block)->list_instance >= 0 || !grow_instance_block(block, kPlotOverflow)) {
-            if (have < need) st = paint_subplots(*block, id, background, frames);
-            st = kPlotOverflow;
+            if (have < need) st = paint_subplots(*block, id, background, frames, &halt);
+            if (st != kPaintHalted) st = kPlotOverflow;
             break;
         }
     }

@@ -521,10 +521,10 @@ TEST(Scene3D, SpentBudgetDrawsTheRestByCentroidDepth) {
     t.add({32, 32, 0});
     Recorder r;
     Scene3DOrdering how;
-    how.pair_test_budget = 2;
+    how.work_budget = 0;
     scene3d_render_ordered(t.scene, r.painters(), &how);
     EXPECT_TRUE(how.budget_spent);
-    EXPECT_EQ(how.pair_tests, 2);
+    EXPECT_EQ(how.pair_tests, 0);
     ASSERT_EQ(r.calls.size(), 5u);
     float last = -INFINITY;
     for (const Call& c : r.calls) {

@@ -384,13 +384,13 @@ TEST(QtDrawing, ErlocusShadedOncePerUnitInEveryPicture) {
     QImage image;
     ASSERT_EQ(write_figure_picture(dir.filePath("e.png"), 100, 100, 1, paint_erlocus_subplot, &png,
                                    &image),
-              0);
+              PictureStatus::written);
     ASSERT_EQ(write_figure_picture(dir.filePath("e3.png"), 100, 100, 3, paint_erlocus_subplot,
                                    &large, &image),
-              0);
+              PictureStatus::written);
     ASSERT_EQ(write_figure_picture(dir.filePath("e.pdf"), 100, 100, 1, paint_erlocus_subplot, &pdf,
                                    nullptr),
-              0);
+              PictureStatus::written);
     EXPECT_EQ(png.pixels, 100 * 100);
     EXPECT_EQ(large.pixels, png.pixels);
     EXPECT_EQ(pdf.pixels, png.pixels);
