@@ -114,6 +114,8 @@ PictureStatus write_figure_picture(const QString& path, double width, double hei
         paint_figure(&picture, scale, paint, data);
         if (file.stopped()) return PictureStatus::halted;
         if (!file.open(QIODevice::WriteOnly)) return PictureStatus::cannot_write;
+        // A stopped encoding ends with libpng's own "Write Error" on
+        // standard error, which cannot be had without it.
         const PictureStatus st = finish(&file, picture.save(&file, "PNG"));
         if (st == PictureStatus::written && image) *image = picture;
         return st;
