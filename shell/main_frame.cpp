@@ -151,6 +151,9 @@ void VKMainFrame::save_bars_and_placement() {
 }
 
 void VKMainFrame::closeEvent(QCloseEvent* event) {
+    // A paint or a run in progress (its break test let the close in) is
+    // asked to stop, so that the window goes now.
+    if (port_.busy()) port_.request_break();
     save_bars_and_placement();
     QMainWindow::closeEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -102,14 +103,59 @@ float* scene_keys(Scene3D* s) {
     return reinterpret_cast<float*>(reinterpret_cast<char*>(s) + s->scratch_offset);
 }
 
-// Sorts the order from `first` on by nearest depth; the comparisons made.
+// The key of a float that sorts as an unsigned number the other way round:
+// the largest float first (-0 after +0, a NaN at one end).
+uint32_t descending_bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return (u & 0x80000000u) ? u : ~(u | 0x80000000u);
+}
+
+// Sorts the whole order (entries 0 to order_count) by key(primitive),
+// largest first, ties by primitive number; the work done. The order array
+// and the key array beside it lie end to end: while the sort runs they
+// hold one word per entry, key and number, which a sort of n log n
+// comparisons at worst puts in order without memory of its own. The key
+// array is left as scratch.
+template <class Key> int64_t sort_whole(Scene3D* s, Key key) {
+    const int n = s->order_count;
+    Scene3DPrimitive* prim = scene3d_primitives(s);
+    int32_t* order = scene3d_order(s);
+    uint64_t* words = reinterpret_cast<uint64_t*>(order);
+    // Word i covers entries 2i and 2i + 1, which the way down has read.
+    for (int i = n - 1; i >= 0; i--) {
+        const int32_t k = order[i];
+        words[i] = uint64_t(descending_bits(key(prim[k]))) << 32 | ~uint32_t(k);
+    }
+    std::sort(words, words + n);
+    // Entry i covers half of word i / 2, which the way up has read.
+    for (int i = 0; i < n; i++)
+        order[i] = int32_t(~uint32_t(words[i]));
+    int64_t levels = 1;
+    while (levels < 62 && (int64_t(1) << levels) <= n)
+        levels++;
+    return 2 * int64_t(n) + int64_t(n) * levels;
+}
+
+// Up to this many entries a whole order is Shell sorted, as every re-sort
+// of a part is, which orders equal depths as pictures of such scenes have
+// always shown them; a larger one goes through sort_whole, so that a paint
+// of many primitives sorts in n log n.
+constexpr int kShellSortMost = 1 << 16;
+
+// Sorts the order from `first` on by nearest depth; the work done.
 int64_t sort_by_nearest(Scene3D* scene, int first) {
     Scene3DPrimitive* prim = scene3d_primitives(scene);
     int32_t* order = scene3d_order(scene);
     float* keys = scene_keys(scene);
-    for (int i = first; i < scene->order_count; i++)
-        keys[i] = prim[order[i]].z[0];
-    int64_t compares = shell_sort(order, keys, first, scene->order_count);
+    int64_t compares = 0;
+    if (first == 0 && scene->order_count > kShellSortMost) {
+        compares = sort_whole(scene, [](const Scene3DPrimitive& p) { return p.z[0]; });
+    } else {
+        for (int i = first; i < scene->order_count; i++)
+            keys[i] = prim[order[i]].z[0];
+        compares = shell_sort(order, keys, first, scene->order_count);
+    }
     for (int i = first; i < scene->order_count; i++)
         prim[order[i]].moved = 0;
     return compares + (scene->order_count - first);
@@ -755,10 +801,7 @@ Step next_step(Ordering* o, int f, int* at) {
 // What the budget left: in order of centroid depth, farthest first.
 void paint_by_centroid(Ordering* o, const Scene3DPainters& painters) {
     Scene3D* scene = o->scene;
-    float* keys = scene_keys(scene);
-    for (int i = 0; i < scene->order_count; i++)
-        keys[i] = centroid_depth(o->prim[o->order[i]]);
-    o->how->work += shell_sort(o->order, keys, 0, scene->order_count);
+    o->how->work += sort_whole(scene, centroid_depth);
     for (int i = scene->order_count - 1; i >= 0; i--) {
         if (paint_halted(o->halt, 1)) {
             o->how->halted = true;

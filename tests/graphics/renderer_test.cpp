@@ -312,6 +312,83 @@ TEST_F(Renderer, LineRecordsAskForThreeDoublesAPoint) {
     EXPECT_EQ(status, 0);
 }
 
+// A break test that says stop from its n-th question on.
+struct StopAt {
+    int asked = 0;
+    int from = 0;
+    static bool test(void* self) {
+        auto* s = static_cast<StopAt*>(self);
+        return ++s->asked >= s->from;
+    }
+};
+
+int count_of(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// A line of 20 000 points goes in pieces of 8192 that share their ends,
+// asking the break test between them; once it says stop nothing more is
+// drawn, the plot's clip is undone and the status says halted.
+TEST_F(Renderer, ABreakStopsThePaintBetweenPiecesOfALongLine) {
+    s.options |= 0x80000;
+    List list;
+    list.start(0);
+    PlotStyle style;
+    init_plot_style(&style);
+    const int32_t at = int32_t(list.d.size());
+    list.record(kOpPolyline, std::vector<double>(kLongStyleSize, 0.0));
+    pack_plot_style(style, at, list.d.data(), false);
+    const int m = 20000;
+    list.d.push_back(m);
+    for (int k = 0; k < m; ++k)
+        list.d.push_back(10.0 * k / (m - 1));
+    for (int k = 0; k < m; ++k)
+        list.d.push_back(5 + std::sin(k * 0.01));
+    list.d[size_t(at) + 3] = double(list.d.size() - size_t(at) - kRecordHeader);
+    list.text_record(kOpText, {5, 5, 0, 6, 3}, "abc", 3);
+    scratch.assign(3 * m, 0.0);
+
+    // The test is asked before the first piece (8192 units of 4096 due)
+    // and before the second; the third piece and the text fall within the
+    // units of one poll.
+    struct Case {
+        int stop_from; // the question that says stop (0: none does)
+        int pieces;    // pieces of the line drawn
+        bool text;     // the text after it drawn
+    } cases[] = {{0, 3, true}, {1, 0, false}, {2, 1, false}};
+    for (const Case& c : cases) {
+        rec.clear();
+        StopAt stop{0, c.stop_from > 0 ? c.stop_from : 1 << 30};
+        PaintBreak halt;
+        halt.test = StopAt::test;
+        halt.context = &stop;
+        int32_t position = 0;
+        RenderInput in{};
+        in.list = list.d.data();
+        in.length = int32_t(list.d.size());
+        in.scratch = scratch.data();
+        in.scratch_length = int32_t(scratch.size());
+        in.subplot = &s;
+        in.edit = {-1, 0, 0, 0};
+        in.ops = &rec.ops();
+        in.context = rec.context();
+        in.halt = &halt;
+        EXPECT_FALSE(render_display_list(in, &position, &status));
+        const std::string t = rec.transcript();
+        EXPECT_EQ(status, c.stop_from > 0 ? kPaintHalted : 0) << c.stop_from;
+        EXPECT_EQ(count_of(t, "polyline 8192 ") + count_of(t, "polyline 3618 "), c.pieces)
+            << c.stop_from << "\n"
+            << t.substr(0, 400);
+        EXPECT_EQ(count_of(t, "\"abc\""), c.text ? 1 : 0) << c.stop_from;
+        EXPECT_EQ(count_of(t, "clip "), count_of(t, "unclip")) << c.stop_from;
+        // Stopped, the axes over the data are left out too.
+        EXPECT_EQ(count_of(t, "clip 0 640 0 480"), c.stop_from > 0 ? 0 : 1) << c.stop_from;
+    }
+}
+
 TEST_F(Renderer, DrawsTextAtItsAnchorWithinItsRecord) {
     const struct {
         const char* what;
