@@ -802,7 +802,11 @@ Step next_step(Ordering* o, int f, int* at) {
 void paint_by_centroid(Ordering* o, const Scene3DPainters& painters) {
     Scene3D* scene = o->scene;
     o->how->work += sort_whole(scene, centroid_depth);
+    // The primitives now come in no order of memory: ask for each a few
+    // ahead of its turn.
+    constexpr int kAhead = 8;
     for (int i = scene->order_count - 1; i >= 0; i--) {
+        if (i >= kAhead) __builtin_prefetch(o->prim + o->order[i - kAhead]);
         if (paint_halted(o->halt, 1)) {
             o->how->halted = true;
             return;
