@@ -109,7 +109,10 @@ PictureStatus write_figure_picture(const QString& path, double width, double hei
     StoppableFile file(path, stop);
     switch (kind) {
     case PictureKind::png: {
-        QImage picture(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+        // Opaque (the window colour lies under everything): the encoder
+        // writes its rows as they are, with no row of its own that a stop
+        // in its middle would leave behind.
+        QImage picture(int(w), int(h), QImage::Format_RGB32);
         if (picture.isNull()) return PictureStatus::no_memory;
         paint_figure(&picture, scale, paint, data);
         if (file.stopped()) return PictureStatus::halted;

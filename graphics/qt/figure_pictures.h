@@ -51,8 +51,8 @@ struct PictureStop {
 };
 
 // Writes the figure of width x height drawing units into the file, its
-// kind from the extension; a PNG is picture_size's pixels and is kept in
-// *image. The file is written whole or not at all: one there before stays
+// kind from the extension; a PNG is picture_size's pixels, opaque, and is
+// kept in *image. The file is written whole or not at all: one there before stays
 // as it was unless the new one is complete. The stop test is asked once
 // the figure is painted and, for a PNG, while it is encoded.
 PictureStatus write_figure_picture(const QString& path, double width, double height, double scale,

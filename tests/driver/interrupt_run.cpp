@@ -116,6 +116,8 @@ int main(int argc, char** argv) {
     // only end soon after.
     int status = 0;
     waitpid(pid, &status, 0);
+    // What it wrote after the message, to its end.
+    read_until(pipe_fds[0], &err, "\1", 5.0);
     std::printf("halted %.0f ms after the signal, ended after %.0f ms\n%s", 1000 * halted,
                 1000 * (now() - sent), err.c_str());
     if (halted > 0.5) return fail(pid, err, "the run stopped later than 0.5 s after the signal");

@@ -13,6 +13,7 @@
 #include "graphics/render/recording_ops.h"
 #include "graphics/render/renderer.h"
 #include "graphics/render/scales.h"
+#include "tests/graphics/stop_at.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ protected:
         in.edit = {-1, 0, 0, 0};
         in.ops = &rec.ops();
         in.context = rec.context();
+        in.halt = halt;
         const bool b = render_display_list(in, position, &status);
         if (more) *more = b;
         return rec.transcript();
@@ -106,6 +108,7 @@ protected:
     std::vector<double> scratch;
     const FigureSettings* settings = nullptr;
     bool highlight = false;
+    PaintBreak* halt = nullptr;
     int status = -1;
 };
 
@@ -312,16 +315,6 @@ TEST_F(Renderer, LineRecordsAskForThreeDoublesAPoint) {
     EXPECT_EQ(status, 0);
 }
 
-// A break test that says stop from its n-th question on.
-struct StopAt {
-    int asked = 0;
-    int from = 0;
-    static bool test(void* self) {
-        auto* s = static_cast<StopAt*>(self);
-        return ++s->asked >= s->from;
-    }
-};
-
 int count_of(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -362,21 +355,14 @@ TEST_F(Renderer, ABreakStopsThePaintBetweenPiecesOfALongLine) {
     for (const Case& c : cases) {
         rec.clear();
         StopAt stop{0, c.stop_from > 0 ? c.stop_from : 1 << 30};
-        PaintBreak halt;
-        halt.test = StopAt::test;
-        halt.context = &stop;
-        int32_t position = 0;
-        RenderInput in{};
-        in.list = list.d.data();
-        in.length = int32_t(list.d.size());
-        in.scratch = scratch.data();
-        in.scratch_length = int32_t(scratch.size());
-        in.subplot = &s;
-        in.edit = {-1, 0, 0, 0};
-        in.ops = &rec.ops();
-        in.context = rec.context();
-        in.halt = &halt;
-        EXPECT_FALSE(render_display_list(in, &position, &status));
+        PaintBreak paint_break;
+        paint_break.test = StopAt::test;
+        paint_break.context = &stop;
+        halt = &paint_break;
+        bool more = true;
+        render(list, nullptr, &more);
+        halt = nullptr;
+        EXPECT_FALSE(more);
         const std::string t = rec.transcript();
         EXPECT_EQ(status, c.stop_from > 0 ? kPaintHalted : 0) << c.stop_from;
         EXPECT_EQ(count_of(t, "polyline 8192 ") + count_of(t, "polyline 3618 "), c.pieces)

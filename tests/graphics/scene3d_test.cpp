@@ -2,6 +2,7 @@
 // depth sort, the plane of a triangle, the overlap tests, splitting, and
 // the drawing order checked against a z-buffer.
 #include "graphics/render/scene3d.h"
+#include "tests/graphics/stop_at.h"
 
 #include <gtest/gtest.h>
 
@@ -571,16 +572,6 @@ TEST(Scene3D, RoughScenesKeepToTheirBudgetAndPaintEverything) {
         EXPECT_EQ(std::count(seen.begin(), seen.end(), 0), 0) << n;
     }
 }
-
-// A break test that says stop from its n-th question on.
-struct StopAt {
-    int asked = 0;
-    int from = 0;
-    static bool test(void* self) {
-        auto* s = static_cast<StopAt*>(self);
-        return ++s->asked >= s->from;
-    }
-};
 
 TEST(Scene3D, ABreakStopsTheOrderWhereItIs) {
     // Asked once per 16384 units of ordering work and once per 4096

@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+#include "tests/graphics/stop_at.h"
+
 namespace {
 
 int paint_nothing(const DrawingOps*, void*, void*) {
@@ -66,24 +68,14 @@ TEST(FigurePictures, RefusesWhatItCannotMakeAndSaysWhy) {
     EXPECT_EQ(w, 640);
 }
 
-// A stop test that says stop from its n-th question on.
-struct StopAfter {
-    int asked = 0;
-    int from = 0;
-    static bool test(void* self) {
-        auto* s = static_cast<StopAfter*>(self);
-        return ++s->asked >= s->from;
-    }
-};
-
 TEST(FigurePictures, AStopWhileEncodingLeavesTheFileAsItWas) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("noise.png");
     // Whole, the picture is written in many pieces, each asking first.
-    StopAfter never{0, 1 << 30};
+    StopAt never{0, 1 << 30};
     ASSERT_EQ(write_figure_picture(path, 320, 240, 1, paint_noise, nullptr, nullptr,
-                                   {StopAfter::test, &never}),
+                                   {StopAt::test, &never}),
               PictureStatus::written);
     ASSERT_GT(never.asked, 4);
     QFile before(path);
@@ -94,10 +86,10 @@ TEST(FigurePictures, AStopWhileEncodingLeavesTheFileAsItWas) {
     // Stopped after the paint (the first question) or in the middle of
     // the encoding: halted, and the file there before is untouched.
     for (int from : {1, 3}) {
-        StopAfter stop{0, from};
+        StopAt stop{0, from};
         QImage image;
         EXPECT_EQ(write_figure_picture(path, 320, 240, 2, paint_noise, nullptr, &image,
-                                       {StopAfter::test, &stop}),
+                                       {StopAt::test, &stop}),
                   PictureStatus::halted)
             << from;
         EXPECT_EQ(stop.asked, from);
