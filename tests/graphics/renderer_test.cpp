@@ -28,6 +28,19 @@ struct List {
         return *this;
     }
     List& start(int32_t k) { return record(kOpSubplotStart, {double(k)}); }
+    // A line record of the default style through the points.
+    List& line(const std::vector<double>& x, const std::vector<double>& y) {
+        PlotStyle style;
+        init_plot_style(&style);
+        const int32_t at = int32_t(d.size());
+        record(kOpPolyline, std::vector<double>(kLongStyleSize, 0.0));
+        pack_plot_style(style, at, d.data(), false);
+        d.push_back(double(x.size()));
+        d.insert(d.end(), x.begin(), x.end());
+        d.insert(d.end(), y.begin(), y.end());
+        d[size_t(at) + 3] = double(d.size() - size_t(at) - kRecordHeader);
+        return *this;
+    }
     // Text bytes 8 per double after the numbers given.
     List& text_record(int32_t opcode, std::initializer_list<double> numbers, const char* text,
                       size_t length) {
@@ -296,14 +309,7 @@ TEST_F(Renderer, BranchBeyondTheScratchAsksForMore) {
 // a point, or 10001.
 TEST_F(Renderer, LineRecordsAskForThreeDoublesAPoint) {
     List list;
-    list.start(0);
-    PlotStyle style;
-    init_plot_style(&style);
-    const int32_t at = int32_t(list.d.size());
-    list.record(kOpPolyline, std::vector<double>(kLongStyleSize, 0.0));
-    pack_plot_style(style, at, list.d.data(), false);
-    list.d.insert(list.d.end(), {3, 0, 5, 10, 0, 5, 10});
-    list.d[size_t(at) + 3] = double(list.d.size() - size_t(at) - kRecordHeader);
+    list.start(0).line({0, 5, 10}, {0, 5, 10});
     EXPECT_EQ(display_list_scratch_need(list.d.data(), int32_t(list.d.size())), 9);
     scratch.assign(8, 0.0);
     EXPECT_EQ(records(list), "");
@@ -327,20 +333,14 @@ int count_of(const std::string& text, const std::string& what) {
 // drawn, the plot's clip is undone and the status says halted.
 TEST_F(Renderer, ABreakStopsThePaintBetweenPiecesOfALongLine) {
     s.options |= 0x80000;
-    List list;
-    list.start(0);
-    PlotStyle style;
-    init_plot_style(&style);
-    const int32_t at = int32_t(list.d.size());
-    list.record(kOpPolyline, std::vector<double>(kLongStyleSize, 0.0));
-    pack_plot_style(style, at, list.d.data(), false);
     const int m = 20000;
-    list.d.push_back(m);
-    for (int k = 0; k < m; ++k)
-        list.d.push_back(10.0 * k / (m - 1));
-    for (int k = 0; k < m; ++k)
-        list.d.push_back(5 + std::sin(k * 0.01));
-    list.d[size_t(at) + 3] = double(list.d.size() - size_t(at) - kRecordHeader);
+    std::vector<double> x(m), y(m);
+    for (int k = 0; k < m; ++k) {
+        x[size_t(k)] = 10.0 * k / (m - 1);
+        y[size_t(k)] = 5 + std::sin(k * 0.01);
+    }
+    List list;
+    list.start(0).line(x, y);
     list.text_record(kOpText, {5, 5, 0, 6, 3}, "abc", 3);
     scratch.assign(3 * m, 0.0);
 
