@@ -15,6 +15,7 @@
 
 #include "graphics/qt/figure_pictures.h"
 #include "runtime/runtime.h"
+#include "system/host_kit.h"
 
 struct AppPictures::State {
     std::unique_ptr<QGuiApplication> gui;
@@ -84,8 +85,9 @@ int AppPictures::draw(AppRuntime& app, const std::string& args) {
     state_->start();
     const QString path = QString::fromStdString(w[0]);
     QImage image;
-    // The runtime's status (a figure that cannot be drawn) is the
-    // command's; a file that cannot be written is told here.
+    // The runtime's status (a figure that cannot be drawn, a paint that
+    // SIGINT stopped) is the command's; a picture that cannot be made is
+    // told here.
     int painted = 0;
     struct Data {
         AppRuntime* app;
@@ -99,10 +101,33 @@ int AppPictures::draw(AppRuntime& app, const std::string& args) {
     };
     double width = app.client_width(), height = app.client_height();
     if (copy) app.copy_size(&width, &height);
-    if (picture_kind(path) == PictureKind::unknown ||
-        write_figure_picture(path, width, height, scale, paint, &data, &image) != 0) {
+    PictureStop stop;
+    stop.test = [](void*) { return HostKit::break_requested(0) != 0; };
+    const PictureStatus st =
+        write_figure_picture(path, width, height, scale, paint, &data, &image, stop);
+    if (st == PictureStatus::halted || painted == ST_HALTED) return ST_HALTED;
+    if (st != PictureStatus::written) {
+        double pw = 0, ph = 0;
+        picture_size(picture_kind(path), width, height, scale, &pw, &ph);
         std::fflush(stdout);
-        std::fprintf(stderr, "ozm-app: cannot write %s\n", w[0].c_str());
+        const char* file = w[0].c_str();
+        switch (st) {
+        case PictureStatus::unknown_kind:
+            std::fprintf(stderr, "ozm-app: %s: not a picture kind (.png, .svg or .pdf)\n", file);
+            break;
+        case PictureStatus::too_small:
+        case PictureStatus::too_large:
+            std::fprintf(stderr, "ozm-app: %s: picture too %s: %.0f x %.0f pixels\n", file,
+                         st == PictureStatus::too_small ? "small" : "large", pw, ph);
+            break;
+        case PictureStatus::no_memory:
+            std::fprintf(stderr, "ozm-app: %s: no memory for a picture of %.0f x %.0f pixels\n",
+                         file, pw, ph);
+            break;
+        default:
+            std::fprintf(stderr, "ozm-app: cannot write %s\n", file);
+            break;
+        }
         return kTold;
     }
     if (picture_kind(path) == PictureKind::png) {

@@ -160,8 +160,9 @@ int main(int argc, char** argv) {
             return 2;
         }
         std::fflush(stdout);
-        std::fprintf(stderr, "ozm-app: %s: %s\n  in: %s\n", c.where.c_str(), app.error_text(st),
-                     c.text.c_str());
+        // A paint that SIGINT stopped leaves no error of the engine's.
+        const char* text = st == ST_HALTED ? "Execution halted" : app.error_text(st);
+        std::fprintf(stderr, "ozm-app: %s: %s\n  in: %s\n", c.where.c_str(), text, c.text.c_str());
         return st == ST_HALTED ? 130 : failed();
     }
     return interrupted() ? 130 : 0;

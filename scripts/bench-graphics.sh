@@ -7,7 +7,8 @@
 # beside matplotlib's canvas.draw() and Octave's print, timed in their
 # scripts. Prints one table with the ratios peer/ozm; then the same for the
 # hit test, images, contours and a surface, and the redraw of response plots
-# after a zoom beside Octave's control package. Installs the peers from
+# after a zoom beside Octave's control package, and rough meshes beside
+# matplotlib's plot_wireframe and plot_surface. Installs the peers from
 # their Debian packages when missing (never the build or the tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -273,6 +274,38 @@ bench_surface() {
         "$s_paint" - - - -
 }
 bench_surface
+
+# --- Rough meshes ---------------------------------------------------------------
+# mesh and surf of uniform random heights on N x N grids (N = 100, 300, 500,
+# bench/graphics/rough_mesh.vk, .py), whose faces nearly all overlap in depth:
+# in process, ozm's redraw (the draw handler, then the paint through Qt, the
+# depth order with its bounded work included) beside matplotlib's
+# plot_wireframe (beside mesh) and plot_surface (beside surf) with
+# canvas.draw(); medians of 3.
+bench_rough() {
+    echo
+    echo "rough meshes: uniform random heights on N x N, 800 x 600, in process, median of"
+    echo "3, milliseconds (ozm: draw handler + paint through Qt; matplotlib: plot_wireframe"
+    echo "beside mesh, plot_surface beside surf, each with canvas.draw())"
+    printf '| %-12s | %9s | %9s | %10s | %14s |\n' what "ozm draw" "ozm paint" matplotlib \
+        "matplotlib/ozm"
+    printf '|%s|\n' "--------------|-----------|-----------|------------|----------------"
+    local n kind in_ozm r_draw r_paint r_mpl r_frame
+    for n in 100 300 500; do
+        for kind in mesh surf; do
+            in_ozm=$(OZM_BENCH_N=$n OZM_BENCH_KIND=$kind \
+                build/bench/bench/graphics_bench bench/graphics/rough_mesh.vk 3 2>/dev/null)
+            r_draw=$(awk '/^redraw/ {print $2}' <<<"$in_ozm")
+            r_paint=$(awk '/^paint/ {print $2}' <<<"$in_ozm")
+            r_mpl=$(/usr/bin/python3 bench/graphics/rough_mesh.py "$tmp/mpl_r.png" \
+                "$([ $kind = mesh ] && echo wireframe || echo surface)" $n 3 | awk '{print $2}')
+            r_frame=$(awk -v a="$r_draw" -v b="$r_paint" 'BEGIN {print a + b}')
+            printf '| %-12s | %9.2f | %9.2f | %10.2f | %14s |\n' "$kind $n" "$r_draw" \
+                "$r_paint" "$r_mpl" "$(ratio "$r_mpl" "$r_frame")"
+        done
+    done
+}
+bench_rough
 
 # --- Response plots after a zoom -----------------------------------------------
 # A 10th-order system's bodemag, bodephase, nyquist and root locus: ozm's redraw in process

@@ -2,9 +2,9 @@
 // through QPdfWriter.
 #include "graphics/qt/figure_pictures.h"
 
-#include <QFile>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QSvgGenerator>
 #include <cmath>
 
@@ -15,10 +15,13 @@ namespace {
 // The window's colour, under the figure's own background.
 constexpr QRgb kWindowColour = 0xffffffff;
 
+// What paint_on answers when the device cannot be painted at all.
+constexpr int kNotPainted = -1;
+
 int paint_on(QPaintDevice* device, double width, double height, double scale, FigurePaintFn paint,
              void* data) {
     QPainter painter(device);
-    if (!painter.isActive()) return 1;
+    if (!painter.isActive()) return kNotPainted;
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     if (scale != 1.0) painter.scale(scale, scale);
@@ -49,39 +52,100 @@ PictureKind picture_kind(const QString& path) {
     return PictureKind::unknown;
 }
 
-int write_figure_picture(const QString& path, double width, double height, double scale,
-                         FigurePaintFn paint, void* data, QImage* image) {
-    if (!(width >= 1 && height >= 1 && scale > 0 && width * scale <= 32767 &&
-          height * scale <= 32767))
-        return 1;
-    switch (picture_kind(path)) {
+void picture_size(PictureKind kind, double width, double height, double scale, double* w,
+                  double* h) {
+    const double k = kind == PictureKind::png ? scale : 1.0;
+    *w = std::round(width * k);
+    *h = std::round(height * k);
+}
+
+namespace {
+
+// The file being written, which fails its writes once the stop test says
+// so: the encoder then gives up at its next write.
+class StoppableFile : public QSaveFile {
+public:
+    StoppableFile(const QString& path, PictureStop stop) : QSaveFile(path), stop_(stop) {}
+    bool stopped() {
+        if (!stopped_ && stop_.test != nullptr && stop_.test(stop_.context)) stopped_ = true;
+        return stopped_;
+    }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override {
+        if (stopped()) return -1;
+        return QSaveFile::writeData(data, length);
+    }
+
+private:
+    PictureStop stop_;
+    bool stopped_ = false;
+};
+
+// The file made whole, unless stopped or failed.
+PictureStatus finish(StoppableFile* file, bool written) {
+    if (file->stopped()) {
+        file->cancelWriting();
+        return PictureStatus::halted;
+    }
+    if (!written) file->cancelWriting();
+    return written && file->commit() ? PictureStatus::written : PictureStatus::cannot_write;
+}
+
+} // namespace
+
+PictureStatus write_figure_picture(const QString& path, double width, double height, double scale,
+                                   FigurePaintFn paint, void* data, QImage* image,
+                                   PictureStop stop) {
+    const PictureKind kind = picture_kind(path);
+    if (kind == PictureKind::unknown) return PictureStatus::unknown_kind;
+    double w = 0, h = 0;
+    picture_size(kind, width, height, scale, &w, &h);
+    if (!(w >= 1 && h >= 1)) return PictureStatus::too_small;
+    const bool png = kind == PictureKind::png;
+    if (png ? w > kPictureSide || h > kPictureSide || w * h > kPicturePixels
+            : w > kVectorSide || h > kVectorSide)
+        return PictureStatus::too_large;
+    StoppableFile file(path, stop);
+    switch (kind) {
     case PictureKind::png: {
-        QImage picture(int(std::lround(width * scale)), int(std::lround(height * scale)),
-                       QImage::Format_ARGB32_Premultiplied);
-        if (picture.isNull()) return 1;
+        // Opaque (the window colour lies under everything): the encoder
+        // writes its rows as they are, with no row of its own that a stop
+        // in its middle would leave behind.
+        QImage picture(int(w), int(h), QImage::Format_RGB32);
+        if (picture.isNull()) return PictureStatus::no_memory;
         paint_figure(&picture, scale, paint, data);
-        if (!picture.save(path, "PNG")) return 1;
-        if (image) *image = picture;
-        return 0;
+        if (file.stopped()) return PictureStatus::halted;
+        if (!file.open(QIODevice::WriteOnly)) return PictureStatus::cannot_write;
+        // A stopped encoding ends with libpng's own "Write Error" on
+        // standard error, which cannot be had without it.
+        const PictureStatus st = finish(&file, picture.save(&file, "PNG"));
+        if (st == PictureStatus::written && image) *image = picture;
+        return st;
     }
     case PictureKind::svg: {
+        if (!file.open(QIODevice::WriteOnly)) return PictureStatus::cannot_write;
         QSvgGenerator svg;
-        svg.setFileName(path);
-        svg.setSize(QSize(int(std::lround(width)), int(std::lround(height))));
+        svg.setOutputDevice(&file);
+        svg.setSize(QSize(int(w), int(h)));
         svg.setViewBox(QRectF(0, 0, width, height));
-        paint_on(&svg, width, height, 1.0, paint, data);
-        return QFile::exists(path) ? 0 : 1;
+        const bool painted = paint_on(&svg, width, height, 1.0, paint, data) != kNotPainted;
+        return finish(&file, painted);
     }
     case PictureKind::pdf: {
-        QPdfWriter pdf(path);
-        pdf.setPageSize(QPageSize(QSizeF(width, height), QPageSize::Point));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setResolution(72);
-        paint_on(&pdf, width, height, 1.0, paint, data);
-        return QFile::exists(path) ? 0 : 1;
+        if (!file.open(QIODevice::WriteOnly)) return PictureStatus::cannot_write;
+        bool painted = false;
+        {
+            QPdfWriter pdf(&file);
+            pdf.setPageSize(QPageSize(QSizeF(width, height), QPageSize::Point));
+            pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+            pdf.setResolution(72);
+            painted = paint_on(&pdf, width, height, 1.0, paint, data) != kNotPainted;
+        }
+        return finish(&file, painted);
     }
     case PictureKind::unknown:
         break;
     }
-    return 1;
+    return PictureStatus::unknown_kind;
 }

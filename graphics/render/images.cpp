@@ -200,7 +200,8 @@ bool colormap_color(const double* colormap, int32_t n, double v, ColorWord* out)
 
 int draw_image(const ImageRaster& im, const double* colormap, int32_t colormap_count,
                double* scratch, int32_t scratch_length, const SubplotRecord* s,
-               const DrawingOps* ops, void* context, double x, double y, double w, double h) {
+               const DrawingOps* ops, void* context, double x, double y, double w, double h,
+               PaintBreak* halt) {
     if (ops == nullptr || ops->draw_rgb_image == nullptr || im.rows < 1 || im.columns < 1) return 0;
     double X = 0, Y = 0, dw = 0, dh = 0;
     transform_points(s, &x, &y, nullptr, 1, &X, &Y, nullptr);
@@ -252,7 +253,8 @@ int draw_image(const ImageRaster& im, const double* colormap, int32_t colormap_c
     const int64_t row_bytes = int64_t(lay.planes) * width;
     const int64_t rows_fit = (have - table_bytes - taps_bytes) / row_bytes;
     if (have < table_bytes + taps_bytes || rows_fit < 1) return kPlotOverflow;
-    lay.band_rows = int32_t(std::min<int64_t>(rows_fit, height));
+    lay.band_rows = int32_t(
+        std::min<int64_t>({rows_fit, height, std::max<int64_t>(1, kImageBandPixels / width)}));
 
     auto* base = reinterpret_cast<uint8_t*>(scratch);
     lay.columns = reinterpret_cast<Tap*>(base);
@@ -287,6 +289,8 @@ int draw_image(const ImageRaster& im, const double* colormap, int32_t colormap_c
     const bool grey = lay.planes == 1;
     for (int32_t from = 0; from < height; from += lay.band_rows) {
         const int32_t to = std::min(height, from + lay.band_rows);
+        // A unit of the break poll is about a point drawn: some 64 pixels.
+        if (paint_halted(halt, int64_t(to - from) * width / 64)) return 0;
         resample_band(im, lay, sy, width, from, to);
         ops->draw_rgb_image(x_drawn, y_drawn + from * py, width, to - from, 1, 1, lay.out[0],
                             grey ? nullptr : lay.out[1], grey ? nullptr : lay.out[2], context);
@@ -394,16 +398,16 @@ void min_max(const double* v, int64_t count, int64_t stride, double* lo, double*
 
 int draw_image_record(const ListRecord& r, const double* colormap, int32_t colormap_count,
                       double* scratch, int32_t scratch_length, const SubplotRecord* s,
-                      const DrawingOps* ops, void* context) {
+                      const DrawingOps* ops, void* context, PaintBreak* halt) {
     ImageRaster im{};
     if (!read_image(r, &im)) return 0;
     return draw_image(im, colormap, colormap_count, scratch, scratch_length, s, ops, context,
-                      r.payload[3], r.payload[4], r.payload[5], r.payload[6]);
+                      r.payload[3], r.payload[4], r.payload[5], r.payload[6], halt);
 }
 
 int draw_color_cells(const ListRecord& r, const double* colormap, int32_t colormap_count,
                      double* scratch, int32_t scratch_length, const SubplotRecord* s,
-                     const DrawingOps* ops, void* context) {
+                     const DrawingOps* ops, void* context, PaintBreak* halt) {
     Cells cells;
     if (ops == nullptr || ops->draw_polyline == nullptr || !read_cells(r, &cells)) return 0;
     if (cells_scratch(cells) > scratch_length) return kPlotOverflow;
@@ -440,6 +444,7 @@ int draw_color_cells(const ListRecord& r, const double* colormap, int32_t colorm
             for (int k = 0; k < 4; ++k)
                 finite = finite && std::isfinite(qx[k]) && std::isfinite(qy[k]);
             if (!finite) continue;
+            if (paint_halted(halt, 1)) return 0;
             fill.fill_color = fill.line_color = colour;
             ops->draw_polyline(qx, qy, 4, &fill, context);
         }
@@ -452,12 +457,12 @@ int draw_color_cells(const ListRecord& r, const double* colormap, int32_t colorm
         for (int64_t i = 0; i < m; ++i) {
             const double* row_x = cells.x_matrix() ? X + i * n : X;
             if (cells.y_matrix()) {
-                draw_markers(row_x, Y + i * n, n, style, ops, context);
+                draw_markers(row_x, Y + i * n, n, style, ops, context, halt);
             } else if (n > 0) {
                 double lo = 0, hi = 0;
                 min_max(row_x, n, 1, &lo, &hi);
                 const double sx[2] = {lo, hi}, sy[2] = {Y[i], Y[i]};
-                if (lo <= hi) draw_markers(sx, sy, 2, style, ops, context);
+                if (lo <= hi) draw_markers(sx, sy, 2, style, ops, context, halt);
             }
         }
         double* column_x = Y + (cells.y_matrix() ? int64_t(m) * n : m);
@@ -468,7 +473,7 @@ int draw_color_cells(const ListRecord& r, const double* colormap, int32_t colorm
                     column_x[i] = X[i * n + j];
                     column_y[i] = y_at(i, j);
                 }
-                draw_markers(column_x, column_y, m, style, ops, context);
+                draw_markers(column_x, column_y, m, style, ops, context, halt);
             } else if (m > 0) {
                 double lo = 0, hi = 0;
                 if (cells.y_matrix())
@@ -476,7 +481,7 @@ int draw_color_cells(const ListRecord& r, const double* colormap, int32_t colorm
                 else
                     min_max(Y, m, 1, &lo, &hi);
                 const double sx[2] = {X[j], X[j]}, sy[2] = {lo, hi};
-                if (lo <= hi) draw_markers(sx, sy, 2, style, ops, context);
+                if (lo <= hi) draw_markers(sx, sy, 2, style, ops, context, halt);
             }
         }
     }
@@ -484,12 +489,12 @@ int draw_color_cells(const ListRecord& r, const double* colormap, int32_t colorm
         for (int64_t i = 0; i < m; ++i) {
             const double* row_x = cells.x_matrix() ? X + i * n : X;
             if (cells.y_matrix()) {
-                draw_markers(row_x, Y + i * n, n, style, ops, context);
+                draw_markers(row_x, Y + i * n, n, style, ops, context, halt);
                 continue;
             }
             for (int64_t j = 0; j < n; ++j) {
                 const double px = row_x[j], py = Y[i];
-                draw_markers(&px, &py, 1, style, ops, context);
+                draw_markers(&px, &py, 1, style, ops, context, halt);
             }
         }
     }

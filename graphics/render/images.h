@@ -8,6 +8,7 @@
 
 #include "graphics/commands/display_list.h"
 #include "graphics/render/drawing_ops.h"
+#include "graphics/render/paint_break.h"
 #include "graphics/render/subplot_record.h"
 
 // The colour of v through a colour map of n entries given as three runs of
@@ -30,23 +31,27 @@ struct ImageRaster {
 
 // Draws the raster over the data rectangle from (x, y) with extents w and
 // h (the first row at y + h). The visible pixels are drawn in bands of
-// whole rows that fit the scratch, a one-plane image with a colour map
+// whole rows that fit the scratch (and at most kImageBandPixels, so that
+// a break is asked between bands), a one-plane image with a colour map
 // through a colour table kept first in the scratch: 0, or 10001 when the
 // table and one row do not fit. A rectangle that maps to NaN or an
 // infinity draws nothing.
+constexpr int64_t kImageBandPixels = int64_t(1) << 20;
 int draw_image(const ImageRaster& image, const double* colormap, int32_t colormap_count,
                double* scratch, int32_t scratch_length, const SubplotRecord* s,
-               const DrawingOps* ops, void* context, double x, double y, double w, double h);
+               const DrawingOps* ops, void* context, double x, double y, double w, double h,
+               PaintBreak* halt = nullptr);
 
 // The renderer's branches for an image record (opcodes 10 and 11) and a
 // colour-cell record (opcode 12). A record whose counts run past its n is
-// skipped; 10001 when the scratch is too small.
+// skipped; 10001 when the scratch is too small. Both stop drawing once
+// halt says stop.
 int draw_image_record(const ListRecord& r, const double* colormap, int32_t colormap_count,
                       double* scratch, int32_t scratch_length, const SubplotRecord* s,
-                      const DrawingOps* ops, void* context);
+                      const DrawingOps* ops, void* context, PaintBreak* halt = nullptr);
 int draw_color_cells(const ListRecord& r, const double* colormap, int32_t colormap_count,
                      double* scratch, int32_t scratch_length, const SubplotRecord* s,
-                     const DrawingOps* ops, void* context);
+                     const DrawingOps* ops, void* context, PaintBreak* halt = nullptr);
 
 // The scratch, in doubles, that a record needs whatever the subplot: the
 // colour table of a one-plane image, the coordinates of colour cells.

@@ -85,6 +85,7 @@ void draw_stems(const RecordPainter& p, const PlotStyle& style, const double* x,
                 int32_t n, double base_x, double base_y) {
     const bool polar = p.subplot->polar != 0;
     for (int32_t k = 0; k < n; ++k) {
+        if (paint_halted(p.halt, 1)) return;
         const double xs[2] = {polar ? base_x : x[k], x[k]};
         const double ys[2] = {base_y, y[k]};
         p.ops->draw_polyline(xs, ys, 2, &style, p.context);
@@ -168,7 +169,7 @@ int render_line_record(const RecordPainter& p, const ListRecord& record) {
             n += 2;
         }
         if (stems_drawn) draw_stems(p, stem_style, X + i, Y + i, n, base_x, base_y);
-        draw_markers(X + i, Y + i, n, style, p.ops, p.context);
+        draw_markers(X + i, Y + i, n, style, p.ops, p.context, p.halt);
         if (area) X[j] = kept[0], Y[j] = kept[1], X[j + 1] = kept[2], Y[j + 1] = kept[3];
         i = j;
     }
@@ -278,7 +279,7 @@ int render_bars(const RecordPainter& p, const ListRecord& record) {
         // upright bar, with x and y exchanged for a sideways one.
         const double xs[5] = {x0, horizontal ? x0 : x1, x1, horizontal ? x1 : x0, x0};
         const double ys[5] = {y0, horizontal ? y1 : y0, y1, horizontal ? y0 : y1, y0};
-        draw_markers(xs, ys, 5, style, p.ops, p.context);
+        draw_markers(xs, ys, 5, style, p.ops, p.context, p.halt);
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "graphics/commands/display_list.h"
 #include "graphics/render/drawing_ops.h"
+#include "graphics/render/paint_break.h"
 #include "graphics/render/scene3d.h"
 #include "graphics/render/subplot_record.h"
 
@@ -20,6 +21,7 @@ struct RecordPainter {
     double* scratch;
     int32_t scratch_length; // doubles
     double pull_in;         // R = 100 x (|width| + |height|) of the plot rectangle
+    PaintBreak* halt = nullptr;
 };
 
 // Opcodes 1, 2 and 4 in 2-D: runs broken at non-finite points, far points

@@ -4,6 +4,7 @@
 // with one call per segment or polygon.
 #include "graphics/render/markers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -134,9 +135,18 @@ void plot_style_unpack(const PlotStyle* base, const double* payload, bool short_
 }
 
 void draw_markers(const double* x, const double* y, int32_t n, const PlotStyle& style,
-                  const DrawingOps* ops, void* context) {
+                  const DrawingOps* ops, void* context, PaintBreak* halt) {
     if (ops == nullptr || ops->draw_polyline == nullptr || n <= 0) return;
-    ops->draw_polyline(x, y, n, &style, context);
+    if (n <= kLinePiecePoints || (style.flags & kStyleFill)) {
+        if (paint_halted(halt, n)) return;
+        ops->draw_polyline(x, y, n, &style, context);
+    } else {
+        for (int32_t from = 0; from + 1 < n; from += kLinePiecePoints - 1) {
+            const int32_t count = std::min(kLinePiecePoints, n - from);
+            if (paint_halted(halt, count)) return;
+            ops->draw_polyline(x + from, y + from, count, &style, context);
+        }
+    }
     if (ops->host_draws_markers) return;
 
     char marker = style.marker;
@@ -160,8 +170,10 @@ void draw_markers(const double* x, const double* y, int32_t n, const PlotStyle& 
             marker = '^';
     }
     const double h = g / 2;
-    for (int32_t i = 0; i < n; ++i)
+    for (int32_t i = 0; i < n; ++i) {
+        if (paint_halted(halt, 1)) return;
         draw_marker(marker, x[i], y[i], g, h, mark, ops, context);
+    }
 }
 
 void draw_arrow_head(const PlotStyle& style, double tip_x, double tip_y, double from_x,

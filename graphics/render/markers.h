@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "graphics/render/drawing_ops.h"
+#include "graphics/render/paint_break.h"
 
 // The style packed at payload[0..7] (short form: [0..3]) over a copy of
 // base (the default style when null). The caller has checked that the
@@ -16,9 +17,15 @@ void plot_style_unpack(const PlotStyle* base, const double* payload, bool short_
                        PlotStyle* style);
 
 // The n-point polyline with the style, then its marker at every point
-// unless the host draws markers itself.
+// unless the host draws markers itself. A line of more than
+// kLinePiecePoints points without fill goes to the host in pieces that
+// share their end points, each paid for in the break poll's units (a
+// point, a marker), so that a break stops a long one between pieces;
+// dashes start again with each piece. Nothing more is drawn once halt
+// says stop.
+constexpr int32_t kLinePiecePoints = 8192;
 void draw_markers(const double* x, const double* y, int32_t n, const PlotStyle& style,
-                  const DrawingOps* ops, void* context);
+                  const DrawingOps* ops, void* context, PaintBreak* halt = nullptr);
 
 // The head of an arrow whose shaft runs from (from_x, from_y) to the tip:
 // 2 s back along the shaft and s to each side; filled unless the style has

@@ -289,10 +289,12 @@ void draw_circles(Pass& p, const ListRecord& r) {
     double* ry = rx + m;
     transform_points(p.s, x, y, nullptr, m, cx, cy, nullptr);
     transform_lengths(p.s, m, radius, radius, rx, ry);
-    for (int32_t i = 0; i < m; ++i)
+    for (int32_t i = 0; i < m; ++i) {
+        if (paint_halted(p.in->halt, 1)) return;
         if (finite2(cx[i], cy[i]) && finite2(rx[i], ry[i]))
             p.ops->draw_ellipse(cx[i], cy[i], std::fabs(rx[i]), std::fabs(ry[i]), &style,
                                 p.context);
+    }
 }
 
 // Branches [m][x m][y m] after the short style, up to a count below 0 or
@@ -308,6 +310,7 @@ void draw_branches(Pass& p, const ListRecord& r) {
             p.status = kPlotOverflow;
             return;
         }
+        if (paint_halted(p.in->halt, m)) return;
         const double* x = r.payload + at + 1;
         double* X = p.in->scratch;
         transform_points(p.s, x, x + m, nullptr, m, X, X + m, nullptr);
@@ -471,12 +474,12 @@ void draw_record(Pass& p, const ListRecord& r) {
     case kOpImageRgb:
         if (drawing)
             status = draw_image_record(r, p.colormap, p.colormap_count, p.in->scratch,
-                                       p.in->scratch_length, p.s, p.ops, p.context);
+                                       p.in->scratch_length, p.s, p.ops, p.context, p.in->halt);
         break;
     case kOpPcolor:
         if (drawing)
             status = draw_color_cells(r, p.colormap, p.colormap_count, p.in->scratch,
-                                      p.in->scratch_length, p.s, p.ops, p.context);
+                                      p.in->scratch_length, p.s, p.ops, p.context, p.in->halt);
         break;
     case kOpLegend:
         if (!p.title_only && (p.s->options & kOptionLegend)) draw_legend_record(p, r);
@@ -606,7 +609,9 @@ void paint_scene(Pass& p) {
     c.scratch_length = p.in->scratch_length;
     c.list = p.in->list;
     c.length = p.in->length;
-    scene3d_render(p.scene, scene_painters(&c));
+    Scene3DPainters painters = scene_painters(&c);
+    painters.halt = p.in->halt;
+    scene3d_render(p.scene, painters);
     if (c.status != 0) p.status = c.status;
 }
 
@@ -641,6 +646,14 @@ void fit_margins(Pass& p, int32_t start) {
         return;
     LabelPass l{&p, start};
     fit_label_room(p.s, p.settings->plot_margins, measure_labels, &l);
+}
+
+// A paint the break stopped: the plot's clip undone, nothing more drawn.
+bool halted(const Pass& p, int32_t* position, int* status) {
+    if (!p.title_only) unclip(p);
+    *position = p.in->length;
+    *status = kPaintHalted;
+    return false;
 }
 
 } // namespace
@@ -690,7 +703,7 @@ bool render_display_list(const RenderInput& given, int32_t* position, int* statu
     if (!in.labels_fitted) fit_margins(p, start);
     const double* pr = p.s->plot_rect;
     const double pull_in = 100.0 * (std::fabs(pr[1] - pr[0]) + std::fabs(pr[3] - pr[2]));
-    p.painter = {p.ops, p.context, p.s, in.scratch, in.scratch_length, pull_in};
+    p.painter = {p.ops, p.context, p.s, in.scratch, in.scratch_length, pull_in, in.halt};
 
     if (!p.title_only) {
         clip_to(p, p.s->plot_rect);
@@ -705,14 +718,16 @@ bool render_display_list(const RenderInput& given, int32_t* position, int* statu
     if (p.is_3d) p.scene = start_scene(p, given);
     SectionWalk walk(in.list, in.length, start);
     ListRecord r;
-    while (walk.next(&r))
+    while (!paint_halted(in.halt, 1) && walk.next(&r))
         draw_record(p, r);
     p.s->alt_current = 0;
+    if (in.halt != nullptr && in.halt->stopped) return halted(p, position, status);
     if (!p.title_only) {
         const int popup = draw_open_popup(&p.rows);
         if (popup != 0) p.status = popup;
     }
     if (p.is_3d) paint_scene(p);
+    if (in.halt != nullptr && in.halt->stopped) return halted(p, position, status);
     if (!p.title_only) {
         if (p.framed && p.is_3d && p.s->orthographic && p.ops->draw_polyline) draw_box_labels(p);
         unclip(p);

@@ -9,6 +9,7 @@
 
 #include "graphics/commands/figure_settings.h"
 #include "graphics/render/drawing_ops.h"
+#include "graphics/render/paint_break.h"
 #include "graphics/render/subplot_record.h"
 
 // The instance's text-field editing state.
@@ -31,6 +32,9 @@ struct RenderInput {
     const DrawingOps* ops;
     void* context;
     bool labels_fitted; // the margins already hold the labels (fit_display_list)
+    // Polled between records and within long runs of primitives; null
+    // never stops.
+    PaintBreak* halt = nullptr;
 };
 
 // Draws the subplot whose start record lies at *position and sets
@@ -38,6 +42,8 @@ struct RenderInput {
 // *status is 0, or 10001 when a record needed more scratch than was lent:
 // that record is left out, the others are drawn, and the caller grows the
 // scratch (display_list_scratch_need tells how far) and paints again.
+// When halt says stop, nothing more is drawn (what was drawn stays, the
+// clips are undone) and *status is kPaintHalted.
 bool render_display_list(const RenderInput& in, int32_t* position, int* status);
 
 // Lays the subplot whose start record lies at *position out with margins

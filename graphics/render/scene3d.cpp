@@ -1,6 +1,8 @@
 #include "graphics/render/scene3d.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -68,24 +70,95 @@ void order_pair(Scene3DPrimitive* p, int i) {
 
 // Sorts order[first, end) by key, largest first, with the gaps 1, 4, 13,
 // 40, ... below the number of entries; an entry passes earlier ones of the
-// same or a lower key.
-template <class Key> void shell_sort(int32_t* order, int first, int end, Key key) {
+// same or a lower key. The keys lie beside the entries (keys[i] that of
+// order[i]) and move with them, so the passes read memory in order rather
+// than a primitive apiece. Gives the comparisons it made.
+int64_t shell_sort(int32_t* order, float* keys, int first, int end) {
     int n = end - first;
     int gap = 1;
     while (3 * gap + 1 < n)
         gap = 3 * gap + 1;
+    int64_t compares = 0;
     for (; n > 1 && gap > 0; gap /= 3) {
         for (int i = first + gap; i < end; i++) {
             int32_t entry = order[i];
-            float k = key(entry);
+            float k = keys[i];
             int j = i;
-            while (j - gap >= first && key(order[j - gap]) <= k) {
+            for (; j - gap >= first; j -= gap) {
+                compares++;
+                if (!(keys[j - gap] <= k)) break;
                 order[j] = order[j - gap];
-                j -= gap;
+                keys[j] = keys[j - gap];
             }
             order[j] = entry;
+            keys[j] = k;
         }
     }
+    return compares;
+}
+
+// The float array beside the order (the header's scratch ints): sort keys
+// while a sort runs, the ordering's reach between sorts.
+float* scene_keys(Scene3D* s) {
+    return reinterpret_cast<float*>(reinterpret_cast<char*>(s) + s->scratch_offset);
+}
+
+// The key of a float that sorts as an unsigned number the other way round:
+// the largest float first (-0 after +0, a NaN at one end).
+uint32_t descending_bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return (u & 0x80000000u) ? u : ~(u | 0x80000000u);
+}
+
+// Sorts the whole order (entries 0 to order_count) by key(primitive),
+// largest first, ties by primitive number; the work done. The order array
+// and the key array beside it lie end to end: while the sort runs they
+// hold one word per entry, key and number, which a sort of n log n
+// comparisons at worst puts in order without memory of its own. The key
+// array is left as scratch.
+template <class Key> int64_t sort_whole(Scene3D* s, Key key) {
+    const int n = s->order_count;
+    Scene3DPrimitive* prim = scene3d_primitives(s);
+    int32_t* order = scene3d_order(s);
+    uint64_t* words = reinterpret_cast<uint64_t*>(order);
+    // Word i covers entries 2i and 2i + 1, which the way down has read.
+    for (int i = n - 1; i >= 0; i--) {
+        const int32_t k = order[i];
+        words[i] = uint64_t(descending_bits(key(prim[k]))) << 32 | ~uint32_t(k);
+    }
+    std::sort(words, words + n);
+    // Entry i covers half of word i / 2, which the way up has read.
+    for (int i = 0; i < n; i++)
+        order[i] = int32_t(~uint32_t(words[i]));
+    int64_t levels = 1;
+    while (levels < 62 && (int64_t(1) << levels) <= n)
+        levels++;
+    return 2 * int64_t(n) + int64_t(n) * levels;
+}
+
+// Up to this many entries a whole order is Shell sorted, as every re-sort
+// of a part is, which orders equal depths as pictures of such scenes have
+// always shown them; a larger one goes through sort_whole, so that a paint
+// of many primitives sorts in n log n.
+constexpr int kShellSortMost = 1 << 16;
+
+// Sorts the order from `first` on by nearest depth; the work done.
+int64_t sort_by_nearest(Scene3D* scene, int first) {
+    Scene3DPrimitive* prim = scene3d_primitives(scene);
+    int32_t* order = scene3d_order(scene);
+    float* keys = scene_keys(scene);
+    int64_t compares = 0;
+    if (first == 0 && scene->order_count > kShellSortMost) {
+        compares = sort_whole(scene, [](const Scene3DPrimitive& p) { return p.z[0]; });
+    } else {
+        for (int i = first; i < scene->order_count; i++)
+            keys[i] = prim[order[i]].z[0];
+        compares = shell_sort(order, keys, first, scene->order_count);
+    }
+    for (int i = first; i < scene->order_count; i++)
+        prim[order[i]].moved = 0;
+    return compares + (scene->order_count - first);
 }
 
 } // namespace
@@ -186,11 +259,7 @@ void scene3d_orient_vertices(Scene3DPrimitive* p) {
 }
 
 void scene3d_sort(Scene3D* scene, int first) {
-    Scene3DPrimitive* prim = scene3d_primitives(scene);
-    shell_sort(scene3d_order(scene), first, scene->order_count,
-               [prim](int32_t k) { return prim[k].z[0]; });
-    for (int i = first; i < scene->order_count; i++)
-        prim[scene3d_order(scene)[i]].moved = 0;
+    sort_by_nearest(scene, first);
 }
 
 Scene3DPlane scene3d_plane(const Scene3DPrimitive& p) {
@@ -514,9 +583,22 @@ int scene3d_split(Scene3D* scene, int32_t a, int32_t b, bool forced) {
     return r > 0 ? 1 : 0;
 }
 
+int64_t scene3d_order_budget(int32_t count) {
+    int64_t levels = 1;
+    while (levels < 62 && (int64_t(1) << levels) <= count)
+        levels++;
+    return std::max(kScene3DOrderWorkFloor, kScene3DOrderWorkPerLevel * int64_t(count) * levels);
+}
+
 namespace {
 
-enum class Step { draw, move, cycle, split, budget };
+enum class Step { draw, move, cycle, split, budget, halt };
+
+// A pair of primitives tested (planes, overlap, perhaps a cut) costs about
+// as much as this many entries looked at.
+constexpr int64_t kPairTestWork = 8;
+// Work between two polls of the break request.
+constexpr int64_t kWorkPerPoll = int64_t(1) << 14;
 
 // One ordering of a scene: the order array is live up to order_count; the
 // entries below `low` are sorted and none after them is nearer by the key.
@@ -524,25 +606,47 @@ struct Ordering {
     Scene3D* scene;
     Scene3DPrimitive* prim;
     int32_t* order;
+    // reach[j], for j below low: the farthest depth any of the entries 0
+    // to j reaches. Where it lies in front of P's nearest vertex, nothing
+    // from there on can be behind P, and a scan stops.
+    float* reach;
     Scene3DOrdering* how;
+    PaintBreak* halt;
+    int64_t budget;
+    int64_t next_poll;
     int low;
-    // The largest depth extent of any primitive, rounded up: an entry whose
-    // nearest depth is this far in front of P's reaches nowhere behind it.
-    double reach;
+    // The pace: the work when the scans began, the primitives to draw then
+    // and those drawn since.
+    int64_t start_work;
+    int32_t total, drawn;
 };
 
-void widen_reach(Ordering* o, const Scene3DPrimitive& p) {
-    double extent = double(p.z[0]) - double(p.z[p.vertex_count - 1]);
-    if (std::isnan(extent))
-        o->reach = INFINITY;
-    else
-        o->reach = std::fmax(o->reach, std::nextafter(extent, double(INFINITY)));
+// Takes `units` of work from the budget; false, taking none, when they are
+// not there.
+bool spend(Ordering* o, int64_t units) {
+    if (o->how->work + units > o->budget) return false;
+    o->how->work += units;
+    return true;
 }
 
-bool pair_test(Ordering* o) {
-    if (o->how->pair_tests >= o->how->pair_test_budget) return false;
-    o->how->pair_tests++;
-    return true;
+// reach[] for the entries from `from` to `to`, those before `from` valid.
+void extend_reach(Ordering* o, int from, int to) {
+    float far = from > 0 ? o->reach[from - 1] : INFINITY;
+    for (int i = from; i < to; i++) {
+        const Scene3DPrimitive& q = o->prim[o->order[i]];
+        if (q.kind != 0) far = std::fmin(far, q.z[q.vertex_count - 1]);
+        o->reach[i] = far;
+    }
+    o->how->work += to - from;
+}
+
+// Sorts from `first` on (the sort leaves its keys where reach[] was),
+// making the entries sorted up to order_count when first <= low.
+void sort_from(Ordering* o, int first) {
+    o->how->work += sort_by_nearest(o->scene, first);
+    if (first > o->low) return;
+    o->low = o->scene->order_count;
+    extend_reach(o, first, o->low);
 }
 
 // Looks for a primitive that must be drawn after P = order[f] but lies
@@ -555,18 +659,23 @@ Step scan(Ordering* o, int f, int* at) {
     Step step = Step::draw;
     int64_t visited = 0;
     for (int j = f - 1; j >= 0; j--) {
-        const Scene3DPrimitive& q = o->prim[o->order[j]];
+        if (o->how->early_stop && j < o->low && !(o->reach[j] < p.z[0])) break;
+        if (!spend(o, 1)) {
+            step = Step::budget;
+            break;
+        }
         visited++;
+        const Scene3DPrimitive& q = o->prim[o->order[j]];
         if (q.kind == 0) continue;
-        if (o->how->early_stop && j < o->low && double(q.z[0]) - o->reach >= double(p.z[0])) break;
         if (!(q.z[q.vertex_count - 1] < p.z[0])) continue;
         if (!(p.box_x_min < q.box_x_max && q.box_x_min < p.box_x_max && p.box_y_min < q.box_y_max &&
               q.box_y_min < p.box_y_max))
             continue;
-        if (!pair_test(o)) {
+        if (!spend(o, kPairTestWork)) {
             step = Step::budget;
             break;
         }
+        o->how->pair_tests++;
         if (p_triangle && all_on_side(pp, q, 1)) continue;
         bool q_triangle = q.vertex_count == 3;
         Scene3DPlane qp = {};
@@ -593,25 +702,30 @@ Step scan(Ordering* o, int f, int* at) {
     return step;
 }
 
+// A forced split of b by a, paid for; Step::budget when there is no more.
+Step try_forced_split(Ordering* o, int32_t a, int32_t b, Step* step) {
+    if (!spend(o, kPairTestWork)) return *step = Step::budget;
+    o->how->pair_tests++;
+    return *step = scene3d_split(o->scene, a, b, true) ? Step::split : Step::draw;
+}
+
 // A cycle through P and the moved Q at j: some forced split, first of Q,
 // then of the other moved primitives in front of P, then of any pair
 // behind P. Draw when nothing can be split.
 Step break_cycle(Ordering* o, int f, int j, int* at) {
     int32_t p = o->order[f];
+    Step step = Step::draw;
     *at = j;
-    if (!pair_test(o)) return Step::budget;
-    if (scene3d_split(o->scene, p, o->order[j], true)) return Step::split;
+    if (try_forced_split(o, p, o->order[j], &step) != Step::draw) return step;
     for (int m = j - 1; m >= 0; m--) {
         if (!o->prim[o->order[m]].moved) continue;
-        if (!pair_test(o)) return Step::budget;
         *at = m;
-        if (scene3d_split(o->scene, p, o->order[m], true)) return Step::split;
+        if (try_forced_split(o, p, o->order[m], &step) != Step::draw) return step;
     }
     for (int i = f - 1; i > 0; i--) {
         for (int k = i - 1; k >= 0; k--) {
-            if (!pair_test(o)) return Step::budget;
             *at = k;
-            if (scene3d_split(o->scene, o->order[i], o->order[k], true)) return Step::split;
+            if (try_forced_split(o, o->order[i], o->order[k], &step) != Step::draw) return step;
         }
     }
     return Step::draw;
@@ -628,13 +742,6 @@ void paint(const Scene3DPainters& painters, const Scene3DPrimitive& q) {
     }
 }
 
-// After a split: everything from the lowest changed position on is sorted
-// again, new fragments included.
-void resort(Ordering* o, int from) {
-    scene3d_sort(o->scene, from);
-    if (from <= o->low) o->low = o->scene->order_count;
-}
-
 float centroid_depth(const Scene3DPrimitive& p) {
     float sum = 0;
     for (int i = 0; i < p.vertex_count; i++)
@@ -642,55 +749,136 @@ float centroid_depth(const Scene3DPrimitive& p) {
     return sum / float(p.vertex_count);
 }
 
+// Moves the primitives into the order's sequence (order[i] becomes i),
+// following each cycle of the permutation once: the scans then read
+// memory in order rather than a primitive apiece.
+void gather(Ordering* o) {
+    for (int i = 0; i < o->scene->order_count; i++) {
+        if (o->order[i] == i) continue;
+        Scene3DPrimitive first = o->prim[i];
+        for (int j = i;;) {
+            int k = o->order[j];
+            o->order[j] = j;
+            if (k == i) {
+                o->prim[j] = first;
+                break;
+            }
+            o->prim[j] = o->prim[k];
+            j = k;
+        }
+    }
+    o->how->work += o->scene->order_count;
+}
+
+// Whether the scans, at the pace they went once a 64th of the budget
+// is spent, would overrun it four times before everything is drawn: a
+// rough mesh, in which nearly every pair conflicts, then goes by centroid
+// depth at once rather than after the whole budget.
+bool out_of_pace(const Ordering* o) {
+    const double spent = double(o->how->work - o->start_work);
+    const double left = double(o->budget - o->start_work);
+    if (64 * spent < left) return false;
+    return spent * o->total > 4 * left * o->drawn;
+}
+
+// The next step for P = order[f], or halt when the break was asked.
+Step next_step(Ordering* o, int f, int* at) {
+    if (o->how->work >= o->next_poll) {
+        o->next_poll = o->how->work + kWorkPerPoll;
+        if (paint_poll(o->halt)) return Step::halt;
+        if (out_of_pace(o)) return Step::budget;
+    }
+    const Scene3DPrimitive& p = o->prim[o->order[f]];
+    *at = f;
+    Step step = p.kind == 0 ? Step::draw : scan(o, f, at);
+    if (step == Step::cycle) {
+        step = break_cycle(o, f, *at, at);
+        if (step == Step::split) o->how->forced_splits++;
+    }
+    return step;
+}
+
+// What the budget left: in order of centroid depth, farthest first.
+void paint_by_centroid(Ordering* o, const Scene3DPainters& painters) {
+    Scene3D* scene = o->scene;
+    o->how->work += sort_whole(scene, centroid_depth);
+    // The primitives now come in no order of memory: ask for each a few
+    // ahead of its turn.
+    constexpr int kAhead = 8;
+    for (int i = scene->order_count - 1; i >= 0; i--) {
+        if (i >= kAhead) __builtin_prefetch(o->prim + o->order[i - kAhead]);
+        if (paint_halted(o->halt, 1)) {
+            o->how->halted = true;
+            return;
+        }
+        paint(painters, o->prim[o->order[i]]);
+    }
+}
+
 } // namespace
 
 void scene3d_render_ordered(Scene3D* scene, const Scene3DPainters& painters, Scene3DOrdering* how) {
     if (!scene) return;
-    Ordering o = {scene, scene3d_primitives(scene), scene3d_order(scene), how, 0, 0};
+    Ordering o;
+    o.scene = scene;
+    o.prim = scene3d_primitives(scene);
+    o.order = scene3d_order(scene);
+    o.reach = scene_keys(scene);
+    o.how = how;
+    o.halt = painters.halt;
+    o.budget = how->work_budget >= 0 ? how->work_budget : scene3d_order_budget(scene->count);
+    o.next_poll = kWorkPerPoll;
+    o.low = 0;
     for (int i = 0; i < scene->count; i++) {
         scene3d_orient_vertices(o.prim + i);
         o.order[i] = i;
-        widen_reach(&o, o.prim[i]);
     }
     scene->order_count = scene->count;
-    scene3d_sort(scene, 0);
-    o.low = scene->order_count;
+    sort_from(&o, 0);
+    gather(&o);
+    o.start_work = how->work;
+    o.total = scene->count;
+    o.drawn = 0;
     while (scene->order_count > 0) {
         int f = scene->order_count - 1;
-        Scene3DPrimitive& p = o.prim[o.order[f]];
         int at = f;
-        Step step = p.kind == 0 ? Step::draw : scan(&o, f, &at);
-        if (step == Step::cycle) {
-            step = break_cycle(&o, f, at, &at);
-            if (step == Step::split) how->forced_splits++;
+        Step step = next_step(&o, f, &at);
+        if (step == Step::halt) {
+            how->halted = true;
+            break;
         }
-        if (step == Step::budget) break;
+        if (step == Step::budget) {
+            // Out of work: what is left goes by centroid depth, so that a
+            // paint of a large rough mesh costs no more than its sort.
+            how->budget_spent = true;
+            paint_by_centroid(&o, painters);
+            break;
+        }
         if (step == Step::split) {
             how->splits++;
-            resort(&o, at);
+            sort_from(&o, at);
         } else if (step == Step::move) {
+            o.prim[o.order[f]].moved = 1;
             int32_t q = o.order[at];
             for (int i = at; i < f; i++)
                 o.order[i] = o.order[i + 1];
             o.order[f] = q;
-            p.moved = 1;
+            how->work += f - at;
             if (at < o.low) o.low = at;
         } else {
-            paint(painters, p);
+            if (paint_halted(o.halt, 1)) {
+                how->halted = true;
+                break;
+            }
+            paint(painters, o.prim[o.order[f]]);
+            o.drawn++;
             scene->order_count = f;
-            if (o.low < f) scene3d_sort(scene, o.low);
-            o.low = f;
+            if (o.low < f) {
+                sort_from(&o, o.low);
+            } else {
+                o.low = f;
+            }
         }
-    }
-    if (scene->order_count > 0) {
-        // Out of pair tests: what is left goes by centroid depth, so that a
-        // redraw of a large cyclic mesh never stalls.
-        how->budget_spent = true;
-        Scene3DPrimitive* prim = o.prim;
-        shell_sort(o.order, 0, scene->order_count,
-                   [prim](int32_t k) { return centroid_depth(prim[k]); });
-        for (int i = scene->order_count - 1; i >= 0; i--)
-            paint(painters, prim[o.order[i]]);
     }
     scene->count = 0;
     scene->order_count = 0;

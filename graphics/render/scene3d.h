@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "graphics/render/paint_break.h"
+
 struct Scene3DPrimitive {
     int32_t kind; // 0 removed, 1 point, 2 segment, 3 triangle facing away, 4 facing the viewer
     int32_t vertex_count;
@@ -95,22 +97,36 @@ struct Scene3DPainters {
     void (*triangle)(void* context, const int32_t tags[3], const float x[3], const float y[3],
                      const float z[3], const int32_t marks[3], bool facing_away);
     void* context;
+    PaintBreak* halt = nullptr; // polled while ordering and painting; null never stops
 };
 
 // Orders everything back to front and hands it to the painters; the scene
-// is spent afterwards.
+// is spent afterwards. The ordering's work is bounded (see
+// scene3d_order_budget): past it, what is left is painted in order of
+// centroid depth. A break asked through the painters' halt ends it where
+// it is, what was painted kept.
 void scene3d_render(Scene3D* scene, const Scene3DPainters& painters);
 
+// The ordering's work per paint of `count` primitives: this many units per
+// primitive and doubling of the count, at least the floor, so that small
+// scenes are always ordered in full. A unit is an order entry looked at or
+// shifted, or a sort comparison; a pair of primitives tested costs eight.
+constexpr int64_t kScene3DOrderWorkPerLevel = 32;
+constexpr int64_t kScene3DOrderWorkFloor = int64_t(1) << 16;
+int64_t scene3d_order_budget(int32_t count);
+
 // How scene3d_render orders, for tests: the full conflict scan instead of
-// the one that stops where depths can no longer reach, a smaller budget of
-// pair tests before the rest goes in centroid-depth order, and counts.
+// the one that stops where depths can no longer reach, another budget
+// (-1: scene3d_order_budget), and counts.
 struct Scene3DOrdering {
     bool early_stop = true;
-    int64_t pair_test_budget = 10000000;
+    int64_t work_budget = -1;
+    int64_t work = 0;            // units spent, the sorts' included
     int64_t pair_tests = 0;      // pairs tested (conflict tests and forced split tries)
     int64_t entries_visited = 0; // order entries the conflict scans looked at
     int32_t splits = 0, forced_splits = 0;
     bool budget_spent = false;
+    bool halted = false; // the break was asked: the rest is not painted
 };
 void scene3d_render_ordered(Scene3D* scene, const Scene3DPainters& painters,
                             Scene3DOrdering* ordering);

@@ -125,8 +125,10 @@ void fit_subplots(InstanceBlockHeader* block, int32_t id) {
     align_label_room(r->subplots, count);
 }
 
-// One paint of every subplot: 0, or 10001 when a record lacked scratch.
-int paint_subplots(InstanceBlockHeader* block, int32_t id, bool background, bool frames) {
+// One paint of every subplot: 0, 10001 when a record lacked scratch, or
+// kPaintHalted.
+int paint_subplots(InstanceBlockHeader* block, int32_t id, bool background, bool frames,
+                   PaintBreak* halt) {
     InstanceRecord* r = find_instance_record(id, block);
     if (r == nullptr) return 0;
     if (background) paint_background(block, id, r);
@@ -138,7 +140,8 @@ int paint_subplots(InstanceBlockHeader* block, int32_t id, bool background, bool
     const int32_t count = subplot_grid_count(r);
     for (int32_t k = 0; k < count; ++k) {
         int st = 0;
-        const bool more = render_subplot(block, id, &position, ops, context, &st, true);
+        const bool more = render_subplot(block, id, &position, ops, context, &st, true, halt);
+        if (st == kPaintHalted) return st;
         if (st != 0) result = st;
         if (!more) break;
     }
@@ -203,14 +206,17 @@ bool subplot_input(InstanceBlockHeader* block, int32_t id, int32_t position, con
 } // namespace
 
 bool render_subplot(InstanceBlockHeader* block, int32_t id, int32_t* position,
-                    const DrawingOps* ops, void* context, int* status, bool fitted) {
+                    const DrawingOps* ops, void* context, int* status, bool fitted,
+                    PaintBreak* halt) {
     *status = 0;
     RenderInput in;
     if (!subplot_input(block, id, *position, ops, context, &in)) return false;
     in.labels_fitted = fitted;
+    in.halt = halt;
     const InstanceRecord* r = find_instance_record(id, block);
     const int32_t k = int32_t(in.subplot - r->subplots);
     const bool more = render_display_list(in, position, status);
+    if (*status == kPaintHalted) return false;
     paint_zoom_box(block, r, k, ops, context);
     return more;
 }
@@ -219,6 +225,9 @@ namespace {
 
 int paint_with_scratch(InstanceBlockHeader** block, int32_t id, bool background, bool frames) {
     if (find_instance_record(id, *block) == nullptr) return 0;
+    PaintBreak halt;
+    halt.test = (*block)->callbacks.cancel_test;
+    halt.context = (*block)->callbacks.cancel_context;
     // Lend the renderer enough scratch before painting, so that a paint is
     // never drawn twice; a painter that still finds too little asks again.
     int st = 0;
@@ -226,12 +235,12 @@ int paint_with_scratch(InstanceBlockHeader** block, int32_t id, bool background,
         int64_t have = 0, need = 0;
         scratch_room(*block, id, &have, &need);
         if (have >= need) {
-            st = paint_subplots(*block, id, background, frames);
+            st = paint_subplots(*block, id, background, frames, &halt);
             if (st != kPlotOverflow) break;
         }
         if (!grow_instance_block(block, kPlotOverflow)) {
-            if (have < need) st = paint_subplots(*block, id, background, frames);
-            st = kPlotOverflow;
+            if (have < need) st = paint_subplots(*block, id, background, frames, &halt);
+            if (st != kPaintHalted) st = kPlotOverflow;
             break;
         }
     }

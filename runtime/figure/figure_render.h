@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "graphics/render/drawing_ops.h"
+#include "graphics/render/paint_break.h"
 #include "runtime/block/instance_block.h"
 
 // Renders the subplot whose start record lies at *position of the
@@ -15,16 +16,21 @@
 // *position past it. False when ops is null, the instance or its list does
 // not exist, *position is at the list's end or not at a start record, or
 // the list ends with this subplot. *status: 0, or 10001 when the scratch
-// was too short. fitted: the margins already hold the labels (a paint
-// fits and lines up every subplot's first), else the subplot fits its own.
+// was too short, or kPaintHalted when halt stopped it. fitted: the margins
+// already hold the labels (a paint fits and lines up every subplot's
+// first), else the subplot fits its own.
 bool render_subplot(InstanceBlockHeader* block, int32_t id, int32_t* position,
-                    const DrawingOps* ops, void* context, int* status, bool fitted = false);
+                    const DrawingOps* ops, void* context, int* status, bool fitted = false,
+                    PaintBreak* halt = nullptr);
 
 // The shell's paint (background true), printing and copies (false): every
 // subplot through the block's drawing table, then the selection frames;
 // clears zoom_box_shown and DISPLAY_CHANGED. Lends the renderer enough scratch,
 // growing the block when the heap lacks it: 0, or 10001 when the block
-// cannot grow that far. An unknown instance paints nothing (0).
+// cannot grow that far. An unknown instance paints nothing (0). The paint
+// polls the host's break test (the block's cancel test) as it goes: once
+// it says stop, what was drawn stays, nothing more is, and the answer is
+// kPaintHalted (501).
 int render_figure(InstanceBlockHeader** block, int32_t id, bool background);
 // The subplots of the list alone, without background or selection frames
 // (a copy of one subplot); otherwise as render_figure.

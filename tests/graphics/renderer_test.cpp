@@ -13,6 +13,7 @@
 #include "graphics/render/recording_ops.h"
 #include "graphics/render/renderer.h"
 #include "graphics/render/scales.h"
+#include "tests/graphics/stop_at.h"
 
 namespace {
 
@@ -27,6 +28,19 @@ struct List {
         return *this;
     }
     List& start(int32_t k) { return record(kOpSubplotStart, {double(k)}); }
+    // A line record of the default style through the points.
+    List& line(const std::vector<double>& x, const std::vector<double>& y) {
+        PlotStyle style;
+        init_plot_style(&style);
+        const int32_t at = int32_t(d.size());
+        record(kOpPolyline, std::vector<double>(kLongStyleSize, 0.0));
+        pack_plot_style(style, at, d.data(), false);
+        d.push_back(double(x.size()));
+        d.insert(d.end(), x.begin(), x.end());
+        d.insert(d.end(), y.begin(), y.end());
+        d[size_t(at) + 3] = double(d.size() - size_t(at) - kRecordHeader);
+        return *this;
+    }
     // Text bytes 8 per double after the numbers given.
     List& text_record(int32_t opcode, std::initializer_list<double> numbers, const char* text,
                       size_t length) {
@@ -87,6 +101,7 @@ protected:
         in.edit = {-1, 0, 0, 0};
         in.ops = &rec.ops();
         in.context = rec.context();
+        in.halt = halt;
         const bool b = render_display_list(in, position, &status);
         if (more) *more = b;
         return rec.transcript();
@@ -108,6 +123,7 @@ protected:
     std::vector<double> scratch;
     const FigureSettings* settings = nullptr;
     bool highlight = false;
+    PaintBreak* halt = nullptr;
     int status = -1;
 };
 
@@ -302,14 +318,7 @@ TEST_F(Renderer, BranchBeyondTheScratchAsksForMore) {
 // a point, or 10001.
 TEST_F(Renderer, LineRecordsAskForThreeDoublesAPoint) {
     List list;
-    list.start(0);
-    PlotStyle style;
-    init_plot_style(&style);
-    const int32_t at = int32_t(list.d.size());
-    list.record(kOpPolyline, std::vector<double>(kLongStyleSize, 0.0));
-    pack_plot_style(style, at, list.d.data(), false);
-    list.d.insert(list.d.end(), {3, 0, 5, 10, 0, 5, 10});
-    list.d[size_t(at) + 3] = double(list.d.size() - size_t(at) - kRecordHeader);
+    list.start(0).line({0, 5, 10}, {0, 5, 10});
     EXPECT_EQ(display_list_scratch_need(list.d.data(), int32_t(list.d.size())), 9);
     scratch.assign(8, 0.0);
     EXPECT_EQ(records(list), "");
@@ -319,6 +328,60 @@ TEST_F(Renderer, LineRecordsAskForThreeDoublesAPoint) {
     EXPECT_EQ(records(list), "polyline 3 {0 _ 0 01 00 #000000ff #000000ff #000000ff #ffffffff} "
                              "38.4,451.2 334.4,240 630.4,28.8\n");
     EXPECT_EQ(status, 0);
+}
+
+int count_of(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// A line of 20 000 points goes in pieces of 8192 that share their ends,
+// asking the break test between them; once it says stop nothing more is
+// drawn, the plot's clip is undone and the status says halted.
+TEST_F(Renderer, ABreakStopsThePaintBetweenPiecesOfALongLine) {
+    s.options |= 0x80000;
+    const int m = 20000;
+    std::vector<double> x(m), y(m);
+    for (int k = 0; k < m; ++k) {
+        x[size_t(k)] = 10.0 * k / (m - 1);
+        y[size_t(k)] = 5 + std::sin(k * 0.01);
+    }
+    List list;
+    list.start(0).line(x, y);
+    list.text_record(kOpText, {5, 5, 0, 6, 3}, "abc", 3);
+    scratch.assign(3 * m, 0.0);
+
+    // The test is asked before the first piece (8192 units of 4096 due)
+    // and before the second; the third piece and the text fall within the
+    // units of one poll.
+    struct Case {
+        int stop_from; // the question that says stop (0: none does)
+        int pieces;    // pieces of the line drawn
+        bool text;     // the text after it drawn
+    } cases[] = {{0, 3, true}, {1, 0, false}, {2, 1, false}};
+    for (const Case& c : cases) {
+        rec.clear();
+        StopAt stop{0, c.stop_from > 0 ? c.stop_from : 1 << 30};
+        PaintBreak paint_break;
+        paint_break.test = StopAt::test;
+        paint_break.context = &stop;
+        halt = &paint_break;
+        bool more = true;
+        render(list, nullptr, &more);
+        halt = nullptr;
+        EXPECT_FALSE(more);
+        const std::string t = rec.transcript();
+        EXPECT_EQ(status, c.stop_from > 0 ? kPaintHalted : 0) << c.stop_from;
+        EXPECT_EQ(count_of(t, "polyline 8192 ") + count_of(t, "polyline 3618 "), c.pieces)
+            << c.stop_from << "\n"
+            << t.substr(0, 400);
+        EXPECT_EQ(count_of(t, "\"abc\""), c.text ? 1 : 0) << c.stop_from;
+        EXPECT_EQ(count_of(t, "clip "), count_of(t, "unclip")) << c.stop_from;
+        // Stopped, the axes over the data are left out too.
+        EXPECT_EQ(count_of(t, "clip 0 640 0 480"), c.stop_from > 0 ? 0 : 1) << c.stop_from;
+    }
 }
 
 TEST_F(Renderer, DrawsTextAtItsAnchorWithinItsRecord) {

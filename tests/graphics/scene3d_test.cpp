@@ -2,6 +2,7 @@
 // depth sort, the plane of a triangle, the overlap tests, splitting, and
 // the drawing order checked against a z-buffer.
 #include "graphics/render/scene3d.h"
+#include "tests/graphics/stop_at.h"
 
 #include <gtest/gtest.h>
 
@@ -521,10 +522,10 @@ TEST(Scene3D, SpentBudgetDrawsTheRestByCentroidDepth) {
     t.add({32, 32, 0});
     Recorder r;
     Scene3DOrdering how;
-    how.pair_test_budget = 2;
+    how.work_budget = 0;
     scene3d_render_ordered(t.scene, r.painters(), &how);
     EXPECT_TRUE(how.budget_spent);
-    EXPECT_EQ(how.pair_tests, 2);
+    EXPECT_EQ(how.pair_tests, 0);
     ASSERT_EQ(r.calls.size(), 5u);
     float last = -INFINITY;
     for (const Call& c : r.calls) {
@@ -533,6 +534,64 @@ TEST(Scene3D, SpentBudgetDrawsTheRestByCentroidDepth) {
             sum += c.z[i];
         EXPECT_LE(last, sum / c.kind);
         last = sum / c.kind;
+    }
+}
+
+// n tall, thin triangles of random depths scattered over the plot: nearly
+// every pair overlaps and conflicts, as in a mesh of random heights.
+TestScene rough_scene(int n, unsigned seed) {
+    TestScene t(n + n / 4);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> at(0, 100), depth(-50, 50), wide(-1, 1), tall(-40, 40);
+    for (int i = 0; i < n; i++) {
+        const float x = at(rng), y = at(rng);
+        t.add({x + wide(rng), y + tall(rng), depth(rng), x + wide(rng), y + tall(rng), depth(rng),
+               x + wide(rng), y + tall(rng), depth(rng)},
+              i);
+    }
+    return t;
+}
+
+TEST(Scene3D, RoughScenesKeepToTheirBudgetAndPaintEverything) {
+    for (int n : {300, 3000, 30000}) {
+        TestScene t = rough_scene(n, unsigned(n));
+        ASSERT_EQ(t.scene->count, n);
+        Recorder r;
+        Scene3DOrdering how;
+        scene3d_render_ordered(t.scene, r.painters(), &how);
+        // Past the budget only the last re-sort and the sort by centroid
+        // add work; the budget grows as n log n.
+        EXPECT_LE(how.work, 2 * scene3d_order_budget(n)) << n;
+        EXPECT_LE(scene3d_order_budget(n), kScene3DOrderWorkPerLevel * n * 16) << n;
+        EXPECT_TRUE(how.budget_spent) << n;
+        EXPECT_FALSE(how.halted);
+        // Every face is painted, whole or in pieces.
+        std::vector<int> seen(size_t(n), 0);
+        for (const Call& c : r.calls)
+            seen[size_t(c.tags[2])]++;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 0), 0) << n;
+    }
+}
+
+TEST(Scene3D, ABreakStopsTheOrderWhereItIs) {
+    // Asked once per 16384 units of ordering work and once per 4096
+    // primitives painted: the first question comes while the scans run,
+    // later ones while the rest is painted by centroid depth.
+    for (int from : {1, 2, 3}) {
+        TestScene t = rough_scene(20000, 9);
+        Recorder r;
+        Scene3DOrdering how;
+        StopAt stop{0, from};
+        PaintBreak halt;
+        halt.test = StopAt::test;
+        halt.context = &stop;
+        Scene3DPainters painters = r.painters();
+        painters.halt = &halt;
+        scene3d_render_ordered(t.scene, painters, &how);
+        EXPECT_TRUE(how.halted) << from;
+        EXPECT_EQ(stop.asked, from);
+        EXPECT_LT(r.calls.size(), size_t(20000)) << from;
+        EXPECT_EQ(t.scene->count, 0); // spent
     }
 }
 

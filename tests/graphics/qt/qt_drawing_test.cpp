@@ -388,13 +388,13 @@ TEST(QtDrawing, ErlocusShadedOncePerUnitInEveryPicture) {
     QImage image;
     ASSERT_EQ(write_figure_picture(dir.filePath("e.png"), 100, 100, 1, paint_erlocus_subplot, &png,
                                    &image),
-              0);
+              PictureStatus::written);
     ASSERT_EQ(write_figure_picture(dir.filePath("e3.png"), 100, 100, 3, paint_erlocus_subplot,
                                    &large, &image),
-              0);
+              PictureStatus::written);
     ASSERT_EQ(write_figure_picture(dir.filePath("e.pdf"), 100, 100, 1, paint_erlocus_subplot, &pdf,
                                    nullptr),
-              0);
+              PictureStatus::written);
     EXPECT_EQ(png.pixels, 100 * 100);
     EXPECT_EQ(large.pixels, png.pixels);
     EXPECT_EQ(pdf.pixels, png.pixels);
@@ -452,11 +452,12 @@ TEST(QtDrawing, AbuttingFillsShowNoSeam) {
         QImage image;
         ASSERT_EQ(write_figure_picture(dir.filePath("faces.png"), 120, 120, scale,
                                        paint_abutting_faces, nullptr, &image),
-                  0);
+                  PictureStatus::written);
         EXPECT_EQ(off_colour_pixels(image, scale), 0) << "PNG at scale " << scale;
     }
     const QString svg = dir.filePath("faces.svg");
-    ASSERT_EQ(write_figure_picture(svg, 120, 120, 1, paint_abutting_faces, nullptr, nullptr), 0);
+    ASSERT_EQ(write_figure_picture(svg, 120, 120, 1, paint_abutting_faces, nullptr, nullptr),
+              PictureStatus::written);
     QSvgRenderer renderer(svg);
     ASSERT_TRUE(renderer.isValid());
     for (double scale : {1.0, 2.0}) {
@@ -496,7 +497,7 @@ TEST(QtDrawing, LinesAlongTheAxesFallOnWholePixels) {
     QImage image;
     ASSERT_EQ(
         write_figure_picture(dir.filePath("l.png"), 100, 100, 1, paint_axis_lines, nullptr, &image),
-        0);
+        PictureStatus::written);
     const int row = image.pixel(60, 49) == qRgb(0, 0, 0) ? 49 : 50;
     EXPECT_EQ(image.pixel(60, row), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(60, row == 49 ? 50 : 49), qRgb(255, 255, 255));
@@ -507,7 +508,7 @@ TEST(QtDrawing, LinesAlongTheAxesFallOnWholePixels) {
     EXPECT_LT(qRed(image.pixel(60, 25)), 255) << "the thin bar";
     ASSERT_EQ(write_figure_picture(dir.filePath("l2.png"), 100, 100, 2, paint_axis_lines, nullptr,
                                    &image),
-              0);
+              PictureStatus::written);
     EXPECT_EQ(image.pixel(120, 99), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(120, 100), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(120, 98), qRgb(255, 255, 255));
@@ -535,10 +536,14 @@ TEST(QtDrawing, TextTakesTheSameRoomInEveryPicture) {
         return 0;
     };
     TextRoom png, large, svg, pdf;
-    ASSERT_EQ(write_figure_picture(dir.filePath("t.png"), 100, 100, 1, paint, &png, nullptr), 0);
-    ASSERT_EQ(write_figure_picture(dir.filePath("t2.png"), 100, 100, 2, paint, &large, nullptr), 0);
-    ASSERT_EQ(write_figure_picture(dir.filePath("t.svg"), 100, 100, 1, paint, &svg, nullptr), 0);
-    ASSERT_EQ(write_figure_picture(dir.filePath("t.pdf"), 100, 100, 1, paint, &pdf, nullptr), 0);
+    ASSERT_EQ(write_figure_picture(dir.filePath("t.png"), 100, 100, 1, paint, &png, nullptr),
+              PictureStatus::written);
+    ASSERT_EQ(write_figure_picture(dir.filePath("t2.png"), 100, 100, 2, paint, &large, nullptr),
+              PictureStatus::written);
+    ASSERT_EQ(write_figure_picture(dir.filePath("t.svg"), 100, 100, 1, paint, &svg, nullptr),
+              PictureStatus::written);
+    ASSERT_EQ(write_figure_picture(dir.filePath("t.pdf"), 100, 100, 1, paint, &pdf, nullptr),
+              PictureStatus::written);
     // 11 and 12 points at 96 to the inch.
     EXPECT_NEAR(png.figure_height, 11 * 4.0 / 3 * 1.164, 0.5);
     EXPECT_NEAR(png.chosen_width, 12.0 / 11 * png.figure_width, 0.05 * png.chosen_width);
