@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "engine/core/context_fields.h"
 #include "shell/app.h"
 #include "shell/engine_wrapper.h"
 #include "shell/settings.h"
