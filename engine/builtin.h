@@ -101,9 +101,7 @@ struct ValueRecord {
 static_assert(sizeof(ValueRecord) == 16, "a value record header is two units");
 
 // Descriptor and payload of the value at a position from the top.
-inline ValueDescriptor* value_descriptor(EngineContext* ctx, int position) {
-    return reinterpret_cast<ValueDescriptor*>(ctx->desc_base + ctx->desc_top - 3 * (position + 1));
-}
+ValueDescriptor* value_descriptor(EngineContext* ctx, int position);
 uint64_t* value_payload(EngineContext* ctx, int position);
 
 // A plain double matrix: none of the class bits 1-6 set.
@@ -155,11 +153,19 @@ int value_record_size(EngineContext* ctx, int position, int32_t* units);
 int value_to_record(EngineContext* ctx, int position, void* record);
 int push_value_record(EngineContext* ctx, const void* record);
 
+// The tops of the two stacks, as marks to come back to: (stack_mark -
+// mark) / 3 values and data_mark - mark payload units were pushed since.
+int32_t stack_mark(const EngineContext* ctx);
+int32_t data_mark(const EngineContext* ctx);
+
 int data_free_space(EngineContext* ctx, int64_t* bytes, void** start);
 int data_reserve_top(EngineContext* ctx, int32_t units, void** address);
 // 3 for a push of `units` payload units that does not fit, with the room
 // missing noted for the host, so that one growth gives enough.
 int data_short_of(EngineContext* ctx, int64_t units);
+// The room that was noted, in bytes (0 none, below 0 growth cannot help),
+// taken away: a host grows the block once by that much.
+int64_t engine_take_grow_bytes(EngineContext* ctx);
 // The room check a builtin makes before it changes the stacks, so that a
 // growth status leaves its arguments as they were and the call can run
 // again: 0 when `pushes` more values with `units` payload units in all fit
@@ -179,10 +185,8 @@ inline void pop_top(EngineContext* ctx) {
     stack_drop_below(ctx, 0, 1);
 }
 
-// Drops every value pushed since desc_mark, an earlier desc_top.
-inline void stack_drop_to(EngineContext* ctx, int32_t desc_mark) {
-    if (ctx->desc_top > desc_mark) stack_drop_below(ctx, 0, (ctx->desc_top - desc_mark) / 3);
-}
+// Drops every value pushed since desc_mark, an earlier stack_mark.
+void stack_drop_to(EngineContext* ctx, int32_t desc_mark);
 
 // Brings the value at a position to the top, and puts the top value back.
 inline void roll_to_top(EngineContext* ctx, int position) {
@@ -198,6 +202,12 @@ inline void roll_back_to(EngineContext* ctx, int position) {
 int32_t sym_find(EngineContext* ctx, const char* name, int len);
 int sym_intern(EngineContext* ctx, const char* name, int len, int max_len, int32_t* id);
 int sym_name(EngineContext* ctx, int32_t id, const char** text, int* len);
+
+// Names the engine interns when it starts ("dim", "fd", "id", "tol", "type",
+// "subs", "throwAsCaller"), for builtins that look for them among named
+// arguments and fields.
+enum class KnownSymbol { dim, fd, id, tol, type, subs, throw_as_caller };
+int32_t sym_known(const EngineContext* ctx, KnownSymbol name);
 
 // ---------------------------------------------------------------------------
 // Pushing arrays, elements not initialised. (engine/core/numeric.cpp)
@@ -607,7 +617,8 @@ int call_builtin_by_handler(EngineContext* ctx, BuiltinHandler handler, int narg
 int ext_call_hook(EngineContext* ctx, const char* name, int32_t code, uintptr_t arg);
 
 // Objects of native classes: typed blocks whose kind is the class id of the
-// builtin being called.
+// builtin being called (9 + 128 x its library's position + |class|).
+int32_t current_class_id(const EngineContext* ctx);
 int push_object_block(EngineContext* ctx, int64_t bytes, void** data);
 int arg_get_own_object(EngineContext* ctx, int position, int64_t* bytes, void** data);
 
@@ -652,12 +663,18 @@ int32_t io_reserve_fds(EngineContext* ctx, int n);
 int io_bytes_available(EngineContext* ctx, int fd, int64_t* n);
 
 // ---------------------------------------------------------------------------
-// Named blocks and the break poll.
+// Named blocks, the engine's own state and the break poll.
 
 // The data of the named block `name` of `size` bytes in the data-stack
 // region, made zero-filled on first use; 600 when there is no room.
 // (engine/core/context.cpp)
 int engine_named_block(EngineContext* ctx, const char* name, int32_t size, void** data);
+
+// The state of the random generators. (engine/core/context_access.cpp)
+RandState* rand_state(EngineContext* ctx);
+// Names this engine among those of the process: tables kept across
+// engines note whose entries they hold. It stays when the block moves.
+uint32_t engine_identity(const EngineContext* ctx);
 
 // True when the host's break callback asks to stop; runs the "+onabort"
 // hooks then. Long computations poll it.

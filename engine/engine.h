@@ -13,13 +13,13 @@
 // lies in an area of the engine (run_command_line, engine_run, err_display)
 // or in the composition root (engine_start, register_system_libraries).
 //
-//   start   engine_start, engine_reset, funtab_reset, engine_version, rand_seed
+//   start   engine_start, engine_reset, funtab_reset, engine_version, rand_seed,
+//           the context's settings and the host callbacks (engine_set_...)
 //   move    engine_to_offsets, engine_from_offsets, grow_size_policy
 //   run     run_command_line, engine_run, run_by_name, define_cli_function,
 //           the break signal and the status codes
 //   hooks   register_system_libraries, BuiltinRecord and LibraryEntry, the
-//           hook signatures and handler_address, the host callbacks (fields
-//           of the context), the character-set converters
+//           hook signatures and handler_address, the character-set converters
 //   errors  err_display, err_get_text
 //
 // Everything inside the block refers to other parts of it by offset or index;
@@ -39,6 +39,9 @@
 // ---------------------------------------------------------------------------
 // Records that live only in memory (their sizes come from sizeof).
 
+// The engine's context, at the start of its block. Its fields are the
+// engine's own (engine/core/context_fields.h): a host sets and reads what it
+// needs through the functions of this face and of the host kit.
 struct EngineContext;
 
 // A hook or builtin is stored as an untyped function address; typed call
@@ -69,11 +72,6 @@ struct LibraryEntry {
     uint8_t own;                  // one of the system's own tables, not an extension's
 };
 
-struct DeferredCall {
-    uintptr_t function; // 0: a value only
-    uintptr_t argument;
-};
-
 // The code being run; kind 1 offsets count from the code origin (the first
 // code unit behind the function table), so they survive moves of the code.
 struct CodeLocation {
@@ -89,35 +87,6 @@ struct NumberFormat {
     uint8_t loose;  // 0
 };
 
-// Where output to standard output (1) and standard error (2) goes; entry 0
-// of target and copy is unused.
-struct RedirectTable {
-    int32_t next_fd;   // 1024: first descriptor number not yet reserved
-    int32_t target[3]; // 1, 2
-    uint8_t copy[3];   // nonzero: the descriptor keeps its output, the target gets a copy
-};
-
-// The buffer behind descriptor 6, installed and owned by a host (none is by
-// default, and output to 6 is then discarded).
-struct CaptureBuffer {
-    uint8_t* bytes;
-    int32_t capacity;
-    int32_t* used;
-};
-
-// State of the stream layer kept in the context; the stream layer owns it.
-struct StreamCells {
-    NumberFormat format;
-    int32_t format_words[2]; // 24, -1
-    RedirectTable redirect;
-    CaptureBuffer capture;
-};
-
-// The saved state of a task that does not run; 200 bytes as in saved images.
-struct TaskRecordBytes {
-    alignas(8) uint8_t bytes[200];
-};
-
 using ClockFn = double (*)(void* slot, int kind, int reset, uintptr_t arg);
 using ResolverFn = EngineContext* (*)(uintptr_t handle);
 using StepFn = int (*)(uintptr_t arg);
@@ -128,159 +97,6 @@ using CompileHookFn = int (*)(EngineContext* ctx, int kind, int consumed, int pr
 using BomLengthFn = int (*)(const uint8_t* text, int length);
 using CharsetDecodeFn = int (*)(const uint8_t* text, int* pos, int length, uint16_t* out);
 using CharsetEncodeFn = int (*)(int* pos, uint8_t* out, const uint16_t* src, int n, int size);
-
-struct EngineContext {
-    ApiSlot api[kApiSlots];
-
-    // The two stacks and the areas.
-    int32_t* desc_base;
-    int32_t desc_cap; // words
-    int32_t desc_top;
-    int32_t frame; // word index of the current call frame; -1 none
-    uint64_t* data_base;
-    int32_t data_cap; // 8-byte units
-    int32_t data_top;
-    uint64_t* var_base;
-    int32_t var_cells;
-    int16_t* code_base;
-    int32_t code_units;
-    int32_t fun_max;
-    int32_t fun_count;
-    int32_t code_used;      // units from the start of the area, function table included
-    int32_t sym_bytes;      // minus the bytes of the symbol store
-    int32_t var_scan_start; // allocator hint: every block before this header is in use
-    uint32_t var_layout;    // counts changes of variable records (engine/core/indexing/var_walk.h)
-
-    // Builtin libraries.
-    LibraryEntry* libraries;
-    int32_t library_count;
-    int32_t current_class;
-    uintptr_t host_word;
-    uint8_t copy_tables;
-    uint8_t libraries_sealed; // set once code is compiled or loaded: no more registrations
-    uint8_t code_writing;     // a compilation fills the code area past code_used: no moves
-    uint8_t grow_in_run;      // the host grows the block and runs again when code asks for room;
-                              // 2: it could not, so the instruction that asked fails, then 1 again
-    BuiltinRecord* copied_records;
-    int32_t copied_count;
-    uint8_t* named_blocks;
-    int32_t named_units;
-
-    // Host callbacks.
-    CompileHookFn compile_hook;
-    uintptr_t compile_hook_arg;
-    ClockFn clock_fn;
-    uint8_t* clock_slots;
-    int32_t clock_slot_offset;
-    uintptr_t clock_arg;
-    ResolverFn resolver_fn;
-    uintptr_t resolver_handle;
-    DeferredCall deferred[16];
-    int32_t deferred_count;
-
-    // Tasks.
-    TaskRecordBytes main_task;
-    int32_t current_task;
-    int32_t task_list;
-    int32_t reserved_b; // 1
-    double main_slice;
-    double slice_length;
-    StepFn step_fn;
-    uintptr_t step_arg;
-    int32_t reserved_c[3]; // -1, 0, 0
-
-    // Compiler switches and the verbatim-text form.
-    char verbatim_open[8];
-    char verbatim_close[8];
-    uint8_t verbatim_flag;
-
-    RandState rand;
-    CodeLocation location;
-    uint8_t running;
-    uint8_t running_text; // a data text runs inside a builtin (str2obj), which reports its error
-
-    // Error location and records.
-    int32_t err_code;
-    int32_t err_function;
-    int32_t err_line;
-    uint8_t err_as_caller;
-    char err_where[33];
-    int32_t last_error;
-    int32_t current_error;
-
-    uint8_t lang_extensions;
-    uint8_t wide_strings;
-    int32_t optimization;
-    uint8_t discard_assert;
-    uint8_t ignore_private;
-    BreakFn break_fn;
-    uintptr_t break_arg;
-    BomLengthFn bom_length_fn;
-    CharsetDecodeFn charset_decode_fn;
-    CharsetEncodeFn charset_encode_fn;
-
-    StreamCells io;
-
-    const char* library_ext;
-    const char* help_ext;
-
-    int32_t sym_dim;
-    int32_t sym_fd;
-    int32_t sym_id;
-    int32_t sym_tol;
-    int32_t sym_type;
-    int32_t sym_subs;
-    int32_t sym_throw_as_caller;
-
-    // Break and debugger cells of the interpreter and of function entry.
-    int32_t bp_function;       // -1
-    int32_t bp_line;           // -1
-    int32_t step_frame;        // -1
-    int32_t step_line;         // -1
-    int32_t step_mode;         // 0
-    int32_t break_passes;      // passes of loop heads since the last break poll
-    int32_t entry_bp_function; // -1
-    int32_t entry_bp_line;     // -1
-    int32_t debug_depth;       // 0
-    uint8_t break_to_debugger; // 0
-    uint8_t break_latch;       // 0
-
-    // Bytes of room that the last growth code lacked (0: not known, below 0:
-    // growth cannot help), so that the host grows once by that much; it clears it.
-    int64_t grow_bytes;
-
-    // The last walks into variables' records, valid while var_layout stays
-    // (engine/core/indexing/var_walk.h).
-    int32_t var_walk[63];
-
-    // Names this engine among those of the process; set by engine_init and
-    // kept when the block moves. Process-wide tables (open XML documents and
-    // parsers) note whose entries they hold.
-    uint32_t engine_id;
-
-    // Hints of the variable area's allocator by size class, beside
-    // var_scan_start, the hint of class 0 (engine/core/varblock.h).
-    int32_t var_fit_start[32];
-
-    // Counts changes of the function table's entries and use lists: the
-    // lookups of functions by symbol that calls remember are trusted only
-    // while it stays (engine/core/funtab.h).
-    uint32_t fun_generation;
-    int32_t fun_lookups[64];
-    // What the builtins and core functions answered to calls by name, kept
-    // once the libraries are sealed (engine/core/calls.cpp).
-    int32_t name_lookups[144];
-    // Blocks of one real scalar that returning calls left in use for the
-    // next arguments and results: the var_layout they belong to, their
-    // count, their cells (engine/core/varblock.h).
-    int32_t var_spares[10];
-};
-
-// The context's share of the block, and the smallest block an engine accepts:
-// the context plus the 6144 bytes that the smallest split of the areas needs.
-constexpr size_t kContextBytes = (sizeof(EngineContext) + 15) & ~size_t(15);
-constexpr size_t kMinAreaBytes = 6144;
-constexpr size_t kMinBlockBytes = kContextBytes + kMinAreaBytes;
 
 // ---------------------------------------------------------------------------
 // Start.
@@ -298,6 +114,48 @@ int funtab_reset(EngineContext* ctx);
 const char* engine_version();
 // Seeds the random generators (method 0 keeps the current one).
 void rand_seed(EngineContext* ctx, uint32_t method, int count, const uint32_t* seeds);
+
+// ---------------------------------------------------------------------------
+// The context's settings and callbacks, which a host sets after engine_start
+// (the fields themselves are the engine's). (engine/core/context_access.cpp)
+
+// The word handed to builtin handlers whose record's selector is 0.
+void engine_set_host_word(EngineContext* ctx, uintptr_t word);
+uintptr_t engine_host_word(const EngineContext* ctx);
+// Tables registered from now on are copied into the block (and move with
+// it) instead of being pointed to.
+void engine_copy_tables(EngineContext* ctx, bool copy);
+// The compiler's options: the code-optimisation level (4 on, 0 off, 1 after
+// engine_start); the language extensions, without which some constructs are
+// refused and no statement information is compiled; assertions compiled to
+// nothing.
+void engine_set_optimization(EngineContext* ctx, int32_t level);
+void engine_allow_extensions(EngineContext* ctx, bool allow);
+void engine_discard_assertions(EngineContext* ctx, bool discard);
+// The host's offer to grow the block while code runs (engine_run): 0 none;
+// 1 the growth codes come back, and the host grows the block and runs
+// again; 2 the host could not grow, so the instruction that asked fails as
+// an error, after which the offer is 1 again.
+void engine_set_growth_offer(EngineContext* ctx, uint8_t offer);
+uint8_t engine_growth_offer(const EngineContext* ctx);
+// The host's clock, called as fn(slot, kind, reset, arg): tic and toc take
+// the slot at slots + slot_offset, time slices the one at slots.
+void engine_set_clock(EngineContext* ctx, ClockFn fn, uint8_t* slots, int32_t slot_offset,
+                      uintptr_t arg);
+// The host's break poll, called as fn(arg); true stops the run (501).
+void engine_set_break_poll(EngineContext* ctx, BreakFn fn, uintptr_t arg);
+// The host's way back to the context from a handle that survives moves of
+// the block (deferred calls of extension libraries).
+void engine_set_resolver(EngineContext* ctx, ResolverFn fn, uintptr_t handle);
+// The character-set converters of source texts and of output (the engine's
+// own UTF-8 converters are declared under Hooks).
+void engine_set_charsets(EngineContext* ctx, BomLengthFn bom_length, CharsetDecodeFn decode,
+                         CharsetEncodeFn encode);
+// The number format of displayed values. Setting it (a host's saved
+// settings) also puts the two words that images keep with it back to their
+// defaults.
+NumberFormat engine_number_format(const EngineContext* ctx);
+void engine_set_number_format(EngineContext* ctx, NumberFormat format);
 
 // ---------------------------------------------------------------------------
 // Move.

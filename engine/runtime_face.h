@@ -2,8 +2,9 @@
 // takes besides the builtin face (engine/builtin.h) to compile the files of
 // an application and run their handlers. It calls function values and marks
 // frames as a handler's call needs, compiles libraries from the
-// application's text, writes and reads values as data texts, and restores
-// saved images and checks the values taken from them. No other area outside
+// application's text, writes and reads values as data texts, restores saved
+// images and checks the values taken from them, and reads and puts back the
+// state of a run (the code and error locations). No other area outside
 // the engine includes it (scripts/include-rules.txt); the engine's own
 // headers include it where they define what it declares.
 #pragma once
@@ -17,6 +18,17 @@
 
 // ---------------------------------------------------------------------------
 // Calls of handlers. (engine/core/function_values.cpp, engine/core/calls.cpp)
+
+// The location of the code being run (kind 0: none), which a nested
+// compilation or call puts back with restore_code_location, its nested flag
+// included; whether the interpreter runs; the user functions' entries in use
+// (entry 0 is the empty one); whether a run waits to be resumed (a
+// suspended location, deferred calls or tasks). (engine/core/context_access.cpp)
+CodeLocation code_location(const EngineContext* ctx);
+void restore_code_location(EngineContext* ctx, const CodeLocation& location);
+bool engine_running(const EngineContext* ctx);
+bool engine_work_pending(const EngineContext* ctx);
+int32_t funtab_count(const EngineContext* ctx);
 
 // Calls the function value that lies under count - 1 arguments: an inline
 // function, a function reference, a value naming a function, or a name as
@@ -78,6 +90,19 @@ int read_source_text(EngineContext* ctx, const char* name, int name_len, SourceO
                      uint8_t* sandboxed);
 // Fills the error location from the frames; line < 1 takes the frame's line.
 void err_set_location(EngineContext* ctx, int code, int line);
+// The line of the error location (-1 none), and its removal, for an error
+// whose line belongs to another text. (engine/core/context_access.cpp)
+int32_t err_location_line(const EngineContext* ctx);
+void err_forget_line(EngineContext* ctx);
+// The name an error reported at its caller gives as where it arose, cut to
+// 32 characters.
+void err_set_where(EngineContext* ctx, const char* name);
+// Tells the context's compile hook about a construct of the application's
+// file (kind, consumed and produced values, text of length bytes: -1 up to a
+// 0 byte, null none); the hook's status, or 0 without one.
+// (engine/compiler/compile_hook.cpp)
+int compile_hook_notify(EngineContext* ctx, const char* text, int length, int kind, int consumed,
+                        int produced);
 // Compiles text[0, length) as an expression giving `outputs` values into an
 // inline-function value without source text, made from half of the free
 // data stack and pushed on the stacks (1 when no descriptor is free; 3 when
@@ -120,6 +145,12 @@ bool text16_to_output_bytes(int* count, char* dst, EngineContext* ctx, int newli
                             const uint16_t* src16, int n, int size);
 // A character array of host-encoded text, decoded by the input converter.
 int push_string_charset(EngineContext* ctx, int32_t n, const char* text);
+// The length of the byte-order mark that the host's converter finds at the
+// start of a source text (0 without a converter), and the output encoder
+// the host installed, else the engine's UTF-8 one.
+// (engine/core/context_access.cpp)
+int text_bom_length(const EngineContext* ctx, const char* text, int64_t length);
+CharsetEncodeFn charset_encoder(const EngineContext* ctx);
 // Decodes the base64 group that starts at or after *pos (before `end`) into
 // out[0..3), moves *pos past it and sets *count to the bytes it yields;
 // characters outside the alphabet are skipped. True when the group was

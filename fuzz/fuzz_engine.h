@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/context_fields.h"
 #include "engine/engine.h"
 #include "system/host_kit.h"
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/context_fields.h"
 #include "engine/core/numeric.h"
 #include "engine/textio/scanf.h"
 #include "fuzz/fuzz_engine.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/builtin.h"
+#include "engine/core/context_fields.h"
 #include "runtime/block/instance_block.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/variable_store.h"

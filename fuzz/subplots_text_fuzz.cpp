@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/builtin.h"
+#include "engine/core/context_fields.h"
 #include "runtime/block/instance_block.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/figure_library.h"

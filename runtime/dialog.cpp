@@ -98,7 +98,7 @@ int arrange_arguments(EngineContext* ctx, int nargin, Layout* l) {
 }
 
 const BuiltinEnvironment* host_of(EngineContext* ctx) {
-    return reinterpret_cast<const BuiltinEnvironment*>(ctx->host_word);
+    return reinterpret_cast<const BuiltinEnvironment*>(engine_host_word(ctx));
 }
 
 // The idle state of the calling instance is held while the dialog is open.
@@ -163,8 +163,7 @@ int write_values(EngineContext* ctx, const Layout& l, const DialogOptions& o, ui
 int convert_text(EngineContext* ctx, uint8_t* scratch, int32_t c, int32_t units, int32_t* bytes) {
     const auto* text16 =
         reinterpret_cast<const uint16_t*>(scratch + ((3 * int64_t(c)) & ~int64_t(1)));
-    const CharsetEncodeFn encode =
-        ctx->charset_encode_fn != nullptr ? ctx->charset_encode_fn : utf8_encode_chars;
+    const CharsetEncodeFn encode = charset_encoder(ctx);
     int pos = 0;
     for (int32_t i = 0; i < units;) {
         const int used = encode(&pos, scratch, text16 + i, units - i, 3 * c);
@@ -178,7 +177,7 @@ int convert_text(EngineContext* ctx, uint8_t* scratch, int32_t c, int32_t units,
 // Evaluates the edited text as data: 0 with its n values on top (the first
 // on top); otherwise the stacks as they were.
 int evaluate_text(EngineContext* ctx, const char* text, int32_t length, int n) {
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     const int st = run_data_text(ctx, text, length, n, ST_BAD_ARGUMENT, ST_BAD_ARGUMENT);
     if (st != 0) {
         leave_frames(ctx, mark);

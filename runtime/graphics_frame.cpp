@@ -36,11 +36,12 @@ void make_current(InstanceBlockHeader* block, int32_t id) {
 // The figure's record and its list both take region 1: it doubles, as
 // often as it takes, up to the maximum.
 int ask_growth(InstanceBlockHeader* block, EngineContext* ctx, int st) {
-    if ((st != ST_VK_PLOT_OVERFLOW && st != ST_VK_EXHAUSTED) || ctx->grow_in_run != 1) return st;
+    if ((st != ST_VK_PLOT_OVERFLOW && st != ST_VK_EXHAUSTED) || engine_growth_offer(ctx) != 1)
+        return st;
     block->grow_need = std::max<int64_t>(block_region_size(block, 1), 8 * 1024);
     block->wanted_growth = ST_VK_PLOT_OVERFLOW;
     st = data_short_of(ctx, 0);
-    ctx->grow_bytes = 0;
+    engine_take_grow_bytes(ctx);
     return st;
 }
 
@@ -133,8 +134,9 @@ int run_graphics_pattern(EngineContext* ctx, int nargin, int nargout, uintptr_t 
     // the block and the builtin runs again, as the engine runs a builtin
     // short of stack: the worker works on a copy of the arguments, which
     // stay as they came until it succeeds.
-    const bool again = list_open && !block->list_grows && ctx->grow_in_run == 1 && nargin > 0;
-    const int32_t mark = ctx->desc_top;
+    const bool again =
+        list_open && !block->list_grows && engine_growth_offer(ctx) == 1 && nargin > 0;
+    const int32_t mark = stack_mark(ctx);
     if (again)
         if (int st = stack_dup(ctx, 0, nargin)) return st;
     int st = worker(ctx, nargin, nargout, target);
@@ -143,7 +145,7 @@ int run_graphics_pattern(EngineContext* ctx, int nargin, int nargout, uintptr_t 
         return ask_growth(block, ctx, st);
     }
     if (again && st == 0) {
-        const int results = (ctx->desc_top - mark) / 3;
+        const int results = (stack_mark(ctx) - mark) / 3;
         if (int err = stack_drop_below(ctx, results, nargin)) return err;
     }
     if (st == ST_VK_PLOT_OVERFLOW && list_open && block->list_grows) {

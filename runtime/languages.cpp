@@ -134,7 +134,8 @@ int32_t instance_library_index(int32_t id, InstanceBlockHeader* block) {
 int vk_readlib_hook(EngineContext* ctx, const char* name, const char* extension, const char*,
                     char* buffer, int size, int* count, int offset, int* first_line,
                     uint8_t* sandboxed, uintptr_t data) {
-    const auto* host = reinterpret_cast<const BuiltinEnvironment*>(data ? data : ctx->host_word);
+    const auto* host =
+        reinterpret_cast<const BuiltinEnvironment*>(data ? data : engine_host_word(ctx));
     if (host == nullptr || host->block == nullptr) return ST_NOT_HERE;
     InstanceBlockHeader* block = host->block;
     const int32_t id = instance_of_library(block, name, extension);

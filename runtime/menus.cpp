@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "engine/builtin.h"
+#include "engine/runtime_face.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_kinds.h"
@@ -206,7 +207,7 @@ int push_menu_flag_inputs(InstanceBlockHeader* block, int32_t id, const char* te
 
 bool engine_busy(InstanceBlockHeader* block) {
     const EngineContext* ctx = block_engine(block);
-    if (block->handler_running || ctx->running || ctx->location.kind != 0) return true;
+    if (block->handler_running || engine_running(ctx) || code_location(ctx).kind != 0) return true;
     for (int32_t k = 0; k < block->instance_count; ++k)
         if (instance_record_at(block, k)->script_running) return true;
     return false;
@@ -349,7 +350,7 @@ int call_menu_flags(InstanceBlockHeader** block_ref, int32_t id, const char* tex
     if (engine_busy(block)) return kMenuFlagsLater;
     EngineContext* ctx = block_engine(block);
     leave_frames(ctx, 0);
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     int nargin = 0;
     int st;
     while ((st = push_menu_flag_inputs(*block_ref, id, text, length, &nargin)) != 0) {

@@ -130,7 +130,7 @@ int first_half(EngineContext* ctx, int nargin, InstanceBlockHeader* block) {
     const int32_t *outputs, *function;
     if (!handler_at(block, position, &n_out, &outputs, &function)) return ST_VK_UNDEFINED_ELEMENT;
 
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     if (nargin < 3) {
         if (int st = push_empty(ctx)) return st;
     }

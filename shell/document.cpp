@@ -41,7 +41,7 @@ VKDoc::~VKDoc() {
     if (wrapper_.has_block() && instance_id_ >= 0 && runtime.select_instance(instance_id_) == 0)
         runtime.close();
     NumberFormat format{4, 'g', 'j', 0};
-    if (const EngineContext* ctx = runtime.engine()) format = ctx->io.format;
+    if (const EngineContext* ctx = runtime.engine()) format = engine_number_format(ctx);
     auto settings = open_settings();
     write_number_format(*settings, format);
 }

@@ -127,13 +127,9 @@ int VKWin::renew(const std::string& extensions) {
 int VKWin::apply_settings() {
     EngineContext* ctx = runtime_.engine();
     if (runtime_.status() != 0 || ctx == nullptr) return runtime_.status();
-    ctx->discard_assert = uint8_t(settings_.discard_assert);
-    ctx->io.format.digits = settings_.format_digits;
-    ctx->io.format.letter = settings_.format_type;
-    ctx->io.format.imag = settings_.format_imag;
-    ctx->io.format.loose = settings_.format_loose;
-    ctx->io.format_words[0] = 24;
-    ctx->io.format_words[1] = -1;
+    engine_discard_assertions(ctx, settings_.discard_assert != 0);
+    engine_set_number_format(ctx, NumberFormat{settings_.format_digits, settings_.format_type,
+                                               settings_.format_imag, settings_.format_loose});
     runtime_.set_interactive_highlight(uint8_t(settings_.interactive_highlight) != 0);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "engine/code/opcodes.h"
 #include "engine/compiler/block_gen.h"
 #include "engine/compiler/lexer.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/errors.h"
 #include "engine/engine.h"
 

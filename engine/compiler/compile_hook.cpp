@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/code/opcodes.h"
+#include "engine/core/context_fields.h"
 #include "engine/engine.h"
 
 namespace {

@@ -39,13 +39,11 @@
 #include <cstdint>
 
 #include "engine/code/code_operands.h"
+#include "engine/runtime_face.h"
 
-struct EngineContext;
-
-// Tells the context's hook about a construct; text holds length bytes (-1:
-// up to a 0 byte; null: none). Returns the hook's status, or 0 without one.
-int compile_hook_notify(EngineContext* ctx, const char* text, int length, int kind, int consumed,
-                        int produced);
+// compile_hook_notify, which tells the context's hook about a construct, is
+// declared on the runtime's face: the application's file compiler reports
+// its own constructs through it.
 
 // Tells the hook about the literal instruction at code[0] (nop padding
 // before it skipped): its kind and value as above. Instructions that are no

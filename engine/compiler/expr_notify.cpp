@@ -6,6 +6,7 @@
 #include "engine/builtin.h"
 #include "engine/compiler/compile_hook.h"
 #include "engine/compiler/expr_pass.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/names.h"
 
 namespace {

@@ -73,7 +73,7 @@ int param_name(EngineContext* ctx, int position, Name* out) {
 // The field records of the struct at a position, and their end.
 uint64_t* struct_records(EngineContext* ctx, int position, uint64_t** end) {
     uint64_t* p = value_payload(ctx, position);
-    *end = p + value_descriptor(ctx, position)->size;
+    *end = p + value_desc(ctx, position)->size;
     return p;
 }
 
@@ -104,7 +104,7 @@ int classify(EngineContext* ctx, int nargin, InlineArgs* a) {
         low = 1;
     }
     if (nargin - low >= 2 && !value_is_char(ctx, low)) {
-        const ValueDescriptor* d = value_descriptor(ctx, low);
+        const ValueDescriptor* d = value_desc(ctx, low);
         if (desc_class(d) != VALUE_CONTAINER || d->kind != CONTAINER_STRUCT)
             return ST_WRONG_ARG_TYPE;
         uint64_t* end;
@@ -332,11 +332,11 @@ int64_t bound_bytes(EngineContext* ctx, const Bound& b) {
         const auto* r = reinterpret_cast<const ValueRecord*>(value_payload(ctx, b.position));
         return 16 + 8 * int64_t(r->size);
     }
-    return 16 + 8 * int64_t(value_descriptor(ctx, b.position)->size);
+    return 16 + 8 * int64_t(value_desc(ctx, b.position)->size);
 }
 
 void write_bound(EngineContext* ctx, const Bound& b, uint8_t* dst) {
-    const ValueDescriptor* d = value_descriptor(ctx, b.position);
+    const ValueDescriptor* d = value_desc(ctx, b.position);
     const auto* payload = reinterpret_cast<const uint8_t*>(value_payload(ctx, b.position));
     ValueRecord head{d->flags, d->size, d->kind, 0};
     if (b.form == BOUND_FIRST_FIELD) {

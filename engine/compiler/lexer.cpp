@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/code/opcodes.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/names.h"
 #include "engine/engine.h"
 

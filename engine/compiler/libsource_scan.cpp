@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/compiler/libsource_scan.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/errors.h"
 #include "engine/engine.h"
 

@@ -10,6 +10,7 @@
 #include "engine/base/intops.h"
 #include "engine/code/opcodes.h"
 #include "engine/compiler/lexer.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/numfmt.h"
 #include "engine/engine.h"
 

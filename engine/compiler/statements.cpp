@@ -15,6 +15,7 @@
 #include "engine/compiler/expr.h"
 #include "engine/compiler/lexer.h"
 #include "engine/compiler/statement_scan.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/errors.h"
 #include "engine/core/frame.h"
 #include "engine/core/names.h"

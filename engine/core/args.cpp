@@ -6,6 +6,7 @@
 
 #include "engine/core/args.h"
 #include "engine/base/intops.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/numeric.h"
 
 namespace {
@@ -32,7 +33,7 @@ bool is_container(const ValueDescriptor* d) {
 
 // An array block's element code, or 0 for a value that is no array block.
 uint32_t element_code(EngineContext* ctx, int position) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (!is_typed(d) || d->kind < BLOCK_NUMERIC_ARRAY || d->kind > BLOCK_LOGICAL_ARRAY) return 0;
     if (d->size < 1) return 0;
     return *reinterpret_cast<const uint32_t*>(value_payload(ctx, position));
@@ -40,7 +41,7 @@ uint32_t element_code(EngineContext* ctx, int position) {
 
 // An array block with exactly one element: all its dimensions are 1.
 bool array_has_one_element(EngineContext* ctx, int position) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     const auto* h = reinterpret_cast<const uint32_t*>(value_payload(ctx, position));
     if (d->size < 2 || h[1] < 2 || h[1] > 16 || int64_t(h[1]) + 2 > 2 * int64_t(d->size))
         return false;
@@ -51,7 +52,7 @@ bool array_has_one_element(EngineContext* ctx, int position) {
 
 bool all_int32(EngineContext* ctx, int position) {
     const auto* x = reinterpret_cast<const double*>(value_payload(ctx, position));
-    for (int32_t k = 0; k < value_descriptor(ctx, position)->size; ++k)
+    for (int32_t k = 0; k < value_desc(ctx, position)->size; ++k)
         if (int32_t v; !double_is_i32(x[k], &v)) return false;
     return true;
 }
@@ -62,7 +63,7 @@ bool typed_is(const ValueDescriptor* d, int32_t a, int32_t b) {
 
 // Whether the argument at a position is accepted by a signature letter.
 bool letter_accepts(EngineContext* ctx, int position, char letter) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     switch (letter) {
     case '?':
         return true;
@@ -126,7 +127,7 @@ bool is_object(const ValueDescriptor* d) {
 int args_check(EngineContext* ctx, int n, const char* signature) {
     if (signature == nullptr) {
         for (int p = 0; p < n; ++p)
-            if (is_object(value_descriptor(ctx, p))) return ST_WRONG_ARG_TYPE;
+            if (is_object(value_desc(ctx, p))) return ST_WRONG_ARG_TYPE;
         return 0;
     }
     const bool skip_named = signature[0] == '$';
@@ -170,7 +171,7 @@ int count_named_args(EngineContext* ctx, int n) {
 int find_named_arg(EngineContext* ctx, int n, int32_t name) {
     if (name == 0) return -1;
     for (int p = n - 1; p >= 1; --p)
-        if (value_is_named_marker(ctx, p) && value_descriptor(ctx, p)->kind == name) return p - 1;
+        if (value_is_named_marker(ctx, p) && value_desc(ctx, p)->kind == name) return p - 1;
     return -1;
 }
 

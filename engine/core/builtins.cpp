@@ -262,6 +262,10 @@ int call_builtin_by_handler(EngineContext* ctx, BuiltinHandler handler, int narg
     return call_with_class(ctx, rec, builtin_class_id(library, rec->cls), nargin, nargout);
 }
 
+int32_t current_class_id(const EngineContext* ctx) {
+    return ctx->current_class;
+}
+
 int push_object_block(EngineContext* ctx, int64_t bytes, void** data) {
     return push_block(ctx, bytes, ctx->current_class, data);
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/builtin.h"
+#include "engine/core/context_fields.h"
 
 constexpr int kFirstBuiltinOpcode = 360;
 // Builtin opcodes are positive signed 16-bit code words (negative words are

@@ -48,7 +48,7 @@ bool is_language_object(uint32_t flags, int32_t kind) {
 int32_t dispatch_class(EngineContext* ctx, int nargin, int* at) {
     int32_t cls = 0;
     for (int position = nargin - 1; position >= 0; --position) {
-        const ValueDescriptor* d = value_descriptor(ctx, position);
+        const ValueDescriptor* d = value_desc(ctx, position);
         if (!is_language_object(d->flags, d->kind) || d->kind == cls) continue;
         if (cls == 0 || class_precedence(ctx, d->kind, cls)) {
             cls = d->kind;
@@ -84,7 +84,7 @@ int find_in_parents(EngineContext* ctx, const char* name, int32_t library, int p
     const int64_t base = value_payload(ctx, position) - ctx->data_base;
     if (room < 2) return ST_DATA_OVERFLOW;
     walk[0] = base;
-    walk[1] = base + value_descriptor(ctx, position)->size;
+    walk[1] = base + value_desc(ctx, position)->size;
     for (int64_t depth = 1; depth > 0;) {
         int64_t* level = walk + 2 * (depth - 1);
         const auto* r = reinterpret_cast<const ValueRecord*>(ctx->data_base + level[0]);
@@ -187,7 +187,7 @@ int resolve_user(EngineContext* ctx, const char* name, int32_t library, int narg
 // The first native-class object argument's class id; 0 when none.
 int32_t native_class_argument(EngineContext* ctx, int nargin) {
     for (int position = nargin - 1; position >= 0; --position) {
-        const ValueDescriptor* d = value_descriptor(ctx, position);
+        const ValueDescriptor* d = value_desc(ctx, position);
         if ((d->flags & kClassBits) == VALUE_TYPED && d->kind >= BLOCK_FIRST_NATIVE_CLASS)
             return d->kind;
     }
@@ -524,7 +524,7 @@ int call_user_symbol(EngineContext* ctx, int32_t sym, int32_t library, int nargi
     // real scalar is none, and a call of only those may take the short entry.
     bool scalars = true;
     for (int position = 0; position < nargin; ++position) {
-        const ValueDescriptor* d = value_descriptor(ctx, position);
+        const ValueDescriptor* d = value_desc(ctx, position);
         if (d->flags == 0 && d->size == 1 && d->kind == 1) continue;
         if (is_language_object(d->flags, d->kind)) return kNotTaken;
         scalars = false;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/context_fields.h"
 #include "engine/core/errors.h"
 #include "engine/core/frame.h"
 #include "engine/core/frame_walk.h"

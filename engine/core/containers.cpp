@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/context_fields.h"
 #include "engine/core/numeric.h"
 #include "engine/core/upcalls.h"
 
@@ -44,7 +45,7 @@ int pack_records(EngineContext* ctx, int n, bool append, int32_t name, int32_t k
     uint64_t* end = ctx->data_base + ctx->data_top;
     int64_t total = 0;
     for (int pos = 0; pos < n; ++pos) {
-        const ValueDescriptor* d = value_descriptor(ctx, pos);
+        const ValueDescriptor* d = value_desc(ctx, pos);
         int64_t shift = 2 * int64_t(n - pos);
         uint64_t* start = end - d->size;
         std::memmove(start + shift, start, size_t(d->size) * 8);
@@ -55,7 +56,7 @@ int pack_records(EngineContext* ctx, int n, bool append, int32_t name, int32_t k
     ctx->desc_top -= 3 * n;
     ctx->data_top += 2 * n;
     if (append) {
-        value_descriptor(ctx, 0)->size += int32_t(total);
+        value_desc(ctx, 0)->size += int32_t(total);
         return 0;
     }
     int32_t* d = ctx->desc_base + ctx->desc_top;
@@ -70,7 +71,7 @@ int pack_records(EngineContext* ctx, int n, bool append, int32_t name, int32_t k
 // in place of the one of `old_units` in front of its element records; the
 // caller writes the new record afterwards.
 int move_elements(EngineContext* ctx, int64_t old_units, int64_t new_units) {
-    ValueDescriptor* d = value_descriptor(ctx, 0);
+    ValueDescriptor* d = value_desc(ctx, 0);
     int64_t elems = d->size - old_units;
     if (int st = top_resize(ctx, new_units + elems)) return st;
     uint64_t* p = value_payload(ctx, 0);
@@ -129,7 +130,7 @@ int push_empty_struct(EngineContext* ctx) {
 int push_list_or_struct(EngineContext* ctx, int n, bool append, const char* name, int name_len) {
     if (append) {
         if (n <= 0) return 0;
-        if (!is_container(value_descriptor(ctx, n))) {
+        if (!is_container(value_desc(ctx, n))) {
             stack_drop_below(ctx, 0, n);
             return ST_BAD_ARGUMENT;
         }
@@ -148,7 +149,7 @@ int list_append_top(EngineContext* ctx) {
 }
 
 int struct_set_field(EngineContext* ctx, int32_t field) {
-    if (!is_container(value_descriptor(ctx, 1))) {
+    if (!is_container(value_desc(ctx, 1))) {
         pop_top(ctx);
         return ST_BAD_ARGUMENT;
     }
@@ -185,7 +186,7 @@ int push_empty_cell(EngineContext* ctx, int ndims, const int32_t* dims) {
 }
 
 int top_struct_list_to_array(EngineContext* ctx) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     if (!is_container(d) || (d->kind != CONTAINER_LIST && d->kind != CONTAINER_CELL))
         return ST_WRONG_TYPE;
     int nd;
@@ -201,7 +202,7 @@ int top_struct_list_to_array(EngineContext* ctx) {
     }
     if (count == 0) {
         // The empty struct, made in place.
-        value_descriptor(ctx, 0)->kind = CONTAINER_STRUCT;
+        value_desc(ctx, 0)->kind = CONTAINER_STRUCT;
         return top_resize(ctx, 0);
     }
     bool was_cell = d->kind == CONTAINER_CELL;
@@ -228,7 +229,7 @@ int top_reshape_container(EngineContext* ctx, int ndims, const int32_t* dims) {
     int32_t f;
     uint64_t* first;
     if (int st = arg_get_container(ctx, 0, '?', &nd0, dims0, &count, &f, &first)) return st;
-    int32_t kind = value_descriptor(ctx, 0)->kind;
+    int32_t kind = value_desc(ctx, 0)->kind;
     int64_t old_head = first - value_payload(ctx, 0);
     int32_t nd[kMaxDims];
     int n;
@@ -236,7 +237,7 @@ int top_reshape_container(EngineContext* ctx, int ndims, const int32_t* dims) {
         switch (kind) {
         case CONTAINER_CELL:
             if (int st = move_elements(ctx, old_head, 0)) return st;
-            value_descriptor(ctx, 0)->kind = CONTAINER_LIST;
+            value_desc(ctx, 0)->kind = CONTAINER_LIST;
             return 0;
         case CONTAINER_STRUCT_ARRAY: // a column of all the elements
             nd[0] = int32_t(count);
@@ -253,13 +254,13 @@ int top_reshape_container(EngineContext* ctx, int ndims, const int32_t* dims) {
     int64_t head = container_dims_units(n + (structs ? 1 : 0));
     if (int st = move_elements(ctx, old_head, head)) return st;
     container_write_dims(value_payload(ctx, 0), n, nd, structs ? f : -1);
-    value_descriptor(ctx, 0)->kind = structs ? CONTAINER_STRUCT_ARRAY : CONTAINER_CELL;
+    value_desc(ctx, 0)->kind = structs ? CONTAINER_STRUCT_ARRAY : CONTAINER_CELL;
     return 0;
 }
 
 int top_reshape(EngineContext* ctx, int ndims, const int32_t* dims) {
     if (ndims > kMaxDims) return ST_OUT_OF_RANGE;
-    ValueDescriptor* d = value_descriptor(ctx, 0);
+    ValueDescriptor* d = value_desc(ctx, 0);
     if (is_container(d)) return top_reshape_container(ctx, ndims, dims);
     ArrayView v;
     if (!array_view(ctx, 0, &v)) return ST_WRONG_TYPE;
@@ -347,7 +348,7 @@ int container_info(uint64_t* payload, int32_t* fields, const ValueDescriptor* d,
 
 int arg_get_container(EngineContext* ctx, int position, int mode, int* ndims, int32_t* dims,
                       int64_t* count, int32_t* fields, uint64_t** first) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (!is_container(d)) return ST_WRONG_TYPE;
     return container_info(value_payload(ctx, position), fields, d, mode, ndims, dims, count, first);
 }
@@ -358,7 +359,7 @@ int arg_get_cell(EngineContext* ctx, int position, int* ndims, int32_t* dims, in
 }
 
 int arg_get_list(EngineContext* ctx, int position, int64_t* count, uint64_t** first) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (!is_container(d)) return ST_WRONG_TYPE;
     uint64_t* p = value_payload(ctx, position);
     if (count) *count = count_records(p, p + d->size);
@@ -367,17 +368,17 @@ int arg_get_list(EngineContext* ctx, int position, int64_t* count, uint64_t** fi
 }
 
 bool value_is_list_or_cell(EngineContext* ctx, int position) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     return is_container(d) && (d->kind == CONTAINER_LIST || d->kind == CONTAINER_CELL);
 }
 
 bool value_is_struct(EngineContext* ctx, int position) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     return is_container(d) && (d->kind == CONTAINER_STRUCT || d->kind == CONTAINER_STRUCT_ARRAY);
 }
 
 bool value_is_object(EngineContext* ctx, int position) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     return is_container(d) && (d->kind < CONTAINER_LIST || d->kind > CONTAINER_FREE_LIST);
 }
 
@@ -386,7 +387,7 @@ namespace {
 // The field records of a struct, struct array (its first element) or object,
 // and their number; 46 for other values.
 int field_records(EngineContext* ctx, int position, uint64_t** first, int64_t* f) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (!is_container(d)) return ST_WRONG_TYPE;
     uint64_t* p = value_payload(ctx, position);
     if (d->kind == CONTAINER_STRUCT_ARRAY) {
@@ -444,7 +445,7 @@ int element_at(EngineContext* ctx, int position, int mode, int64_t n, int32_t* f
 } // namespace
 
 int arg_push_element(EngineContext* ctx, int position, int64_t n) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (is_container(d) && d->kind == CONTAINER_STRUCT) {
         if (n != 1) return ST_INDEX_OUT_OF_RANGE;
         return stack_dup(ctx, position, 1);
@@ -457,7 +458,7 @@ int arg_push_element(EngineContext* ctx, int position, int64_t n) {
 }
 
 int arg_push_element_from(EngineContext* ctx, int position, int64_t n, int64_t* cursor) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     const bool records =
         is_container(d) && (d->kind == CONTAINER_LIST || d->kind == CONTAINER_CELL ||
                             d->kind == CONTAINER_STRUCT_ARRAY);
@@ -498,13 +499,13 @@ int arg_push_element_from(EngineContext* ctx, int position, int64_t n, int64_t* 
 
 int list_append_top_to(EngineContext* ctx, int depth) {
     if (depth <= 1) return list_append_top(ctx);
-    ValueDescriptor* list = value_descriptor(ctx, depth);
+    ValueDescriptor* list = value_desc(ctx, depth);
     if (!is_container(list)) {
         pop_top(ctx);
         return ST_BAD_ARGUMENT;
     }
     if (int64_t(ctx->data_top) + 3 > ctx->data_cap) return ST_DATA_OVERFLOW;
-    const ValueDescriptor top = *value_descriptor(ctx, 0);
+    const ValueDescriptor top = *value_desc(ctx, 0);
     uint64_t* end = ctx->data_base + ctx->data_top;
     uint64_t* between = value_payload(ctx, depth) + list->size;
     // The values between keep their order and move up behind the new record.
@@ -518,7 +519,7 @@ int list_append_top_to(EngineContext* ctx, int depth) {
 }
 
 int arg_push_field(EngineContext* ctx, int position, int32_t field) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (!is_container(d) || d->kind != CONTAINER_STRUCT) return ST_WRONG_TYPE;
     uint64_t* p = value_payload(ctx, position);
     uint64_t* r = field == 0 ? nullptr : find_field(p, count_records(p, p + d->size), field);
@@ -527,7 +528,7 @@ int arg_push_field(EngineContext* ctx, int position, int32_t field) {
 }
 
 int arg_push_struct_array_field(EngineContext* ctx, int position, int64_t n, int32_t field) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (!is_container(d) || (d->kind != CONTAINER_STRUCT && d->kind != CONTAINER_STRUCT_ARRAY))
         return ST_WRONG_TYPE;
     int32_t f;
@@ -539,7 +540,7 @@ int arg_push_struct_array_field(EngineContext* ctx, int position, int64_t n, int
 }
 
 int top_expand_list(EngineContext* ctx, int* count) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     bool records = is_container(d) ? d->kind == CONTAINER_LIST || d->kind == CONTAINER_CELL ||
                                          d->kind == CONTAINER_FREE_LIST
                                    : desc_class(d) == VALUE_TYPED && d->kind == BLOCK_FUNCTION_NAME;

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/engine.h"
+#include "engine/core/context_fields.h"
 
 // Lays out the context and the areas in a block of n bytes (16-byte
 // aligned); engine_start (system/start.cpp) adds the API table and the seed.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/context_fields.h"
 #include "engine/core/numeric.h"
 
 namespace {
@@ -46,7 +47,7 @@ void set_class(ValueDescriptor* d, uint32_t cls, int32_t kind) {
 // keep one unit spare; both are checked before anything is written.
 int check_in_place(EngineContext* ctx, int64_t count, int64_t work_units, int64_t final_units) {
     int64_t free_units = int64_t(ctx->data_cap) - ctx->data_top;
-    int64_t size = value_descriptor(ctx, 0)->size;
+    int64_t size = value_desc(ctx, 0)->size;
     if (free_units < count) return ST_DATA_OVERFLOW;
     if (work_units - size > free_units) return ST_DATA_OVERFLOW;
     if (final_units > size && final_units - size + 1 > free_units) return ST_DATA_OVERFLOW;
@@ -56,7 +57,7 @@ int check_in_place(EngineContext* ctx, int64_t count, int64_t work_units, int64_
 // Finishes a double result in place: two dimensions make a plain matrix
 // (the doubles moved down over the header), more keep the ArrayBlock.
 void finish_double(EngineContext* ctx, const ArrayView& v, bool complex) {
-    ValueDescriptor* d = value_descriptor(ctx, 0);
+    ValueDescriptor* d = value_desc(ctx, 0);
     uint64_t* payload = value_payload(ctx, 0);
     int64_t parts = complex ? 2 : 1;
     int64_t units;
@@ -106,7 +107,7 @@ int int_to_float(EngineContext* ctx, bool to_single) {
     }
     // An odd count of singles leaves half a unit of the old elements behind.
     if (v.count % 2) std::memset(v.data + 4 * v.count, 0, 4);
-    ValueDescriptor* d = value_descriptor(ctx, 0);
+    ValueDescriptor* d = value_desc(ctx, 0);
     reinterpret_cast<uint32_t*>(value_payload(ctx, 0))[0] = ELEM_SINGLE;
     set_class(d, VALUE_TYPED, BLOCK_NUMERIC_ARRAY);
     ctx->data_top += int32_t(final_units - d->size);
@@ -255,7 +256,7 @@ int int_to_int(EngineContext* ctx, int position, const ArrayView& src, uint32_t 
     if (in == size) {
         // Same size: relabelled, the bits kept (also in strict mode).
         reinterpret_cast<uint32_t*>(value_payload(ctx, position))[0] = code;
-        value_descriptor(ctx, position)->kind = BLOCK_NUMERIC_ARRAY;
+        value_desc(ctx, position)->kind = BLOCK_NUMERIC_ARRAY;
         return 0;
     }
     if (strict) {
@@ -307,7 +308,7 @@ int value_to_logical(EngineContext* ctx, int position) {
         for (int64_t i = 0; i < v.count; ++i)
             v.data[i] = v.data[i] != 0;
         reinterpret_cast<uint32_t*>(value_payload(ctx, position))[0] = ELEM_UINT8;
-        value_descriptor(ctx, position)->kind = BLOCK_LOGICAL_ARRAY;
+        value_desc(ctx, position)->kind = BLOCK_LOGICAL_ARRAY;
         return 0;
     }
     return at_top(ctx, position, [&] {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/containers.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/frame.h"
 #include "engine/core/numeric.h"
 
@@ -59,7 +60,7 @@ int text_symbol(EngineContext* ctx, const uint16_t* units, int64_t n, bool inter
 
 // The symbol named by the character array at a position; 46 for other values.
 int arg_field_symbol(EngineContext* ctx, int position, bool intern, int32_t* id) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     const uint16_t* units;
     int64_t n;
     if (!char_units(d->flags, d->kind, d->size, value_payload(ctx, position), &units, &n))
@@ -88,7 +89,7 @@ void field_text(EngineContext* ctx, int32_t id, const char** text, int* len) {
 // character array, interned.
 int pair_name_symbol(EngineContext* ctx, int position, int32_t* id) {
     if (value_is_named_marker(ctx, position)) {
-        *id = value_descriptor(ctx, position)->kind;
+        *id = value_desc(ctx, position)->kind;
         return 0;
     }
     return arg_field_symbol(ctx, position, true, id);
@@ -148,7 +149,7 @@ int32_t running_method_class(EngineContext* ctx) {
 // see: a struct's own, or an object's part of the running method's class
 // (42 when it has none).
 int visible_fields(EngineContext* ctx, int position, FieldRun* run) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (!value_is_object(ctx, position)) {
         *run = FieldRun{0, d->size, nullptr, 0};
         return 0;
@@ -163,11 +164,11 @@ int visible_fields(EngineContext* ctx, int position, FieldRun* run) {
 // to the run; the enclosing records grow with it.
 int put_field(EngineContext* ctx, const FieldRun& run, int32_t field, int position) {
     uint64_t* p = value_payload(ctx, 0);
-    const int64_t size = value_descriptor(ctx, 0)->size;
+    const int64_t size = value_desc(ctx, 0)->size;
     uint64_t* found = find_record(p + run.offset, p + run.offset + run.units, field);
     const int64_t at = found ? found - p : run.offset + run.units;
     const int64_t old_units = found ? 2 + as_record(found)->size : 0;
-    const ValueDescriptor* v = value_descriptor(ctx, position);
+    const ValueDescriptor* v = value_desc(ctx, position);
     const int64_t new_units = 2 + int64_t(v->size);
     const int64_t delta = new_units - old_units;
     if (delta > 0 && int64_t(ctx->data_top) + delta + 1 > ctx->data_cap)
@@ -180,14 +181,14 @@ int put_field(EngineContext* ctx, const FieldRun& run, int32_t field, int positi
     if (delta > 0) top_resize(ctx, size + delta);
     std::memmove(p + at + new_units, p + at + old_units, size_t(tail) * 8);
     if (delta < 0) top_resize(ctx, size + delta);
-    v = value_descriptor(ctx, position);
+    v = value_desc(ctx, position);
     *as_record(p + at) = ValueRecord{v->flags & kClassBits, v->size, v->kind, field};
     std::memcpy(p + at + 2, value_payload(ctx, position), size_t(v->size) * 8);
     return 0;
 }
 
 int top_struct_put_field(EngineContext* ctx, int32_t field, int position) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     if (!desc_is_container(d, CONTAINER_STRUCT) || position < 1) return ST_WRONG_TYPE;
     return put_field(ctx, FieldRun{0, d->size, nullptr, 0}, field, position);
 }

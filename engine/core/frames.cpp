@@ -122,13 +122,13 @@ public:
     }
     bool next(Arg* a) {
         if (pos_ < 0) return false;
-        const ValueDescriptor* d = value_descriptor(ctx_, pos_);
+        const ValueDescriptor* d = value_desc(ctx_, pos_);
         a->key = 0;
         if (d->flags == VALUE_NAMED_ARG && pos_ >= 1) {
             a->key = d->kind;
             payload_ += d->size;
             --pos_;
-            d = value_descriptor(ctx_, pos_);
+            d = value_desc(ctx_, pos_);
         }
         a->flags = d->flags;
         a->size = d->size;
@@ -285,7 +285,7 @@ bool inline_function_parts(EngineContext* ctx, int position, const FunctionBlock
                            const ValueRecord** bound) {
     if (arg_get_inline_function(ctx, position, nullptr, nullptr, bound) != 0) return false;
     const auto* p = reinterpret_cast<const uint8_t*>(value_payload(ctx, position));
-    const int64_t bytes = 8 * int64_t(value_descriptor(ctx, position)->size);
+    const int64_t bytes = 8 * int64_t(value_desc(ctx, position)->size);
     int16_t words;
     std::memcpy(&words, p, 2);
     if (words < kFunctionHeaderWords) return false;
@@ -319,7 +319,7 @@ bool valid_block(const FunctionBlockHeader* b) {
 // The fields of the struct on top: their number, or -1 when it is none.
 int32_t struct_field_count(EngineContext* ctx) {
     int32_t fields;
-    if (value_descriptor(ctx, 0)->kind != CONTAINER_STRUCT ||
+    if (value_desc(ctx, 0)->kind != CONTAINER_STRUCT ||
         arg_get_container(ctx, 0, 's', nullptr, nullptr, nullptr, &fields, nullptr) != 0)
         return -1;
     return fields;
@@ -352,7 +352,7 @@ bool plain_call(EngineContext* ctx, const FunctionBlockHeader* block, int nargin
     if (block->flags & (FB_VARARGIN | FB_NAMEDARGIN | FB_CONSTANT)) return false;
     if (nargin > kPlainArgsMax || !valid_block(block)) return false;
     for (int position = 0; position < nargin; ++position)
-        if (value_descriptor(ctx, position)->flags == VALUE_NAMED_ARG) return false;
+        if (value_desc(ctx, position)->flags == VALUE_NAMED_ARG) return false;
     return true;
 }
 

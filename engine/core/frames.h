@@ -10,6 +10,7 @@
 
 #include "engine/builtin.h"
 #include "engine/code/code_operands.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/frame.h"
 
 // The library of the code that runs in the current frame: its call

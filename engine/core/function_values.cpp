@@ -52,7 +52,7 @@ int text_function_name(EngineContext* ctx, int position, char* name) {
 
 // A variable reference at `position` becomes a copy of its target.
 int deref_at(EngineContext* ctx, int position) {
-    if ((value_descriptor(ctx, position)->flags & kClassBits) != VALUE_VARREF) return 0;
+    if ((value_desc(ctx, position)->flags & kClassBits) != VALUE_VARREF) return 0;
     int32_t local;
     const ValueRecord* r = varref_target(ctx, position, &local);
     if (r == nullptr) return ST_ILLEGAL;
@@ -81,7 +81,7 @@ int feval_prepared(int count, EngineContext* ctx, bool name_only, int32_t librar
     const int position = count - 1;
     if (!name_only)
         if (int st = deref_at(ctx, position)) return st;
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     char name[kName32 + 1];
     int32_t context = library;
     int nargin = count - 1;
@@ -113,7 +113,7 @@ void mark_resume(EngineContext* ctx, int32_t mark) {
 int post_function_call(EngineContext* ctx, int position, int nargin, int nargout, int32_t library,
                        int32_t mark) {
     if (poll_break(ctx)) return ST_HALTED;
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (typed_kind(d, BLOCK_INLINE_FUNCTION)) {
         if (int st = stack_dup(ctx, position, 1)) return st;
         stack_move_top_under(ctx, nargin + 1);
@@ -135,7 +135,7 @@ int post_function_call(EngineContext* ctx, int position, int nargin, int nargout
 
 int function_ref_target(EngineContext* ctx, int position, char* name, int32_t* library) {
     // {i16 length; i16 calling library; the name; 0}
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     const auto* p = reinterpret_cast<const uint8_t*>(value_payload(ctx, position));
     int16_t len, from;
     if (d->size < 1) return ST_NULL_NAME;
@@ -180,7 +180,7 @@ int expand_free_lists(EngineContext* ctx, int n, int* count) {
     // Positions from the top down; an expanded list's elements keep its place.
     int position = 0;
     for (int i = 0; i < n; ++i) {
-        const ValueDescriptor* d = value_descriptor(ctx, position);
+        const ValueDescriptor* d = value_desc(ctx, position);
         if ((d->flags & kClassBits) != VALUE_CONTAINER || d->kind != CONTAINER_FREE_LIST) {
             ++position;
             continue;

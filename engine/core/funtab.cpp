@@ -332,7 +332,7 @@ int funtab_pop_temporary(EngineContext* ctx) {
 
 int function_arg_counts(int* outputs, int position, EngineContext* ctx, int32_t cls,
                         int32_t library, int* inputs) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     const bool typed = (d->flags & kClassBits) == VALUE_TYPED;
     if (typed && d->kind == BLOCK_INLINE_FUNCTION) {
         if (int st = arg_get_inline_function(ctx, position, nullptr, nullptr, nullptr)) return st;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "engine/code/code_operands.h"
+#include "engine/core/context_fields.h"
 #include "engine/engine.h"
 
 enum FunEntryKind : int32_t {

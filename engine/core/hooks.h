@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/core/builtins.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/names.h"
 #include "engine/engine.h"
 

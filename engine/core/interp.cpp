@@ -273,6 +273,18 @@ bool head_passed_after_call(Interp& r) {
     return true;
 }
 
+// At a loop head: runs the loop's trace when it has one and gives where the
+// run goes on, with the stack tops loaded into g again; null, nothing
+// changed, when the head runs as usual.
+[[gnu::always_inline]] inline const CodeWord* enter_loop_trace(Interp& r, Regs& g,
+                                                               const CodeWord* head) {
+    if (head == t_no_trace_head) return nullptr;
+    g.store(r.ctx);
+    const CodeWord* at = run_loop_trace(r, head);
+    if (at != nullptr) g.load(r.ctx);
+    return at;
+}
+
 // Runs instructions from ip, the simplest without leaving this loop, up to
 // the first that takes the loop head: 0 when it succeeded, else its status.
 //
@@ -290,7 +302,7 @@ bool head_passed_after_call(Interp& r) {
 // when the run starts, so the pushes at its end cannot fail.
 //
 // A loop made only of such instructions runs from its trace
-// (engine/core/loop_traces.h), entered at a range loop's getcount and at the
+// (engine/core/loop_traces.cpp), entered at a range loop's getcount and at the
 // target of a scalar run's backward jump.
 //
 // The dispatch jumps through the tables of labels FAST_KIND_LIST gives,

@@ -69,7 +69,7 @@ int feval_free_lists(Interp& r) {
     const int n = r.ip[0], nargout = r.ip[1];
     r.ip += 2;
     if (n < 1) return ST_TOO_FEW_INPUTS;
-    const ValueDescriptor* top = value_descriptor(ctx, 0);
+    const ValueDescriptor* top = value_desc(ctx, 0);
     int args = n - 1;
     if (top->flags == 0 && top->size == 0) {
         stack_drop_below(ctx, 0, 1);

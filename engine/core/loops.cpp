@@ -138,7 +138,7 @@ bool fold_state(const RangeState& s, uint64_t passes, uint64_t count) {
 
 // Column n (1-based) of the plain matrix on top, as a new column.
 int push_column(EngineContext* ctx, uint32_t n) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     const int32_t cols = d->kind;
     if (cols <= 0 || n > uint32_t(cols)) return ST_INDEX_OUT_OF_RANGE;
     const bool complex = d->flags & VALUE_COMPLEX;
@@ -300,7 +300,7 @@ int make_range_state(EngineContext* ctx, int n) {
     if (n < 2 || n > 3) return ST_ILLEGAL;
     bool scalars = true;
     for (int i = 0; i < n && scalars; ++i) {
-        const ValueDescriptor* d = value_descriptor(ctx, i);
+        const ValueDescriptor* d = value_desc(ctx, i);
         scalars =
             desc_is_plain(d) && d->kind == 1 && d->size == ((d->flags & VALUE_COMPLEX) ? 2 : 1);
     }
@@ -319,7 +319,7 @@ int make_range_state(EngineContext* ctx, int n) {
 }
 
 int range_next(EngineContext* ctx) {
-    ValueDescriptor* d = value_descriptor(ctx, 0);
+    ValueDescriptor* d = value_desc(ctx, 0);
     uint32_t passes = passes_of(d);
     if (desc_class(d) == 0 && (d->kind == 2 || d->kind == 3) && d->size == d->kind &&
         passes < kFoldPasses) {
@@ -334,7 +334,7 @@ int range_next(EngineContext* ctx) {
             return ST_INDEX_OUT_OF_RANGE;
         }
         if (int st = push_real(ctx, range_element(x[0], step, passes))) return st;
-        value_descriptor(ctx, 1)->flags += kPassUnit;
+        value_desc(ctx, 1)->flags += kPassUnit;
         return 0;
     }
     RangeState s;
@@ -348,7 +348,7 @@ int range_next(EngineContext* ctx) {
     }
     if (passes >= kMaxPasses) return ST_TOO_LARGE;
     if (int st = push_state_element(ctx, s, passes)) return st;
-    value_descriptor(ctx, 1)->flags += kPassUnit;
+    value_desc(ctx, 1)->flags += kPassUnit;
     return 0;
 }
 
@@ -364,7 +364,7 @@ int discardcount(EngineContext* ctx) {
 // Loops over values.
 
 int for_next(EngineContext* ctx) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     const uint32_t n = passes_of(d) + 1;
     if (n > kMaxPasses) return ST_TOO_LARGE;
     ArrayView v;
@@ -378,7 +378,7 @@ int for_next(EngineContext* ctx) {
     else
         return ST_WRONG_ARG_TYPE;
     if (st) return st;
-    value_descriptor(ctx, 1)->flags += kPassUnit;
+    value_desc(ctx, 1)->flags += kPassUnit;
     return 0;
 }
 
@@ -431,7 +431,7 @@ int run_loop_op(Interp& r) {
     if (r.opcode != OP_JUMPIFDIFF) {
         const bool came_back = r.back_to == r.at;
         r.back_to = nullptr;
-        if (came_back && passes_of(value_descriptor(ctx, 0)) == 0) return ST_ILLEGAL;
+        if (came_back && passes_of(value_desc(ctx, 0)) == 0) return ST_ILLEGAL;
     }
     bool go_on;
     int st;

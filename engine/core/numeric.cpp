@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/core/containers.h"
+#include "engine/core/context_fields.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ uint8_t* array_write_header(uint64_t* payload, uint32_t code, int ndims, const i
 }
 
 bool array_view(EngineContext* ctx, int position, ArrayView* v) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (!desc_is_plain(d) && desc_class(d) != VALUE_TYPED) return false;
     return array_view_of(d, value_payload(ctx, position), v);
 }
@@ -251,7 +252,7 @@ int push_raw_value(EngineContext* ctx, uint32_t flags, int64_t units, int32_t ki
 }
 
 int top_resize(EngineContext* ctx, int64_t units) {
-    ValueDescriptor* d = value_descriptor(ctx, 0);
+    ValueDescriptor* d = value_desc(ctx, 0);
     int64_t delta = units - d->size;
     if (units < 0 || units > INT32_MAX) return ST_TOO_LARGE;
     if (delta > 0 && int64_t(ctx->data_top) + delta + 1 > ctx->data_cap)
@@ -331,7 +332,7 @@ int push_string(EngineContext* ctx, int32_t n, uint16_t** data) {
 // Reading arrays.
 
 int arg_get_dims(EngineContext* ctx, int position, int* ndims, int32_t* dims, int64_t* count) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (desc_class(d) == VALUE_CONTAINER)
         return arg_get_container(ctx, position, '?', ndims, dims, count, nullptr, nullptr);
     ArrayView v;
@@ -375,7 +376,7 @@ int arg_get_int_array(EngineContext* ctx, int position, int* ndims, int32_t* dim
 
 int arg_get_matrix(EngineContext* ctx, int position, int32_t* rows, int32_t* columns, double** re,
                    double** im) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (!desc_is_plain(d)) return ST_WRONG_TYPE;
     bool complex = d->flags & VALUE_COMPLEX;
     int32_t cols = d->kind;
@@ -394,12 +395,12 @@ int top_get_matrix(EngineContext* ctx, int32_t* rows, int32_t* columns, double**
 }
 
 bool value_is_char(EngineContext* ctx, int position) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     return desc_class(d) == VALUE_TYPED && d->kind == BLOCK_CHAR_ARRAY;
 }
 
 bool value_is_logical(EngineContext* ctx, int position) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     return desc_class(d) == VALUE_TYPED && d->kind == BLOCK_LOGICAL_ARRAY;
 }
 
@@ -419,7 +420,7 @@ int pop_real_scalar(EngineContext* ctx, double* x) {
 }
 
 int arg_get_complex_scalar(EngineContext* ctx, int position, double* re, double* im) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (!desc_is_plain(d)) return ST_WRONG_TYPE;
     bool complex = d->flags & VALUE_COMPLEX;
     if (d->kind != 1 || d->size != (complex ? 2 : 1)) return ST_NON_SCALAR;
@@ -440,7 +441,7 @@ namespace {
 template <class FromDouble, class FromBits>
 int get_integer_scalar(EngineContext* ctx, int position, FromDouble from_double,
                        FromBits from_bits) {
-    if (desc_is_plain(value_descriptor(ctx, position))) {
+    if (desc_is_plain(value_desc(ctx, position))) {
         double x;
         if (int st = arg_get_real_scalar(ctx, position, &x)) return st;
         return from_double(x);
@@ -483,7 +484,7 @@ int pop_int_scalar(EngineContext* ctx, bool is_unsigned, int32_t* n) {
 }
 
 int arg_get_bool(EngineContext* ctx, int position, bool* b) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (desc_is_plain(d)) {
         if ((d->flags & VALUE_COMPLEX) || d->size != 1) return ST_WRONG_TYPE;
         double x;
@@ -503,7 +504,7 @@ int pop_bool(EngineContext* ctx, bool* b) {
 }
 
 int arg_get_truth(EngineContext* ctx, int position, bool* b) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (d->flags == 0 && d->size == 1) { // a real scalar
         double x;
         std::memcpy(&x, value_payload(ctx, position), 8);
@@ -545,8 +546,8 @@ int size_total(int ndims, const int32_t* dims, int64_t* total) {
 
 // One size argument: a square size or a size vector.
 int size_from_one(EngineContext* ctx, int position, int* ndims, int32_t* dims, int64_t* total) {
-    int32_t rows, cols;
-    double* re;
+    int32_t rows = 0, cols = 0;
+    double* re = nullptr;
     arg_get_matrix(ctx, position, &rows, &cols, &re, nullptr);
     int64_t k = int64_t(rows) * cols;
     if (k == 1) {
@@ -588,7 +589,7 @@ int args_get_size(EngineContext* ctx, int count, int first, int* ndims, int32_t*
                   int64_t* total) {
     if (count > kMaxDims) return ST_TOO_LARGE;
     for (int i = 0; i < count; ++i)
-        if (!desc_is_plain(value_descriptor(ctx, first - i))) return ST_WRONG_TYPE;
+        if (!desc_is_plain(value_desc(ctx, first - i))) return ST_WRONG_TYPE;
     if (count <= 0) {
         *ndims = 2;
         dims[0] = dims[1] = 1;
@@ -697,7 +698,7 @@ int args_binary_operands(EngineContext* ctx, int n, int* ndims, int32_t* dims, i
 // In-place changes of the top value.
 
 int top_make_real(EngineContext* ctx) {
-    ValueDescriptor* d = value_descriptor(ctx, 0);
+    ValueDescriptor* d = value_desc(ctx, 0);
     if (desc_is_plain(d)) {
         if (d->flags & VALUE_COMPLEX) {
             d->flags &= ~uint32_t(VALUE_COMPLEX);
@@ -719,7 +720,7 @@ int top_make_real(EngineContext* ctx) {
 }
 
 int top_make_complex(EngineContext* ctx, void** im) {
-    ValueDescriptor* d = value_descriptor(ctx, 0);
+    ValueDescriptor* d = value_desc(ctx, 0);
     ArrayView v;
     if (!array_view(ctx, 0, &v) || !elem_is_float(v.code)) return ST_WRONG_TYPE;
     int size = elem_bytes(v.code);
@@ -740,7 +741,7 @@ int top_make_complex(EngineContext* ctx, void** im) {
 }
 
 int top_transpose(EngineContext* ctx) {
-    ValueDescriptor* d = value_descriptor(ctx, 0);
+    ValueDescriptor* d = value_desc(ctx, 0);
     ArrayView v;
     if (!array_view(ctx, 0, &v)) return ST_WRONG_TYPE;
     if (v.ndims != 2) return ST_NON_MATRIX;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/core/containers.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/fields.h"
 #include "engine/core/numeric.h"
 #include "engine/core/strings.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr int kMaxOptionName = 32;
 
 bool is_empty_matrix(EngineContext* ctx, int position) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     return desc_is_plain(d) && d->size == 0;
 }
 
@@ -49,7 +50,7 @@ int option_of_symbol(EngineContext* ctx, int32_t id, const OptionDescriptor* tab
 // marker (130 unless it names an option) or a character array (109).
 int pair_field(EngineContext* ctx, int position, const OptionDescriptor* table, int32_t* field) {
     if (value_is_named_marker(ctx, position)) {
-        int32_t id = value_descriptor(ctx, position)->kind;
+        int32_t id = value_desc(ctx, position)->kind;
         if (option_of_symbol(ctx, id, table) < 0) return ST_UNKNOWN_NAMED_ARG;
         *field = id;
         return 0;
@@ -114,7 +115,7 @@ int push_defaults(EngineContext* ctx, const OptionDescriptor* table) {
 // array of one element (which then counts as a struct).
 int check_options_value(EngineContext* ctx, int position) {
     if (is_empty_matrix(ctx, position)) return 0;
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (desc_class(d) != VALUE_CONTAINER) return ST_WRONG_ARG_TYPE;
     if (d->kind == CONTAINER_STRUCT) return 0;
     if (d->kind != CONTAINER_STRUCT_ARRAY) return ST_WRONG_ARG_TYPE;
@@ -126,7 +127,7 @@ int check_options_value(EngineContext* ctx, int position) {
 
 // Turns the checked options value on top into a struct, in place.
 void top_to_struct(EngineContext* ctx) {
-    ValueDescriptor* d = value_descriptor(ctx, 0);
+    ValueDescriptor* d = value_desc(ctx, 0);
     if (desc_is_plain(d)) {
         d->flags = VALUE_CONTAINER;
         d->kind = CONTAINER_STRUCT;
@@ -152,7 +153,7 @@ int update_options(EngineContext* ctx, int n, const OptionDescriptor* table) {
     for (int pos = base - 1; pos >= 1; pos -= 2) {
         int32_t field;
         if (int st = pair_field(ctx, pos, table, &field)) return st;
-        grow += 2 + int64_t(value_descriptor(ctx, pos - 1)->size);
+        grow += 2 + int64_t(value_desc(ctx, pos - 1)->size);
     }
     if (int64_t(ctx->data_top) + grow + 1 > ctx->data_cap) return ST_DATA_OVERFLOW;
     roll_to_top(ctx, base);
@@ -263,7 +264,7 @@ int options_parse_args(EngineContext* ctx, int* nargin, int position, bool optio
             return 0;
         }
     }
-    const bool found = position < n && (desc_is_plain(value_descriptor(ctx, position)) ||
+    const bool found = position < n && (desc_is_plain(value_desc(ctx, position)) ||
                                         is_options_struct(ctx, position, table));
     // The option pairs above the options argument, or from the position up
     // when there is none; every check comes before anything moves.
@@ -275,9 +276,9 @@ int options_parse_args(EngineContext* ctx, int* nargin, int position, bool optio
             --p;
             continue;
         }
-        if (option_of_symbol(ctx, value_descriptor(ctx, p)->kind, table) >= 0) {
+        if (option_of_symbol(ctx, value_desc(ctx, p)->kind, table) >= 0) {
             ++pairs;
-            grow += 2 + int64_t(value_descriptor(ctx, p - 1)->size);
+            grow += 2 + int64_t(value_desc(ctx, p - 1)->size);
         }
         p -= 2;
     }
@@ -302,7 +303,7 @@ int options_parse_args(EngineContext* ctx, int* nargin, int position, bool optio
             --p;
             continue;
         }
-        if (option_of_symbol(ctx, value_descriptor(ctx, p + shift + moved)->kind, table) >= 0) {
+        if (option_of_symbol(ctx, value_desc(ctx, p + shift + moved)->kind, table) >= 0) {
             roll_to_top(ctx, p + shift + moved);
             ++moved;
             roll_to_top(ctx, p - 1 + shift + moved);
@@ -320,7 +321,7 @@ int option_push_value(EngineContext* ctx, int k, const char* name, const OptionD
     if (!is_empty_matrix(ctx, k)) {
         const int32_t field = sym_find(ctx, name, -1);
         if (field != 0) {
-            const ValueDescriptor* d = value_descriptor(ctx, k);
+            const ValueDescriptor* d = value_desc(ctx, k);
             if (desc_class(d) != VALUE_CONTAINER) return ST_WRONG_TYPE;
             uint64_t* r = value_payload(ctx, k);
             const uint64_t* end = r + d->size;

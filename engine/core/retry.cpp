@@ -21,7 +21,7 @@ namespace {
 // The descriptor words of the value at a position, or of the record a
 // variable reference there names; false for a reference that names nothing.
 bool value_words_at(EngineContext* ctx, int position, uint32_t* cls, int32_t* kind) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (desc_class(d) == VALUE_VARREF) {
         ValueRecord* target;
         if (varref_locate(ctx, *varref_at(ctx, position), &target)) return false;

@@ -281,7 +281,7 @@ const BuiltinRecord* native_record(EngineContext* ctx, int32_t kind, const char*
 class IndexUndo {
 public:
     void save(EngineContext* ctx) {
-        const ValueDescriptor* d = value_descriptor(ctx, 0);
+        const ValueDescriptor* d = value_desc(ctx, 0);
         kept_ = d->size <= kUnits;
         if (kept_) {
             const ValueRecord head{d->flags, d->size, d->kind, 0};

@@ -7,10 +7,10 @@
 // instructions nothing calls out, grows or fails, so the copies stay right,
 // and they are written back before anything else runs.
 //
-// Only interp.cpp includes this header. Its contents keep the internal
-// linkage of that file's own helpers (an anonymous namespace): the compiler
-// then inlines and lays out the fast paths within the loop as it would in
-// one file.
+// Only interp.cpp and the loop traces (loop_traces.cpp) include this
+// header. Its contents keep the internal linkage of their own helpers (an
+// anonymous namespace): the compiler then inlines and lays out the fast
+// paths within the loop as it would in one file.
 #pragma once
 
 #include <algorithm>

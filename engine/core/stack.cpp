@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/builtin.h"
+#include "engine/core/context_fields.h"
 #include "engine/engine.h"
 
 namespace {
@@ -53,7 +54,7 @@ int push_value(EngineContext* ctx, uint32_t flags, int32_t size, int32_t kind, R
 int64_t payload_units(EngineContext* ctx, int first, int n) {
     int64_t units = 0;
     for (int i = first; i < first + n; ++i)
-        units += value_descriptor(ctx, i)->size;
+        units += value_desc(ctx, i)->size;
     return units;
 }
 
@@ -68,6 +69,10 @@ void rotate_top(EngineContext* ctx, int n, int k) {
 }
 
 } // namespace
+
+ValueDescriptor* value_descriptor(EngineContext* ctx, int position) {
+    return value_desc(ctx, position);
+}
 
 uint64_t* value_payload(EngineContext* ctx, int position) {
     return ctx->data_base + ctx->data_top - payload_units(ctx, 0, position + 1);
@@ -86,7 +91,7 @@ int push_null_value(EngineContext* ctx) {
 }
 
 bool value_is_null(EngineContext* ctx, int position) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     return (d->flags & VALUE_TYPED) && d->kind == BLOCK_NULL;
 }
 
@@ -99,7 +104,7 @@ int push_marker64(EngineContext* ctx, int32_t n) {
 }
 
 bool value_is_marker64(EngineContext* ctx, int position, int32_t* n) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (!(d->flags & VALUE_MARKER64)) return false;
     if (n) *n = d->kind;
     return true;
@@ -172,7 +177,7 @@ int push_zeros(EngineContext* ctx, bool complex, int32_t m, int32_t n) {
     double* re;
     double* im = nullptr;
     if (int st = push_matrix(ctx, m, n, &re, complex ? &im : nullptr)) return st;
-    std::memset(re, 0, size_t(value_descriptor(ctx, 0)->size) * 8);
+    std::memset(re, 0, size_t(value_desc(ctx, 0)->size) * 8);
     return 0;
 }
 
@@ -189,7 +194,7 @@ int push_block(EngineContext* ctx, int64_t bytes, int32_t kind, void** data) {
 }
 
 int arg_get_block(EngineContext* ctx, int64_t* bytes, int position, int32_t* kind, void** data) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if ((d->flags & kClassBits) != VALUE_TYPED) return ST_WRONG_TYPE;
     if (bytes) *bytes = int64_t(d->size) * 8;
     if (kind) *kind = d->kind;
@@ -198,12 +203,12 @@ int arg_get_block(EngineContext* ctx, int64_t* bytes, int position, int32_t* kin
 }
 
 int value_record_size(EngineContext* ctx, int position, int32_t* units) {
-    *units = value_descriptor(ctx, position)->size + 2;
+    *units = value_desc(ctx, position)->size + 2;
     return 0;
 }
 
 int value_to_record(EngineContext* ctx, int position, void* record) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     ValueRecord r{d->flags, d->size, d->kind, 0};
     std::memcpy(record, &r, sizeof r);
     std::memcpy(static_cast<uint8_t*>(record) + sizeof r, value_payload(ctx, position),
@@ -222,6 +227,14 @@ int push_value_record(EngineContext* ctx, const void* record) {
     return 0;
 }
 
+int32_t stack_mark(const EngineContext* ctx) {
+    return ctx->desc_top;
+}
+
+int32_t data_mark(const EngineContext* ctx) {
+    return ctx->data_top;
+}
+
 int data_free_space(EngineContext* ctx, int64_t* bytes, void** start) {
     if (bytes) *bytes = (int64_t(ctx->data_cap) - ctx->data_top) * 8;
     if (start) *start = ctx->data_base + ctx->data_top;
@@ -231,6 +244,12 @@ int data_free_space(EngineContext* ctx, int64_t* bytes, void** start) {
 int data_short_of(EngineContext* ctx, int64_t units) {
     ctx->grow_bytes = 8 * std::max<int64_t>(int64_t(ctx->data_top) + units + 1 - ctx->data_cap, 1);
     return ST_DATA_OVERFLOW;
+}
+
+int64_t engine_take_grow_bytes(EngineContext* ctx) {
+    const int64_t bytes = ctx->grow_bytes;
+    ctx->grow_bytes = 0;
+    return bytes;
 }
 
 int stack_check_room(EngineContext* ctx, int64_t pushes, int64_t units) {
@@ -263,6 +282,10 @@ int stack_drop_below(EngineContext* ctx, int keep, int remove) {
     std::memmove(d - 3 * (keep + remove), d - 3 * keep, size_t(3 * keep) * 4);
     ctx->desc_top -= 3 * remove;
     return 0;
+}
+
+void stack_drop_to(EngineContext* ctx, int32_t desc_mark) {
+    if (ctx->desc_top > desc_mark) stack_drop_below(ctx, 0, (ctx->desc_top - desc_mark) / 3);
 }
 
 int stack_roll(EngineContext* ctx, int n, int k) {

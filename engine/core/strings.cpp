@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "engine/core/context_fields.h"
 #include "engine/core/numeric.h"
 #include "engine/core/utf8.h"
 
@@ -220,9 +221,8 @@ int arg_get_string16(EngineContext* ctx, int position, uint16_t** units, int32_t
     array_view(ctx, 0, &v);
     int32_t len = int32_t(v.count) + 1;
     int64_t units_needed = 2 + (int64_t(len) * 2 + 7) / 8;
-    int st = top_resize(ctx, units_needed > value_descriptor(ctx, 0)->size
-                                 ? units_needed
-                                 : value_descriptor(ctx, 0)->size);
+    int st = top_resize(ctx, units_needed > value_desc(ctx, 0)->size ? units_needed
+                                                                     : value_desc(ctx, 0)->size);
     if (st == 0) {
         uint64_t* p = value_payload(ctx, 0);
         int32_t dims[2] = {1, len};

@@ -3,6 +3,8 @@
 // from the end of the area, so ids survive moves and growth of the area.
 #include <cstring>
 
+#include "engine/builtin.h"
+#include "engine/core/context_fields.h"
 #include "engine/engine.h"
 
 namespace {
@@ -66,5 +68,25 @@ int sym_name(EngineContext* ctx, int32_t id, const char** text, int* len) {
     if (n == 0 || id + 1 + n > 0) return ST_INVALID_KEY;
     if (text) *text = reinterpret_cast<const char*>(p + 1);
     if (len) *len = n;
+    return 0;
+}
+
+int32_t sym_known(const EngineContext* ctx, KnownSymbol name) {
+    switch (name) {
+    case KnownSymbol::dim:
+        return ctx->sym_dim;
+    case KnownSymbol::fd:
+        return ctx->sym_fd;
+    case KnownSymbol::id:
+        return ctx->sym_id;
+    case KnownSymbol::tol:
+        return ctx->sym_tol;
+    case KnownSymbol::type:
+        return ctx->sym_type;
+    case KnownSymbol::subs:
+        return ctx->sym_subs;
+    case KnownSymbol::throw_as_caller:
+        return ctx->sym_throw_as_caller;
+    }
     return 0;
 }

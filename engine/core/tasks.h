@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/context_fields.h"
 #include "engine/engine.h"
 
 // The state of a task that does not run (105 bytes; saved layout).

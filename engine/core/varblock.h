@@ -9,6 +9,7 @@
 // it, marked kVarFrontRoom in its own second word.
 #pragma once
 
+#include "engine/core/context_fields.h"
 #include "engine/core/indexing/var_walk.h"
 #include "engine/engine.h"
 

@@ -81,7 +81,7 @@ int push_local_copy(EngineContext* ctx, int32_t i) {
 }
 
 int set_local(EngineContext* ctx, int32_t i) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     const uint32_t cls = d->flags & kClassBits;
     if (cls == VALUE_NONE) return stack_drop_below(ctx, 0, 1);
 

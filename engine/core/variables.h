@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "engine/builtin.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/frame.h"
 #include "engine/engine.h"
 

@@ -20,7 +20,7 @@ constexpr int32_t kMaxOutputs = 65536; // an output count given to apply
 constexpr int kMaxDeclared = 256;      // outputs taken from a declaration
 
 bool is_plain_struct(EngineContext* ctx, int position) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     return (d->flags & kClassBits) == VALUE_CONTAINER && d->kind == CONTAINER_STRUCT;
 }
 
@@ -29,7 +29,7 @@ bool is_plain_struct(EngineContext* ctx, int position) {
 // the values pushed.
 int push_named_pairs(EngineContext* ctx, int* pairs) {
     *pairs = 0;
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     const int64_t end = value_payload(ctx, 0) - ctx->data_base + d->size;
     // Pushes never move what lies below the top: the fields are read where
     // they are, by offset.
@@ -52,7 +52,7 @@ int push_named_pairs(EngineContext* ctx, int* pairs) {
 // values, from the deepest; 0 when none.
 int32_t object_class(EngineContext* ctx, int n) {
     for (int position = n - 1; position >= 0; --position)
-        if (value_is_object(ctx, position)) return value_descriptor(ctx, position)->kind;
+        if (value_is_object(ctx, position)) return value_desc(ctx, position)->kind;
     return 0;
 }
 

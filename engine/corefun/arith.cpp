@@ -15,6 +15,7 @@
 #include <numbers>
 
 #include "engine/base/intops.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/indexing/real_in_place.h"
 #include "engine/core/numeric.h"
 #include "engine/corefun/elements.h"
@@ -112,8 +113,8 @@ bool valid_selector(int sel) {
 // The scalar path: two real plain double scalars, computed in place of the
 // first; false when the result is not a real number.
 bool scalar_pair_in_place(EngineContext* ctx, int sel) {
-    const ValueDescriptor* a = value_descriptor(ctx, 1);
-    const ValueDescriptor* b = value_descriptor(ctx, 0);
+    const ValueDescriptor* a = value_desc(ctx, 1);
+    const ValueDescriptor* b = value_desc(ctx, 0);
     if ((a->flags & kClassBits) != 0 || a->size != 1 || (b->flags & kClassBits) != 0 ||
         b->size != 1) {
         return false;
@@ -368,7 +369,7 @@ int core_elementwise_binary(EngineContext* ctx, int sel) {
 }
 
 int core_uminus(EngineContext* ctx) {
-    ValueDescriptor* d = value_descriptor(ctx, 0);
+    ValueDescriptor* d = value_desc(ctx, 0);
     if (desc_is_plain(d)) {
         negate_all<double>(reinterpret_cast<uint8_t*>(value_payload(ctx, 0)), d->size);
         return 0;
@@ -390,7 +391,7 @@ int core_uminus(EngineContext* ctx) {
 }
 
 int core_conj(EngineContext* ctx) {
-    ValueDescriptor* d = value_descriptor(ctx, 0);
+    ValueDescriptor* d = value_desc(ctx, 0);
     if (desc_is_plain(d)) {
         if (d->flags & VALUE_COMPLEX) {
             auto* p = reinterpret_cast<uint8_t*>(value_payload(ctx, 0));

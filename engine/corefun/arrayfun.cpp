@@ -32,7 +32,7 @@ int push_int32(EngineContext* ctx, int32_t x) {
 // Element i of the array at a position as a 1-by-1 value of its class, or
 // the content of element i + 1 of a container, reached from its cursor.
 int push_element(EngineContext* ctx, int position, int64_t i, int64_t* cursor) {
-    if (desc_class(value_descriptor(ctx, position)) == VALUE_CONTAINER)
+    if (desc_class(value_desc(ctx, position)) == VALUE_CONTAINER)
         return arg_push_element_from(ctx, position, i + 1, cursor);
     ArrayView v;
     if (!array_view(ctx, position, &v)) return ST_WRONG_TYPE;
@@ -145,8 +145,7 @@ int later_results(EngineContext* ctx, int k, int64_t index) {
 int next_results(EngineContext* ctx, int k) {
     int32_t m;
     if (int st = arg_get_int_scalar(ctx, k + 1, false, &m)) return st;
-    if (m < 1 || m > kMaxInputs || value_descriptor(ctx, k)->size != 2 + 2 * m)
-        return ST_WRONG_TYPE;
+    if (m < 1 || m > kMaxInputs || value_desc(ctx, k)->size != 2 + 2 * m) return ST_WRONG_TYPE;
     const double* row = reinterpret_cast<const double*>(value_payload(ctx, k));
     const int32_t index = int32_t(row[0]);
     const int64_t count = int64_t(row[1]);

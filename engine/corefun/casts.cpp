@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/core/args.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/numeric.h"
 #include "engine/core/strings.h"
 #include "engine/corefun/compare.h"
@@ -68,7 +69,7 @@ int cast_values(EngineContext* ctx, const ClassName& c) {
     }
     default:
         if (int st = convert_to_int_class(ctx, 1, c.size, c.is_unsigned, false)) return st;
-        if (c.target == Target::Char) value_descriptor(ctx, 1)->kind = BLOCK_CHAR_ARRAY;
+        if (c.target == Target::Char) value_desc(ctx, 1)->kind = BLOCK_CHAR_ARRAY;
         return 0;
     }
 }
@@ -188,7 +189,7 @@ int core_char(EngineContext* ctx, int n) {
         if (st) return st;
     }
     if (n == 1) {
-        value_descriptor(ctx, 0)->kind = BLOCK_CHAR_ARRAY;
+        value_desc(ctx, 0)->kind = BLOCK_CHAR_ARRAY;
         return 0;
     }
     return stack_char_rows(ctx, n);

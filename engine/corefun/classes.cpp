@@ -56,7 +56,7 @@ bool name_of_code(int32_t code, const char** name, int* length) {
 // The class name of a typed value (an ArrayBlock or another typed block).
 bool typed_class_name(EngineContext* ctx, int position, char buffer[33], const char** name,
                       int* length) {
-    const int32_t kind = value_descriptor(ctx, position)->kind;
+    const int32_t kind = value_desc(ctx, position)->kind;
     const char* text = nullptr;
     switch (kind) {
     case BLOCK_LOGICAL_ARRAY:
@@ -131,7 +131,7 @@ bool may_become_object(const ValueDescriptor* d) {
 // True when one of the object's own fields is named `name`.
 bool has_field(EngineContext* ctx, int position, int32_t name) {
     uint64_t* p = value_payload(ctx, position);
-    const uint64_t* end = p + value_descriptor(ctx, position)->size;
+    const uint64_t* end = p + value_desc(ctx, position)->size;
     for (; p < end; p = record_next(p))
         if (reinterpret_cast<const ValueRecord*>(p)->name == name) return true;
     return false;
@@ -144,26 +144,26 @@ int check_parents(EngineContext* ctx, int count, int s_pos, int64_t* units) {
     for (int i = 0; i < count; ++i) {
         const int pos = count - 1 - i;
         if (!value_is_object(ctx, pos)) return ST_NON_OBJECT_ARG;
-        const ValueDescriptor* d = value_descriptor(ctx, pos);
+        const ValueDescriptor* d = value_desc(ctx, pos);
         if (has_field(ctx, s_pos, d->kind)) return ST_UNDEFINED_FIELD;
         for (int j = 0; j < i; ++j)
-            if (value_descriptor(ctx, count - 1 - j)->kind == d->kind) return ST_UNDEFINED_FIELD;
+            if (value_desc(ctx, count - 1 - j)->kind == d->kind) return ST_UNDEFINED_FIELD;
         *units += 2 + int64_t(d->size);
     }
     if (int64_t(ctx->data_top) + *units + 1 > ctx->data_cap) return ST_DATA_OVERFLOW;
-    if (value_descriptor(ctx, s_pos)->size + *units > INT32_MAX) return ST_TOO_LARGE;
+    if (value_desc(ctx, s_pos)->size + *units > INT32_MAX) return ST_TOO_LARGE;
     return 0;
 }
 
 // The structure on top takes the parents at positions count (the first) to
 // 1 as its leading fields; the room was checked.
 void embed_parents(EngineContext* ctx, int count, int64_t units) {
-    const int64_t own = value_descriptor(ctx, 0)->size;
+    const int64_t own = value_desc(ctx, 0)->size;
     top_resize(ctx, own + units);
     uint64_t* p = value_payload(ctx, 0);
     std::memmove(p + units, p, size_t(own) * 8);
     for (int pos = count; pos >= 1; --pos) {
-        const ValueDescriptor* d = value_descriptor(ctx, pos);
+        const ValueDescriptor* d = value_desc(ctx, pos);
         *reinterpret_cast<ValueRecord*>(p) =
             ValueRecord{d->flags & kClassBits, d->size, d->kind, d->kind};
         std::memcpy(p + 2, value_payload(ctx, pos), size_t(d->size) * 8);
@@ -174,7 +174,7 @@ void embed_parents(EngineContext* ctx, int count, int64_t units) {
 int make_object(EngineContext* ctx, int nargin) {
     const int parents = nargin - 2;
     const int s_pos = nargin - 1;
-    if (!may_become_object(value_descriptor(ctx, s_pos))) return ST_WRONG_ARG_TYPE;
+    if (!may_become_object(value_desc(ctx, s_pos))) return ST_WRONG_ARG_TYPE;
     uint16_t* units;
     int32_t n;
     if (int st = arg_get_string16(ctx, parents, &units, &n)) return st;
@@ -188,7 +188,7 @@ int make_object(EngineContext* ctx, int nargin) {
         if (int st = arg_field_symbol(ctx, parents, true, &cls)) return st;
     roll_to_top(ctx, s_pos);
     if (parents > 0) embed_parents(ctx, parents, added);
-    if (cls != 0) value_descriptor(ctx, 0)->kind = cls;
+    if (cls != 0) value_desc(ctx, 0)->kind = cls;
     return stack_drop_below(ctx, 1, nargin - 1);
 }
 
@@ -196,11 +196,11 @@ int make_object(EngineContext* ctx, int nargin) {
 // isa(x, name)
 
 bool is_plain(EngineContext* ctx, int position) {
-    return desc_is_plain(value_descriptor(ctx, position));
+    return desc_is_plain(value_desc(ctx, position));
 }
 
 bool is_typed(EngineContext* ctx, int position, int32_t kind) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     return desc_class(d) == VALUE_TYPED && d->kind == kind;
 }
 
@@ -233,7 +233,7 @@ int object_isa(EngineContext* ctx, int position, const char* name, int32_t lengt
     *yes = false;
     const int32_t cls = class_symbol(ctx, name, length);
     if (cls == 0) return 0;
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (d->kind == cls) {
         *yes = true;
         return 0;
@@ -357,7 +357,7 @@ const char* element_class(uint32_t code) {
 }
 
 bool class_name(EngineContext* ctx, int position, char buffer[33], const char** name, int* length) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     switch (desc_class(d)) {
     case VALUE_TYPED:
         return typed_class_name(ctx, position, buffer, name, length);
@@ -405,7 +405,7 @@ int core_isa(EngineContext* ctx) {
 
 int core_superclasses(EngineContext* ctx) {
     if (!value_is_object(ctx, 0)) return ST_WRONG_ARG_TYPE;
-    const int64_t size = value_descriptor(ctx, 0)->size;
+    const int64_t size = value_desc(ctx, 0)->size;
     int pushed = 0;
     int st = 0;
     for (int64_t at = 0; at + 2 <= size && st == 0;) {

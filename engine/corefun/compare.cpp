@@ -12,6 +12,7 @@
 
 #include "engine/core/args.h"
 #include "engine/core/containers.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/numeric.h"
 #include "engine/core/walk_stack.h"
 #include "engine/corefun/compare.h"
@@ -85,7 +86,7 @@ bool relation_of(int selector, Relation* r, bool* swapped) {
 }
 
 bool plain_real_scalar(EngineContext* ctx, int position, double* x) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if ((d->flags & kClassBits) != 0 || d->size != 1) return false;
     std::memcpy(x, value_payload(ctx, position), 8);
     return true;
@@ -124,7 +125,7 @@ struct ValueRef {
 };
 
 ValueRef stack_ref(EngineContext* ctx, int position) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     return {{d->flags & kClassBits, d->size, d->kind}, value_payload(ctx, position)};
 }
 

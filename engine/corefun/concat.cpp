@@ -190,12 +190,12 @@ int unite_fields(EngineContext* ctx, int n, int32_t* fields) {
 }
 
 int concat_containers(EngineContext* ctx, int n, int count, int k) {
-    const ValueDescriptor* top = value_descriptor(ctx, 0);
+    const ValueDescriptor* top = value_desc(ctx, 0);
     const bool structs = desc_is_container(top, CONTAINER_STRUCT, CONTAINER_STRUCT_ARRAY);
     if (!structs && !desc_is_container(top, CONTAINER_LIST, CONTAINER_CELL))
         return ST_WRONG_ARG_TYPE;
     for (int p = 0; p < n; ++p) {
-        const ValueDescriptor* d = value_descriptor(ctx, p);
+        const ValueDescriptor* d = value_desc(ctx, p);
         bool same = structs ? desc_is_container(d, CONTAINER_STRUCT, CONTAINER_STRUCT_ARRAY)
                             : desc_is_container(d, CONTAINER_LIST, CONTAINER_CELL);
         if (!same) return ST_WRONG_ARG_TYPE;
@@ -301,7 +301,7 @@ int core_concat(EngineContext* ctx, int count, int dim) {
         return push_empty(ctx);
     }
     if (n == 1) return stack_drop_below(ctx, 1, count - 1);
-    if (desc_class(value_descriptor(ctx, 0)) == VALUE_CONTAINER)
+    if (desc_class(value_desc(ctx, 0)) == VALUE_CONTAINER)
         return concat_containers(ctx, n, count, dim - 1);
     return concat_arrays(ctx, n, count, dim - 1);
 }
@@ -310,7 +310,7 @@ int struct_conform_fields(EngineContext* ctx, const int32_t* ids, int count) {
     StructInfo s;
     if (int st = arg_get_container(ctx, 0, 's', &s.ndims, s.dims, &s.count, &s.fields, &s.first))
         return st;
-    const bool array = value_descriptor(ctx, 0)->kind == CONTAINER_STRUCT_ARRAY;
+    const bool array = value_desc(ctx, 0)->kind == CONTAINER_STRUCT_ARRAY;
     if (s.fields == count) {
         uint64_t* r = s.first;
         int j = 0;
@@ -354,7 +354,7 @@ int expand_value_sequences(EngineContext* ctx, int n, int* count) {
     // Operand i has n - 1 - i values above it, whatever happened below it.
     for (int i = 0; i < n; ++i) {
         int p = n - 1 - i;
-        if (!desc_is_container(value_descriptor(ctx, p), CONTAINER_FREE_LIST, CONTAINER_FREE_LIST))
+        if (!desc_is_container(value_desc(ctx, p), CONTAINER_FREE_LIST, CONTAINER_FREE_LIST))
             continue;
         roll_to_top(ctx, p);
         int k;
@@ -379,7 +379,7 @@ int core_list2num(EngineContext* ctx) {
     int nd;
     int32_t dims[kMaxDims];
     const bool cell = arg_get_cell(ctx, 0, &nd, dims, nullptr, nullptr) == 0 &&
-                      value_descriptor(ctx, 0)->kind == CONTAINER_CELL;
+                      value_desc(ctx, 0)->kind == CONTAINER_CELL;
     int k;
     if (int st = top_expand_list(ctx, &k)) return st;
     int st = core_concat(ctx, k, 2);
@@ -403,17 +403,17 @@ int core_build_list(EngineContext* ctx, int count) {
     if (!pairs) return push_list_or_struct(ctx, count, false, nullptr, 0);
     if (count % 2) return ST_NAMED_ARG_NOT_ACCEPTED;
     for (int p = 1; p < count; p += 2) {
-        int32_t name = value_descriptor(ctx, p)->kind;
+        int32_t name = value_desc(ctx, p)->kind;
         if (name == 0) return ST_INVALID_KEY;
         for (int q = p + 2; q < count; q += 2)
-            if (value_descriptor(ctx, q)->kind == name) return ST_NAMED_ARG_REASSIGN;
+            if (value_desc(ctx, q)->kind == name) return ST_NAMED_ARG_REASSIGN;
     }
     if (int st = push_empty_struct(ctx)) return st;
     // Pair i's value lies at count - 1 - 2i once the struct is on top (the
     // values taken before it lay deeper), its marker just under it.
     for (int i = 0; i < count / 2; ++i) {
         int at = count - 1 - 2 * i;
-        int32_t name = value_descriptor(ctx, at + 1)->kind;
+        int32_t name = value_desc(ctx, at + 1)->kind;
         roll_to_top(ctx, at);
         if (int st = struct_set_field(ctx, name)) return st;
     }

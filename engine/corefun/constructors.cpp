@@ -156,7 +156,7 @@ int class_option_find(EngineContext* ctx, int position, const ClassOptionRecord*
 }
 
 int cell_to_list(EngineContext* ctx) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     if (desc_class(d) != VALUE_CONTAINER) return ST_WRONG_TYPE;
     if (d->kind == CONTAINER_LIST) return 0;
     if (d->kind != CONTAINER_CELL) return ST_WRONG_TYPE;
@@ -234,8 +234,8 @@ int core_join(EngineContext* ctx, int n) {
     // The payloads lie one after the other: the deepest list takes them all.
     int64_t units = 0;
     for (int p = 0; p < n; ++p)
-        units += value_descriptor(ctx, p)->size;
-    ValueDescriptor* d = value_descriptor(ctx, n - 1);
+        units += value_desc(ctx, p)->size;
+    ValueDescriptor* d = value_desc(ctx, n - 1);
     d->flags = VALUE_CONTAINER;
     d->kind = CONTAINER_LIST;
     d->size = int32_t(units);

@@ -423,8 +423,7 @@ int dump_with(DumpWriter& w, int position, const char* name, int name_len) {
         if (int st = w.ascii(" = ")) return st;
     }
     Walker walker{w, {}, 0};
-    if (int st = walker.run(value_descriptor(w.ctx, position), value_payload(w.ctx, position)))
-        return st;
+    if (int st = walker.run(value_desc(w.ctx, position), value_payload(w.ctx, position))) return st;
     if (name) {
         if (int st = w.put(';')) return st;
         if (int st = w.newline()) return st;

@@ -1,6 +1,7 @@
 // The dump's text sink, and the writing of 16-bit text to descriptors.
 #include "engine/corefun/dump_writer.h"
 
+#include "engine/core/context_fields.h"
 #include "engine/core/numfmt.h"
 #include "engine/core/utf8.h"
 #include "engine/corefun/dump.h"

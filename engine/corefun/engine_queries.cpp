@@ -195,8 +195,7 @@ int read_info_args(EngineContext* ctx, int nargin, InfoArgs* a) {
     const int32_t fd_name = sym_find(ctx, "fd", 2);
     for (int p = nargin - 1; p >= 0; --p) {
         if (p >= 1 && value_is_named_marker(ctx, p)) {
-            if (fd_name == 0 || value_descriptor(ctx, p)->kind != fd_name)
-                return ST_UNKNOWN_NAMED_ARG;
+            if (fd_name == 0 || value_desc(ctx, p)->kind != fd_name) return ST_UNKNOWN_NAMED_ARG;
             int32_t fd;
             if (int st = arg_get_int_scalar(ctx, p - 1, false, &fd)) return st;
             a->fd = fd;

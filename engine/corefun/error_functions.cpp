@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/core/args.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/errors.h"
 #include "engine/core/names.h"
 #include "engine/core/stream.h"
@@ -26,7 +27,7 @@ int take_throw_as_caller(EngineContext* ctx, int n, int* pairs, bool* as_caller)
     *pairs = named_args_to_end(ctx, n);
     *as_caller = false;
     for (int k = 0; k < *pairs; ++k) {
-        if (value_descriptor(ctx, 2 * k + 1)->kind != ctx->sym_throw_as_caller)
+        if (value_desc(ctx, 2 * k + 1)->kind != ctx->sym_throw_as_caller)
             return ST_UNKNOWN_NAMED_ARG;
         bool b = false;
         if (int st = arg_get_bool(ctx, 2 * k, &b)) return st;

@@ -101,7 +101,7 @@ int builtin_sandboxtrust(EngineContext* ctx, int nargin, int, uintptr_t) {
     if (nargin != 1) return ST_BAD_ARGUMENT;
     char name[kFunctionNameMax + 1];
     int32_t library = running_library(ctx);
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     if (desc_class(d) == VALUE_TYPED && d->kind == BLOCK_FUNCTION_REF) {
         if (int st = function_ref_target(ctx, 0, name, &library)) return st;
     } else if (value_is_char(ctx, 0)) {

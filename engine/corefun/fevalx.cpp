@@ -4,13 +4,14 @@
 // the call's inputs.
 #include <algorithm>
 
+#include "engine/core/context_fields.h"
 #include "engine/corefun/rearrange.h"
 #include "engine/corefun/resume.h"
 
 namespace {
 
 bool is_function_value(EngineContext* ctx, int position) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (desc_class(d) == VALUE_TYPED &&
         (d->kind == BLOCK_FUNCTION_REF || d->kind == BLOCK_INLINE_FUNCTION))
         return true;

@@ -67,7 +67,7 @@ int core_str2fun(EngineContext* ctx, int32_t context) {
 }
 
 int core_fun2str(EngineContext* ctx) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     const char* text;
     int len;
     if (typed_kind(d, BLOCK_FUNCTION_REF)) {
@@ -89,7 +89,7 @@ int core_fun2str(EngineContext* ctx) {
 }
 
 int core_isfun(EngineContext* ctx) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     const bool is_fun = typed_kind(d, BLOCK_INLINE_FUNCTION) || typed_kind(d, BLOCK_FUNCTION_REF);
     if (int st = push_bool(ctx, is_fun)) return st;
     return stack_drop_below(ctx, 1, 1);

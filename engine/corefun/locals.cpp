@@ -185,7 +185,7 @@ int show_local(EngineContext* ctx, int32_t slot) {
 }
 
 int set_and_show(EngineContext* ctx, int32_t slot) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     if (desc_class(d) == VALUE_NONE) {
         pop_top(ctx);
         return 0;

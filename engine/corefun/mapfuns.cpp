@@ -7,6 +7,7 @@
 // without walking from the first. The number of calls done is that entry,
 // map's counter, or cellfun's index; every depth below follows from A and m.
 #include "engine/core/containers.h"
+#include "engine/core/context_fields.h"
 #include "engine/corefun/resume.h"
 
 namespace {
@@ -53,7 +54,7 @@ int push_walk_row(EngineContext* ctx, int m) {
 }
 
 int64_t calls_done(EngineContext* ctx, bool cells) {
-    if (!cells && desc_is_container(value_descriptor(ctx, 2), CONTAINER_LIST))
+    if (!cells && desc_is_container(value_desc(ctx, 2), CONTAINER_LIST))
         return int64_t(walk_row(ctx, 0)[1]);
     return resume_get_count(ctx, 2);
 }
@@ -76,7 +77,7 @@ int push_input_element(EngineContext* ctx, int depth, int i, int64_t n) {
 // elements.
 int shape_outputs(EngineContext* ctx, int outputs, int m, int64_t n) {
     for (int depth = outputs; depth < outputs + m; ++depth) {
-        if (!desc_is_container(value_descriptor(ctx, depth), CONTAINER_CELL)) continue;
+        if (!desc_is_container(value_desc(ctx, depth), CONTAINER_CELL)) continue;
         int nd;
         int32_t dims[kMaxDims];
         int64_t count;
@@ -95,7 +96,7 @@ int shape_outputs(EngineContext* ctx, int outputs, int m, int64_t n) {
 
 int finish_map(EngineContext* ctx, int m, int nargout, int64_t n) {
     stack_drop_below(ctx, 0, 2);
-    if (nargout <= 0 && !desc_is_container(value_descriptor(ctx, 0), CONTAINER_LIST)) {
+    if (nargout <= 0 && !desc_is_container(value_desc(ctx, 0), CONTAINER_LIST)) {
         resume_finish(ctx, 0, 2 + m);
         return nargout < 0 ? push_null(ctx) : 0;
     }
@@ -169,7 +170,7 @@ int fresh_call(EngineContext* ctx, int nargin, int nargout, bool cells) {
 // map's re-call: results go to the output lists, or are counted.
 int take_map_results(EngineContext* ctx, int k, int nargout) {
     resume_take_results(ctx, &k);
-    const bool listing = desc_is_container(value_descriptor(ctx, k + 2), CONTAINER_LIST);
+    const bool listing = desc_is_container(value_desc(ctx, k + 2), CONTAINER_LIST);
     if (nargout >= 1 && k < nargout) return ST_TOO_MANY_OUTPUTS;
     if (listing && k >= 1) {
         const int lists = nargout >= 1 ? nargout : 1;

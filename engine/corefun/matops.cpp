@@ -8,6 +8,7 @@
 // of their operand or of the identity they push.
 #include <algorithm>
 
+#include "engine/core/context_fields.h"
 #include "engine/core/numeric.h"
 #include "engine/corefun/arith.h"
 #include "engine/corefun/matops.h"
@@ -76,7 +77,7 @@ int empty_result(EngineContext* ctx, int operands) {
 int top_to_scalar(EngineContext* ctx, double re, double im) {
     const bool complex = im != 0;
     if (int st = top_resize(ctx, complex ? 2 : 1)) return st;
-    ValueDescriptor* d = value_descriptor(ctx, 0);
+    ValueDescriptor* d = value_desc(ctx, 0);
     d->flags = complex ? uint32_t(VALUE_COMPLEX) : 0u;
     d->kind = 1;
     auto* p = reinterpret_cast<double*>(value_payload(ctx, 0));
@@ -155,7 +156,7 @@ int mtimes_matrices(EngineContext* ctx) {
 }
 
 int core_inv(EngineContext* ctx) {
-    if (!desc_is_plain(value_descriptor(ctx, 0))) return ST_WRONG_ARG_TYPE;
+    if (!desc_is_plain(value_desc(ctx, 0))) return ST_WRONG_ARG_TYPE;
     const PlainMatrix x = plain_matrix(ctx, 0);
     if (!x.square()) return ST_NON_SQUARE;
     const int64_t n = x.rows;
@@ -184,7 +185,7 @@ int core_inv(EngineContext* ctx) {
 }
 
 int core_det(EngineContext* ctx) {
-    if (!desc_is_plain(value_descriptor(ctx, 0))) return ST_WRONG_ARG_TYPE;
+    if (!desc_is_plain(value_desc(ctx, 0))) return ST_WRONG_ARG_TYPE;
     const PlainMatrix x = plain_matrix(ctx, 0);
     if (!x.square()) return ST_INCOMPATIBLE_SIZE;
     const int64_t n = x.rows;

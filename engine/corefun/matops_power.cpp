@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/base/intops.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/numeric.h"
 #include "engine/corefun/arith.h"
 #include "engine/corefun/matops.h"

@@ -8,6 +8,7 @@
 // character, logical) take the element-wise route only where a scalar
 // allows it; an unreadable operand or two non-scalar shapes that differ give
 // 47, so that the interpreter can convert to double and try again.
+#include "engine/core/context_fields.h"
 #include "engine/core/numeric.h"
 #include "engine/corefun/arith.h"
 #include "engine/corefun/matops.h"
@@ -23,7 +24,7 @@ struct Scalar {
 
 // A plain double scalar: one unit, or two when complex.
 bool plain_scalar(EngineContext* ctx, int position, Scalar* s) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (!desc_is_plain(d)) return false;
     s->complex = (d->flags & VALUE_COMPLEX) != 0;
     if (d->kind != 1 || d->size != (s->complex ? 2 : 1)) return false;
@@ -129,7 +130,7 @@ int non_plain(EngineContext* ctx, MatrixOp op) {
 }
 
 int matrix_operator(EngineContext* ctx, MatrixOp op) {
-    if (!desc_is_plain(value_descriptor(ctx, 1)) || !desc_is_plain(value_descriptor(ctx, 0)))
+    if (!desc_is_plain(value_desc(ctx, 1)) || !desc_is_plain(value_desc(ctx, 0)))
         return non_plain(ctx, op);
     Scalar a, b;
     const bool a_scalar = plain_scalar(ctx, 1, &a), b_scalar = plain_scalar(ctx, 0, &b);

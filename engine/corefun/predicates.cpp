@@ -9,6 +9,7 @@
 #include <numbers>
 #include <utility>
 
+#include "engine/core/context_fields.h"
 #include "engine/core/numeric.h"
 #include "engine/corefun/compare.h"
 
@@ -131,7 +132,7 @@ int core_islogical(EngineContext* ctx) {
 }
 
 int core_isnumeric(EngineContext* ctx) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     bool numeric =
         desc_is_plain(d) || (desc_class(d) == VALUE_TYPED && d->kind == BLOCK_NUMERIC_ARRAY);
     return replace_top_bool(ctx, numeric);
@@ -196,7 +197,7 @@ int core_uplus(EngineContext* ctx) {
     if (!array_view(ctx, 0, &v)) return ST_WRONG_ARG_TYPE;
     // Characters keep their units as uint16, logicals their bytes as uint8.
     if (v.kind == BLOCK_CHAR_ARRAY || v.kind == BLOCK_LOGICAL_ARRAY)
-        value_descriptor(ctx, 0)->kind = BLOCK_NUMERIC_ARRAY;
+        value_desc(ctx, 0)->kind = BLOCK_NUMERIC_ARRAY;
     return 0;
 }
 

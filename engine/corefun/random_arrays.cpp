@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/context_fields.h"
 #include "engine/core/names.h"
 #include "engine/core/numeric.h"
 #include "engine/corefun/corefun.h"

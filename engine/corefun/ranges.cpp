@@ -222,7 +222,7 @@ int core_colon(EngineContext* ctx, int nargin) {
 // isempty and magic.
 
 int core_isempty(EngineContext* ctx) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     ArrayView v;
     bool empty;
     if (array_view(ctx, 0, &v)) {
@@ -244,7 +244,7 @@ int core_isempty(EngineContext* ctx) {
 }
 
 int core_magic(EngineContext* ctx) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     const bool complex = d->flags & VALUE_COMPLEX;
     if (!desc_is_plain(d) || d->kind != 1 || d->size != (complex ? 2 : 1)) return ST_WRONG_ARG_TYPE;
     double n;

@@ -90,7 +90,7 @@ int64_t rep_source(int64_t e, const void* user) {
 
 int rearrange_push(EngineContext* ctx, int position, int nd, const int32_t* dims,
                    RearrangeSource source, const void* user) {
-    if (desc_class(value_descriptor(ctx, position)) != VALUE_CONTAINER)
+    if (desc_class(value_desc(ctx, position)) != VALUE_CONTAINER)
         return rearrange_array(ctx, position, nd, dims, source, user);
     if (value_is_object(ctx, position)) return ST_WRONG_ARG_TYPE;
     if (int st = container_offset_table(ctx, position, false)) return as_overload(st);
@@ -143,7 +143,7 @@ int core_flip(EngineContext* ctx, int mode) {
 }
 
 int core_fliplr(EngineContext* ctx) {
-    if (!desc_is_container(value_descriptor(ctx, 0), CONTAINER_LIST)) return core_flip(ctx, 2);
+    if (!desc_is_container(value_desc(ctx, 0), CONTAINER_LIST)) return core_flip(ctx, 2);
     // A list is reversed and stays a list.
     int nd;
     int32_t dims[kMaxDims];
@@ -193,7 +193,7 @@ int32_t factor_of(double x) {
 int read_factors(EngineContext* ctx, int nargin, int* nf, int32_t* f) {
     if (nargin == 3) {
         for (int p = 0; p < 2; ++p) {
-            if (!desc_is_plain(value_descriptor(ctx, p))) return ST_WRONG_ARG_TYPE;
+            if (!desc_is_plain(value_desc(ctx, p))) return ST_WRONG_ARG_TYPE;
             int32_t v;
             if (int st = arg_get_int_scalar(ctx, p, false, &v)) return st;
             f[1 - p] = std::max(v, 0);
@@ -215,7 +215,7 @@ int read_factors(EngineContext* ctx, int nargin, int* nf, int32_t* f) {
 
 // The empty result of a repetition by a factor below 1.
 int push_empty_like(EngineContext* ctx, int position) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (desc_class(d) == VALUE_CONTAINER)
         return d->kind == CONTAINER_LIST || d->kind == CONTAINER_CELL ? push_empty_list(ctx)
                                                                       : push_empty_struct(ctx);

@@ -22,7 +22,7 @@ int core_transpose(EngineContext* ctx) {
 // The transpose, then the conjugate of complex doubles and of numeric arrays.
 int core_ctranspose(EngineContext* ctx) {
     if (int st = core_transpose(ctx)) return st;
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     const bool complex_plain = desc_is_plain(d) && (d->flags & VALUE_COMPLEX);
     const bool numeric = desc_class(d) == VALUE_TYPED && d->kind == BLOCK_NUMERIC_ARRAY;
     return complex_plain || numeric ? core_conj(ctx) : 0;

@@ -49,7 +49,7 @@ int read_size_scalars(EngineContext* ctx, int count, int* nd, int32_t* dims, int
     *free_dim = -1;
     for (int p = 0; p < count; ++p) {
         int i = count - 1 - p;
-        const ValueDescriptor* d = value_descriptor(ctx, p);
+        const ValueDescriptor* d = value_desc(ctx, p);
         if (desc_is_plain(d) && d->size == 0) {
             if (*free_dim >= 0) return ST_BAD_ARGUMENT;
             *free_dim = i;
@@ -200,7 +200,7 @@ int core_reshape(EngineContext* ctx, int n) {
 // permute and ipermute.
 
 int top_permute(EngineContext* ctx, int ndims, const int32_t* order) {
-    if (desc_class(value_descriptor(ctx, 0)) != VALUE_CONTAINER)
+    if (desc_class(value_desc(ctx, 0)) != VALUE_CONTAINER)
         return permute_top_array(ctx, ndims, order);
     // A container: its table of element offsets is permuted and gathered.
     if (int st = container_offset_table(ctx, 0, false)) return wrong_type_to_retry(st);

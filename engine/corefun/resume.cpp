@@ -6,7 +6,7 @@
 #include "engine/core/indexing/subscripts.h"
 
 void resume_take_results(EngineContext* ctx, int* k) {
-    if (*k == 1 && desc_class(value_descriptor(ctx, 0)) == VALUE_NONE) {
+    if (*k == 1 && desc_class(value_desc(ctx, 0)) == VALUE_NONE) {
         pop_top(ctx);
         *k = 0;
     }
@@ -39,7 +39,7 @@ int resume_reserve_outputs(EngineContext* ctx, int outputs, int64_t n) {
 }
 
 int resume_container_count(EngineContext* ctx, int position, int64_t* n) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (desc_class(d) != VALUE_CONTAINER || d->kind == CONTAINER_FREE_LIST ||
         value_is_object(ctx, position))
         return ST_WRONG_TYPE;

@@ -89,7 +89,7 @@ bool unique_row(EngineContext* ctx, int position) {
 // positions): a list for lists and cells of strings, else an array of the
 // value's class, 1-by-n as a row or n-by-1.
 int push_selection(EngineContext* ctx, int position, const int32_t* list, int64_t n, bool row) {
-    const bool strings = desc_class(value_descriptor(ctx, position)) == VALUE_CONTAINER;
+    const bool strings = desc_class(value_desc(ctx, position)) == VALUE_CONTAINER;
     const int32_t dims[2] = {row || strings ? 1 : int32_t(n), row || strings ? int32_t(n) : 1};
     if (int st = rearrange_push(ctx, position, 2, dims, list_source, list)) return st;
     if (!strings) return 0;
@@ -196,7 +196,7 @@ int set_join_operands(EngineContext* ctx) {
             if (int st = top_reshape_container(ctx, 0, nullptr)) return st;
             stack_roll(ctx, 2, 1);
         }
-        const int64_t ua = value_descriptor(ctx, 1)->size, ub = value_descriptor(ctx, 0)->size;
+        const int64_t ua = value_desc(ctx, 1)->size, ub = value_desc(ctx, 0)->size;
         uint64_t* p;
         if (int st = push_raw_value(ctx, VALUE_CONTAINER, ua + ub, CONTAINER_LIST, &p)) return st;
         std::memcpy(p, value_payload(ctx, 2), size_t(ua) * 8);

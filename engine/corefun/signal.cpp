@@ -425,7 +425,7 @@ int core_addpol(EngineContext* ctx) {
     }
     double *re, *im = nullptr;
     if (int st = push_matrix(ctx, rows, cols, &re, complex ? &im : nullptr)) return st;
-    std::memset(re, 0, size_t(value_descriptor(ctx, 0)->size) * 8);
+    std::memset(re, 0, size_t(value_desc(ctx, 0)->size) * 8);
     get_mat(ctx, 2, &a);
     get_mat(ctx, 1, &b);
     add_into(re, im, a);

@@ -173,7 +173,7 @@ int core_sort(EngineContext* ctx, int nargin, int nargout) {
     }
     if (rest > 2) return ST_TOO_MANY_INPUTS;
     const int pa = nargin - 1;
-    if (desc_class(value_descriptor(ctx, pa)) == VALUE_CONTAINER) {
+    if (desc_class(value_desc(ctx, pa)) == VALUE_CONTAINER) {
         // The list must be the only argument besides the mode.
         if (rest == 2) return ST_WRONG_TYPE;
         return sort_strings(ctx, nargin, descending, two);

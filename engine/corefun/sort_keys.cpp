@@ -102,7 +102,7 @@ int compare_strings(int32_t a, int32_t b, void* table) {
 
 int set_keys(EngineContext* ctx, int position, DataScratch& scratch, SetKeys* keys) {
     *keys = SetKeys{};
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (desc_class(d) != VALUE_CONTAINER) {
         if (!array_view(ctx, position, &keys->view)) return ST_WRONG_ARG_TYPE;
         const ArrayView& v = keys->view;

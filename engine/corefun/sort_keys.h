@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "engine/core/context_fields.h"
 #include "engine/core/indexing/subscripts.h"
 #include "engine/core/numeric.h"
 #include "engine/kernels/sort.h"

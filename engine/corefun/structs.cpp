@@ -75,7 +75,7 @@ int compare_field_names(const char* a, int a_len, const char* b, int b_len) {
 }
 
 int convert_cell_struct_array(EngineContext* ctx, bool to_cell) {
-    ValueDescriptor* d = value_descriptor(ctx, 0);
+    ValueDescriptor* d = value_desc(ctx, 0);
     const int32_t from = to_cell ? CONTAINER_STRUCT_ARRAY : CONTAINER_CELL;
     if (!desc_is_container(d, from) || d->size < 4) return ST_WRONG_TYPE;
     int n;
@@ -113,7 +113,7 @@ int convert_cell_struct_array(EngineContext* ctx, bool to_cell) {
         std::memmove(p + head + grow, p + head, size_t(size - head) * 8);
     }
     container_write_dims(value_payload(ctx, 0), m, next, -1);
-    value_descriptor(ctx, 0)->kind = CONTAINER_STRUCT_ARRAY;
+    value_desc(ctx, 0)->kind = CONTAINER_STRUCT_ARRAY;
     return 0;
 }
 
@@ -121,7 +121,7 @@ int convert_cell_struct_array(EngineContext* ctx, bool to_cell) {
 // Tests of kind.
 
 int core_islist_iscell(EngineContext* ctx, int selector) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     bool yes = desc_is_container(d, CONTAINER_LIST) ||
                (selector == 1 && desc_is_container(d, CONTAINER_CELL));
     return replace_by_bool(ctx, 1, yes);
@@ -133,12 +133,12 @@ int core_isstruct(EngineContext* ctx) {
 
 int core_isfield(EngineContext* ctx) {
     if (int st = args_check(ctx, 2, "tS")) return st;
-    const ValueDescriptor* nd = value_descriptor(ctx, 0);
+    const ValueDescriptor* nd = value_desc(ctx, 0);
     const uint16_t* units = nullptr;
     int64_t n = 0;
     char_units(nd->flags, nd->kind, nd->size, value_payload(ctx, 0), &units, &n);
     uint64_t* p = value_payload(ctx, 1);
-    const uint64_t* end = p + value_descriptor(ctx, 1)->size;
+    const uint64_t* end = p + value_desc(ctx, 1)->size;
     bool found = false;
     for (; p < end && !found; p = record_next(p)) {
         const char* text;
@@ -215,7 +215,7 @@ int core_rmfield(EngineContext* ctx) {
         if (!one) first = record_next(first);
     }
     roll_to_top(ctx, 1); // names, s
-    ValueDescriptor* d = value_descriptor(ctx, 0);
+    ValueDescriptor* d = value_desc(ctx, 0);
     uint64_t* p = value_payload(ctx, 0);
     const uint64_t* end = p + d->size;
     int32_t f = 0;
@@ -312,7 +312,7 @@ int order_from_argument(EngineContext* ctx, int32_t f, const int32_t* ids, int32
         perm[i] = j;
         return true;
     };
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     uint64_t* p = value_payload(ctx, 0);
     const bool by_struct = desc_is_container(d, CONTAINER_STRUCT);
     if (by_struct || desc_is_container(d, CONTAINER_LIST)) {
@@ -347,8 +347,7 @@ int core_orderfields(EngineContext* ctx, int nargin, int nargout) {
     if (nargin < 1) return ST_TOO_FEW_INPUTS;
     if (nargin > 2) return ST_TOO_MANY_INPUTS;
     const int s_pos = nargin - 1;
-    if (!desc_is_container(value_descriptor(ctx, s_pos), CONTAINER_STRUCT))
-        return ST_WRONG_ARG_TYPE;
+    if (!desc_is_container(value_desc(ctx, s_pos), CONTAINER_STRUCT)) return ST_WRONG_ARG_TYPE;
     int64_t count;
     uint64_t* sp;
     arg_get_list(ctx, s_pos, &count, &sp);
@@ -379,7 +378,7 @@ int core_orderfields(EngineContext* ctx, int nargin, int nargout) {
             x[i] = perm[i] + 1.0;
     }
     uint64_t* out;
-    if (int st = push_raw_value(ctx, VALUE_CONTAINER, value_descriptor(ctx, s_pos + nout - 1)->size,
+    if (int st = push_raw_value(ctx, VALUE_CONTAINER, value_desc(ctx, s_pos + nout - 1)->size,
                                 CONTAINER_STRUCT, &out)) {
         stack_drop_below(ctx, 0, nout - 1);
         return st;
@@ -419,7 +418,7 @@ int core_struct(EngineContext* ctx, int nargin) {
     if (nargin == 1) {
         // An object's own fields, as a plain struct.
         if (!value_is_object(ctx, 0)) return ST_WRONG_ARG_TYPE;
-        value_descriptor(ctx, 0)->kind = CONTAINER_STRUCT;
+        value_desc(ctx, 0)->kind = CONTAINER_STRUCT;
         return 0;
     }
     if (nargin % 2) return ST_TOO_FEW_INPUTS;
@@ -436,7 +435,7 @@ int core_struct(EngineContext* ctx, int nargin) {
     uint64_t* r = value_payload(ctx, 0);
     for (int i = 0; i < k; ++i, r = record_next(r))
         as_record(r)->name = ids[i];
-    value_descriptor(ctx, 0)->kind = CONTAINER_STRUCT;
+    value_desc(ctx, 0)->kind = CONTAINER_STRUCT;
     return stack_drop_below(ctx, 1, k);
 }
 
@@ -460,7 +459,7 @@ int core_structarray(EngineContext* ctx, int nargin) {
         int64_t n;
         uint64_t* first;
         arg_get_container(ctx, pos, 'c', &vnd, vdims, &n, nullptr, &first);
-        const bool list = desc_is_container(value_descriptor(ctx, pos), CONTAINER_LIST);
+        const bool list = desc_is_container(value_desc(ctx, pos), CONTAINER_LIST);
         if (list) vnd = 1;
         if (i == 0) {
             first_nd = vnd;
@@ -475,7 +474,7 @@ int core_structarray(EngineContext* ctx, int nargin) {
             if (!same) return ST_INCOMPATIBLE_SIZE;
         }
         uint64_t* p = value_payload(ctx, pos);
-        units += value_descriptor(ctx, pos)->size - (first - p);
+        units += value_desc(ctx, pos)->size - (first - p);
         cursors[i] = int32_t(first - ctx->data_base);
     }
     if (k == 0) dims[0] = dims[1] = 0;
@@ -502,7 +501,7 @@ int core_replist(EngineContext* ctx) {
     if (int st = args_check(ctx, 2, "li")) return st;
     int32_t n;
     if (int st = arg_get_int_scalar(ctx, 0, false, &n)) return st;
-    const int64_t size = value_descriptor(ctx, 1)->size;
+    const int64_t size = value_desc(ctx, 1)->size;
     const int64_t units = n < 1 ? 0 : size * n;
     if (units > INT32_MAX) return ST_TOO_LARGE;
     uint64_t* out;
@@ -521,7 +520,7 @@ namespace {
 // Clears the names of the records of the cell on top.
 void top_clear_names(EngineContext* ctx) {
     uint64_t* p = value_payload(ctx, 0);
-    const uint64_t* end = p + value_descriptor(ctx, 0)->size;
+    const uint64_t* end = p + value_desc(ctx, 0)->size;
     for (p = record_next(p); p < end; p = record_next(p))
         as_record(p)->name = 0;
 }
@@ -532,7 +531,7 @@ int push_struct_column(EngineContext* ctx) {
     arg_get_list(ctx, 0, &f, nullptr);
     const int32_t dims[2] = {int32_t(f), f > 0 ? 1 : 0};
     const int64_t head = container_dims_units(2);
-    const int64_t size = value_descriptor(ctx, 0)->size;
+    const int64_t size = value_desc(ctx, 0)->size;
     uint64_t* out;
     if (int st = push_raw_value(ctx, VALUE_CONTAINER, head + size, CONTAINER_CELL, &out)) return st;
     container_write_dims(out, 2, dims, -1);
@@ -544,7 +543,7 @@ int push_struct_column(EngineContext* ctx) {
 } // namespace
 
 int core_struct2cell(EngineContext* ctx) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     if (desc_is_container(d, CONTAINER_STRUCT)) return push_struct_column(ctx);
     if (!desc_is_container(d, CONTAINER_STRUCT_ARRAY)) return ST_WRONG_ARG_TYPE;
     // In place: the records as a cell [d2 F d1 d3 ...], whose permutation
@@ -559,7 +558,7 @@ int core_struct2cell(EngineContext* ctx) {
         convert_cell_struct_array(ctx, false); // back as it was: never grows
         return st;
     }
-    if (desc_is_container(value_descriptor(ctx, 0), CONTAINER_CELL)) top_clear_names(ctx);
+    if (desc_is_container(value_desc(ctx, 0), CONTAINER_CELL)) top_clear_names(ctx);
     return 0;
 }
 
@@ -587,7 +586,7 @@ int core_cell2struct(EngineContext* ctx, int nargin) {
     int32_t dims[kMaxDims] = {};
     int64_t count;
     arg_get_container(ctx, c_pos, 'c', &nd, dims, &count, nullptr, nullptr);
-    const bool list = desc_is_container(value_descriptor(ctx, c_pos), CONTAINER_LIST);
+    const bool list = desc_is_container(value_desc(ctx, c_pos), CONTAINER_LIST);
     if (list) {
         nd = 2;
         dims[0] = count > 0 ? 1 : 0;
@@ -642,7 +641,7 @@ int core_cell2struct(EngineContext* ctx, int nargin) {
     for (int64_t j = 0; j < f; ++j, name = record_next(name))
         record_field_symbol(ctx, name, false, &ids[j]);
     uint64_t* r = value_payload(ctx, 0);
-    const uint64_t* end = r + value_descriptor(ctx, 0)->size;
+    const uint64_t* end = r + value_desc(ctx, 0)->size;
     int64_t j = 0;
     for (r = record_next(r); r < end; r = record_next(r), j = j + 1 == f ? 0 : j + 1)
         as_record(r)->name = ids[j];
@@ -825,7 +824,7 @@ int core_num2cell(EngineContext* ctx, int nargin) {
     if (int st = split_source(ctx, nargin, &x)) return st;
     bool listed[kMaxDims] = {};
     if (nargin == 2) {
-        const ValueDescriptor* d = value_descriptor(ctx, 0);
+        const ValueDescriptor* d = value_desc(ctx, 0);
         if (!desc_is_plain(d) || (d->flags & VALUE_COMPLEX)) return ST_WRONG_ARG_TYPE;
         const auto* v = reinterpret_cast<const double*>(value_payload(ctx, 0));
         for (int32_t i = 0; i < d->size; ++i) {

@@ -2,6 +2,7 @@
 // stub of builtins this platform does not offer.
 #include "engine/corefun/timing.h"
 #include "engine/builtin.h"
+#include "engine/core/context_fields.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/core/containers.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/errors.h"
 #include "engine/core/interp.h"
 #include "engine/core/names.h"
@@ -186,7 +187,7 @@ uint64_t* find_named(EngineContext* ctx, uint64_t* r, int64_t n, const char* nam
 // the value at `position`, in place: the records behind it move by the
 // difference in size.
 int replace_field(EngineContext* ctx, uint64_t* field, int position) {
-    const ValueDescriptor* v = value_descriptor(ctx, position);
+    const ValueDescriptor* v = value_desc(ctx, position);
     const uint64_t* from = value_payload(ctx, position);
     auto* r = reinterpret_cast<ValueRecord*>(field);
     const int64_t delta = int64_t(v->size) - r->size;
@@ -196,7 +197,7 @@ int replace_field(EngineContext* ctx, uint64_t* field, int position) {
     std::memmove(tail + delta, tail, size_t(end - tail) * 8);
     std::memmove(field + 2, from, size_t(v->size) * 8);
     *r = ValueRecord{v->flags, v->size, v->kind, r->name};
-    value_descriptor(ctx, 0)->size += int32_t(delta);
+    value_desc(ctx, 0)->size += int32_t(delta);
     ctx->data_top += int32_t(delta);
     return 0;
 }
@@ -289,8 +290,8 @@ int cb_arg_info(ExtensionCallbacks* cb, int i, int* ndims, int32_t* dims, int* e
     const int p = arg_position(cb, i);
     if (p < 0) return fail(cb, ST_TOO_FEW_INPUTS);
     EngineContext* ctx = engine_of(cb);
-    return describe(cb, value_descriptor(ctx, p), value_payload(ctx, p), ndims, dims, elem_size,
-                    cls, data);
+    return describe(cb, value_desc(ctx, p), value_payload(ctx, p), ndims, dims, elem_size, cls,
+                    data);
 }
 
 // Elements of the dimension given as -1 that fit: the room up to the scratch
@@ -364,7 +365,7 @@ int cb_get_value_ref(ExtensionCallbacks* cb, int i, ExtValueRef* ref) {
     const int p = arg_position(cb, i);
     if (p < 0) return fail(cb, ST_TOO_FEW_INPUTS);
     EngineContext* ctx = engine_of(cb);
-    *ref = make_ref(value_descriptor(ctx, p), value_payload(ctx, p));
+    *ref = make_ref(value_desc(ctx, p), value_payload(ctx, p));
     return 1;
 }
 

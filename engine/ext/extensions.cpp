@@ -208,7 +208,7 @@ int pack_named_args(EngineContext* ctx, int pairs) {
     for (int i = 0; i < pairs && st == 0; ++i) {
         const char* name;
         int len;
-        st = sym_name(ctx, value_descriptor(ctx, marker)->kind, &name, &len);
+        st = sym_name(ctx, value_desc(ctx, marker)->kind, &name, &len);
         if (st == 0) st = push_string_bytes(ctx, len, name);
         if (st == 0) st = stack_dup(ctx, marker, 1);
     }
@@ -522,9 +522,9 @@ int ext_get_defer_api(EngineContext* ctx, DeferApi* api) {
 
 int ext_args_size(EngineContext* ctx, int position, int count, int64_t* bytes) {
     if (!export_positions_ok(ctx, position, count)) return ST_TOO_FEW_INPUTS;
-    int64_t units = 1 + value_descriptor(ctx, position)->size + 2;
+    int64_t units = 1 + value_desc(ctx, position)->size + 2;
     for (int p = 0; p < count; ++p)
-        units += value_descriptor(ctx, p)->size + 2;
+        units += value_desc(ctx, p)->size + 2;
     *bytes = 8 * units;
     return 0;
 }
@@ -540,7 +540,7 @@ int ext_export_args(EngineContext* ctx, int position, int count, DeferApi* api, 
     for (int k = -1; k < count; ++k) {
         const int p = k < 0 ? position : count - 1 - k;
         value_to_record(ctx, p, out);
-        out += 8 * (2 + int64_t(value_descriptor(ctx, p)->size));
+        out += 8 * (2 + int64_t(value_desc(ctx, p)->size));
     }
     return 0;
 }

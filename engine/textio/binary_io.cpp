@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/builtin.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/numeric.h"
 #include "engine/textio/files.h"
 #include "engine/textio/precision.h"
@@ -176,7 +177,7 @@ int shrink_rows(EngineContext* ctx, const ReadPlan& plan, int32_t rows, int32_t 
         uint8_t* data;
         return push_result(ctx, plan.kind, plan.prec, 0, 0, &data);
     }
-    ValueDescriptor* d = value_descriptor(ctx, 0);
+    ValueDescriptor* d = value_desc(ctx, 0);
     if (desc_is_plain(d)) return top_resize(ctx, int64_t(rows) * cols);
     ArrayView v;
     if (!array_view(ctx, 0, &v)) return ST_ILLEGAL;

@@ -263,7 +263,7 @@ int64_t record_count(const uint64_t* payload, int32_t units) {
 
 int list_container(DisplayOut* out) {
     EngineContext* ctx = out->ctx;
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     const int32_t kind = d->kind, units = d->size;
     uint64_t* payload = value_payload(ctx, 0);
     const bool object = kind < CONTAINER_LIST || kind > CONTAINER_FREE_LIST;
@@ -370,7 +370,7 @@ int write_array(DisplayOut* out, const ArrayView& v) {
 
 int write_value(DisplayOut* out) {
     EngineContext* ctx = out->ctx;
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     const uint32_t cls = desc_class(d);
     if (cls == VALUE_CONTAINER) return list_container(out);
     if (cls == VALUE_TYPED) {
@@ -514,7 +514,7 @@ void format_size_class(char* dst, int* pos, int size, const SizeClass& c) {
 
 int display_value_to(EngineContext* ctx, const DisplaySink* sink, int fd) {
     if (int st = sink->probe(ctx, fd)) return st;
-    if (desc_class(value_descriptor(ctx, 0)) == VALUE_NONE) {
+    if (desc_class(value_desc(ctx, 0)) == VALUE_NONE) {
         pop_top(ctx);
         return 0;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/args.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/numeric.h"
 #include "engine/core/numfmt.h"
 #include "engine/core/strings.h"

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/base/intops.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/numeric.h"
 #include "engine/core/numfmt.h"
 #include "engine/core/strings.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/builtin.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/stream.h"
 #include "engine/textio/files.h"
 

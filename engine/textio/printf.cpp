@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "engine/base/intops.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/numfmt.h"
 #include "engine/core/stream.h"
 #include "engine/core/strings.h"
@@ -359,7 +360,7 @@ private:
 bool elements_remain(PrintfCursor* c) {
     if (c->open && c->index < c->view.count) return true;
     for (int pos = c->next; pos >= c->last; --pos) {
-        if (desc_class(value_descriptor(c->ctx, pos)) == VALUE_CONTAINER) return false;
+        if (desc_class(value_desc(c->ctx, pos)) == VALUE_CONTAINER) return false;
         ArrayView v;
         if (!array_view(c->ctx, pos, &v) || v.count > 0) return true;
     }
@@ -373,7 +374,7 @@ int printf_next_argument(PrintfCursor* c, bool* found) {
     *found = false;
     while (c->next >= c->last) {
         const int pos = c->next--;
-        if (desc_class(value_descriptor(c->ctx, pos)) == VALUE_CONTAINER) {
+        if (desc_class(value_desc(c->ctx, pos)) == VALUE_CONTAINER) {
             c->next = c->last - 1; // a container ends the output
             return 0;
         }

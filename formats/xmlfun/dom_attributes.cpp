@@ -60,7 +60,7 @@ int push_pair(EngineContext* ctx, const uint16_t* name) {
 
 // The one index of a "()" or "{}" subscript list: 27 for anything else.
 int subscript_index(EngineContext* ctx, double* index) {
-    if (int st = xml_push_subs_field(ctx, 0, ctx->sym_subs)) return st;
+    if (int st = xml_push_subs_field(ctx, 0, sym_known(ctx, KnownSymbol::subs))) return st;
     int64_t count = 0;
     uint64_t* first = nullptr;
     int ndims = 0;
@@ -127,9 +127,10 @@ int builtin_attributes_subsref(EngineContext* ctx, int, int, uintptr_t) {
     const uint16_t* list = copy.units();
     char type[4];
     int32_t n = 0;
-    if (xml_subs_text(ctx, ctx->sym_type, type, sizeof type, &n) != 0) return ST_WRONG_VAR_TYPE;
+    if (xml_subs_text(ctx, sym_known(ctx, KnownSymbol::type), type, sizeof type, &n) != 0)
+        return ST_WRONG_VAR_TYPE;
     if (n == 1 && type[0] == '.') {
-        if (int st = xml_push_subs_field(ctx, 0, ctx->sym_subs)) return st;
+        if (int st = xml_push_subs_field(ctx, 0, sym_known(ctx, KnownSymbol::subs))) return st;
         uint16_t* name = nullptr;
         int32_t length = 0;
         const int st = value_is_char(ctx, 0) ? arg_get_string16(ctx, 0, &name, &length) : 1;

@@ -40,11 +40,11 @@ public:
     // for at once, measured on the first, so that a long list grows the
     // block in one round.
     int push(EngineContext* ctx, int32_t class_word, const DomDocSlot* slot) const {
-        const int32_t top = ctx->desc_top;
+        const int32_t top = stack_mark(ctx);
         if (count_ > 1) {
-            const int32_t data = ctx->data_top;
+            const int32_t data = data_mark(ctx);
             if (int st = dom_push_node(ctx, class_word, nodes_[0], slot)) return st;
-            const int64_t units = int64_t(ctx->data_top - data);
+            const int64_t units = int64_t(data_mark(ctx) - data);
             stack_drop_to(ctx, top);
             if (int st = stack_check_room(ctx, int64_t(count_) + 1, units * count_ + 16)) return st;
         }
@@ -343,7 +343,7 @@ int builtin_dom_fieldnames(EngineContext* ctx, int, int, uintptr_t) {
     DomDocSlot* slot = nullptr;
     if (int st = dom_get_node(ctx, 0, &ref, &slot, nullptr)) return st;
     const int n = ref.kind == DOM_DOCUMENT_NODE ? P_COUNT : P_COUNT - 1;
-    const int32_t top = ctx->desc_top;
+    const int32_t top = stack_mark(ctx);
     int st = 0;
     for (int k = 0; k < n && st == 0; ++k)
         st = push_string_bytes(ctx, -1, kPropertyNames[k]);
@@ -392,10 +392,10 @@ int builtin_dom_subsref(EngineContext* ctx, int, int, uintptr_t) {
     if (int st = dom_get_node(ctx, 1, &ref, &slot, &cls)) return st;
     char type[4];
     int32_t n = 0;
-    int st = xml_subs_text(ctx, ctx->sym_type, type, sizeof type, &n);
+    int st = xml_subs_text(ctx, sym_known(ctx, KnownSymbol::type), type, sizeof type, &n);
     if (st != 0 || n != 1 || type[0] != '.') return ST_WRONG_VAR_TYPE;
     char name[40];
-    st = xml_subs_text(ctx, ctx->sym_subs, name, sizeof name, &n);
+    st = xml_subs_text(ctx, sym_known(ctx, KnownSymbol::subs), name, sizeof name, &n);
     const int property = st == 0 ? find_property(name, n) : -1;
     if (property < 0) return ST_UNDEFINED_FIELD;
     if (int s = push_property(ctx, property, ref, slot, cls)) return s;

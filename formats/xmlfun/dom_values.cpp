@@ -52,12 +52,12 @@ int dom_get_node(EngineContext* ctx, int position, DomNodeRef* ref, DomDocSlot**
     if (value.slot < 0 || value.slot >= kDomDocSlots)
         return xml_raise(ctx, "dom:invalid", "Invalid DOM node");
     DomDocSlot* s = &dom_doc_slots[value.slot];
-    if (!s->in_use || s->serial != value.serial || s->engine != ctx->engine_id ||
+    if (!s->in_use || s->serial != value.serial || s->engine != engine_identity(ctx) ||
         !dom_node_in_text(&s->query, &value.ref))
         return xml_raise(ctx, "dom:invalid", "Invalid DOM node");
     *ref = value.ref;
     *slot = s;
-    if (class_word) *class_word = ctx->current_class;
+    if (class_word) *class_word = current_class_id(ctx);
     return 0;
 }
 
@@ -130,9 +130,9 @@ int dom_open_document(EngineContext* ctx, bool from_file) {
     slot->memory = memory;
     slot->serial = dom_next_serial();
     slot->from_file = from_file ? 1 : 0;
-    slot->engine = ctx->engine_id;
+    slot->engine = engine_identity(ctx);
     slot->in_use = 1;
-    if (int st = dom_push_node(ctx, ctx->current_class, kDomDocumentNode, slot)) {
+    if (int st = dom_push_node(ctx, current_class_id(ctx), kDomDocumentNode, slot)) {
         dom_release_slot(slot);
         return st;
     }

@@ -61,7 +61,8 @@ int get_state(EngineContext* ctx, int position, SaxState** state, int* slot) {
     std::memcpy(&value, data, sizeof value);
     if (value.slot < 0 || value.slot >= kSaxSlots) return invalid(ctx);
     SaxState* s = sax_slots[value.slot];
-    if (s == nullptr || s->token != value.token || s->engine != ctx->engine_id) return invalid(ctx);
+    if (s == nullptr || s->token != value.token || s->engine != engine_identity(ctx))
+        return invalid(ctx);
     s->reader.ctx = ctx;
     s->events.ctx = ctx;
     *state = s;
@@ -119,7 +120,7 @@ int builtin_saxnew(EngineContext* ctx, int nargin, int, uintptr_t) {
         pop_top(ctx);
         return xml_raise(ctx, "xml:sax", "Not enough memory for a SAX parser");
     }
-    s->engine = ctx->engine_id;
+    s->engine = engine_identity(ctx);
     s->token = sax_next_token++;
     s->events.names = names;
     init_state(s, ctx, fd, trim, html);

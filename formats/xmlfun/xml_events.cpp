@@ -30,7 +30,7 @@ int begin_event(XmlEventBuilder* b, const char* event) {
 }
 
 bool on_document(XmlEventBuilder* b, const char* event) {
-    const int32_t top = b->ctx->desc_top;
+    const int32_t top = stack_mark(b->ctx);
     if (int st = begin_event(b, event)) return failed(b, top, st);
     b->produced = 1;
     return true;
@@ -47,7 +47,7 @@ bool end_document(void* data) {
 bool start_element(const uint16_t* name, int32_t length, const uint16_t* attrs, int empty,
                    void* data) {
     XmlEventBuilder* b = builder_of(data);
-    const int32_t top = b->ctx->desc_top;
+    const int32_t top = stack_mark(b->ctx);
     xml_local_name(&name, &length);
     int st = begin_event(b, empty ? "elEmpty" : "elBegin");
     if (st == 0) st = set_text16(b->ctx, b->names.tag, name, length);
@@ -62,7 +62,7 @@ bool end_element(const uint16_t* name, int32_t length, int, void* data) {
     XmlEventBuilder* b = builder_of(data);
     // An empty-element tag has given its one event already.
     if (b->produced) return true;
-    const int32_t top = b->ctx->desc_top;
+    const int32_t top = stack_mark(b->ctx);
     xml_local_name(&name, &length);
     int st = begin_event(b, "elEnd");
     if (st == 0) st = set_text16(b->ctx, b->names.tag, name, length);
@@ -73,7 +73,7 @@ bool end_element(const uint16_t* name, int32_t length, int, void* data) {
 
 bool text(const uint16_t* units, int32_t length, void* data) {
     XmlEventBuilder* b = builder_of(data);
-    const int32_t top = b->ctx->desc_top;
+    const int32_t top = stack_mark(b->ctx);
     int st = begin_event(b, "text");
     if (st == 0) st = set_text16(b->ctx, b->names.text, units, length);
     if (st != 0) return failed(b, top, st);
@@ -138,7 +138,7 @@ void xml_local_name(const uint16_t** name, int32_t* length) {
 
 int xml_push_attr_array(EngineContext* ctx, const XmlEventNames& names, const uint16_t* attrs,
                         const XmlAttrFilter& filter) {
-    const int32_t top = ctx->desc_top;
+    const int32_t top = stack_mark(ctx);
     int st = push_empty_list(ctx);
     for (const uint16_t* at = attrs; st == 0 && at != nullptr && *at != 0;) {
         const int32_t name_length = length16(at);

@@ -231,7 +231,7 @@ int builtin_xmlimport(EngineContext* ctx, int nargin, int, uintptr_t) {
     // Where the file stood, to read it again after the engine grows.
     int64_t position = 0;
     const bool can_seek = io_control(ctx, fd, IOC_TELL, 0, &position, nullptr) == 0;
-    const int32_t top = ctx->desc_top;
+    const int32_t top = stack_mark(ctx);
     int st = parse(s, &memory, text_limit);
     if (st == 0) st = push_list_or_struct(ctx, int(s->items[0]), false, nullptr, 0);
     if (st == 0) return stack_drop_below(ctx, 1, nargin);

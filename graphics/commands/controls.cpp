@@ -44,8 +44,8 @@ double control_colour(const PlotStyle& style) {
 // last is the id. *nin then counts from `least` to most - 1 inputs.
 int take_control_id(EngineContext* ctx, int* nin, int least, int most, double* id) {
     bool named = false;
-    if (find_named_arg(ctx, *nin, ctx->sym_id) >= 0) {
-        if (int st = named_arg_get_real(ctx, *nin, ctx->sym_id, id)) return st;
+    if (find_named_arg(ctx, *nin, sym_known(ctx, KnownSymbol::id)) >= 0) {
+        if (int st = named_arg_get_real(ctx, *nin, sym_known(ctx, KnownSymbol::id), id)) return st;
         *nin -= 2;
         named = true;
     }
@@ -172,7 +172,7 @@ char* text_of(double* slot) {
 
 // The copy of the inputs a worker body reads and changes.
 template <typename Body> int on_copy(EngineContext* ctx, int nin, Body body) {
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     if (int st = stack_dup(ctx, 0, nin)) return st;
     const int st = body();
     stack_drop_to(ctx, mark);

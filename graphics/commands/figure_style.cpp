@@ -201,7 +201,7 @@ int put_margin_fields(EngineContext* ctx, const double margins[7]) {
 
 // Pushes a structure filled by put_fields; nothing when it fails.
 template <typename F> int push_structure(EngineContext* ctx, F put_fields) {
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     int st = push_empty_struct(ctx);
     if (st == 0) st = put_fields();
     if (st) stack_drop_to(ctx, mark);

@@ -127,7 +127,7 @@ int first_call(EngineContext* ctx, int nin, SubplotRecord* subplot, const ListVi
     const bool named = count_named_args(ctx, nin) > 0;
     if (int st = check_post_room(ctx, nin, named, true)) return st;
 
-    const int32_t desc_mark = ctx->desc_top;
+    const int32_t desc_mark = stack_mark(ctx);
     double* s = nullptr;
     int st = push_matrix(ctx, 1, kStateSize, &s, nullptr);
     if (st == 0) {
@@ -182,8 +182,8 @@ int finish(EngineContext* ctx, const double* s, SubplotRecord* subplot, const Li
     }
 
     double id = -1;
-    if (find_named_arg(ctx, nin, ctx->sym_id) >= 0) {
-        if (int st = named_arg_get_real(ctx, nin, ctx->sym_id, &id)) return st;
+    if (find_named_arg(ctx, nin, sym_known(ctx, KnownSymbol::id)) >= 0) {
+        if (int st = named_arg_get_real(ctx, nin, sym_known(ctx, KnownSymbol::id), &id)) return st;
         nin -= 2;
     } else if (nin == kFirstExtra && !value_is_named_marker(ctx, 1)) {
         if (int st = pop_real_scalar(ctx, &id)) return st;

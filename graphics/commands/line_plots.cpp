@@ -15,8 +15,8 @@
 
 int take_plot_arguments(EngineContext* ctx, int* nin, double* id) {
     if (int st = args_check(ctx, *nin, nullptr)) return st;
-    if (find_named_arg(ctx, *nin, ctx->sym_id) >= 0) {
-        if (int st = named_arg_get_real(ctx, *nin, ctx->sym_id, id)) return st;
+    if (find_named_arg(ctx, *nin, sym_known(ctx, KnownSymbol::id)) >= 0) {
+        if (int st = named_arg_get_real(ctx, *nin, sym_known(ctx, KnownSymbol::id), id)) return st;
         *nin -= 2;
     }
     if (int st = parse_style_argument(ctx, nin)) return st;

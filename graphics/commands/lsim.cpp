@@ -349,8 +349,9 @@ int lsim_worker(EngineContext* ctx, bool discrete, int nin, int nout, SubplotRec
     int n = nin;
     if (int st = args_check(ctx, n, nullptr)) return st;
     ResponseTrailing trailing;
-    if (find_named_arg(ctx, n, ctx->sym_id) >= 0) {
-        if (int st = named_arg_get_real(ctx, n, ctx->sym_id, &trailing.id)) return st;
+    if (find_named_arg(ctx, n, sym_known(ctx, KnownSymbol::id)) >= 0) {
+        if (int st = named_arg_get_real(ctx, n, sym_known(ctx, KnownSymbol::id), &trailing.id))
+            return st;
         n -= 2;
     }
     // Input k lies at position n - k.
@@ -444,7 +445,7 @@ int lsim_worker(EngineContext* ctx, bool discrete, int nin, int nout, SubplotRec
         if (fresh) scale_reset_limits(subplot, false);
     }
 
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     for (int64_t i = 0; i < systems; ++i) {
         LtiSystemDesc sys{};
         const double* u = nullptr;
@@ -472,7 +473,7 @@ int lsim_worker(EngineContext* ctx, bool discrete, int nin, int nout, SubplotRec
         if (st == kPlotOverflow && lent_from > 0) st = data_short_of(ctx, lent_from / 4);
         if (st) return st;
     }
-    const int pushed = (ctx->desc_top - mark) / 3;
+    const int pushed = (stack_mark(ctx) - mark) / 3;
     if (!plotting) {
         if (systems == 0) {
             for (int k = 0; k < nout; ++k)

@@ -185,9 +185,9 @@ int circle_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const Lis
 int activeregion_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const ListView& list) {
     if (int st = args_check(ctx, nin, nullptr)) return st;
     double id = -1;
-    const bool named_id = find_named_arg(ctx, nin, ctx->sym_id) >= 0;
+    const bool named_id = find_named_arg(ctx, nin, sym_known(ctx, KnownSymbol::id)) >= 0;
     if (named_id) {
-        if (int st = named_arg_get_real(ctx, nin, ctx->sym_id, &id)) return st;
+        if (int st = named_arg_get_real(ctx, nin, sym_known(ctx, KnownSymbol::id), &id)) return st;
         nin -= 2;
     }
     if (count_named_args(ctx, nin) > 0) return ST_UNKNOWN_NAMED_ARG;

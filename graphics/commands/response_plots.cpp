@@ -336,8 +336,9 @@ int response_plot_worker(EngineContext* ctx, int nin, int nout, SubplotRecord* s
     int n = nin;
     if (int st = args_check(ctx, n, nullptr)) return st;
     Call call{ctx, nout, &traits, list, subplot};
-    if (find_named_arg(ctx, n, ctx->sym_id) >= 0) {
-        if (int st = named_arg_get_real(ctx, n, ctx->sym_id, &call.id)) return st;
+    if (find_named_arg(ctx, n, sym_known(ctx, KnownSymbol::id)) >= 0) {
+        if (int st = named_arg_get_real(ctx, n, sym_known(ctx, KnownSymbol::id), &call.id))
+            return st;
         n -= 2;
     }
 
@@ -377,11 +378,11 @@ int response_plot_worker(EngineContext* ctx, int nin, int nout, SubplotRecord* s
         if (fresh) scale_reset_limits(subplot, false);
     }
 
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     bool empty = false;
     int st = ss ? state_space(&call, list, styles, n)
                 : transfer_functions(&call, list, styles, n, &empty);
-    const int pushed = (ctx->desc_top - mark) / 3;
+    const int pushed = (stack_mark(ctx) - mark) / 3;
     if (st == 0 && empty) {
         if (int err = push_empty_results(ctx, nout)) return err;
         return stack_drop_below(ctx, nout < 0 ? 1 : std::max(nout, 0), n);

@@ -547,7 +547,7 @@ int put_color_field(EngineContext* ctx, const char* name, ColorWord color) {
 }
 
 int write_line_options(EngineContext* ctx, const PlotStyle& style) {
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     int st = push_empty_struct(ctx);
     if (st == 0) st = put_style_fields(ctx, style);
     if (st) stack_drop_to(ctx, mark);

@@ -252,7 +252,7 @@ int write_text(EngineContext* ctx, int nin, SubplotRecord* subplot, bool math,
 int text_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, bool math,
                 const ListView& list) {
     if (int st = args_check(ctx, nin, nullptr)) return st;
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     if (int st = stack_dup(ctx, 0, nin)) return st;
     const int st = write_text(ctx, nin, subplot, math, list);
     stack_drop_to(ctx, mark);

@@ -419,8 +419,9 @@ int initial_response_worker(EngineContext* ctx, bool discrete, int nin, int nout
     int n = nin;
     if (int st = args_check(ctx, n, nullptr)) return st;
     ResponseTrailing trailing;
-    if (find_named_arg(ctx, n, ctx->sym_id) >= 0) {
-        if (int st = named_arg_get_real(ctx, n, ctx->sym_id, &trailing.id)) return st;
+    if (find_named_arg(ctx, n, sym_known(ctx, KnownSymbol::id)) >= 0) {
+        if (int st = named_arg_get_real(ctx, n, sym_known(ctx, KnownSymbol::id), &trailing.id))
+            return st;
         n -= 2;
     }
     // Inputs count from 1 at the bottom: input k lies at position n - k.
@@ -521,11 +522,11 @@ int initial_response_worker(EngineContext* ctx, bool discrete, int nin, int nout
         sys.b = ax0;
         sys.d = cx0;
     }
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     if (int st = time_response_plot(ctx, nout, list, &sys, discrete, trailing.options_position,
                                     styles, subplot, kImpulseResponse, ts, trailing.id, 1))
         return st;
-    const int pushed = (ctx->desc_top - mark) / 3;
+    const int pushed = (stack_mark(ctx) - mark) / 3;
     if (!plotting) return stack_drop_below(ctx, pushed, n);
     if (nout < 0) {
         if (int st = push_null(ctx)) return st;
@@ -607,8 +608,9 @@ int hstep_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const List
     int n = nin;
     if (int st = args_check(ctx, n, nullptr)) return st;
     ResponseTrailing trailing;
-    if (find_named_arg(ctx, n, ctx->sym_id) >= 0) {
-        if (int st = named_arg_get_real(ctx, n, ctx->sym_id, &trailing.id)) return st;
+    if (find_named_arg(ctx, n, sym_known(ctx, KnownSymbol::id)) >= 0) {
+        if (int st = named_arg_get_real(ctx, n, sym_known(ctx, KnownSymbol::id), &trailing.id))
+            return st;
         n -= 2;
     }
     int e = 5;

@@ -132,7 +132,7 @@ void complete_basis(const Mat& q, const double* w, int64_t nw) {
 int read_tolerance(EngineContext* ctx, int nargin, bool positional, double* tol, bool* given) {
     *given = false;
     const int named = count_named_args(ctx, nargin);
-    const int at = find_named_arg(ctx, nargin, ctx->sym_tol);
+    const int at = find_named_arg(ctx, nargin, sym_known(ctx, KnownSymbol::tol));
     if (named > (at >= 0 ? 1 : 0)) return ST_UNKNOWN_NAMED_ARG;
     const int plain = nargin - 2 * named;
     if (plain > (positional && at < 0 ? 2 : 1)) return ST_TOO_MANY_INPUTS;

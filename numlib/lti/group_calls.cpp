@@ -67,7 +67,7 @@ LapackGroup lapack_group(EngineContext* ctx) {
 
 int group_schur(EngineContext* ctx, const LapackGroup& g, const double* a, int64_t n, double* t,
                 double* u) {
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     if (int st = push_copy(ctx, a, false, n, n, false)) return st;
     if (int st = run(ctx, g.schur, 1, 2, mark)) return st;
     // U on top, T under it.
@@ -79,7 +79,7 @@ int group_schur(EngineContext* ctx, const LapackGroup& g, const double* a, int64
 
 int group_qz(EngineContext* ctx, const LapackGroup& g, const double* a, const double* b, int64_t n,
              kern::SplitComplex s, kern::SplitComplex t, kern::SplitComplex v) {
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     // A complex operand makes the group run the complex driver.
     if (int st = push_copy(ctx, a, false, n, n, true)) return st;
     if (int st = push_copy(ctx, b, false, n, n, false)) {
@@ -104,7 +104,7 @@ int group_qz(EngineContext* ctx, const LapackGroup& g, const double* a, const do
 
 int group_eig(EngineContext* ctx, const LapackGroup& g, const double* a, int64_t n, double* wr,
               double* wi) {
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     if (int st = push_copy(ctx, a, false, n, n, false)) return st;
     if (int st = run(ctx, g.eig, 1, 1, mark)) return st;
     copy_out(ctx, 0, n, wr, wi);
@@ -114,7 +114,7 @@ int group_eig(EngineContext* ctx, const LapackGroup& g, const double* a, int64_t
 
 int group_mtimes(EngineContext* ctx, const LapackGroup& g, const double* x, bool tx,
                  const double* y, bool ty, int64_t rows, int64_t inner, int64_t cols, double* out) {
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     if (int st = push_copy(ctx, x, tx, rows, inner, false)) return st;
     if (int st = push_copy(ctx, y, ty, inner, cols, false)) {
         stack_drop_to(ctx, mark);

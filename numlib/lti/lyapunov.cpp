@@ -112,7 +112,7 @@ int solve(EngineContext* ctx, int nargin, bool discrete) {
     if (g.present() && p > 0 && q > 0) {
         const int64_t work = group_scratch(p, q);
         if (int st = linalg::check_room(ctx, 2, p * q + work, 0)) return st;
-        const int32_t mark = ctx->desc_top;
+        const int32_t mark = stack_mark(ctx);
         Mat space, b;
         linalg::push_mat(ctx, p, q, false, &x);
         std::copy(c.re, c.re + p * q, x.re);

@@ -526,7 +526,7 @@ int builtin_riccati(EngineContext* ctx, int nargin, int nargout, uintptr_t selec
     // The workspace, then X, L (complex at most) and K.
     const int64_t units = work + n * n + (outs >= 2 ? 2 * n : 0) + (outs >= 3 ? m * n : 0);
     if (int st = linalg::check_room(ctx, outs + 1, units, 0)) return st;
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     Mat space;
     linalg::push_mat(ctx, 1, std::max<int64_t>(work, 1), false, &space);
     l.place(space.re);

@@ -243,7 +243,7 @@ int fresh_call(EngineContext* ctx, int n, int nargout) {
     if (int st = start_on_interval(ctx, &n, &set, &x1, &x2)) return st;
     if (!(set.tolx >= kSqrtEps)) set.tolx = kSqrtEps;
     if (!(set.max_fun_evals >= 0)) set.max_fun_evals = 0;
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     double* s;
     if (int st = push_state_row(ctx, STATE_SIZE, &s)) return st;
     s[NARGIN] = n;

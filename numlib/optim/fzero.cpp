@@ -140,7 +140,7 @@ int fresh_call(EngineContext* ctx, int n) {
     double x1, x2;
     if (int st = start_on_interval(ctx, &n, &set, &x1, &x2)) return st;
     if (!(set.tolx >= kEps)) set.tolx = kEps;
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     double* s;
     if (int st = push_state_row(ctx, SIZE, &s)) return st;
     s[NARGIN] = n;

@@ -374,7 +374,7 @@ int fresh_call(EngineContext* ctx, int n, int nargout, uintptr_t selector) {
     const int options = n > m->options_position ? n - 1 - m->options_position : -1;
     if (int st = read_optim_settings(ctx, options, &set)) return st;
     if (!(set.tolx >= kSqrtEps)) set.tolx = kSqrtEps;
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     if (int st = push_state(ctx, n, rows, cols, set)) return unwind_to(ctx, mark, st);
     return unwind_to(ctx, mark, post(ctx, selector, 1, 0, 0));
 }

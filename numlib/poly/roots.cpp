@@ -146,7 +146,7 @@ int builtin_roots(EngineContext* ctx, int nargin, int, uintptr_t) {
     const int64_t scratch = 4 * n + 2 + kern::poly_roots_companion_complex_scratch(n);
     if (int st = linalg::check_room(ctx, 1, linalg::mat_units(n, l.k, true), scratch)) return st;
     Mat r;
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     linalg::push_mat(ctx, n, l.k, true, &r);
     linalg::get_mat(ctx, nargin, &p);
     p.re += lead;

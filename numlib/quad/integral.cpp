@@ -48,7 +48,7 @@ int fresh_call(EngineContext* ctx, int n) {
     double are, aim, bre, bim;
     if (int st = arg_get_complex_scalar(ctx, n - 2, &are, &aim)) return st;
     if (int st = arg_get_complex_scalar(ctx, n - 3, &bre, &bim)) return st;
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     double* s;
     if (int st = push_state_row(ctx, kStateSize, &s)) return st;
     s[0] = n;

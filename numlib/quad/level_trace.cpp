@@ -16,7 +16,7 @@ void trace_level(EngineContext* ctx, int k, Cx sk) {
     if (sk.imag() != 0) {
         trace_text(ctx, sk.imag() < 0 ? "-" : "+");
         trace_number(ctx, std::fabs(sk.imag()));
-        const char unit[2] = {ctx->io.format.imag, 0};
+        const char unit[2] = {engine_number_format(ctx).imag, 0};
         trace_text(ctx, unit);
     }
     trace_end(ctx);

@@ -62,7 +62,7 @@ int fresh_call(EngineContext* ctx, int n) {
         if (int st = read_setting(ctx, n - 5, &trace)) return st;
     if (int st = arg_get_real_scalar(ctx, n - 2, &a)) return st;
     if (int st = arg_get_real_scalar(ctx, n - 3, &b)) return st;
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     double* s;
     if (int st = push_state_row(ctx, kStateSize, &s)) return st;
     s[0] = n;

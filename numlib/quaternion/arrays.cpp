@@ -76,8 +76,8 @@ struct Arg {
 // `conjugate` negates the vector parts of the result.
 int run_by_parts(EngineContext* ctx, int nargin, int row, const Arg* args, int count,
                  bool conjugate) {
-    const int32_t base = ctx->desc_top;
-    auto above = [&] { return (ctx->desc_top - base) / 3; };
+    const int32_t base = stack_mark(ctx);
+    auto above = [&] { return (stack_mark(ctx) - base) / 3; };
     int st = row < 0 ? ST_ILLEGAL : 0;
     for (int c = 0; c < 4 && st == 0; ++c) {
         for (int a = 0; a < count && st == 0; ++a) {
@@ -165,7 +165,8 @@ int component_of(const char* name) {
 
 int read_field(EngineContext* ctx, int position) {
     char name[4];
-    if (int st = field_text(ctx, 0, ctx->sym_subs, name, sizeof name)) return st;
+    if (int st = field_text(ctx, 0, sym_known(ctx, KnownSymbol::subs), name, sizeof name))
+        return st;
     const int c = component_of(name);
     if (c < 0 && std::strcmp(name, "v") != 0) return index_error(ctx, ST_UNDEFINED_FIELD);
     if (c < 0) {
@@ -186,7 +187,8 @@ int read_field(EngineContext* ctx, int position) {
 // element for all or the shape of q.
 int assign_field(EngineContext* ctx) {
     char name[4];
-    if (int st = field_text(ctx, 1, ctx->sym_subs, name, sizeof name)) return st;
+    if (int st = field_text(ctx, 1, sym_known(ctx, KnownSymbol::subs), name, sizeof name))
+        return st;
     const int c = component_of(name);
     if (c < 0) return index_error(ctx, ST_UNDEFINED_FIELD);
     int nd;
@@ -210,10 +212,10 @@ int assign_field(EngineContext* ctx) {
 // join run as code that the interpreter enters next.
 int assign_parts(EngineContext* ctx, int nargout) {
     int32_t join = -1;
-    if (find_library_record(ctx, "quaternion", nullptr, ctx->current_class, &join) == nullptr)
+    if (find_library_record(ctx, "quaternion", nullptr, current_class_id(ctx), &join) == nullptr)
         return ST_ILLEGAL;
-    const int32_t base = ctx->desc_top;
-    auto above = [&] { return (ctx->desc_top - base) / 3; };
+    const int32_t base = stack_mark(ctx);
+    auto above = [&] { return (stack_mark(ctx) - base) / 3; };
     int st = 0;
     for (int c = 0; c < 4 && st == 0; ++c) {
         st = push_part(ctx, 2 + above(), c);
@@ -256,7 +258,8 @@ int builtin_quaternion_subsref(EngineContext* ctx, int, int, uintptr_t) {
     QuaternionView q;
     if (int st = quaternion_get(ctx, 1, &q)) return st;
     char type[4];
-    if (int st = field_text(ctx, 0, ctx->sym_type, type, sizeof type)) return st;
+    if (int st = field_text(ctx, 0, sym_known(ctx, KnownSymbol::type), type, sizeof type))
+        return st;
     if (std::strcmp(type, "()") == 0) {
         const Arg args[2] = {{0, true}, {1, false}};
         return run_by_parts(ctx, 2, core_function_row("subsref"), args, 2, false);
@@ -269,7 +272,8 @@ int builtin_quaternion_subsasgn(EngineContext* ctx, int, int nargout, uintptr_t)
     QuaternionView q;
     if (int st = quaternion_get(ctx, 2, &q)) return st;
     char type[4];
-    if (int st = field_text(ctx, 1, ctx->sym_type, type, sizeof type)) return st;
+    if (int st = field_text(ctx, 1, sym_known(ctx, KnownSymbol::type), type, sizeof type))
+        return st;
     if (std::strcmp(type, "()") == 0) return assign_parts(ctx, nargout);
     if (std::strcmp(type, ".") == 0) return assign_field(ctx);
     return index_error(ctx, ST_WRONG_VAR_TYPE);

@@ -42,7 +42,7 @@ int draw_into_result(EngineContext* ctx, int id, int nsize, int size_nd, const i
     if (int st = push_ndarray(ctx, nd, dims, &out, nullptr)) return st;
     const DrawKernel kernel = kDrawKernels[id];
     for (int64_t k = 0; k < total; ++k)
-        if (!kernel(&ctx->rand, p1[k * s1], p2[k * s2], &out[k])) return ST_NO_CONVERGENCE;
+        if (!kernel(rand_state(ctx), p1[k * s1], p2[k * s2], &out[k])) return ST_NO_CONVERGENCE;
     return 0;
 }
 

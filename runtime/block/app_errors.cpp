@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/runtime_face.h"
+
 const ErrorTableEntry kVkErrorTable[] = {
 #define VK_ERR(name, code, identifier, message) {code, identifier, message},
 #include "runtime/block/app_errors.def"
@@ -35,7 +37,7 @@ const char* format_app_error(InstanceBlockHeader* block, int code) {
         int n = message ? std::snprintf(text, kMaxText + 1, "%s", message)
                         : std::snprintf(text, kMaxText + 1, "Error %d", code);
         n = n > kMaxText ? kMaxText : n;
-        const int32_t line = block ? block_engine(block)->err_line : 0;
+        const int32_t line = block ? err_location_line(block_engine(block)) : 0;
         if (line > 0) std::snprintf(text + n, size_t(kMaxText + 1 - n), " (line %d)", line);
     } else if (block != nullptr) {
         err_get_text(block_engine(block), code, text, false, 253, nullptr);

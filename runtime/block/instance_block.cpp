@@ -71,7 +71,7 @@ void rebuild_engine(InstanceBlockHeader* block, int64_t engine_bytes, int code) 
     // Areas that cannot take the room stay as they were, inside a region at
     // least as large as before.
     (void)engine_from_offsets(ctx, size_t(engine_bytes), engine_overflow(code));
-    ctx->host_word = reinterpret_cast<uintptr_t>(&block->environment);
+    engine_set_host_word(ctx, reinterpret_cast<uintptr_t>(&block->environment));
 }
 
 int32_t name_slots(int32_t names_size) {
@@ -172,15 +172,14 @@ int init_instance_block(int64_t size, void* memory, InstanceBlockHeader** block_
         *block_ref = nullptr;
         return st;
     }
-    ctx->copy_tables = copy_tables ? 1 : 0;
+    engine_copy_tables(ctx, copy_tables);
     block->environment = BuiltinEnvironment{block, -1, 0, 0};
     embedded_files_reset();
-    ctx->host_word = reinterpret_cast<uintptr_t>(&block->environment);
-    ctx->resolver_fn = locate_block_engine;
-    ctx->resolver_handle = reinterpret_cast<uintptr_t>(block_ref);
-    ctx->lang_extensions = 1;
-    ctx->optimization = 4;
-    ctx->discard_assert = 0;
+    engine_set_host_word(ctx, reinterpret_cast<uintptr_t>(&block->environment));
+    engine_set_resolver(ctx, locate_block_engine, reinterpret_cast<uintptr_t>(block_ref));
+    engine_allow_extensions(ctx, true);
+    engine_set_optimization(ctx, 4);
+    engine_discard_assertions(ctx, false);
     engine_reset(ctx);
 
     block->callbacks = HostCallbacks{};
@@ -298,8 +297,8 @@ bool grow_instance_block(InstanceBlockHeader** block_ref, int code) {
     // is asked for at once: the size policy's rounds alone would grow and
     // move the block many times for one large value or one large file.
     const int region = growing_region(code);
-    const int64_t need = region == 0 ? ctx->grow_bytes : region > 0 ? block->grow_need : 0;
-    ctx->grow_bytes = 0;
+    const int64_t engine_need = engine_take_grow_bytes(ctx);
+    const int64_t need = region == 0 ? engine_need : region > 0 ? block->grow_need : 0;
     block->grow_need = 0;
     if (need < 0) return false; // growth cannot help
     const GrowFn grow = block->callbacks.grow;
@@ -358,10 +357,7 @@ void install_time_callbacks(InstanceBlockHeader* block, ClockFn engine_clock,
                             uint8_t* engine_origins, ClockFn header_clock,
                             uint8_t* header_origins) {
     EngineContext* ctx = block_engine(block);
-    ctx->clock_fn = engine_clock;
-    ctx->clock_slots = engine_origins;
-    ctx->clock_slot_offset = 8;
-    ctx->clock_arg = 0;
+    engine_set_clock(ctx, engine_clock, engine_origins, 8, 0);
     const ClockFn clock = header_clock;
     block->callbacks.host_clock = clock;
     block->callbacks.clock_origins = header_origins;

@@ -149,7 +149,7 @@ bool is_figure_entry(InstanceBlockHeader* block, int32_t id, int32_t header, dou
 
 void apply_plot_layout(InstanceBlockHeader** block, int32_t id) {
     EngineContext* ctx = block_engine(*block);
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     if (push_layout_variable(block, id, 0, kLayoutVariable, false) != 0) return;
     ctx = block_engine(*block);
     int32_t m = 0, n = 0;
@@ -183,7 +183,7 @@ void apply_plot_layout(InstanceBlockHeader** block, int32_t id) {
 
 void apply_cameras(InstanceBlockHeader** block, int32_t id) {
     EngineContext* ctx = block_engine(*block);
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     if (push_layout_variable(block, id, 0, kCameraVariable, false) != 0) return;
     ctx = block_engine(*block);
     int32_t m = 0, n = 0;
@@ -202,7 +202,7 @@ void apply_cameras(InstanceBlockHeader** block, int32_t id) {
 
 void apply_sync(InstanceBlockHeader** block, int32_t id) {
     EngineContext* ctx = block_engine(*block);
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     if (push_layout_variable(block, id, 0, kSyncVariable, false) != 0) return;
     ctx = block_engine(*block);
     int32_t m = 0, n = 0;

@@ -209,7 +209,7 @@ int run_data_function(InstanceBlockHeader** block_ref, int32_t id) {
     for (int32_t k = 0; next_dumpable(*block_ref, id, &k, &code);)
         ++outputs;
     EngineContext* ctx = block_engine(*block_ref);
-    const int32_t mark = ctx->desc_top;
+    const int32_t mark = stack_mark(ctx);
     int st = run_by_name(ctx, "_d_", 0, 0, outputs, r->sandboxed != 0);
     st = finish_engine_run(block_ref, st);
     funtab_pop_temporary(block_engine(*block_ref));

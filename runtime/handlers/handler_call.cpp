@@ -190,7 +190,7 @@ Routing route_outputs(const HandlerCall& call, int32_t header) {
     for (int32_t k = 0; k < n_out; ++k) {
         handler_words(block, header, call.handler_position, &h);
         const int32_t code = h.outputs[k];
-        const int32_t before = ctx->desc_top;
+        const int32_t before = stack_mark(ctx);
         int st = 0;
         switch (code) {
         case OUT_PARAM:
@@ -273,7 +273,7 @@ void refuse_debugging(EngineContext* ctx) {
     io_write(ctx, 2, "Local variables:", -1);
     io_write_newline(ctx, 2);
     io_set_buffering(ctx, 2, 1);
-    dump_frame_variables(ctx, ctx->io.format.digits);
+    dump_frame_variables(ctx, engine_number_format(ctx).digits);
     io_set_buffering(ctx, 2, 0);
     leave_frames(ctx, 0);
 }
@@ -313,8 +313,8 @@ int attempt(const HandlerCall& call, int32_t write_index, bool* retry_ok, bool* 
     block->cancel_kept = 0;
 
     EngineContext* ctx = block_engine(block);
-    const int32_t mark = ctx->desc_top;
-    const CodeLocation saved = ctx->location;
+    const int32_t mark = stack_mark(ctx);
+    const CodeLocation saved = code_location(ctx);
     const bool has_cursor = contains(h.outputs, h.n_out, OUT_CURSOR);
     int st = push_value_record(ctx, h.function);
     if (st != 0) return stack_drop_to(ctx, mark), st;
@@ -343,12 +343,12 @@ int attempt(const HandlerCall& call, int32_t write_index, bool* retry_ok, bool* 
     if (st != 0) {
         leave_frames(ctx, mark > 0 ? mark : -1);
         stack_drop_to(ctx, mark);
-        ctx->location = saved;
+        restore_code_location(ctx, saved);
         if (has_cursor) block->cursor_enabled = 0;
         if (st == ST_CANCELLED && block->cancel_kept) st = 0;
         return st;
     }
-    ctx->location = saved;
+    restore_code_location(ctx, saved);
     Routing routed = route_outputs(call, header);
     block = *call.block;
     stack_drop_to(block_engine(block), mark);
@@ -613,7 +613,7 @@ int store_param(InstanceBlockHeader** block_ref, bool grow, int32_t subplot, int
     InstanceBlockHeader* block = *block_ref;
     EngineContext* ctx = block_engine(block);
     if (subplot < 0) return pop_top(ctx), 0;
-    const int32_t mark = ctx->desc_top - 3;
+    const int32_t mark = stack_mark(ctx) - 3;
     int32_t cells = 0;
     const uint8_t* data = nullptr;
     int n = 0;

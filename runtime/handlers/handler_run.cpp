@@ -14,9 +14,9 @@ namespace {
 // the block cannot grow, once more without the offer, and fails.
 bool grown_for_run(InstanceBlockHeader** block, int st) {
     EngineContext* ctx = block_engine(*block);
-    if (!status_asks_growth(st) || ctx->location.kind == 0) return false;
+    if (!status_asks_growth(st) || code_location(ctx).kind == 0) return false;
     const bool grown = grow_instance_block(block, st);
-    block_engine(*block)->grow_in_run = grown ? 1 : 2;
+    engine_set_growth_offer(block_engine(*block), grown ? 1 : 2);
     return true;
 }
 
@@ -25,8 +25,8 @@ bool grown_for_run(InstanceBlockHeader** block, int st) {
 int run_in_slices(InstanceBlockHeader** block, bool grow, bool progress, int32_t instance,
                   int status) {
     EngineContext* ctx = block_engine(*block);
-    const uint8_t offer = ctx->grow_in_run;
-    ctx->grow_in_run = grow ? 1 : 0;
+    const uint8_t offer = engine_growth_offer(ctx);
+    engine_set_growth_offer(ctx, grow ? 1 : 0);
     int st = grow && grown_for_run(block, status) ? ST_SUSPENDED : status;
     ctx = block_engine(*block);
     while (st == ST_SUSPENDED) {
@@ -53,7 +53,7 @@ int run_in_slices(InstanceBlockHeader** block, bool grow, bool progress, int32_t
             }
         }
     }
-    ctx->grow_in_run = offer;
+    engine_set_growth_offer(ctx, offer);
     return st;
 }
 

@@ -45,9 +45,10 @@ int builtin_quit(EngineContext* ctx, int nargin, int, uintptr_t selector) {
     double status = 0;
     if (nargin > 0)
         if (int st = pop_real_scalar(ctx, &status)) return st;
-    const auto* host = reinterpret_cast<const BuiltinEnvironment*>(ctx->host_word);
+    const auto* host = reinterpret_cast<const BuiltinEnvironment*>(engine_host_word(ctx));
     // A record without a data word is handed the host word instead.
-    const auto quit = selector == ctx->host_word ? nullptr : reinterpret_cast<AppQuitFn>(selector);
+    const auto quit =
+        selector == engine_host_word(ctx) ? nullptr : reinterpret_cast<AppQuitFn>(selector);
     if (quit != nullptr && host != nullptr) {
         int32_t code = 0;
         quit(host->block, double_is_i32(status, &code) ? code : 1);

@@ -59,7 +59,7 @@ int print_one(InstanceBlockHeader* block, int32_t id, int32_t code, const char* 
     if (int st = data ? push_value_record(ctx, data) : push_empty(ctx)) return st;
     int32_t unused = 0;
     const int st = dump_value_text(ctx, 0, &unused, nullptr, 1, name, int(std::strlen(name)), false,
-                                   ctx->io.format.digits);
+                                   engine_number_format(ctx).digits);
     if (st != 0) pop_top(ctx);
     return st;
 }

@@ -106,13 +106,10 @@ AppRuntime::Body::Body(const Options& options)
                                int(options.app_path.size()), tables.data(), int(tables.size()));
     if (status != 0) return;
     EngineContext* ctx = block_engine(block);
-    ctx->optimization = options.level;
-    ctx->grow_in_run = 1;
-    ctx->break_fn = break_test;
-    ctx->break_arg = break_arg;
-    ctx->bom_length_fn = utf8_bom_length;
-    ctx->charset_decode_fn = utf8_decode_chars;
-    ctx->charset_encode_fn = utf8_encode_chars;
+    engine_set_optimization(ctx, options.level);
+    engine_set_growth_offer(ctx, 1);
+    engine_set_break_poll(ctx, break_test, break_arg);
+    engine_set_charsets(ctx, utf8_bom_length, utf8_decode_chars, utf8_encode_chars);
     block->callbacks.cancel_test = cancel_requested;
     block->callbacks.cancel_context = this;
     block->callbacks.window_op = window_op;
@@ -359,7 +356,7 @@ int AppRuntime::load_vk(const std::string& path) {
     if (st != 0 && st < 10000) {
         // A handler that does not compile: the engine's message at the VK
         // line the compiler left.
-        const int32_t line = block_engine(b.block)->err_line;
+        const int32_t line = err_location_line(block_engine(b.block));
         if (line > 0)
             return note_failure(st, std::string(format_app_error(b.block, st)) + " (line " +
                                         std::to_string(line) + ")");

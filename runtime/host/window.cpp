@@ -2,6 +2,7 @@
 // whether engine code runs (its one re-entrancy guard), the resumption of a
 // pending run, the changed displays its view repaints, and the states of
 // the view's own commands.
+#include "engine/runtime_face.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
@@ -12,7 +13,7 @@
 
 bool AppRuntime::running() const {
     const InstanceBlockHeader* block = body_->block;
-    return block->handler_running != 0 || block_engine(body_->block)->running != 0;
+    return block->handler_running != 0 || engine_running(block_engine(body_->block));
 }
 
 int AppRuntime::resume() {
@@ -25,8 +26,7 @@ int AppRuntime::resume() {
 
 bool AppRuntime::engine_pending() const {
     const Body& b = *body_;
-    const EngineContext* ctx = block_engine(b.block);
-    if (ctx->location.kind != 0 || ctx->deferred_count > 0 || ctx->task_list != 0) return true;
+    if (engine_work_pending(block_engine(b.block))) return true;
     const uint32_t* flags = instance_flags(b.instance, b.block);
     return flags != nullptr && (*flags & REDRAW) != 0;
 }

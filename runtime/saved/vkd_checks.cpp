@@ -151,7 +151,7 @@ bool chain_ok(InstanceBlockHeader* block) {
         const int64_t end = p + w[p + 1];
         if (w[p] == kHeaderKind) {
             if (end - p != kHeaderWords || !is_instance(block, w[p + 2])) return false;
-            if (w[p + 3] < 0 || w[p + 3] >= ctx->fun_count) return false;
+            if (w[p + 3] < 0 || w[p + 3] >= funtab_count(ctx)) return false;
             in_instance = true;
         } else if (!in_instance || !payload_ok(ctx, w, p, end)) {
             return false;

@@ -178,7 +178,7 @@ int push_text(InstanceBlockHeader* block, const VkdHeader& h, std::FILE* file, c
 void reset_runtime(InstanceBlockHeader* block) {
     EngineContext* ctx = block_engine(block);
     engine_reset(ctx);
-    ctx->location = CodeLocation{};
+    restore_code_location(ctx, CodeLocation{});
     register_special_vars(block);
 }
 

@@ -183,9 +183,9 @@ int compile_expression(InstanceBlockHeader* block, int32_t id, int32_t at, int32
     const BuiltinEnvironment saved = block->environment;
     block->environment = BuiltinEnvironment{block, id, 0, 0};
     r->compile_target = at;
-    const int32_t depth = ctx->desc_top;
+    const int32_t depth = stack_mark(ctx);
     int st = compile_inline_function(ctx, text, length, library, record_words(block)[at + 1]);
-    if (st != 0 && ctx->desc_top != depth) pop_top(ctx);
+    if (st != 0 && stack_mark(ctx) != depth) pop_top(ctx);
     if (r->compile_target == kCompileTargetOverflow) {
         if (st == 0) pop_top(ctx);
         st = ST_VK_FILE_MEMORY;

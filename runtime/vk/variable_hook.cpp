@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/builtin.h"
+#include "engine/runtime_face.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_search.h"
@@ -54,9 +55,7 @@ int compile_query(InstanceBlockHeader* block, int32_t id, const char* name, int 
 }
 
 void name_in_error_location(EngineContext* ctx, const char* name) {
-    const size_t n = strnlen(name, sizeof ctx->err_where - 1);
-    std::memcpy(ctx->err_where, name, n);
-    ctx->err_where[n] = 0;
+    err_set_where(ctx, name);
 }
 
 } // namespace

@@ -273,12 +273,12 @@ int figure_script(VkCompile* s, int32_t depth, const CodeLocation& location) {
         // so that the host names the file with it. The line the check
         // reported is one of the command text: the error keeps none.
         err_set_location(ctx, run, -1);
-        ctx->err_line = -1;
+        err_forget_line(ctx);
         return run;
     }
     leave_frames(ctx, depth);
     stack_drop_to(ctx, depth);
-    ctx->location = location;
+    restore_code_location(ctx, location);
 
     // The header and the script: [1][12][id][0][no name][52][n][text].
     if (int st = vk_room(s->block, 12 + 3 + (s->c.length + 4) / 4)) return st;
@@ -342,10 +342,7 @@ int compile_vk_file(InstanceBlockHeader* block, const char* text, int64_t length
     if (text == nullptr) {
         if (int st = read_source_record(&s)) return roll_back(&s, st);
     } else {
-        int64_t skip = 0;
-        if (ctx->bom_length_fn && length > 0)
-            skip = ctx->bom_length_fn(reinterpret_cast<const uint8_t*>(text),
-                                      length > INT32_MAX ? INT32_MAX : int(length));
+        const int64_t skip = length > 0 ? text_bom_length(ctx, text, length) : 0;
         s.c = VkCursor{text + skip, length - skip, 0, 1};
         removed = find_charset_line(s.c.text, s.c.length);
         // The charset line counts no line: the first is skipped, the
@@ -353,8 +350,8 @@ int compile_vk_file(InstanceBlockHeader* block, const char* text, int64_t length
         if (removed.length > 0 && removed.at == 0) s.c.pos = removed.length;
         if (removed.length > 0 && removed.at > 0) s.c.uncounted = removed.line_end;
     }
-    const int32_t depth = ctx->desc_top;
-    const CodeLocation location = ctx->location;
+    const int32_t depth = stack_mark(ctx);
+    const CodeLocation location = code_location(ctx);
     const int32_t names_before = var_names_used(block_region(block, 3));
     block->grow_need = 0;
 

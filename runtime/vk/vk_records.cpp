@@ -1,6 +1,7 @@
 // Appending compiled records with room checks.
 #include "runtime/vk/vk_records.h"
 
+#include "engine/runtime_face.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/record_search.h"
 
@@ -37,6 +38,5 @@ void vk_end_record(InstanceBlockHeader* block, int32_t start) {
 
 int vk_notify(InstanceBlockHeader* block, int event, int count, const char* text, int length) {
     EngineContext* ctx = block_engine(block);
-    if (ctx->compile_hook == nullptr) return 0;
-    return ctx->compile_hook(ctx, event, count, 0, text, length, ctx->compile_hook_arg);
+    return compile_hook_notify(ctx, text, length, event, count, 0);
 }

@@ -37,7 +37,7 @@ TEST(Faces, AHostWithItsOwnBuiltinRunsTexts) {
     HostKit kit;
     ASSERT_EQ(kit.start(64 << 10), 0);
     EngineContext* ctx = kit.ctx();
-    ctx->grow_in_run = 1;
+    engine_set_growth_offer(ctx, 1);
     engine_reset(ctx);
     const BuiltinRecord* tables[] = {kTable};
     ASSERT_EQ(kit.register_libraries(tables, 1), 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/builtin.h"
+#include "engine/core/context_fields.h"
 #include "runtime/block/app_status.h"
 #include "runtime/handlers/handler_call.h"
 #include "runtime/vk/vk_compiler.h"

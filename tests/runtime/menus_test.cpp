@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/context_fields.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/figure/figure_layout.h"

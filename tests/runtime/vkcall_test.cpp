@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/builtin.h"
+#include "engine/core/context_fields.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/variable_store.h"
 #include "runtime/instance_builtins.h"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/builtin.h"
+#include "engine/core/context_fields.h"
 #include "graphics/qt/qt_drawing.h"
 #include "runtime/block/instance_block.h"
 #include "tests/shell/fake_port.h"

@@ -9,6 +9,7 @@
 #include <deque>
 #include <vector>
 
+#include "engine/core/context_fields.h"
 #include "shell/document.h"
 #include "shell/engine_wrapper.h"
 #include "shell/settings.h"

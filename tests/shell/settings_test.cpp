@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "engine/core/context_fields.h"
 #include "graphics/qt/qt_drawing.h"
 #include "shell/app.h"
 #include "shell/engine_wrapper.h"

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/core/context_fields.h"
 #include "engine/engine.h"
 #include "runtime/block/instance_block.h"
 #include "shell/rich_text_sink.h"

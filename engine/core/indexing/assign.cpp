@@ -21,7 +21,7 @@ namespace {
 bool value_is_empty(EngineContext* ctx, int position) {
     ArrayView a;
     if (array_view(ctx, position, &a)) return a.count == 0;
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (desc_class(d) != VALUE_CONTAINER) return false;
     if (d->kind == CONTAINER_LIST || d->kind == CONTAINER_FREE_LIST) return d->size == 0;
     ContainerShape s;
@@ -131,7 +131,7 @@ int assign_array_elements(EngineContext* ctx, VariableReference* r, bool has_bas
             std::memset(out_imag + p * size, 0, size_t(size));
     });
     if (!fresh) return 0;
-    const int st = store_at_target(ctx, r, *value_descriptor(ctx, 0), value_payload(ctx, 0));
+    const int st = store_at_target(ctx, r, *value_desc(ctx, 0), value_payload(ctx, 0));
     pop_top(ctx);
     return st;
 }
@@ -212,7 +212,7 @@ struct Elements {
 };
 
 int value_elements(EngineContext* ctx, int position, Elements* e) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     uint64_t* payload = value_payload(ctx, position);
     e->whole = false;
     if (desc_class(d) != VALUE_CONTAINER) return ST_WRONG_ARG_TYPE;
@@ -306,7 +306,7 @@ int assign_container_elements(EngineContext* ctx, VariableReference* r, ValueRec
     uint64_t* at = s.first;
     for (int64_t q = 0; q < s.count; ++q, at = record_next(at))
         old_at[q] = int32_t(at - old);
-    const ValueDescriptor* vd = value_descriptor(ctx, pv);
+    const ValueDescriptor* vd = value_desc(ctx, pv);
     uint64_t* vfirst = v.whole ? nullptr : v.shape.first;
     at = vfirst;
     for (int64_t k = 0; !v.whole && k < v.shape.count; ++k, at = record_next(at))
@@ -364,7 +364,7 @@ int assign_to_container(EngineContext* ctx, VariableReference* r, int t, uint32_
             return varref_error(ctx, *r, st);
         return 0;
     }
-    if (desc_class(value_descriptor(ctx, pv)) != VALUE_CONTAINER || kind_is_struct(target->kind))
+    if (desc_class(value_desc(ctx, pv)) != VALUE_CONTAINER || kind_is_struct(target->kind))
         return ST_WRONG_ARG_TYPE;
     return assign_container_elements(ctx, r, target, s, t, colon_mask, pv);
 }
@@ -460,7 +460,7 @@ int append_in_place(EngineContext* ctx, VariableReference* r, ValueRecord* targe
     const bool column = v.dims[1] == 1 && v.dims[0] > 1;
     if (v.dims[0] != 1 && v.count != 0 && !column) return kOtherShape;
     if (v.count == 0 && (v.dims[0] != 0 || v.dims[1] != 0)) return kOtherShape;
-    const ValueDescriptor* s = value_descriptor(ctx, 0);
+    const ValueDescriptor* s = value_desc(ctx, 0);
     if (s->flags != 0 || s->size != 1 || s->kind != 1) return kOtherShape;
     double at;
     std::memcpy(&at, value_payload(ctx, 0), 8);
@@ -488,7 +488,7 @@ int multilevel_assign(EngineContext* ctx, int t, uint32_t colon_mask) {
     const int pushed = subscripts_pushed(t, colon_mask);
     if (!value_is_varref(ctx, pushed)) {
         // A chain that turned into a read left a value sequence.
-        const ValueDescriptor* d = value_descriptor(ctx, pushed);
+        const ValueDescriptor* d = value_desc(ctx, pushed);
         const bool sequence = desc_class(d) == VALUE_CONTAINER && d->kind == CONTAINER_FREE_LIST;
         return sequence ? ST_VALUE_SEQUENCE_ASSIGNMENT : ST_ILLEGAL;
     }
@@ -498,7 +498,7 @@ int multilevel_assign(EngineContext* ctx, int t, uint32_t colon_mask) {
     if (t == 1 && pushed == 1 && !r.created) {
         // v(k) = x of a real double vector, k in range and x a real scalar:
         // stored in place, as the general assignment would.
-        const ValueDescriptor* x = value_descriptor(ctx, 2);
+        const ValueDescriptor* x = value_desc(ctx, 2);
         if (x->flags == 0 && x->size == 1 && x->kind == 1) {
             if (double* e = vector_element_at(ctx, target, 0)) {
                 std::memcpy(e, value_payload(ctx, 2), 8);
@@ -513,7 +513,7 @@ int multilevel_assign(EngineContext* ctx, int t, uint32_t colon_mask) {
         return varref_error(ctx, r, st);
     const int pv = pushed + 1;
     const bool created = r.created;
-    const bool v_container = desc_class(value_descriptor(ctx, pv)) == VALUE_CONTAINER;
+    const bool v_container = desc_class(value_desc(ctx, pv)) == VALUE_CONTAINER;
     if (created && v_container)
         *target = ValueRecord{VALUE_CONTAINER, 0, CONTAINER_LIST, target->name};
     r.created = 0;

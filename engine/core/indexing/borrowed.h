@@ -11,6 +11,7 @@
 #pragma once
 
 #include "engine/builtin.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/interp_ops.h"
 
 // getvar i: pushes a borrowed reference and moves past the instruction when
@@ -23,8 +24,8 @@ bool value_is_borrowed(EngineContext* ctx, int position);
 // One of the top two values is a borrowed reference (a cheap test first).
 inline bool borrowed_on_top(EngineContext* ctx) {
     const int32_t top = ctx->desc_top;
-    const bool refs = (top >= 3 && desc_class(value_descriptor(ctx, 0)) == VALUE_VARREF) ||
-                      (top >= 6 && desc_class(value_descriptor(ctx, 1)) == VALUE_VARREF);
+    const bool refs = (top >= 3 && desc_class(value_desc(ctx, 0)) == VALUE_VARREF) ||
+                      (top >= 6 && desc_class(value_desc(ctx, 1)) == VALUE_VARREF);
     return refs && (value_is_borrowed(ctx, 0) || (top >= 6 && value_is_borrowed(ctx, 1)));
 }
 

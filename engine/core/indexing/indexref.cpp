@@ -115,7 +115,7 @@ int container_shape(uint64_t* payload, const ValueDescriptor* d, int* nd, int32_
 // table is indexed like an array and the table's selection names the
 // elements to copy.
 int select_elements(EngineContext* ctx, int t, uint32_t mask, int base) {
-    if (!plain_container(value_descriptor(ctx, base))) return ST_WRONG_ARG_TYPE;
+    if (!plain_container(value_desc(ctx, base))) return ST_WRONG_ARG_TYPE;
     const int pushed = subscripts_pushed(t, mask);
     if (int st = container_offset_table(ctx, base, false)) return st;
     stack_move_top_under(ctx, pushed + 1);
@@ -176,7 +176,7 @@ int push_struct_array_field(EngineContext* ctx, int32_t field) {
 // derives from, reads it.
 int push_object_field(EngineContext* ctx, int32_t field, int32_t method_class) {
     if (method_class == 0) return ST_INVALID_FIELD_ACCESS;
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     int64_t offset, units;
     const int st = container_find_field(ctx, d->kind, value_payload(ctx, 0), d->size, method_class,
                                         &offset, &units);
@@ -192,7 +192,7 @@ int push_object_field(EngineContext* ctx, int32_t field, int32_t method_class) {
 // Element (subs) of the container on top, found by its storage position, in
 // place of the container; a struct is its own only element.
 int push_element_at(EngineContext* ctx, int t, const int64_t* subs) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     int nd;
     int32_t dims[kMaxDims];
     int64_t count;
@@ -243,7 +243,7 @@ int call_through_reference(EngineContext* ctx, int t, ValueRecord* r, int32_t ca
                            int nargout) {
     constexpr int kRefUnits = 8;
     uint64_t ref[2 + kRefUnits];
-    const ValueDescriptor* d = value_descriptor(ctx, t);
+    const ValueDescriptor* d = value_desc(ctx, t);
     const bool keep = d->size <= kRefUnits;
     if (keep) {
         const ValueRecord head{d->flags, d->size, d->kind, 0};
@@ -322,7 +322,7 @@ int record_dims(EngineContext* ctx, ValueRecord* r, int32_t local, int* nd, int3
 // The dimensions that `end`, `matrixrow` and `matrixcol` see of the base at
 // a position. Values without dimensions give 35, never nothing.
 int base_dims(EngineContext* ctx, int position, int* nd, int32_t* dims) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (is_varref(d)) {
         int32_t local = -1;
         ValueRecord* r = varref_target(ctx, position, &local);
@@ -367,7 +367,7 @@ int subs_type(EngineContext* ctx, char* type) {
 
 // The kind of indexing a value takes when subsref is given a bare subscript.
 int default_subs_type(EngineContext* ctx, int position, char* type) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     ArrayView v;
     if (array_view(ctx, position, &v))
         *type = '(';
@@ -451,13 +451,13 @@ int index_select(EngineContext* ctx, int t, uint32_t mask, int base) {
 int index_array(EngineContext* ctx, int t, uint32_t mask, bool call, int32_t call_param,
                 int nargout) {
     const int pushed = subscripts_pushed(t, mask);
-    if (int st = subscripts_check(ctx, t, mask, value_descriptor(ctx, pushed), nullptr)) return st;
+    if (int st = subscripts_check(ctx, t, mask, value_desc(ctx, pushed), nullptr)) return st;
     ArrayView v;
     if (array_view(ctx, pushed, &v)) {
         if (int st = gather_array(ctx, v, t, mask)) return st;
         return stack_drop_below(ctx, 1, 1);
     }
-    const ValueDescriptor* d = value_descriptor(ctx, pushed);
+    const ValueDescriptor* d = value_desc(ctx, pushed);
     if (call && pushed == t && function_value(d))
         return call_function_argument(ctx, t + 1, call_param, nargout);
     if (!one_output(nargout)) return output_count_error(nargout);
@@ -493,7 +493,7 @@ int list_subscripts(EngineContext* ctx, int t, int64_t* subs) {
 
 int index_reference(EngineContext* ctx, int t, bool structs, uint32_t mask, int32_t field) {
     const int pushed = subscripts_pushed(t, mask);
-    const ValueDescriptor* d = value_descriptor(ctx, pushed);
+    const ValueDescriptor* d = value_desc(ctx, pushed);
     if (is_varref(d)) return ref_index_reference(ctx, t, structs, mask, field);
     const bool fits = structs ? d->kind == CONTAINER_STRUCT || d->kind == CONTAINER_STRUCT_ARRAY
                               : d->kind == CONTAINER_LIST || d->kind == CONTAINER_CELL;
@@ -506,10 +506,10 @@ int index_reference(EngineContext* ctx, int t, bool structs, uint32_t mask, int3
     }
 
     if (int st = index_array(ctx, t, mask, false, 0, 1)) return st;
-    ValueDescriptor* r = value_descriptor(ctx, 0);
+    ValueDescriptor* r = value_desc(ctx, 0);
     if (r->kind == CONTAINER_CELL) {
         if (int st = top_reshape_container(ctx, 0, nullptr)) return st;
-        r = value_descriptor(ctx, 0);
+        r = value_desc(ctx, 0);
     }
     if (r->kind == CONTAINER_LIST) {
         r->kind = CONTAINER_FREE_LIST;
@@ -522,14 +522,14 @@ int index_reference_by_name(EngineContext* ctx, int t, uint32_t mask) {
     int32_t field;
     if (int st = field_symbol(ctx, 0, &field)) return st;
     // A reference step keeps the name until it succeeds.
-    if (is_varref(value_descriptor(ctx, 1 + subscripts_pushed(t, mask))))
+    if (is_varref(value_desc(ctx, 1 + subscripts_pushed(t, mask))))
         return ref_index_reference(ctx, t, true, mask, field, 1);
     pop_top(ctx);
     return index_reference(ctx, t, true, mask, field);
 }
 
 int extract_field(EngineContext* ctx, int32_t field, int32_t method_class) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     if (is_varref(d)) return ref_extract_field(ctx, field, method_class);
     if (desc_class(d) != VALUE_CONTAINER) return ST_WRONG_ARG_TYPE;
     int st;
@@ -631,7 +631,7 @@ int core_subsref(EngineContext* ctx) {
 // Reading through references.
 
 ValueRecord* varref_target(EngineContext* ctx, int position, int32_t* local) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (!is_varref(d) || d->size < 4) return nullptr;
     int32_t w[8];
     std::memcpy(w, value_payload(ctx, position), sizeof w);
@@ -650,7 +650,7 @@ bool record_array_view(ValueRecord* r, ArrayView* v) {
 }
 
 int deref_variable(EngineContext* ctx, int32_t call_param) {
-    const ValueDescriptor* d = value_descriptor(ctx, 0);
+    const ValueDescriptor* d = value_desc(ctx, 0);
     if (names_function(d)) return call_named_value(ctx, 0, call_param, 1);
     if (!is_varref(d)) return 0;
     ValueRecord* r = varref_target(ctx, 0, nullptr);
@@ -664,7 +664,7 @@ double* vector_element_at(EngineContext* ctx, ValueRecord* r, int position) {
     if (!record_array_view(r, &v) || v.kind != 0 || v.code != ELEM_DOUBLE || v.ndims != 2 ||
         (v.dims[0] != 1 && v.dims[1] != 1))
         return nullptr;
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if (d->flags != 0 || d->size != 1 || d->kind != 1) return nullptr;
     double x;
     std::memcpy(&x, value_payload(ctx, position), 8);
@@ -676,7 +676,7 @@ double* vector_element_at(EngineContext* ctx, ValueRecord* r, int position) {
 int index_through_reference(EngineContext* ctx, int32_t call_param, int t, uint32_t mask,
                             int nargout) {
     const int pushed = subscripts_pushed(t, mask);
-    const ValueDescriptor* d = value_descriptor(ctx, pushed);
+    const ValueDescriptor* d = value_desc(ctx, pushed);
     // A named function takes the subscripts as its arguments, as given.
     if (names_function(d) && pushed == t) return call_named_value(ctx, t, call_param, 1);
     if (!is_varref(d)) return index_array(ctx, t, mask, true, call_param, nargout);

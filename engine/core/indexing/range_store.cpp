@@ -13,7 +13,7 @@
 namespace {
 
 bool real_scalar_at(EngineContext* ctx, int position, double* x) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if ((d->flags & kClassBits) != 0 || d->size != 1 || d->kind != 1) return false;
     *x = *reinterpret_cast<const double*>(value_payload(ctx, position));
     return true;

@@ -17,7 +17,7 @@ struct RealOperand {
 bool real_operand(EngineContext* ctx, int position, RealOperand* o) {
     if (value_is_borrowed(ctx, position))
         return borrowed_matrix(ctx, position, &o->at, &o->rows, &o->cols);
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     if ((d->flags & kClassBits) != 0 || d->size < 1 || d->kind < 1 || d->size % d->kind != 0)
         return false;
     o->at = reinterpret_cast<const double*>(value_payload(ctx, position));
@@ -37,14 +37,14 @@ int compute(EngineContext* ctx, kern::RealOp op, const RealOperand& a, const Rea
     const RealOperand& shape = a_one ? b : a;
     const int64_t n = shape.count();
     *done = true;
-    const int64_t units = int64_t(value_descriptor(ctx, 0)->size) + value_descriptor(ctx, 1)->size;
+    const int64_t units = int64_t(value_desc(ctx, 0)->size) + value_desc(ctx, 1)->size;
     const int64_t start = int64_t(ctx->data_top) - units;
     // Borrowed operands take less room on the stack than the result needs.
     if (start + n >= ctx->data_cap) return data_short_of(ctx, start + n - ctx->data_top);
     kern::real_elementwise(op, a.at, a_one ? 0 : 1, b.at, b_one ? 0 : 1,
                            reinterpret_cast<double*>(ctx->data_base + start), n);
     ctx->desc_top -= 3;
-    ValueDescriptor* d = value_descriptor(ctx, 0);
+    ValueDescriptor* d = value_desc(ctx, 0);
     *d = ValueDescriptor{0, int32_t(n), shape.cols};
     ctx->data_top = int32_t(start + n);
     return 0;

@@ -40,7 +40,7 @@ int append_row(EngineContext* ctx, int32_t i) {
     if (t->size < 0 || int64_t(t->size) + 2 > varblock_cells(ctx, cell)) return kOther;
     ArrayView s, x;
     if (!row_view(record_descriptor(t), record_payload(t), true, &s)) return kOther;
-    if (!row_view(value_descriptor(ctx, 0), value_payload(ctx, 0), false, &x)) return kOther;
+    if (!row_view(value_desc(ctx, 0), value_payload(ctx, 0), false, &x)) return kOther;
     if (s.kind != x.kind) return kOther;
     const bool chars = s.kind == BLOCK_CHAR_ARRAY;
     const int64_t n = s.count + x.count;

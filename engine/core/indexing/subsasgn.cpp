@@ -51,8 +51,7 @@ std::string_view short_text(ValueRecord* r, char* buf, int cap) {
 // A record of s's first element named `field`, or null.
 ValueRecord* subs_field(EngineContext* ctx, int position, int32_t field) {
     ContainerShape s;
-    if (container_shape(value_descriptor(ctx, position), value_payload(ctx, position), &s) ||
-        s.count < 1)
+    if (container_shape(value_desc(ctx, position), value_payload(ctx, position), &s) || s.count < 1)
         return nullptr;
     uint64_t* r = s.first;
     for (int64_t j = 0; j < s.per; ++j, r = record_next(r))
@@ -175,7 +174,7 @@ int core_subsasgn(EngineContext* ctx) {
     // a, s and v lie at positions 2, 1 and 0.
     Kind kind;
     ArrayView view;
-    const ValueDescriptor* a = value_descriptor(ctx, 2);
+    const ValueDescriptor* a = value_desc(ctx, 2);
     if (array_view(ctx, 2, &view))
         kind = Kind::Paren;
     else if (desc_class(a) == VALUE_CONTAINER && kind_is_list_or_cell(a->kind))
@@ -185,7 +184,7 @@ int core_subsasgn(EngineContext* ctx) {
     else
         return ST_WRONG_ARG_TYPE;
 
-    const ValueDescriptor* s = value_descriptor(ctx, 1);
+    const ValueDescriptor* s = value_desc(ctx, 1);
     ValueRecord* subs = nullptr; // null: s is the subscript or the field name itself
     if (desc_class(s) == VALUE_CONTAINER && kind_is_struct(s->kind)) {
         char buf[3];

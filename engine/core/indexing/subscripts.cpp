@@ -598,7 +598,7 @@ int container_gather(EngineContext* ctx, int source, int32_t records_per_element
         uint64_t* first;
         if (int st = arg_get_container(ctx, source, '?', nullptr, nullptr, nullptr, &b, &first))
             return st;
-        limit = value_payload(ctx, source) + value_descriptor(ctx, source)->size - first;
+        limit = value_payload(ctx, source) + value_desc(ctx, source)->size - first;
         base = first;
     }
     const int64_t q = table.count;

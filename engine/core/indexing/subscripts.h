@@ -32,6 +32,7 @@
 
 #include <cstdint>
 
+#include "engine/core/context_fields.h"
 #include "engine/core/numeric.h"
 
 constexpr int kMaxSubscripts = 16;

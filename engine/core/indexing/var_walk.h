@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/core/context_fields.h"
 #include "engine/engine.h"
 
 constexpr int kWalkDepth = 8;

@@ -169,7 +169,7 @@ int read_from_copy_selection(EngineContext* ctx, int t, uint32_t colon_mask, int
     stack_drop_below(ctx, 0, above); // the field's name, interned already
     const int32_t call_param = running_library(ctx);
     if (int st = index_through_reference(ctx, call_param, t, colon_mask, 1)) return st;
-    ValueDescriptor* d = value_descriptor(ctx, 0);
+    ValueDescriptor* d = value_desc(ctx, 0);
     if (desc_class(d) != VALUE_CONTAINER) return 0;
     if (kind_is_struct(d->kind)) {
         if (field == 0) return 0;
@@ -179,7 +179,7 @@ int read_from_copy_selection(EngineContext* ctx, int t, uint32_t colon_mask, int
     }
     if (d->kind == CONTAINER_CELL) {
         if (int st = top_reshape_container(ctx, 0, nullptr)) return st;
-        d = value_descriptor(ctx, 0);
+        d = value_desc(ctx, 0);
     }
     if (d->kind == CONTAINER_LIST) d->kind = CONTAINER_FREE_LIST;
     return 0;
@@ -441,7 +441,7 @@ int element_step(EngineContext* ctx, int t, bool struct_flag, uint32_t colon_mas
 // References and their targets.
 
 bool value_is_varref(EngineContext* ctx, int position) {
-    const ValueDescriptor* d = value_descriptor(ctx, position);
+    const ValueDescriptor* d = value_desc(ctx, position);
     return desc_class(d) == VALUE_VARREF && d->size == 4;
 }
 
@@ -956,14 +956,14 @@ int element_step(EngineContext* ctx, int t, bool struct_flag, uint32_t colon_mas
 
 int set_from_reference(EngineContext* ctx) {
     if (!value_is_varref(ctx, 0)) {
-        const ValueDescriptor* d = value_descriptor(ctx, 0);
+        const ValueDescriptor* d = value_desc(ctx, 0);
         const bool sequence = desc_class(d) == VALUE_CONTAINER && d->kind == CONTAINER_FREE_LIST;
         return sequence ? ST_VALUE_SEQUENCE_ASSIGNMENT : ST_ILLEGAL;
     }
     VariableReference r = *varref_at(ctx, 0);
     ValueRecord* t;
     if (int st = varref_locate(ctx, r, &t)) return st;
-    ValueDescriptor d = *value_descriptor(ctx, 1);
+    ValueDescriptor d = *value_desc(ctx, 1);
     const uint64_t* payload = value_payload(ctx, 1);
     if (desc_class(&d) == VALUE_NONE) return stack_drop_below(ctx, 0, 2);
     if (desc_class(&d) == VALUE_CONTAINER && d.kind == CONTAINER_FREE_LIST) {

@@ -223,7 +223,7 @@ int grid_move_selection(InstanceBlockHeader** block_ref, int32_t id, uint32_t ma
     *moved = false;
     const InstanceRecord* r = find_instance_record(id, *block_ref);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
-    const int32_t mark = block_engine(*block_ref)->desc_top;
+    const int32_t mark = stack_mark(block_engine(*block_ref));
     const bool params = var_store_is_defined(block_region(*block_ref, 4), id, 1, kParamVariable);
     int st = push_layout_variable(block_ref, id, 0, kLayoutVariable, false);
     if (st == 0) st = push_layout_variable(block_ref, id, 0, kCameraVariable, false);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/builtin.h"
+#include "engine/core/context_fields.h"
 #include "engine/engine.h"
 #include "system/host_kit.h"
 

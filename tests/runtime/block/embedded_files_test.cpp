@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/builtin.h"
+#include "engine/core/context_fields.h"
 #include "engine/core/stream.h"
 #include "runtime/block/app_status.h"
 #include "runtime/runtime_library.h"

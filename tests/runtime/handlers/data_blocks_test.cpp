@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "engine/core/context_fields.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/import_export.h"

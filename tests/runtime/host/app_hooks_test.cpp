@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/builtin.h"
+#include "engine/core/context_fields.h"
 #include "runtime/block/app_errors.h"
 #include "system/engine_library.h"
 #include "tests/runtime/block_host.h"

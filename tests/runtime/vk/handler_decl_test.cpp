@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/builtin.h"
+#include "engine/core/context_fields.h"
 #include "runtime/block/app_status.h"
 #include "runtime/vk/variable_hook.h"
 #include "runtime/vk/vk_records.h"
