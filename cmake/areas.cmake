@@ -69,12 +69,20 @@ function(ozm_see_area target area)
 endfunction()
 
 # A host of the application runtime (ozm-app, the window shell): it sees the
-# runtime's face, runtime/runtime.h, and nothing else of runtime/.
+# runtime's face, runtime/runtime.h, and the host contract it includes, and
+# nothing else of runtime/.
+set(OZM_RUNTIME_FACE_HEADERS
+    runtime/runtime.h
+    runtime/block/host_contract.h
+    runtime/block/host_contract.def)
 function(ozm_see_runtime_face target)
     set(root ${OZM_AREAS_DIR}/runtime-face)
     if(NOT EXISTS ${root}/runtime/runtime.h)
-        file(MAKE_DIRECTORY ${root}/runtime)
-        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/runtime/runtime.h ${root}/runtime/runtime.h SYMBOLIC)
+        foreach(face ${OZM_RUNTIME_FACE_HEADERS})
+            get_filename_component(folder ${root}/${face} DIRECTORY)
+            file(MAKE_DIRECTORY ${folder})
+            file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${face} ${root}/${face} SYMBOLIC)
+        endforeach()
     endif()
     target_include_directories(${target} PRIVATE ${root})
 endfunction()

@@ -6,16 +6,18 @@
 
 #include <cstdint>
 
+#include "runtime/block/host_contract.h"
 #include "runtime/block/instance_block.h"
 
 // What a mouse drag does when no handler takes it (the header's
-// mouse_action_mode); 6 to 8 only by the numeric command codes.
+// mouse_action_mode): a mode is the action kind of its number; 6 to 8 only
+// by the numeric command codes.
 enum MouseActionMode : int32_t {
-    kMouseManipulate = 1,
-    kMouseZoom = 2,
-    kMouseZoomX = 3,
-    kMouseDrag = 4,
-    kMouseSelect = 5,
+    kMouseManipulate = kActionManipulate,
+    kMouseZoom = kActionZoom,
+    kMouseZoomX = kActionZoomX,
+    kMouseDrag = kActionDrag,
+    kMouseSelect = kActionSelect,
 };
 
 struct GuiCommand {

@@ -347,7 +347,7 @@ int call_menu_flags(InstanceBlockHeader** block_ref, int32_t id, const char* tex
         return ST_VK_NO_INSTANCE;
     if (record_length(block, header) < 4 || record_words(block)[header + 3] == 0)
         return ST_UNDEFINED_FUNCTION;
-    if (engine_busy(block)) return kMenuFlagsLater;
+    if (engine_busy(block)) return ST_VK_NOT_NOW;
     EngineContext* ctx = block_engine(block);
     leave_frames(ctx, 0);
     const int32_t mark = stack_mark(ctx);
@@ -404,7 +404,7 @@ uint8_t menu_entry_state(InstanceBlockHeader** block_ref, int32_t id, int32_t po
         block = *block_ref;
         r = find_instance_record(id, block);
         // Busy: the cache answers as it stands.
-        if (st != 0 && st != kMenuFlagsLater) return kEntryEnabled;
+        if (st != 0 && st != ST_VK_NOT_NOW) return kEntryEnabled;
         if (st == 0) {
             store_menu_flags(block, id);
             std::memcpy(r->menu_state, &hash, sizeof hash);

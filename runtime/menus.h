@@ -27,8 +27,6 @@ constexpr int32_t kExportList = 4;
 constexpr int kMenuStateEntries = 64;
 constexpr uint8_t kEntryEnabled = 1;
 constexpr uint8_t kEntryChecked = 2;
-// Silent: the states are computed later.
-constexpr int kMenuFlagsLater = 10200;
 
 // The next item of a list after *position (-1 to start): 0 with its
 // position, title (null for separators and submenu ends) and, when asked
@@ -65,7 +63,8 @@ bool engine_busy(InstanceBlockHeader* block);
 // import text (length < 1: none) and the `_param` of the single selected
 // subplot, leaving `_M` on top, then `_I`, then `_E`. 121 when the instance
 // has none; the engine's status of the run. Nothing runs while a handler or
-// a figure script runs or the engine holds a suspended run: kMenuFlagsLater.
+// a figure script runs or the engine holds a suspended run: ST_VK_NOT_NOW,
+// the states are computed later.
 int call_menu_flags(InstanceBlockHeader** block_ref, int32_t id, const char* text, int32_t length);
 // Takes `_M`, `_I` and `_E` off the stack into the instance's cache, entries
 // whose handlers use `_param` disabled when no single subplot is selected.

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "runtime/block/host_contract.h"
 #include "runtime/block/instance_block.h"
-#include "runtime/runtime.h" // the key codes
 
 // How the next due time of the idle handler follows a run (idle_mode):
 // 0 after 0.1 s; 1 after the period the handler set; 2 by the proportion p
@@ -19,8 +19,8 @@ enum IdleMode : int32_t { kIdleEvery = 0, kIdlePeriod = 1, kIdleProportion = 2 }
 int run_keydown_handler(InstanceBlockHeader** block_ref, int32_t id, uint16_t key);
 // The built-in figure keys: 0, or 10041 for a key outside the table.
 int dispatch_figure_command(int32_t id, InstanceBlockHeader** block_ref, uint16_t key);
-// 0; 10201 when not due or idle is off; 10042; a handler's status (402 as
-// 0), which turns idle processing off.
+// 0; ST_VK_NOT_NOW when not due or idle is off; 10042; a handler's status
+// (402 as 0), which turns idle processing off.
 int run_idle_handler(int32_t id, InstanceBlockHeader** block_ref, bool redraw);
 // Initialises, re-runs the language init or redraws each instance as its
 // flags ask: 0 or the first failing status (later instances wait).

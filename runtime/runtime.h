@@ -11,7 +11,8 @@
 // goes through the stream hooks of the options, and the text of commands
 // (records, menus, exports, states) and dialogs go to the RuntimeHost. The
 // body lies in runtime/host/; each command of run_command is a row of the
-// table in runtime/host/commands.cpp.
+// table in runtime/host/commands.cpp. The runners' silent answers, the
+// action kinds and the cursor kinds are the names of host_contract.def.
 #pragma once
 
 #include <cstddef>
@@ -21,16 +22,9 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "runtime/block/host_contract.h"
 
 struct InstanceBlockHeader;
-
-// Key codes as the host delivers them besides characters.
-constexpr uint16_t kKeyBackspace = 8;
-constexpr uint16_t kKeyDelete = 127;
-constexpr uint16_t kKeyUp = 0xF700;
-constexpr uint16_t kKeyDown = 0xF701;
-constexpr uint16_t kKeyLeft = 0xF702;
-constexpr uint16_t kKeyRight = 0xF703;
 
 // What a host shows of the runtime.
 struct DrawingOps;
@@ -231,12 +225,13 @@ public:
     // moves go to the drag runner and the release ends the capture;
     // otherwise a move is a hover. A hover is one also while captured, and
     // ends the capture (the view's move without its button). The wheel
-    // turns `notches` away from the user. The runner's result (0; 10200 to
-    // 10202 and 402 are no failures); the caller processes the flags.
+    // turns `notches` away from the user. The runner's result (0; its silent
+    // answers, is_silent_answer, and 402 are no failures); the caller
+    // processes the flags.
     enum class MouseAction { down, move, up, double_click, context, hover };
     int mouse(MouseAction action, double x, double y, bool shift);
     int wheel(double x, double y, double notches, bool shift = false);
-    // The cursor code (0 to 24) the view would show at (x, y).
+    // The CursorKind the view would show at (x, y).
     int cursor(double x, double y, bool shift);
     // Closes the current instance as the window's close does; the last
     // loaded of those left becomes current. The terminate handlers' status.

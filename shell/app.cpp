@@ -52,8 +52,9 @@ VKApp::VKApp() = default;
 VKApp::~VKApp() {
     // The frame and its view ask the port; the document closes the
     // instance in the wrapper's block, and its terminate handlers may write
-    // when the window is gone.
+    // when the window is gone, with no timers to wake.
     if (wrapper_ != nullptr) {
+        wrapper_->port().returned = nullptr;
         wrapper_->frame = nullptr;
         wrapper_->view = nullptr;
         wrapper_->show_status = nullptr;
@@ -67,7 +68,7 @@ VKApp::~VKApp() {
     commands_.reset();
     frame_.reset();
     document_.reset();
-    port_.reset();
+    port_ = nullptr;
     wrapper_.reset();
 }
 
@@ -84,10 +85,11 @@ bool VKApp::InitInstance() {
     if (executable.isEmpty()) executable = QCoreApplication::applicationFilePath();
     const QString folder = QFileInfo(executable).absolutePath();
     wrapper_ = std::make_unique<VKWin>(settings_, QFile::encodeName(folder).toStdString());
+    port_ = &wrapper_->port();
     if (!wrapper_->has_block()) {
         // Nothing can run without the block: say why and end.
         const int st = wrapper_->start_error();
-        QString text = QString::fromUtf8(wrapper_->runtime().error_text(st));
+        QString text = QString::fromStdString(port_->error_text(st));
         if (text.isEmpty()) text = QStringLiteral("Error %1").arg(st);
         QMessageBox::critical(nullptr, QString(), text);
         return false;
@@ -98,7 +100,6 @@ bool VKApp::InitInstance() {
     QCoreApplication::instance()->installEventFilter(break_keys_.get());
     set_thick_lines(thick_lines_ != 0);
 
-    port_ = std::make_unique<AppRuntimePort>(wrapper_->runtime());
     document_ = std::make_unique<VKDoc>(*wrapper_);
     document_->executable = executable;
     if (choose_file) document_->choose_file = choose_file;
@@ -134,7 +135,7 @@ bool VKApp::InitInstance() {
 
 int VKApp::ExitInstance() {
     if (!started_) return 0;
-    if (wrapper_ != nullptr) wrapper_->runtime().close_files();
+    if (port_ != nullptr) port_->close_files();
     return 0;
 }
 
@@ -190,7 +191,7 @@ void VKApp::repaint_window() {
 
 void VKApp::toggle_interactive_highlight() {
     interactive_highlight_ = interactive_highlight_ != 0 ? 0 : 1;
-    if (wrapper_ != nullptr) wrapper_->runtime().set_interactive_highlight(interactive_highlight_);
+    if (port_ != nullptr) port_->set_interactive_highlight(interactive_highlight_ != 0);
     open_settings()->setValue("InteractiveHilight", interactive_highlight_);
     repaint_window();
 }

@@ -69,7 +69,7 @@ public:
     VKWin* wrapper() const { return wrapper_.get(); }
     VKDoc* document() const { return document_.get(); }
     VKMainFrame* frame() const { return frame_.get(); }
-    AppRuntimePort* port() const { return port_.get(); }
+    AppRuntimePort* port() const { return port_; }
     const Settings& settings() const { return settings_; }
 
     // The commands the figure commands hand on (the document's, the
@@ -103,7 +103,7 @@ private:
     QElapsedTimer since_last_error_;
     QString help_path_;
     std::unique_ptr<VKWin> wrapper_;
-    std::unique_ptr<AppRuntimePort> port_;
+    AppRuntimePort* port_ = nullptr; // the wrapper's
     std::unique_ptr<BreakKeyFilter> break_keys_;
     // The frame goes before the document, the document before the wrapper.
     std::unique_ptr<VKDoc> document_;

@@ -83,7 +83,7 @@ void VKApp::connect_window() {
     view->input_done = [this] { commands_->update_toolbar(); };
     commands_->handler = [this](int id) {
         const bool taken = run_command(id);
-        // Some call the runtime without the port (Reset Data).
+        // The port wakes them only after calls that run engine code.
         wake_timers();
         return taken;
     };

@@ -1,10 +1,11 @@
-// The view's cursors: the runtime names a situation by a kind (0 to 24);
+// The view's cursors: the runtime names a situation by a CursorKind;
 // moves and edges take Qt's shapes, zooms and the camera moves small
 // pictures of our own, drawn once from the strokes of a table.
 #include <QPainter>
 #include <QPixmap>
 #include <array>
 
+#include "runtime/runtime.h"
 #include "shell/view.h"
 
 namespace {
@@ -127,37 +128,46 @@ QCursor picture_cursor(Picture picture) {
 
 // What each kind shows: one of Qt's shapes, or (Qt::BitmapCursor) a picture.
 struct KindCursor {
+    CursorKind kind;
     Qt::CursorShape shape;
     Picture picture = picture_count;
 };
 
+// One row a kind, in kind order; kCursorNoList, past the last, leaves the
+// cursor as it is.
 constexpr KindCursor kKinds[] = {
-    {Qt::ArrowCursor},
-    {Qt::PointingHandCursor},
-    {Qt::BitmapCursor, zoom_in},
-    {Qt::BitmapCursor, zoom_out},
-    {Qt::BitmapCursor, zoom_x_in},
-    {Qt::BitmapCursor, zoom_x_out},
-    {Qt::SizeAllCursor},
-    {Qt::SizeHorCursor},
-    {Qt::SizeVerCursor},
-    {Qt::ArrowCursor},
-    {Qt::SizeVerCursor},
-    {Qt::SizeVerCursor},
-    {Qt::SizeHorCursor},
-    {Qt::SizeHorCursor},
-    // The corners: top-left and bottom-right, then top-right and bottom-left.
-    {Qt::SizeFDiagCursor},
-    {Qt::SizeBDiagCursor},
-    {Qt::SizeBDiagCursor},
-    {Qt::SizeFDiagCursor},
-    {Qt::BitmapCursor, orbit},
-    {Qt::BitmapCursor, orbit},
-    {Qt::BitmapCursor, roll},
-    {Qt::BitmapCursor, pan_tilt},
-    {Qt::BitmapCursor, dolly_side},
-    {Qt::BitmapCursor, dolly_forward},
+    {kCursorPlain, Qt::ArrowCursor},
+    {kCursorActive, Qt::PointingHandCursor},
+    {kCursorZoomIn, Qt::BitmapCursor, zoom_in},
+    {kCursorZoomOut, Qt::BitmapCursor, zoom_out},
+    {kCursorZoomXIn, Qt::BitmapCursor, zoom_x_in},
+    {kCursorZoomXOut, Qt::BitmapCursor, zoom_x_out},
+    {kCursorMove, Qt::SizeAllCursor},
+    {kCursorMoveX, Qt::SizeHorCursor},
+    {kCursorMoveY, Qt::SizeVerCursor},
+    {kCursorSelect, Qt::ArrowCursor},
+    {kCursorTopEdge, Qt::SizeVerCursor},
+    {kCursorBottomEdge, Qt::SizeVerCursor},
+    {kCursorLeftEdge, Qt::SizeHorCursor},
+    {kCursorRightEdge, Qt::SizeHorCursor},
+    {kCursorTopLeft, Qt::SizeFDiagCursor},
+    {kCursorTopRight, Qt::SizeBDiagCursor},
+    {kCursorBottomLeft, Qt::SizeBDiagCursor},
+    {kCursorBottomRight, Qt::SizeFDiagCursor},
+    {kCursorOrbit, Qt::BitmapCursor, orbit},
+    {kCursorOrbitShift, Qt::BitmapCursor, orbit},
+    {kCursorRoll, Qt::BitmapCursor, roll},
+    {kCursorPanTilt, Qt::BitmapCursor, pan_tilt},
+    {kCursorDollyLateral, Qt::BitmapCursor, dolly_side},
+    {kCursorDollyForward, Qt::BitmapCursor, dolly_forward},
 };
+
+constexpr bool in_kind_order() {
+    for (size_t k = 0; k < std::size(kKinds); ++k)
+        if (kKinds[k].kind != int(k)) return false;
+    return std::size(kKinds) == kCursorNoList;
+}
+static_assert(in_kind_order());
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "shell/engine_wrapper.h"
 #include "shell/main_frame.h"
 #include "shell/message_box.h"
+#include "shell/runtime_port.h"
 #include "shell/settings.h"
 
 namespace {
@@ -29,7 +30,8 @@ QString cut_between_characters(const QString& text, int units) {
 }
 
 VKDoc::VKDoc(VKWin& wrapper, QObject* parent)
-    : QObject(parent), executable(QCoreApplication::applicationFilePath()), wrapper_(wrapper) {
+    : QObject(parent), executable(QCoreApplication::applicationFilePath()), wrapper_(wrapper),
+      port_(wrapper.port()) {
     choose_file = [this] {
         return QFileDialog::getOpenFileName(frame, QString(), QString(),
                                             QStringLiteral("All files (*)"));
@@ -37,11 +39,10 @@ VKDoc::VKDoc(VKWin& wrapper, QObject* parent)
 }
 
 VKDoc::~VKDoc() {
-    AppRuntime& runtime = wrapper_.runtime();
-    if (wrapper_.has_block() && instance_id_ >= 0 && runtime.select_instance(instance_id_) == 0)
-        runtime.close();
+    if (wrapper_.has_block() && instance_id_ >= 0 && port_.select_instance(instance_id_) == 0)
+        port_.close();
     NumberFormat format{4, 'g', 'j', 0};
-    if (const EngineContext* ctx = runtime.engine()) format = engine_number_format(ctx);
+    port_.number_format(&format);
     auto settings = open_settings();
     write_number_format(*settings, format);
 }
@@ -49,11 +50,11 @@ VKDoc::~VKDoc() {
 int VKDoc::load_from(const QString& path, bool fresh) {
     const std::string file = QFile::encodeName(path).toStdString();
     std::string extensions;
-    AppRuntime::saved_extensions(file, true, &extensions);
+    port_.saved_extensions(file, true, &extensions);
     // A fresh block, its hooks and its limit for each attempt.
     if (!fresh || !extensions.empty()) wrapper_.renew(extensions);
     if (!wrapper_.has_block()) return wrapper_.start_error();
-    return wrapper_.runtime().restore(file, true);
+    return port_.restore(file, true);
 }
 
 void VKDoc::message(const QString& text) {
@@ -83,7 +84,7 @@ bool VKDoc::LoadEmbeddedApp() {
         // Why, before another file is offered; what a failed restore's
         // handlers wrote is no news after that.
         message(tr("The application appended to %1 is damaged: %2")
-                    .arg(shown, QString::fromUtf8(wrapper_.runtime().error_text(st))));
+                    .arg(shown, QString::fromStdString(port_.error_text(st))));
         wrapper_.take_error_output();
         fresh = false;
         path = choose_file ? choose_file() : QString();
@@ -94,13 +95,12 @@ bool VKDoc::LoadEmbeddedApp() {
         }
     }
 
-    AppRuntime& runtime = wrapper_.runtime();
-    instance_id_ = runtime.first_instance();
-    if (instance_id_ >= 0) runtime.select_instance(instance_id_);
+    instance_id_ = port_.first_instance();
+    if (instance_id_ >= 0) port_.select_instance(instance_id_);
 
     std::string title, version;
-    const bool has_title = runtime.instance_text(instance_id_, 't', &title) == 0;
-    const bool has_version = runtime.instance_text(instance_id_, 'v', &version) == 0;
+    const bool has_title = port_.instance_text(instance_id_, 't', &title) == 0;
+    const bool has_version = port_.instance_text(instance_id_, 'v', &version) == 0;
     QString about;
     if (has_title) about += QString::fromUtf8(title.data(), qsizetype(title.size())) + "\r\n";
     about += wrapper_.app_name;
@@ -118,15 +118,14 @@ bool VKDoc::LoadEmbeddedApp() {
 
 void VKDoc::prepare_frame() {
     if (frame == nullptr || view == nullptr) return;
-    AppRuntime& runtime = wrapper_.runtime();
     int32_t options = 0;
-    const bool has_record = runtime.instance_options(instance_id_, &options);
+    const bool has_record = port_.instance_options(instance_id_, &options);
     if (toolbar != nullptr && (!has_record || (options & kNoToolbar) != 0)) {
         toolbar->hide();
         toolbar->setAllowedAreas(Qt::NoToolBarArea);
     }
     double width = 0, height = 0;
-    if (runtime.fixed_window_size(instance_id_, &width, &height)) {
+    if (port_.fixed_window_size(instance_id_, &width, &height)) {
         frame->resize(frame->size() + QSize(int(width), int(height)) - view->size());
         fit_to_screen(frame);
     }
@@ -144,22 +143,21 @@ void VKDoc::update_views() {
 }
 
 void VKDoc::RefreshFigures() {
-    AppRuntime& runtime = wrapper_.runtime();
     uint32_t flags = 0;
-    if (!wrapper_.has_block() || runtime.busy() || !runtime.flags_of(instance_id_, &flags)) return;
-    runtime.clear_flags(instance_id_, AppRuntime::kNew);
+    if (!wrapper_.has_block() || port_.engine_busy() || !port_.flags_of(instance_id_, &flags))
+        return;
+    port_.clear_flags(instance_id_, AppRuntime::kNew);
     if ((flags & AppRuntime::kRedraw) == 0) return;
-    if (runtime.redraw(instance_id_) == 0)
+    if (port_.redraw(instance_id_) == 0)
         update_views();
     else
         // Its error is shown; drawing again every tick would only fail again.
-        runtime.clear_flags(instance_id_, AppRuntime::kRedraw);
+        port_.clear_flags(instance_id_, AppRuntime::kRedraw);
 }
 
 void VKDoc::update_changed_instances() {
-    AppRuntime& runtime = wrapper_.runtime();
-    if (!wrapper_.has_block() || runtime.busy()) return;
-    for (int32_t id = runtime.next_changed(-1); id >= 0; id = runtime.next_changed(id)) {
+    if (!wrapper_.has_block() || port_.engine_busy()) return;
+    for (int32_t id = port_.next_changed(-1); id >= 0; id = port_.next_changed(id)) {
         // One window shows the one instance of this document.
         if (id != instance_id_ || view == nullptr) continue;
         update_views();
@@ -168,15 +166,15 @@ void VKDoc::update_changed_instances() {
     // New texts count even when the display stayed (a change of language
     // without init records of its own redraws nothing).
     uint32_t flags = 0;
-    if (runtime.flags_of(instance_id_, &flags) && (flags & AppRuntime::kTextsChanged) != 0) {
+    if (port_.flags_of(instance_id_, &flags) && (flags & AppRuntime::kTextsChanged) != 0) {
         update_texts();
-        runtime.clear_flags(instance_id_, AppRuntime::kTextsChanged);
+        port_.clear_flags(instance_id_, AppRuntime::kTextsChanged);
     }
 }
 
 void VKDoc::refresh_title() {
     std::string text;
-    if (wrapper_.has_block() && wrapper_.runtime().instance_text(instance_id_, 't', &text) == 0)
+    if (wrapper_.has_block() && port_.instance_text(instance_id_, 't', &text) == 0)
         title_ = cut_between_characters(QString::fromUtf8(text.data(), qsizetype(text.size())),
                                         kTitleUnits);
     else
@@ -192,23 +190,22 @@ void VKDoc::update_texts() {
 }
 
 bool VKDoc::reset_enabled() const {
-    return wrapper_.has_block() && wrapper_.runtime().has_header_record(instance_id_);
+    return wrapper_.has_block() && port_.has_header_record(instance_id_);
 }
 
 bool VKDoc::reset_data() {
-    AppRuntime& runtime = wrapper_.runtime();
-    int st = wrapper_.has_block() ? runtime.select_instance(instance_id_) : wrapper_.start_error();
-    if (st == 0) st = runtime.init();
+    int st = wrapper_.has_block() ? port_.select_instance(instance_id_) : wrapper_.start_error();
+    if (st == 0) st = port_.init();
     if (st == 0) {
-        runtime.process_flags();
-        runtime.redraw(instance_id_);
+        port_.process_flags();
+        port_.redraw(instance_id_);
         update_views();
         set_modified(false);
         return true;
     }
     // The handler's error with where it happened, else the status's text.
     QString text = wrapper_.take_error_output();
-    if (text.isEmpty()) text = QString::fromUtf8(runtime.error_text(st));
+    if (text.isEmpty()) text = QString::fromStdString(port_.error_text(st));
     if (text.isEmpty()) text = QStringLiteral("Reset error");
     message(text);
     return false;

@@ -17,6 +17,7 @@
 class QMainWindow;
 class QToolBar;
 class QWidget;
+class RuntimePort;
 class VKWin;
 
 class VKDoc : public QObject {
@@ -79,6 +80,8 @@ private:
     void update_views();
 
     VKWin& wrapper_;
+    // The wrapper's port: the document calls the runtime through it alone.
+    RuntimePort& port_;
     int32_t instance_id_ = -1;
     QString title_;
     QString document_title_;

@@ -1,8 +1,9 @@
 // The engine wrapper: one per process. It owns the application runtime
-// (the block that holds the instance block and the engine), hands the
-// settings to every block it makes, and answers the runtime's callbacks
-// with the window: dialogs, progress and status texts, window operations,
-// quit, the break key and the clocks.
+// (the block that holds the instance block and the engine) and the port
+// the window's parts reach it through, hands the settings to every block
+// it makes, and answers the runtime's callbacks with the window: dialogs,
+// progress and status texts, window operations, quit, the break key and
+// the clocks.
 //
 // Re-entrancy: a dialog runs a modal loop and the break test pumps events,
 // so the window's timers, paints, mouse and keys arrive while engine code
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "runtime/runtime.h"
+#include "shell/runtime_port.h"
 #include "shell/settings.h"
 
 class QWidget;
@@ -30,6 +32,8 @@ public:
     ~VKWin();
 
     AppRuntime& runtime() { return runtime_; }
+    // The one port on it: its call depth is what busy() counts.
+    AppRuntimePort& port() { return port_; }
     bool has_block() const { return runtime_.block() != nullptr; }
     // The status that kept the block from being made, 0 when it is there.
     int start_error() const { return runtime_.status(); }
@@ -83,6 +87,7 @@ private:
     std::string folder_;
     std::string error_output_;
     AppRuntime runtime_;
+    AppRuntimePort port_{runtime_};
 };
 
 // The length of the longest prefix of a UTF-8 text (`length` bytes) that

@@ -14,3 +14,10 @@ void AppRuntimePort::request_break() {
 void AppRuntimePort::withdraw_break() {
     HostKit::withdraw_break();
 }
+
+bool AppRuntimePort::number_format(NumberFormat* format) {
+    const EngineContext* ctx = runtime_.engine();
+    if (ctx == nullptr) return false;
+    *format = engine_number_format(ctx);
+    return true;
+}

@@ -1,8 +1,9 @@
-// What the window's view, menus and document ask of the application
-// runtime, as one narrow interface: the shell runs it on the real runtime
-// (AppRuntimePort) and its tests on a recording fake. Add a method here
-// when a window part needs one more thing of the runtime; keep it a thin
-// forward to runtime/runtime.h.
+// What the window's view, menus, document and application ask of the
+// application runtime, as one narrow interface: the shell runs it on the
+// real runtime (AppRuntimePort) and its tests on a recording fake; no other
+// part of the window calls AppRuntime. Add a method here when a window part
+// needs one more thing of the runtime; keep it a thin forward to
+// runtime/runtime.h.
 #pragma once
 
 #include <cstdint>
@@ -86,6 +87,34 @@ public:
     // The current instance's text of a letter ('v' its about text, 'h' its
     // help text) as UTF-8; non-zero when there is none.
     virtual int instance_text(int letter, std::string* text) = 0;
+
+    // The document's (AppRuntime's of the same names): the saved
+    // application's extensions, read before the block is made for them, and
+    // its restore; its instances with their texts, flags and window, their
+    // redraws, Reset Data's init and the close; the number format kept in
+    // the settings (false without an engine).
+    virtual int saved_extensions(const std::string& path, bool embedded, std::string* list) = 0;
+    virtual int restore(const std::string& path, bool embedded) = 0;
+    virtual int32_t first_instance() = 0;
+    virtual int select_instance(int32_t id) = 0;
+    virtual int instance_text(int32_t id, int letter, std::string* text) = 0;
+    virtual bool instance_options(int32_t id, int32_t* options) = 0;
+    virtual bool fixed_window_size(int32_t id, double* width, double* height) = 0;
+    virtual bool has_header_record(int32_t id) = 0;
+    virtual bool flags_of(int32_t id, uint32_t* flags) = 0;
+    virtual void clear_flags(int32_t id, uint32_t bits) = 0;
+    virtual int32_t next_changed(int32_t id) = 0;
+    // Wider than busy(): a run the engine left pending, or a figure script,
+    // counts too (AppRuntime::busy), so that no redraw comes between.
+    virtual bool engine_busy() = 0;
+    virtual int redraw(int32_t id) = 0;
+    virtual int init() = 0;
+    virtual int close() = 0;
+    virtual bool number_format(NumberFormat* format) = 0;
+    // The application's: the files the language left open, closed at exit,
+    // and the highlight of the object under the mouse.
+    virtual int close_files() = 0;
+    virtual void set_interactive_highlight(bool on) = 0;
 };
 
 // The port on a real runtime, which it does not own. Every forward that
@@ -203,6 +232,41 @@ public:
     int instance_text(int letter, std::string* text) override {
         return runtime_.instance_text(letter, text);
     }
+
+    int saved_extensions(const std::string& path, bool embedded, std::string* list) override {
+        return AppRuntime::saved_extensions(path, embedded, list);
+    }
+    int restore(const std::string& path, bool embedded) override {
+        return enter([&] { return runtime_.restore(path, embedded); });
+    }
+    int32_t first_instance() override { return runtime_.first_instance(); }
+    int select_instance(int32_t id) override { return runtime_.select_instance(id); }
+    int instance_text(int32_t id, int letter, std::string* text) override {
+        return runtime_.instance_text(id, letter, text);
+    }
+    bool instance_options(int32_t id, int32_t* options) override {
+        return runtime_.instance_options(id, options);
+    }
+    bool fixed_window_size(int32_t id, double* width, double* height) override {
+        return runtime_.fixed_window_size(id, width, height);
+    }
+    bool has_header_record(int32_t id) override { return runtime_.has_header_record(id); }
+    bool flags_of(int32_t id, uint32_t* flags) override { return runtime_.flags_of(id, flags); }
+    void clear_flags(int32_t id, uint32_t bits) override { runtime_.clear_flags(id, bits); }
+    int32_t next_changed(int32_t id) override { return runtime_.next_changed(id); }
+    bool engine_busy() override { return runtime_.busy(); }
+    int redraw(int32_t id) override {
+        return enter([&] { return runtime_.redraw(id); });
+    }
+    int init() override {
+        return enter([&] { return runtime_.init(); });
+    }
+    int close() override {
+        return enter([&] { return runtime_.close(); });
+    }
+    bool number_format(NumberFormat* format) override;
+    int close_files() override { return runtime_.close_files(); }
+    void set_interactive_highlight(bool on) override { runtime_.set_interactive_highlight(on); }
 
     AppRuntime& runtime() { return runtime_; }
     // Calls into the runtime under way through this port.

@@ -1,9 +1,9 @@
 // The figure view. The drag state follows the runtime's answers: a press it
 // accepts (0) starts a drag, moves with the left button continue it while
-// they answer 0 (10202, a move too early, changes nothing), and the release,
-// any other answer, a double click or a move without the button end it. The
-// middle button is the left one with Shift; its release is not passed on,
-// so such a drag ends at the next move without a button.
+// they answer 0 (kMouseTooEarly, a move too early, changes nothing), and the
+// release, any other answer, a double click or a move without the button
+// end it. The middle button is the left one with Shift; its release is not
+// passed on, so such a drag ends at the next move without a button.
 #include "shell/view.h"
 
 #include <QContextMenuEvent>
@@ -25,9 +25,6 @@
 
 namespace {
 
-// A runner's answer without a block, and a move the runner found too early.
-constexpr int kNotRunning = 10200;
-constexpr int kMoveTooEarly = 10202;
 constexpr double kMouseInterval = 1.0 / 60;
 constexpr int kFontNameLength = 31;
 // The option bits that together leave a figure without a context menu.
@@ -149,7 +146,7 @@ void VKView::paintEvent(QPaintEvent*) {
 }
 
 void VKView::press(QPointF point, bool shift) {
-    int st = kNotRunning;
+    int st = kViewNotRunning;
     if (port_.has_block()) {
         Measuring measuring(*this);
         st = port_.mouse(AppRuntime::MouseAction::down, point.x(), point.y(), shift);
@@ -187,7 +184,7 @@ void VKView::mouseMoveEvent(QMouseEvent* event) {
     Measuring measuring(*this);
     if (left && drag_active_) {
         const int st = port_.mouse(AppRuntime::MouseAction::move, p.x(), p.y(), shift);
-        if (st == kMoveTooEarly) return;
+        if (st == kMouseTooEarly) return;
         drag_active_ = st == 0;
         if (drag_active_ && redraw_status) redraw_status();
         if (st != 0) {
@@ -206,7 +203,7 @@ void VKView::mouseMoveEvent(QMouseEvent* event) {
 
 void VKView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !drag_active_ || port_.busy()) return;
-    int st = kNotRunning;
+    int st = kViewNotRunning;
     if (port_.has_block()) {
         Measuring measuring(*this);
         const QPointF p = event->position();
@@ -224,7 +221,7 @@ void VKView::mouseReleaseEvent(QMouseEvent* event) {
 // Not a second press: the runtime has its own double-click runner.
 void VKView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || port_.busy()) return;
-    int st = kNotRunning;
+    int st = kViewNotRunning;
     if (port_.has_block()) {
         Measuring measuring(*this);
         const QPointF p = event->position();
@@ -274,10 +271,9 @@ void VKView::contextMenuEvent(QContextMenuEvent* event) {
     if (menu != nullptr) menu->exec(event->globalPos());
 }
 
-int VKView::send_key(uint16_t code) {
+bool VKView::key_taken(uint16_t code) {
     bool taken = false;
-    const int st = port_.key(code, &taken);
-    return st != 0 ? st : taken ? 0 : kNotRunning;
+    return port_.key(code, &taken) == 0 && taken;
 }
 
 void VKView::keyPressEvent(QKeyEvent* event) {
@@ -303,28 +299,28 @@ void VKView::keyPressEvent(QKeyEvent* event) {
         code = kKeyBackspace;
         break;
     case Qt::Key_Tab:
-        code = 9;
+        code = kKeyTab;
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        code = 13;
+        code = kKeyReturn;
         break;
     case Qt::Key_Escape:
-        code = 27;
+        code = kKeyEscape;
         break;
     default:
         break;
     }
     bool taken = true;
     if (code >= kKeyUp && code <= kKeyRight) {
-        send_key(code);
+        key_taken(code);
     } else if (code != 0) {
-        taken = send_key(code) == 0;
+        taken = key_taken(code);
     } else {
         // Each UTF-16 unit of the text, as characters arrive one by one.
         const QString text = event->text();
         for (const QChar unit : text)
-            taken = send_key(unit.unicode()) == 0 && taken;
+            taken = key_taken(unit.unicode()) && taken;
         taken = taken && !text.isEmpty();
     }
     if (taken) {

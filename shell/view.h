@@ -18,8 +18,8 @@ class QMenu;
 class RuntimePort;
 struct DrawingContext;
 
-// The cursor the view shows for a cursor kind of the runtime (0 to 24):
-// false for a kind that leaves the cursor as it is.
+// The cursor the view shows for a CursorKind of the runtime: false for a
+// kind that leaves the cursor as it is (kCursorNoList).
 bool cursor_for_kind(int kind, QCursor* cursor);
 
 // The font with the name of its style in its family (the font dialog
@@ -114,8 +114,8 @@ private:
     void finish_input();
     void render();
     void press(QPointF point, bool shift);
-    // 0 when the key went to the runtime and was taken.
-    int send_key(uint16_t code);
+    // Whether the key went to the runtime and was taken.
+    bool key_taken(uint16_t code);
     void update_cursor(QPointF point, bool shift);
     void update_cursor_here(bool shift);
 

@@ -1,9 +1,11 @@
 // Which corner of a selected subplot's outer rectangle lies under the
-// mouse: select mode resizes a subplot of a free layout by its corners.
+// mouse (select mode resizes a subplot of a free layout by its corners),
+// and the frame drawn around a selected subplot.
 #pragma once
 
 #include <cstdint>
 
+#include "graphics/render/drawing_ops.h"
 #include "graphics/render/subplot_record.h"
 
 // Corner codes of an outer rectangle (x0, x1, y0, y1).
@@ -24,3 +26,13 @@ constexpr double kCornerReach = 3;
 // the subplot's index, -1 with kCornerNone.
 SubplotCorner selected_corner_at(double x, double y, const SubplotRecord* subplots, int32_t count,
                                  uint32_t selection, int32_t* subplot);
+
+// The frame of a selected subplot around the rectangle (x0, x1, y0, y1)
+// (its outer rectangle, moved with a move in progress), with a handle over
+// each corner's reach where a press resizes it (a free layout).
+void paint_selection_frame(const DrawingOps* ops, void* context, double x0, double x1, double y0,
+                           double y1, bool handles);
+// One rectangle of it: the table's draw_rectangle, else a black outline
+// through draw_polyline, else nothing.
+void draw_frame_rect(const DrawingOps* ops, double x0, double x1, double y0, double y1,
+                     void* context);

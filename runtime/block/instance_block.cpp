@@ -193,7 +193,7 @@ int init_instance_block(int64_t size, void* memory, InstanceBlockHeader** block_
     block->input_remaining = 0;
     block->input_position = 0;
     block->sandbox_default = 0;
-    block->mouse_action_mode = 1;
+    block->mouse_action_mode = kActionManipulate;
     block->interactive_highlight = 1;
     block->single_instance = single_instance ? 1 : 0;
     block->figure_settings = kDefaultFigureSettings;

@@ -1,4 +1,4 @@
-// The reset of an instance's view and the selection frame.
+// The reset of an instance's view and where its selection frame goes.
 #include "runtime/figure/instance_view.h"
 
 #include "runtime/block/instance_record.h"
@@ -38,27 +38,6 @@ void draw_selection_frame(int32_t instance, InstanceBlockHeader* block, int32_t 
         y0 += block->move_offset[1];
         y1 += block->move_offset[1];
     }
-    const DrawingOps* ops = block->callbacks.drawing_ops;
-    void* context = block->callbacks.drawing_context;
-    draw_frame_rect(ops, x0, x1, y0, y1, context);
-    if (!r->free_layout) return;
-    const double corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
-    for (const auto& c : corners)
-        draw_frame_rect(ops, c[0] - 3, c[0] + 3, c[1] - 3, c[1] + 3, context);
-}
-
-void draw_frame_rect(const DrawingOps* ops, double x0, double x1, double y0, double y1,
-                     void* context) {
-    if (ops == nullptr) return;
-    if (ops->draw_rectangle) {
-        ops->draw_rectangle(x0, y0, x1, y1, context);
-        return;
-    }
-    if (ops->draw_polyline == nullptr) return;
-    const double x[5] = {x0, x1, x1, x0, x0};
-    const double y[5] = {y0, y0, y1, y1, y0};
-    PlotStyle style{};
-    style.line_style = '-';
-    style.line_color = 0xff000000;
-    ops->draw_polyline(x, y, 5, &style, context);
+    paint_selection_frame(block->callbacks.drawing_ops, block->callbacks.drawing_context, x0, x1,
+                          y0, y1, r->free_layout != 0);
 }

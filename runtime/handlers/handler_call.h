@@ -90,7 +90,7 @@ int push_subplot_param(InstanceBlockHeader* block, int32_t subplot, int32_t inst
 int store_subplot_param(InstanceBlockHeader* block, int32_t subplot, int32_t instance);
 
 // Runs the figure script of a script figure into the open display list:
-// 10201 while it runs already, 10041 for an instance without one.
+// ST_VK_NOT_NOW while it runs already, 10041 for an instance without one.
 int run_figure_script(InstanceBlockHeader** block, int32_t instance);
 
 // The builtin cancel([flag]).

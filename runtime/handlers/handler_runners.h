@@ -25,7 +25,7 @@ int close_instance(InstanceBlockHeader** block, int32_t id);
 void run_resize_handler(InstanceBlockHeader** block, int32_t id, double x0, double x1, double y0,
                         double y1);
 // The full redraw: nothing for a NEW instance; a script figure runs its
-// script into a fresh display list (10201 while it runs already); an
+// script into a fresh display list (ST_VK_NOT_NOW while it runs already); an
 // instance not yet initialised is initialised (which draws it). Otherwise
 // each subplot of the grid gets its start record, its limits reset and its
 // draw handler, into a fresh list; a list that overflows grows the block

@@ -133,12 +133,12 @@ bool parse_point(const std::vector<std::string>& args, size_t from, bool shift_a
     return parse_number(args[from], x) && parse_number(args[from + 1], y);
 }
 
-// A runner's result: printed unless 0; the press's own answers (nothing to
-// do, editing, too early) and a cancel are no failures. The flags follow.
+// A runner's result: printed unless 0; the runners' silent answers and a
+// cancel are no failures. The flags follow.
 int mouse_result(AppRuntime& app, RuntimeHost* host, int st) {
     if (st == 0) return app.process_flags();
     print(host, "mouse: " + std::to_string(st) + "\n");
-    const bool answer = st == ST_CANCELLED || (st >= 10200 && st <= 10202);
+    const bool answer = st == ST_CANCELLED || is_silent_answer(st);
     return answer ? app.process_flags() : st;
 }
 

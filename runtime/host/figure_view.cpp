@@ -168,7 +168,7 @@ int AppRuntime::pick(double x, double y, std::string* text) {
     if (int st = follow_client_size(id)) return st;
     b.follow_engine();
     *text = "none\n";
-    const bool outer = b.block->mouse_action_mode == 5;
+    const bool outer = b.block->mouse_action_mode == kActionSelect;
     const int32_t k = figure_subplot_at(b.block, id, x, y, outer);
     if (k < 0) return 0;
     // The host's table when one is installed, else the screen's numbers.
@@ -232,7 +232,7 @@ int AppRuntime::wheel(double x, double y, double notches, bool shift) {
 int AppRuntime::cursor(double x, double y, bool shift) {
     Body& b = *body_;
     const int32_t id = b.instance >= 0 ? b.instance : b.block->current_figure;
-    if (follow_client_size(id) != 0) return 0;
+    if (follow_client_size(id) != 0) return kCursorPlain;
     b.follow_engine();
     return query_cursor_kind(&b.block, id, shift, x, y);
 }

@@ -175,6 +175,54 @@ public:
         return 0;
     }
 
+    // The document's and the application's. One instance, `instance`, whose
+    // texts are those above, its flags `flags`, its options `options`.
+    int32_t instance = 0;
+    uint32_t flags = 0;
+    int saved_extensions(const std::string& path, bool embedded, std::string* list) override {
+        calls.push_back("extensions " + path + (embedded ? " 1" : " 0"));
+        list->clear();
+        return 0;
+    }
+    int restore(const std::string& path, bool embedded) override {
+        return record("restore " + path + (embedded ? " 1" : " 0"));
+    }
+    int32_t first_instance() override { return instance; }
+    int select_instance(int32_t id) override {
+        calls.push_back("select " + std::to_string(id));
+        return id == instance ? 0 : 10042;
+    }
+    int instance_text(int32_t id, int letter, std::string* text) override {
+        if (id != instance) return 10042;
+        return instance_text(letter, text);
+    }
+    bool instance_options(int32_t id, int32_t* out) override {
+        *out = options;
+        return id == instance;
+    }
+    bool fixed_window_size(int32_t, double*, double*) override { return false; }
+    bool has_header_record(int32_t id) override { return id == instance; }
+    bool flags_of(int32_t id, uint32_t* out) override {
+        *out = flags;
+        return id == instance;
+    }
+    void clear_flags(int32_t id, uint32_t bits) override {
+        if (id == instance) flags &= ~bits;
+    }
+    int32_t next_changed(int32_t id) override { return changed && id < instance ? instance : -1; }
+    bool engine_busy() override { return is_busy; }
+    int redraw(int32_t id) override { return record("redraw " + std::to_string(id)); }
+    int init() override { return record("init"); }
+    int close() override { return record("close"); }
+    bool number_format(NumberFormat*) override { return false; }
+    int close_files() override {
+        calls.push_back("close files");
+        return 0;
+    }
+    void set_interactive_highlight(bool on) override {
+        calls.push_back(on ? "highlight 1" : "highlight 0");
+    }
+
 protected:
     int record(const std::string& line) {
         calls.push_back(line);

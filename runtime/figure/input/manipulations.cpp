@@ -29,7 +29,6 @@ constexpr uint32_t kEqualAspectOrOneToOne = 0x240;
 constexpr uint32_t kLegendLeft = 0x400000;
 constexpr uint32_t kLegendBottom = 0x800000;
 constexpr uint32_t kOverviewDragValid = 0x20000;
-constexpr int32_t kSelectMode = 5;
 
 SubplotRecord* subplot_of(InstanceBlockHeader* block, int32_t id, int32_t k) {
     InstanceRecord* r = find_instance_record(id, block);
@@ -37,8 +36,8 @@ SubplotRecord* subplot_of(InstanceBlockHeader* block, int32_t id, int32_t k) {
     return &r->subplots[k];
 }
 
-// The subplot of a press: 0, 10042 without the instance, 10200 outside
-// its grid.
+// The subplot of a press: 0, 10042 without the instance,
+// kMouseNothingToDo outside its grid.
 int press_subplot(InstanceBlockHeader* block, int32_t id, int32_t k, SubplotRecord** s) {
     if (find_instance_record(id, block) == nullptr) return ST_VK_NO_INSTANCE;
     *s = subplot_of(block, id, k);
@@ -55,25 +54,25 @@ double pick_distance(const InstanceBlockHeader* block) {
 }
 
 bool is_zoom(int32_t kind) {
-    return kind == 2 || kind == 6;
+    return kind == kActionZoom || kind == kActionZoomReversed;
 }
 
 bool is_zoom_x(int32_t kind) {
-    return kind == 3 || kind == 7;
+    return kind == kActionZoomX || kind == kActionZoomXReversed;
 }
 
 bool is_camera(int32_t kind) {
-    return kind >= 11 && kind <= 15;
+    return kind >= kActionOrbit && kind <= kActionDollyForward;
 }
 
 // Modes 2 and 3 zoom out with Shift, modes 6 and 7 without.
 bool zoom_out_wanted(int32_t kind, bool shift) {
-    return kind == 2 || kind == 3 ? shift : !shift;
+    return kind == kActionZoom || kind == kActionZoomX ? shift : !shift;
 }
 
 // Mode 4 drags along x with Shift, mode 8 without.
 bool drag_along_x(int32_t kind, bool shift) {
-    return kind == (shift ? 4 : 8);
+    return kind == (shift ? kActionDrag : kActionDragReversed);
 }
 
 // Subplot k, then, while k follows no synchronisation group, every other
@@ -199,20 +198,20 @@ void turn_camera(SubplotRecord* s, int32_t kind, double sx, double sy, double x,
     const double w = std::fabs(p[1] - p[0]), h = std::fabs(p[3] - p[2]);
     const double half = (w > h ? w : h) / 2;
     const bool y_down = scale_y_down(s);
-    if (kind == 13) {
+    if (kind == kActionRoll) {
         const double cx = plot_centre_x(s), cy = plot_centre_y(s);
         cam_roll(s, std::atan2(y - cy, x - cx) - std::atan2(sy - cy, sx - cx));
         return;
     }
-    if (kind == 14) {
+    if (kind == kActionDollyLateral) {
         cam_move_view(s, false, sx - x, y_down ? y - sy : sy - y, 0);
         return;
     }
     if (!(half > 0)) return;
     const double a = (x - sx) * kPi / 2 / half;
     const double b = (y_down ? sy - y : y - sy) * kPi / 2 / half;
-    if (kind == 11) cam_orbit(s, -a, b);
-    if (kind == 12 && s->view_scale != 0)
+    if (kind == kActionOrbit) cam_orbit(s, -a, b);
+    if (kind == kActionPanTilt && s->view_scale != 0)
         cam_pan(s, 0.06 * a / s->view_scale, -0.06 * b / s->view_scale);
 }
 
@@ -233,7 +232,7 @@ void dolly_forward(InstanceBlockHeader* block, SubplotRecord* s, bool shift, dou
 int camera_drag(InstanceBlockHeader** block, int32_t id, SubplotRecord* s, int32_t kind, bool shift,
                 double x, double y) {
     InstanceBlockHeader* b = *block;
-    if (kind == 15) {
+    if (kind == kActionDollyForward) {
         dolly_forward(b, s, shift, x, y);
     } else {
         turn_camera(s, kind, b->drag_start[0], b->drag_start[1], x, y);
@@ -334,14 +333,14 @@ int manipulation_press(InstanceBlockHeader** block, int32_t id, int32_t k, int32
             return kMouseNothingToDo;
     } else if (is_camera(kind)) {
         if (!s->is_3d) return kMouseNothingToDo;
-    } else if (kind != 4 && kind != 8) {
+    } else if (kind != kActionDrag && kind != kActionDragReversed) {
         return kMouseNothingToDo;
     }
     begin_undo_step(block_region(b, 4), id);
     b->drag_start[0] = b->drag_current[0] = x;
     b->drag_start[1] = b->drag_current[1] = y;
     b->zoom_box_shown = 0;
-    if (kind == 15) {
+    if (kind == kActionDollyForward) {
         b->drag_start[0] = cam_distance(s);
         b->drag_start[1] = std::hypot(x - plot_centre_x(s), y - plot_centre_y(s));
     }
@@ -355,9 +354,10 @@ int manipulation_drag(InstanceBlockHeader** block, int32_t id, int32_t k, int32_
     if (int st = press_subplot(b, id, k, &s)) return st;
     if (is_zoom(kind)) return zoom_drag(b, id, s, kind, shift, x, y);
     if (is_zoom_x(kind)) return zoom_x_drag(b, id, s, kind, shift, x);
-    if (kind == 4 || kind == 8) return scale_drag_move(block, id, k, kind, shift, x, y);
+    if (kind == kActionDrag || kind == kActionDragReversed)
+        return scale_drag_move(block, id, k, kind, shift, x, y);
     if (is_camera(kind)) return camera_drag(block, id, s, kind, shift, x, y);
-    if (kind == 17) return overview_move(block, id, k, s, x, y);
+    if (kind == kActionOverview) return overview_move(block, id, k, s, x, y);
     return kMouseNothingToDo;
 }
 
@@ -371,7 +371,7 @@ int manipulation_release(InstanceBlockHeader** block, int32_t id, int32_t k, int
     }
     if (is_zoom(kind)) return zoom_release(block, id, k, kind, shift);
     if (is_zoom_x(kind)) return zoom_x_release(block, id, k, kind, shift);
-    if (kind == 4 || kind == 8 || is_camera(kind))
+    if (kind == kActionDrag || kind == kActionDragReversed || is_camera(kind))
         end_manipulation(block, id, DISPLAY_CHANGED | REPAINT);
     // The overview's drag stored nothing at its press and stores nothing
     // now.
@@ -383,7 +383,7 @@ bool overview_part_at(const InstanceBlockHeader* block, const SubplotRecord* s, 
                       int32_t* part) {
     *part = 0;
     // A 3-D subplot draws no overview rectangle to take hold of.
-    if (!s->overview_on || s->is_3d || block->mouse_action_mode == kSelectMode) return false;
+    if (!s->overview_on || s->is_3d || block->mouse_action_mode == kActionSelect) return false;
     double X[2], Y[2];
     transform_points(s, s->overview_x, s->overview_y, nullptr, 2, X, Y, nullptr);
     *part = overview_part(X[0], X[1], Y[0], Y[1], pick_distance(block), x, y);

@@ -10,16 +10,18 @@
 #include "graphics/render/subplot_record.h"
 #include "runtime/block/instance_block.h"
 
-// The press of kinds 2 to 4, 6 to 8 and 11 to 15 in subplot k: 0 when the
-// manipulation started (one undo step open), 10200 when it cannot.
+// The press of the zooms, the drags and the camera moves (kActionZoom to
+// kActionDragReversed but kActionSelect, kActionOrbit to
+// kActionDollyForward) in subplot k: 0 when the manipulation started (one
+// undo step open), kMouseNothingToDo when it cannot.
 int manipulation_press(InstanceBlockHeader** block, int32_t id, int32_t k, int32_t kind, bool shift,
                        double x, double y);
-// A processed move of kinds 2 to 4, 6 to 8, 11 to 15 and 17: 0 to go on,
-// 10200 or a failure to end the press.
+// A processed move of those kinds and of kActionOverview: 0 to go on,
+// kMouseNothingToDo or a failure to end the press.
 int manipulation_drag(InstanceBlockHeader** block, int32_t id, int32_t k, int32_t kind, bool shift,
                       double x, double y);
-// The release of kinds 2, 3, 6, 7 (the zoom), 4, 8, 11 to 15 (the drag) and
-// 17: the result of the press.
+// The release of the zooms, the drags, the camera moves and
+// kActionOverview: the result of the press.
 int manipulation_release(InstanceBlockHeader** block, int32_t id, int32_t k, int32_t kind,
                          bool shift);
 

@@ -28,9 +28,6 @@
 
 namespace {
 
-constexpr int kNothingToDo = kMouseNothingToDo;
-constexpr int kTooEarly = kMouseTooEarly;
-
 // While a press's handlers run the limits count as fixed, so that the
 // redraws between them keep the view.
 constexpr int32_t kPressLimitBit = 0x40;
@@ -240,7 +237,7 @@ int manipulate_press(InstanceBlockHeader** block_ref, int32_t id, int32_t k, boo
     const bool drag = handler_at(block, id, k, kMouseDragHandler) >= 0 ||
                       handler_at(block, id, k, kMouseDragContHandler) >= 0;
     if (!drag) {
-        if (handler_at(block, id, k, kMouseUpHandler) < 0) return script ? 0 : kNothingToDo;
+        if (handler_at(block, id, k, kMouseUpHandler) < 0) return script ? 0 : kMouseNothingToDo;
         open_undo_step(block, id);
         figure_track_drag(block, id, k, shift, x, y, nullptr);
         return 0;
@@ -346,12 +343,13 @@ int manipulate_drag(InstanceBlockHeader** block_ref, int32_t id, int32_t k, bool
 }
 
 bool is_manipulation(int32_t kind) {
-    return (kind >= 2 && kind <= 8 && kind != 5) || (kind >= 11 && kind <= 15);
+    return (kind >= kActionZoom && kind <= kActionDragReversed && kind != kActionSelect) ||
+           (kind >= kActionOrbit && kind <= kActionDollyForward);
 }
 
 // Whether the Shift key and the kind ask for a zoom out, a drag along x.
 bool reversed(int32_t kind, bool shift) {
-    return kind >= 6 && kind <= 8 ? !shift : shift;
+    return kind >= kActionZoomReversed && kind <= kActionDragReversed ? !shift : shift;
 }
 
 bool zoom_shown(SubplotRecord* s, int32_t kind, bool shift) {
@@ -364,20 +362,20 @@ bool zoom_x_shown(SubplotRecord* s, int32_t kind, bool shift) {
     return zoom_x_allowed(s, !reversed(kind, shift));
 }
 
-// The hover text of a kind in the modes other than 1, or null.
+// The hover text of a kind in the modes other than manipulate, or null.
 const char* hover_text(InstanceBlockHeader* block, int32_t id, SubplotRecord* s, int32_t kind,
                        bool shift, double x, double y) {
     switch (kind) {
-    case 2:
-    case 6:
+    case kActionZoom:
+    case kActionZoomReversed:
         return zoom_shown(s, kind, shift) ? kZoomText : nullptr;
-    case 3:
-    case 7:
+    case kActionZoomX:
+    case kActionZoomXReversed:
         return zoom_x_shown(s, kind, shift) ? kZoomXText : nullptr;
-    case 4:
-    case 8:
+    case kActionDrag:
+    case kActionDragReversed:
         return kDragText;
-    case 5: {
+    case kActionSelect: {
         int32_t corner_subplot = -1;
         const InstanceRecord* r = find_instance_record(id, block);
         const bool corner = r != nullptr && r->free_layout &&
@@ -385,82 +383,98 @@ const char* hover_text(InstanceBlockHeader* block, int32_t id, SubplotRecord* s,
                                                uint32_t(r->selection), &corner_subplot) != 0;
         return corner ? "Resize" : kSelectText;
     }
-    case 9:
+    case kActionZoomUnused:
         return kZoomText;
-    case 10:
+    case kActionMoveCloser:
         return "Move closer (hold down the Shift key to move away)";
-    case 11:
+    case kActionOrbit:
         return "Orbit around target";
-    case 12:
+    case kActionPanTilt:
         return "Pan and tilt camera";
-    case 13:
+    case kActionRoll:
         return "Roll camera around view axis";
-    case 14:
+    case kActionDollyLateral:
         return "Make camera dolly laterally";
-    case 15:
+    case kActionDollyForward:
         return shift ? "Make camera dolly forward (fixed target)" : "Make camera dolly forward";
-    case 16:
+    case kActionLegend:
         return "Drag legend";
-    case 17:
+    case kActionOverview:
         return kOverviewText;
     default:
         return nullptr;
     }
 }
 
-// The cursor over a part of the scale-overview rectangle.
+// The cursor over a part of the scale-overview rectangle (overview_part_at).
 int overview_cursor(int32_t part) {
     switch (part) {
     case 1:
-        return 12;
+        return kCursorLeftEdge;
     case 2:
-        return 13;
+        return kCursorRightEdge;
     case 3:
-        return 7;
+        return kCursorMoveX;
     case 4:
-        return 11;
+        return kCursorBottomEdge;
     case 5:
-        return 16;
+        return kCursorBottomLeft;
     case 6:
-        return 17;
+        return kCursorBottomRight;
     case 8:
-        return 10;
+        return kCursorTopEdge;
     case 9:
-        return 14;
+        return kCursorTopLeft;
     case 10:
-        return 15;
+        return kCursorTopRight;
     case 12:
-        return 8;
+        return kCursorMoveY;
     case 15:
-        return 6;
+        return kCursorMove;
     default:
-        return 1;
+        return kCursorActive;
     }
 }
 
-// The cursor of kind 1: what a press would pick.
+// The cursor of select mode: a corner of a selected subplot resizes it.
+int select_cursor(SubplotCorner corner) {
+    switch (corner) {
+    case kCornerX0Y0:
+        return kCursorTopLeft;
+    case kCornerX1Y0:
+        return kCursorTopRight;
+    case kCornerX0Y1:
+        return kCursorBottomLeft;
+    case kCornerX1Y1:
+        return kCursorBottomRight;
+    default:
+        return kCursorSelect;
+    }
+}
+
+// The cursor of a manipulation: what a press would pick.
 int manipulate_cursor(InstanceBlockHeader* block, int32_t id, int32_t k, bool shift, double x,
                       double y) {
     const double pick = pick_distance(block);
     CurrentEvent e{};
     if (is_script_figure(block, id)) {
-        if (!figure_hit_test(block, id, k, shift, false, x, y, pick, &e)) return 24;
-        if (e.valid & kHitValidLegend) return 6;
-        return e.element_id >= 0 ? 1 : 0;
+        if (!figure_hit_test(block, id, k, shift, false, x, y, pick, &e)) return kCursorNoList;
+        if (e.valid & kHitValidLegend) return kCursorMove;
+        return e.element_id >= 0 ? kCursorActive : kCursorPlain;
     }
     const SubplotRecord* s = subplot_of(block, id, k);
-    if (s == nullptr) return 0;
+    if (s == nullptr) return kCursorPlain;
     const int32_t* h = s->handler_pos;
     if (h[kMouseDownHandler] < 0 && h[kMouseDragHandler] < 0 && h[kMouseDragContHandler] < 0 &&
         h[kMouseUpHandler] < 0)
-        return 0;
+        return kCursorPlain;
     if (!s->scale_valid) {
-        if (!figure_hit_test(block, id, k, shift, false, x, y, pick, &e)) return 24;
+        if (!figure_hit_test(block, id, k, shift, false, x, y, pick, &e)) return kCursorNoList;
         s = subplot_of(block, id, k);
-        if (e.element_id < 0) return s->limit_state[1] != 0 ? 6 : 0;
+        if (e.element_id < 0) return s->limit_state[1] != 0 ? kCursorMove : kCursorPlain;
         block->hover_flag = 1;
     }
-    return block->hover_flag || k != block->last_handler_subplot ? 1 : 0;
+    return block->hover_flag || k != block->last_handler_subplot ? kCursorActive : kCursorPlain;
 }
 
 } // namespace
@@ -468,16 +482,18 @@ int manipulate_cursor(InstanceBlockHeader* block, int32_t id, int32_t k, bool sh
 int32_t action_kind_at(int32_t id, double x, double y, int32_t k, bool shift,
                        InstanceBlockHeader* block, SubplotRecord* subplot) {
     const int32_t mode = block->mouse_action_mode;
-    if (!subplot->scale_valid) return mode == 5 ? 5 : 1;
-    if (mode != 5) {
+    if (!subplot->scale_valid) return mode == kActionSelect ? kActionSelect : kActionManipulate;
+    if (mode != kActionSelect) {
         CurrentEvent scratch{};
         figure_hit_test(block, id, k, shift, false, x, y, pick_distance(block), &scratch);
-        if (scratch.valid & kHitValidLegend) return 16;
+        if (scratch.valid & kHitValidLegend) return kActionLegend;
         // The hit test may have compacted the heap, never the records.
     }
     if (subplot->is_3d) {
-        if (mode == 3 || mode == 7) return subplot->orthographic ? mode : 15;
-        if (mode == 4 || mode == 8) return shift ? 14 : 11;
+        if (mode == kActionZoomX || mode == kActionZoomXReversed)
+            return subplot->orthographic ? mode : kActionDollyForward;
+        if (mode == kActionDrag || mode == kActionDragReversed)
+            return shift ? kActionDollyLateral : kActionOrbit;
     }
     return mode;
 }
@@ -487,7 +503,7 @@ int on_mouse_down(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
     InstanceRecord* r = find_instance_record(id, block);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     const bool script = is_script_figure(block, id);
-    if (!script && !has_figure_entry(block, id)) return kNothingToDo;
+    if (!script && !has_figure_entry(block, id)) return kMouseNothingToDo;
     if (r->edit_subplot >= 0) {
         commit_text_field(block_ref, id, true);
         block = *block_ref;
@@ -495,7 +511,7 @@ int on_mouse_down(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
         r->edit_subplot = -1;
     }
     const int32_t mode = block->mouse_action_mode;
-    if (mode != 1) {
+    if (mode != kActionManipulate) {
         run_mouseout(block_ref, id, true, nullptr);
         block = *block_ref;
         if ((r = find_instance_record(id, block)) == nullptr) return ST_VK_NO_INSTANCE;
@@ -505,28 +521,30 @@ int on_mouse_down(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
     block->resize_corner = 0;
 
     int32_t k = -1;
-    if (mode == 5 && r->free_layout)
+    if (mode == kActionSelect && r->free_layout)
         block->resize_corner = selected_corner_at(x, y, r->subplots, subplot_grid_count(r),
                                                   uint32_t(r->selection), &k);
-    if (block->resize_corner == 0) k = figure_subplot_at(block, id, x, y, mode == 5);
+    if (block->resize_corner == 0) k = figure_subplot_at(block, id, x, y, mode == kActionSelect);
     if (k < 0) {
-        if (mode == 5) {
+        if (mode == kActionSelect) {
             r->selection = 0;
             r->flags |= DISPLAY_CHANGED | REPAINT;
         }
-        return kNothingToDo;
+        return kMouseNothingToDo;
     }
     SubplotRecord* s = &r->subplots[k];
-    if (s->handler_pos[kDrawHandler] < 0 && !script && mode != 5) return kNothingToDo;
+    if (s->handler_pos[kDrawHandler] < 0 && !script && mode != kActionSelect)
+        return kMouseNothingToDo;
     block->drag_subplot = k;
     int32_t kind = action_kind_at(id, x, y, k, shift, block, s);
-    if (kind == 16) kind = 1;
+    if (kind == kActionLegend) kind = kActionManipulate;
 
     block->zoom_mask = 0;
-    if (r->selection != 0 && kind != 5) {
-        if (kind != 1) {
+    if (r->selection != 0 && kind != kActionSelect) {
+        if (kind != kActionManipulate) {
             // Zooming or dragging along x needs only the x mappings to agree.
-            const bool x_only = kind == 3 || kind == 7 || kind == (shift ? 4 : 8);
+            const bool x_only = kind == kActionZoomX || kind == kActionZoomXReversed ||
+                                kind == (shift ? kActionDrag : kActionDragReversed);
             uint32_t kept = 0;
             int32_t count = 0;
             for (int32_t j = 0; j < subplot_grid_count(r); ++j)
@@ -557,20 +575,21 @@ int on_mouse_down(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
             block = *block_ref;
             open_undo_step(block, id);
             block->move_shown = 0;
-            block->drag_kind = 17;
+            block->drag_kind = kActionOverview;
             return 0;
         }
-        if (kind != 1 || !figure_has_mouse_handlers(block, s->figure_entry_pos, id)) {
+        if (kind != kActionManipulate ||
+            !figure_has_mouse_handlers(block, s->figure_entry_pos, id)) {
             end_press(block, id);
-            return kNothingToDo;
+            return kMouseNothingToDo;
         }
     }
 
     block->drag_kind = kind;
-    int st = kNothingToDo;
-    if (kind == 1)
+    int st = kMouseNothingToDo;
+    if (kind == kActionManipulate)
         st = manipulate_press(block_ref, id, k, shift, x, y);
-    else if (kind == 5)
+    else if (kind == kActionSelect)
         st = select_press(block_ref, id, k, shift, x, y);
     else if (is_manipulation(kind))
         st = manipulation_press(block_ref, id, k, kind, shift, x, y);
@@ -585,8 +604,8 @@ int on_mouse_drag(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
         return st;
     }
     InstanceBlockHeader* block = *block_ref;
-    if (block->drag_subplot < 0) return kNothingToDo;
-    if (mouse_too_early(block)) return kTooEarly;
+    if (block->drag_subplot < 0) return kMouseNothingToDo;
+    if (mouse_too_early(block)) return kMouseTooEarly;
     const InstanceRecord* r = find_instance_record(id, block);
     if (r == nullptr) {
         end_press(block, id);
@@ -595,14 +614,14 @@ int on_mouse_drag(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
     if (r->edit_subplot >= 0) return 0;
     const int32_t k = block->drag_subplot;
     const int32_t kind = block->drag_kind;
-    if (kind == 1)
+    if (kind == kActionManipulate)
         st = manipulate_drag(block_ref, id, k, shift, x, y);
-    else if (kind == 5)
+    else if (kind == kActionSelect)
         st = select_drag(block_ref, id, k, shift, x, y);
-    else if (is_manipulation(kind) || kind == 17)
+    else if (is_manipulation(kind) || kind == kActionOverview)
         st = manipulation_drag(block_ref, id, k, kind, shift, x, y);
     else
-        st = kNothingToDo;
+        st = kMouseNothingToDo;
     if (st != 0) end_press(*block_ref, id);
     return st;
 }
@@ -611,7 +630,7 @@ int on_mouse_up(InstanceBlockHeader** block_ref, int32_t id, bool shift) {
     InstanceBlockHeader* block = *block_ref;
     // A press is in progress only with its kind: a hover names the subplot
     // under the mouse too.
-    if (block->drag_subplot < 0 || block->drag_kind == 0) return kNothingToDo;
+    if (block->drag_subplot < 0 || block->drag_kind == 0) return kMouseNothingToDo;
     InstanceRecord* r = find_instance_record(id, block);
     if (r == nullptr) {
         end_press(block, id);
@@ -626,7 +645,8 @@ int on_mouse_up(InstanceBlockHeader** block_ref, int32_t id, bool shift) {
     const int32_t kind = block->drag_kind;
     const int32_t mode = block->mouse_action_mode;
     SubplotRecord* s = subplot_of(block, id, k);
-    const bool builtin_mode = mode >= 2 && mode <= 8 && mode != 5;
+    const bool builtin_mode =
+        mode >= kActionZoom && mode <= kActionDragReversed && mode != kActionSelect;
     if (s == nullptr || (builtin_mode && !s->scale_valid && block->event.element_id < 0)) {
         end_press(block, id);
         return 0;
@@ -634,7 +654,7 @@ int on_mouse_up(InstanceBlockHeader** block_ref, int32_t id, bool shift) {
     block->drag_subplot = -1;
 
     int st = 0;
-    if (kind == 1) {
+    if (kind == kActionManipulate) {
         bool dropped = false;
         const auto run = [&](const MouseHandler& h) {
             st = call_mouse_handler(block_ref, id, k, h);
@@ -663,9 +683,9 @@ int on_mouse_up(InstanceBlockHeader** block_ref, int32_t id, bool shift) {
         return st;
     }
     set_press_bits(block, id, k, false);
-    if (kind == 5)
+    if (kind == kActionSelect)
         st = select_release(block_ref, id, k, shift);
-    else if (is_manipulation(kind) || kind == 17)
+    else if (is_manipulation(kind) || kind == kActionOverview)
         st = manipulation_release(block_ref, id, k, kind, shift);
     (*block_ref)->drag_kind = 0;
     return st;
@@ -674,7 +694,7 @@ int on_mouse_up(InstanceBlockHeader** block_ref, int32_t id, bool shift) {
 int on_mouse_double_click(InstanceBlockHeader** block_ref, int32_t id, bool shift, double x,
                           double y) {
     InstanceBlockHeader* block = *block_ref;
-    if (block->mouse_action_mode != 1) return 0;
+    if (block->mouse_action_mode != kActionManipulate) return 0;
     InstanceRecord* r = find_instance_record(id, block);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     end_press(block, id);
@@ -696,9 +716,9 @@ int on_mouse_double_click(InstanceBlockHeader** block_ref, int32_t id, bool shif
 }
 
 int on_mouse_over(InstanceBlockHeader** block_ref, int32_t id, bool shift, double x, double y) {
-    if (mouse_too_early(*block_ref)) return kTooEarly;
+    if (mouse_too_early(*block_ref)) return kMouseTooEarly;
     const int32_t mode = (*block_ref)->mouse_action_mode;
-    if (mode != 1) run_mouseout(block_ref, id, true, nullptr);
+    if (mode != kActionManipulate) run_mouseout(block_ref, id, true, nullptr);
     InstanceBlockHeader* block = *block_ref;
     InstanceRecord* r = find_instance_record(id, block);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
@@ -709,11 +729,12 @@ int on_mouse_over(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
     SubplotRecord* s = &r->subplots[k];
     int32_t part = 0;
     if (overview_part_at(block, s, x, y, &part) &&
-        (part != 0 || mode != 1 || !figure_has_mouse_handlers(block, s->figure_entry_pos, id))) {
+        (part != 0 || mode != kActionManipulate ||
+         !figure_has_mouse_handlers(block, s->figure_entry_pos, id))) {
         send_status(block, id, kOverviewText);
         return 0;
     }
-    if (mode != 1) {
+    if (mode != kActionManipulate) {
         if (s->handler_pos[kDrawHandler] < 0) return 0;
         const int32_t kind = action_kind_at(id, x, y, k, shift, block, s);
         if (const char* text = hover_text(block, id, subplot_of(block, id, k), kind, shift, x, y))
@@ -764,7 +785,8 @@ int on_mouse_over(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
 
 int on_mouse_scroll(InstanceBlockHeader** block_ref, int32_t id, bool shift, double x, double y,
                     double dx, double dy) {
-    if ((*block_ref)->mouse_action_mode != 1) run_mouseout(block_ref, id, true, nullptr);
+    if ((*block_ref)->mouse_action_mode != kActionManipulate)
+        run_mouseout(block_ref, id, true, nullptr);
     int st = run_idle_handler(id, block_ref, true);
     if (st != 0 && st != ST_VK_NOT_NOW) return st;
     InstanceBlockHeader* block = *block_ref;
@@ -777,8 +799,9 @@ int on_mouse_scroll(InstanceBlockHeader** block_ref, int32_t id, bool shift, dou
         return 0;
     }
     const int32_t kind = action_kind_at(id, x, y, k, shift, block, s);
-    if (kind == 4 || kind == 8) return wheel_pan(block_ref, id, k, dx, dy);
-    if (kind != 1) return 0;
+    if (kind == kActionDrag || kind == kActionDragReversed)
+        return wheel_pan(block_ref, id, k, dx, dy);
+    if (kind != kActionManipulate) return 0;
     if (resolve_handlers(block, id, k, block->event.element_id, true, nullptr) != 0 ||
         handler_at(block, id, k, kMouseScrollHandler) < 0)
         return 0;
@@ -797,9 +820,10 @@ int on_mouse_scroll(InstanceBlockHeader** block_ref, int32_t id, bool shift, dou
 }
 
 void select_for_context_menu(double x, double y, InstanceBlockHeader** block_ref, int32_t id) {
-    if ((*block_ref)->mouse_action_mode != 1) run_mouseout(block_ref, id, true, nullptr);
+    if ((*block_ref)->mouse_action_mode != kActionManipulate)
+        run_mouseout(block_ref, id, true, nullptr);
     const int32_t mode = (*block_ref)->mouse_action_mode;
-    (*block_ref)->mouse_action_mode = 5;
+    (*block_ref)->mouse_action_mode = kActionSelect;
     if (on_mouse_down(block_ref, id, false, x, y) == 0) on_mouse_up(block_ref, id, false);
     (*block_ref)->mouse_action_mode = mode;
 }
@@ -807,51 +831,58 @@ void select_for_context_menu(double x, double y, InstanceBlockHeader** block_ref
 int query_cursor_kind(InstanceBlockHeader** block_ref, int32_t id, bool shift, double x, double y) {
     InstanceBlockHeader* block = *block_ref;
     const InstanceRecord* r = find_instance_record(id, block);
-    if (r == nullptr) return 0;
+    if (r == nullptr) return kCursorPlain;
     const int32_t mode = block->mouse_action_mode;
-    int32_t k = -1, corner = 0;
-    if (mode == 5 && r->free_layout)
+    int32_t k = -1;
+    SubplotCorner corner = kCornerNone;
+    if (mode == kActionSelect && r->free_layout)
         corner = selected_corner_at(x, y, r->subplots, subplot_grid_count(r),
                                     uint32_t(r->selection), &k);
-    if (corner == 0) k = figure_subplot_at(block, id, x, y, mode == 5);
+    if (corner == kCornerNone) k = figure_subplot_at(block, id, x, y, mode == kActionSelect);
     SubplotRecord* s = subplot_of(block, id, k);
-    if (s == nullptr) return 0;
-    if (s->handler_pos[kDrawHandler] < 0 && !is_script_figure(block, id) && mode != 5) return 0;
+    if (s == nullptr) return kCursorPlain;
+    if (s->handler_pos[kDrawHandler] < 0 && !is_script_figure(block, id) && mode != kActionSelect)
+        return kCursorPlain;
     int32_t part = 0;
     if (overview_part_at(block, s, x, y, &part)) {
         if (part != 0) return overview_cursor(part);
-        if (mode != 1 || !figure_has_mouse_handlers(block, s->figure_entry_pos, id)) return 0;
+        if (mode != kActionManipulate || !figure_has_mouse_handlers(block, s->figure_entry_pos, id))
+            return kCursorPlain;
     }
     const int32_t kind = action_kind_at(id, x, y, k, shift, block, s);
     s = subplot_of(block, id, k);
     switch (kind) {
-    case 1:
+    case kActionManipulate:
         return manipulate_cursor(block, id, k, shift, x, y);
-    case 2:
-    case 6:
-        return !zoom_shown(s, kind, shift) ? 0 : reversed(kind, shift) ? 3 : 2;
-    case 3:
-    case 7:
-        return !zoom_x_shown(s, kind, shift) ? 0 : reversed(kind, shift) ? 5 : 4;
-    case 4:
-    case 8:
-        return !s->scale_valid ? 0 : reversed(kind, shift) ? 7 : 6;
-    case 5:
-        return corner != 0 ? 13 + corner : 9;
-    case 11:
-        return shift ? 19 : 18;
-    case 12:
-        return 21;
-    case 13:
-        return 20;
-    case 14:
-        return 22;
-    case 15:
-        return 23;
-    case 16:
-        return 1;
+    case kActionZoom:
+    case kActionZoomReversed:
+        return !zoom_shown(s, kind, shift) ? kCursorPlain
+               : reversed(kind, shift)     ? kCursorZoomOut
+                                           : kCursorZoomIn;
+    case kActionZoomX:
+    case kActionZoomXReversed:
+        return !zoom_x_shown(s, kind, shift) ? kCursorPlain
+               : reversed(kind, shift)       ? kCursorZoomXOut
+                                             : kCursorZoomXIn;
+    case kActionDrag:
+    case kActionDragReversed:
+        return !s->scale_valid ? kCursorPlain : reversed(kind, shift) ? kCursorMoveX : kCursorMove;
+    case kActionSelect:
+        return select_cursor(corner);
+    case kActionOrbit:
+        return shift ? kCursorOrbitShift : kCursorOrbit;
+    case kActionPanTilt:
+        return kCursorPanTilt;
+    case kActionRoll:
+        return kCursorRoll;
+    case kActionDollyLateral:
+        return kCursorDollyLateral;
+    case kActionDollyForward:
+        return kCursorDollyForward;
+    case kActionLegend:
+        return kCursorActive;
     default:
-        return 0;
+        return kCursorPlain;
     }
 }
 

@@ -8,34 +8,32 @@
 #include <cstdint>
 
 #include "graphics/render/subplot_record.h"
+#include "runtime/block/host_contract.h"
 #include "runtime/block/instance_block.h"
 
-// Results of the runners besides 0, 10042 and a handler's failure: a press
-// with nothing to do (or the end of one), a text field being edited, and a
-// move before the mouse interval has passed.
-constexpr int kMouseNothingToDo = 10200;
-constexpr int kMouseEditing = 10201;
-constexpr int kMouseTooEarly = 10202;
+// The runners answer besides 0, 10042 and a handler's failure with the
+// silent answers of the host contract (host_contract.def).
 
-// 0: the press is handled (the view captures the mouse); 10200: nothing to
-// do; 10042: no such instance; a handler's failure code.
+// 0: the press is handled (the view captures the mouse); kMouseNothingToDo;
+// 10042: no such instance; a handler's failure code.
 int on_mouse_down(InstanceBlockHeader** block, int32_t id, bool shift, double x, double y);
-// 0: go on; 10202: too early, nothing done; 10200 or a failure: the press
-// is over.
+// 0: go on; kMouseTooEarly: nothing done; kMouseNothingToDo or a failure:
+// the press is over.
 int on_mouse_drag(InstanceBlockHeader** block, int32_t id, bool shift, double x, double y);
-// 0; 10200 without a press; 10042; a handler's failure code.
+// 0; kMouseNothingToDo without a press; 10042; a handler's failure code.
 int on_mouse_up(InstanceBlockHeader** block, int32_t id, bool shift);
 int on_mouse_double_click(InstanceBlockHeader** block, int32_t id, bool shift, double x, double y);
-// 0; 10201 while a text field is edited; 10202 too early; 10042; a failure.
+// 0; kMouseEditing while a text field is edited; kMouseTooEarly; 10042; a
+// failure.
 int on_mouse_over(InstanceBlockHeader** block, int32_t id, bool shift, double x, double y);
 // dy is -(wheel delta)/120.
 int on_mouse_scroll(InstanceBlockHeader** block, int32_t id, bool shift, double x, double y,
                     double dx, double dy);
 void select_for_context_menu(double x, double y, InstanceBlockHeader** block, int32_t id);
-// The cursor code 0 to 24 of the situation at (x, y).
+// The CursorKind of the situation at (x, y).
 int query_cursor_kind(InstanceBlockHeader** block, int32_t id, bool shift, double x, double y);
 
-// The action kind 1 to 17 at (x, y) in subplot k.
+// The ActionKind at (x, y) in subplot k.
 int32_t action_kind_at(int32_t id, double x, double y, int32_t k, bool shift,
                        InstanceBlockHeader* block, SubplotRecord* subplot);
 // Runs the hovered subplot's mouseout handler: 0, 10042 or its failure;

@@ -25,9 +25,9 @@ void toggle_selection(InstanceBlockHeader* block, int32_t id, int32_t k, bool sh
 int grid_move_selection(InstanceBlockHeader** block, int32_t id, uint32_t mask, int32_t dc,
                         int32_t dr, bool shift, bool* moved);
 
-// The press, move and release of kind 5 in subplot k (drag_subplot; in a
-// free layout resize_corner tells a corner of it): 0; 10200 ends a press
-// that only edited the selection.
+// The press, move and release of kActionSelect in subplot k (drag_subplot;
+// in a free layout resize_corner tells a corner of it): 0;
+// kMouseNothingToDo ends a press that only edited the selection.
 int select_press(InstanceBlockHeader** block, int32_t id, int32_t k, bool shift, double x,
                  double y);
 int select_drag(InstanceBlockHeader** block, int32_t id, int32_t k, bool shift, double x, double y);

@@ -30,15 +30,8 @@ constexpr int32_t kTextAt = 9;
 constexpr int32_t kMostTyped = 14;
 constexpr int32_t kWholeText = 32000;
 
-enum EditKey : uint16_t {
-    kBackspace = 8,
-    kTab = 9,
-    kLineFeed = 10,
-    kReturn = 13,
-    kEscape = 27,
-    kLeftArrow = 0xF702,
-    kRightArrow = 0xF703,
-};
+// A typed line feed ends the edit as Return does.
+constexpr uint16_t kLineFeed = 10;
 
 // The text of a field inside its record.
 struct FieldText {
@@ -173,7 +166,7 @@ int edit_text(InstanceBlockHeader* block, int32_t id, InstanceRecord* r, FieldTe
     if (e < s) e = s;
     const bool selection = s < e;
     switch (key) {
-    case kBackspace:
+    case kKeyBackspace:
         if (selection) {
             delete_text(f, s, e);
         } else if (s > 0) {
@@ -182,11 +175,11 @@ int edit_text(InstanceBlockHeader* block, int32_t id, InstanceRecord* r, FieldTe
         }
         e = s;
         break;
-    case kLeftArrow:
+    case kKeyLeft:
         if (!selection && s > 0) s -= 1;
         e = s;
         break;
-    case kRightArrow:
+    case kKeyRight:
         s = selection ? e : s < f->length ? s + 1 : s;
         e = s;
         break;
@@ -304,12 +297,12 @@ int edit_text_field_key(InstanceBlockHeader** block, int32_t id, uint16_t key) {
     if (r->edit_subplot < 0 || !instance_list(*block, id, &list, &used)) return 0;
     switch (key) {
     case kLineFeed:
-    case kReturn:
+    case kKeyReturn:
         return finish(block, id);
-    case kEscape:
+    case kKeyEscape:
         end_editing(r);
         return redraw_instance(block, id);
-    case kTab:
+    case kKeyTab:
         return next_field(block, id);
     default: {
         FieldText f;
