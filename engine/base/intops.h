@@ -167,6 +167,13 @@ inline float double_to_single(double x) {
     return x < 0 ? -big : big;
 }
 
+// Rounds half up: floor(x + 0.5) without the error of the addition. The
+// sign of a zero result follows floor's (-0.4 gives -0).
+inline double round_half_up(double x) {
+    const double f = std::floor(x);
+    return x - f >= 0.5 ? f + 1 : f;
+}
+
 // ---------------------------------------------------------------------------
 // Extents of arrays (at most 16 dimensions).
 

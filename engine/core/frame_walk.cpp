@@ -14,6 +14,7 @@
 #include "engine/core/frame.h"
 #include "engine/core/frame_walk.h"
 #include "engine/core/names.h"
+#include "engine/core/symbols.h"
 
 namespace {
 
@@ -30,12 +31,6 @@ const char* name_in_area(const Area& a, int64_t at, int32_t index) {
     return reinterpret_cast<const char*>(a.base + name_at);
 }
 
-const char* symbol_text(EngineContext* ctx, int32_t symbol, int* len) {
-    const char* text = nullptr;
-    if (symbol >= 0 || sym_name(ctx, symbol, &text, len) != 0) return nullptr;
-    return text;
-}
-
 // Appends n bytes, cut to keep one byte of the cap free for the terminator.
 void append(char* dst, int cap, int* pos, const char* text, int n) {
     n = std::max(0, std::min(n, cap - 1 - *pos));
@@ -44,8 +39,8 @@ void append(char* dst, int cap, int* pos, const char* text, int n) {
 }
 
 void append_symbol(EngineContext* ctx, char* dst, int cap, int* pos, int32_t symbol) {
-    int len = 0;
-    if (const char* text = symbol_text(ctx, symbol, &len)) append(dst, cap, pos, text, len);
+    const SymbolText s = symbol_text(ctx, symbol);
+    if (s.found) append(dst, cap, pos, s.text, s.len);
 }
 
 } // namespace
@@ -132,11 +127,9 @@ int function_name_by_index(EngineContext* ctx, int32_t index, int* len, const ch
         const int32_t* e = function_entry(ctx, index);
         if (e == nullptr) return 121;
         const int32_t symbol = e[0] < 0 ? e[0] : e[0] == 0 ? e[1] : 0;
-        name = symbol_text(ctx, symbol, &n);
-        if (name == nullptr) {
-            name = kBase;
-            n = 6;
-        }
+        const SymbolText st = symbol_text(ctx, symbol);
+        name = st.found ? st.text : kBase;
+        n = st.found ? st.len : 6;
     }
     if (len) *len = n;
     if (text) *text = name;

@@ -132,6 +132,13 @@ inline void int_elem_store(uint8_t* p, uint64_t bits, int size) {
 int push_raw_value(EngineContext* ctx, uint32_t flags, int64_t units, int32_t kind,
                    uint64_t** payload, bool may_fill = false);
 
+// Replaces the top n values by a 1-by-1 logical (a predicate's result); the
+// inputs stay when the push finds no room, so that the call can run again.
+inline int replace_by_bool(EngineContext* ctx, int n, bool b) {
+    if (int st = push_bool(ctx, b)) return st;
+    return stack_drop_below(ctx, 1, n);
+}
+
 // Sets the payload size of the top value (growing keeps one unit free).
 int top_resize(EngineContext* ctx, int64_t units);
 

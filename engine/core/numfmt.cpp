@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/intops.h"
 #include "engine/base/status.h"
 #include "engine/core/bytestr.h"
 
@@ -360,12 +361,6 @@ bool integral_to_int64(double v, int64_t* out) {
     if (!(v > -kTwo63 && v < kTwo63)) return false;
     *out = static_cast<int64_t>(v);
     return true;
-}
-
-// Rounds half up: floor(x + 0.5) without the error of the addition.
-double round_half_up(double x) {
-    double f = std::floor(x);
-    return x - f >= 0.5 ? f + 1 : f;
 }
 
 // The shared body of the integer formatters. prefix is the sign or "0x"/"0b"

@@ -5,6 +5,7 @@
 
 #include "engine/builtin.h"
 #include "engine/core/context_fields.h"
+#include "engine/core/symbols.h"
 #include "engine/engine.h"
 
 namespace {
@@ -69,6 +70,13 @@ int sym_name(EngineContext* ctx, int32_t id, const char** text, int* len) {
     if (text) *text = reinterpret_cast<const char*>(p + 1);
     if (len) *len = n;
     return 0;
+}
+
+SymbolText symbol_text(EngineContext* ctx, int32_t symbol) {
+    SymbolText s;
+    s.found = sym_name(ctx, symbol, &s.text, &s.len) == 0;
+    if (!s.found) s = SymbolText{};
+    return s;
 }
 
 int32_t sym_known(const EngineContext* ctx, KnownSymbol name) {

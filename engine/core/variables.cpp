@@ -23,10 +23,6 @@ int local_error(EngineContext* ctx, int code, int32_t i) {
     return err_format(ctx, code, i, 0, -1, nullptr);
 }
 
-bool valid_cell(const EngineContext* ctx, int32_t cell) {
-    return cell == -1 || (cell >= 1 && cell < ctx->var_cells);
-}
-
 const ValueRecord* record_at(EngineContext* ctx, int32_t cell) {
     return reinterpret_cast<const ValueRecord*>(varblock_data(ctx, cell));
 }
@@ -56,11 +52,11 @@ int defined_record(EngineContext* ctx, int32_t i, int32_t* cell) {
 
 int local_find(EngineContext* ctx, int32_t i, int32_t** slot, int32_t** home) {
     int32_t* s = local_slot_word(ctx, i);
-    if (s == nullptr || !valid_cell(ctx, *s)) return ST_ILLEGAL;
+    if (s == nullptr || !var_slot_valid(ctx, *s)) return ST_ILLEGAL;
     int32_t* h = s;
     if (*s != -1 && (record_at(ctx, *s)->flags & VALUE_VARREF)) {
         h = linked_entry_cell(ctx, *s);
-        if (h == nullptr || !valid_cell(ctx, *h)) return ST_ILLEGAL;
+        if (h == nullptr || !var_slot_valid(ctx, *h)) return ST_ILLEGAL;
     }
     *slot = s;
     *home = h;

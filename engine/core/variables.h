@@ -20,6 +20,12 @@
 // Cells of a global link: the record header and the eight-word reference.
 constexpr int32_t kGlobalLinkCells = 6;
 
+// Whether a slot word taken from a frame or a global entry may be used: -1
+// (undefined) or a cell inside the variable area.
+inline bool var_slot_valid(const EngineContext* ctx, int32_t cell) {
+    return cell == -1 || (cell >= 1 && cell < ctx->var_cells);
+}
+
 // The slot words of the owning frame's locals and their number (null and 0
 // when there is no such frame).
 inline int32_t* local_slots(EngineContext* ctx, int32_t* count) {

@@ -96,11 +96,6 @@ bool is_parent_record(const ValueRecord* r) {
     return (r->flags & kClassBits) == VALUE_CONTAINER && r->name != 0 && r->kind == r->name;
 }
 
-int replace_by_bool(EngineContext* ctx, int nargin, bool b) {
-    if (int st = push_bool(ctx, b)) return st;
-    return stack_drop_below(ctx, 1, nargin);
-}
-
 // The character array at a position as 8-bit text: the low bytes of at most
 // kMaxSymbolName units into out, and its full length. 46 for other values.
 int arg_name_text(EngineContext* ctx, int position, char out[kMaxSymbolName], int32_t* length) {

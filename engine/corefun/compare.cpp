@@ -20,12 +20,6 @@
 
 namespace {
 
-// Replaces the top n values by a 1-by-1 logical.
-int replace_by_bool(EngineContext* ctx, int n, bool b) {
-    if (int st = push_bool(ctx, b)) return st;
-    return stack_drop_below(ctx, 1, n);
-}
-
 // ---------------------------------------------------------------------------
 // Comparison operators.
 

@@ -19,6 +19,7 @@
 #include "engine/core/hooks.h"
 #include "engine/core/names.h"
 #include "engine/core/numeric.h"
+#include "engine/core/symbols.h"
 #include "engine/core/tasks.h"
 #include "engine/core/varblock.h"
 #include "engine/core/variables.h"
@@ -143,17 +144,6 @@ private:
     int st_ = 0;
     int32_t ids_[kFieldCount] = {};
 };
-
-// A symbol's text; empty for a symbol that names nothing.
-struct SymbolText {
-    const char* text = "";
-    int len = 0;
-};
-SymbolText symbol_text(EngineContext* ctx, int32_t symbol) {
-    SymbolText s;
-    if (symbol == 0 || sym_name(ctx, symbol, &s.text, &s.len) != 0) s = SymbolText{};
-    return s;
-}
 
 int32_t table_end(const EngineContext* ctx) {
     return ctx->fun_count < ctx->fun_max ? ctx->fun_count : ctx->fun_max;

@@ -41,10 +41,6 @@ int32_t find_global_entry(EngineContext* ctx, int32_t name, int32_t owner) {
     return 0;
 }
 
-bool valid_cell(const EngineContext* ctx, int32_t cell) {
-    return cell >= 1 && cell < ctx->var_cells;
-}
-
 // A name given as text, narrowed for comparison with 32-byte names: false
 // when it holds a unit that no name has.
 bool text_as_name(EngineContext* ctx, int position, char name[kName32 + 1], int32_t* len, int* st) {
@@ -81,14 +77,14 @@ int declare_global(EngineContext* ctx, int32_t slot, int32_t owner) {
     frame_local_names(ctx, &count, &names);
     if (frame == nullptr || slot < 0 || slot >= slots || slot >= count) return ST_ILLEGAL;
     int32_t* slot_word = frame + kFrameHeaderWords + slot;
-    if (*slot_word != -1 && !valid_cell(ctx, *slot_word)) return ST_ILLEGAL;
+    if (!var_slot_valid(ctx, *slot_word)) return ST_ILLEGAL;
     const char* name = names + int64_t(kName32) * slot;
     int32_t symbol;
     if (int st = sym_intern(ctx, name, name32_length(name), kName32, &symbol)) return st;
     const int32_t entry = find_global_entry(ctx, symbol, owner);
     if (entry == 0) return ST_ILLEGAL;
     auto* e = reinterpret_cast<int32_t*>(ctx->code_base + 8 * int64_t(entry));
-    if (e[2] != -1 && !valid_cell(ctx, e[2])) return ST_ILLEGAL;
+    if (!var_slot_valid(ctx, e[2])) return ST_ILLEGAL;
 
     int32_t link;
     if (int st = alloc_variable(ctx, kGlobalLinkCells, &link)) return st;

@@ -14,10 +14,11 @@ namespace {
 constexpr double kIntegral = 0x1p52;
 constexpr int kRoundnLimit = 310;
 
-double round_half_up(double x) {
-    if (!(std::fabs(x) < kIntegral)) return x; // NaN and infinities too
-    const double f = std::floor(x);
-    return x - f >= 0.5 ? f + 1 : f + 0.0; // + 0.0: round(-0) is 0
+// round: half up, whole values (NaN and infinities too) as they are, and
+// never a negative zero.
+double round_element(double x) {
+    if (!(std::fabs(x) < kIntegral)) return x;
+    return round_half_up(x) + 0.0;
 }
 
 // 10^0 ... 10^22, all exact.
@@ -38,11 +39,11 @@ double round_to_power(double v, int n) {
     if (n < 0 && n >= -kExactPowers) {
         const double s = kPowersOfTen[-n];
         const double q = v * s;
-        return std::fabs(q) < kIntegral ? round_half_up(q) / s : v;
+        return std::fabs(q) < kIntegral ? round_element(q) / s : v;
     }
     const double p = power_of_ten(n);
     const double q = v / p;
-    return std::fabs(q) < kIntegral ? round_half_up(q) * p : v;
+    return std::fabs(q) < kIntegral ? round_element(q) * p : v;
 }
 
 double c_floor(double x) {
@@ -72,7 +73,7 @@ int core_round(EngineContext* ctx, int selector) {
     case 'c':
         return apply_elementwise(ctx, PartWise<c_ceil>{});
     case 'r':
-        return apply_elementwise(ctx, PartWise<round_half_up>{});
+        return apply_elementwise(ctx, PartWise<round_element>{});
     default:
         return ST_ILLEGAL;
     }

@@ -40,11 +40,6 @@ int32_t* dims_entries(uint64_t* record, int* entries) {
 // ---------------------------------------------------------------------------
 // Results.
 
-int replace_by_bool(EngineContext* ctx, int nargin, bool b) {
-    if (int st = push_bool(ctx, b)) return st;
-    return stack_drop_below(ctx, 1, nargin);
-}
-
 // Units of a record holding a 1-by-n character row (0-by-0 when empty).
 int64_t text_record_units(int n) {
     return 2 + 2 + (int64_t(n) * 2 + 7) / 8;

@@ -21,6 +21,7 @@
 #include "engine/core/numfmt.h"
 #include "engine/core/stream.h"
 #include "engine/core/strings.h"
+#include "engine/core/symbols.h"
 
 namespace {
 
@@ -81,11 +82,10 @@ void summary(DisplayOut* out, const SizeClass& c) {
 }
 
 // The name of a symbol, or "???" for one that names nothing.
-void symbol_text(DisplayOut* out, int32_t symbol) {
-    const char* text;
-    int len;
-    if (sym_name(out->ctx, symbol, &text, &len) == 0)
-        display_text(out, text, len);
+void display_symbol(DisplayOut* out, int32_t symbol) {
+    const SymbolText s = symbol_text(out->ctx, symbol);
+    if (s.found)
+        display_text(out, s.text, s.len);
     else
         display_text(out, "???", 3);
 }
@@ -188,7 +188,7 @@ void array_element_text(DisplayOut* out, const ArrayView& v) {
 
 void object_class_name(DisplayOut* out, int32_t kind) {
     if (kind < 0)
-        symbol_text(out, kind);
+        display_symbol(out, kind);
     else
         display_text(out, "???", 3);
 }
@@ -305,7 +305,7 @@ int list_container(DisplayOut* out) {
     const auto* r = reinterpret_cast<const ValueRecord*>(payload);
     for (int64_t k = 0; k < elements && out->status == 0; ++k, r = next_record(r)) {
         if (r->name != 0) {
-            symbol_text(out, r->name);
+            display_symbol(out, r->name);
             display_text(out, ": ", 2);
         }
         element_text(out, r);

@@ -25,11 +25,6 @@ constexpr int64_t kMaxCount = INT32_MAX;
 
 enum Step { STEP_OK, STEP_END }; // END: no element left, the output stops
 
-double round_half_up(double x) {
-    const double f = std::floor(x);
-    return x - f >= 0.5 ? f + 1 : f;
-}
-
 PrintfElement read_element(const ArrayView& v, int64_t k) {
     PrintfElement e{0, false, false, 0};
     if (elem_is_float(v.code)) {
