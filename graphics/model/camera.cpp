@@ -3,11 +3,11 @@
 // about the frame of the current camera, and again after it moves
 // something. The view rows always form an orthonormal frame: a camera that
 // gives none (the eye on the target) keeps the previous one.
-#include "graphics/render/camera.h"
+#include "graphics/model/camera.h"
 
 #include <cmath>
 
-#include "graphics/render/scales.h"
+#include "graphics/model/scales.h"
 
 namespace {
 

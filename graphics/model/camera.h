@@ -5,7 +5,7 @@
 // fails.
 #pragma once
 
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/subplot_record.h"
 
 // camera_flags: what follows the data until a manipulation moves it.
 constexpr uint32_t kCameraTargetAuto = 1;

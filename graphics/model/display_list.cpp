@@ -2,7 +2,7 @@
 // subplot-start record, the packed style and the checked walker. Slots that
 // hold bits (style bytes, colours) are written byte by byte, never through
 // double arithmetic, so a NaN or subnormal pattern survives unchanged.
-#include "graphics/commands/display_list.h"
+#include "graphics/model/display_list.h"
 
 #include "engine/builtin.h"
 
@@ -11,7 +11,7 @@ const char* display_opcode_name(int32_t opcode) {
 #define DL_OPCODE(name, value, what)                                                               \
     case value:                                                                                    \
         return what;
-#include "graphics/commands/display_list_opcodes.def"
+#include "graphics/model/display_list_opcodes.def"
 #undef DL_OPCODE
     default:
         return nullptr;

@@ -7,12 +7,12 @@
 
 #include <cstdint>
 
-#include "graphics/commands/plot_style.h"
+#include "graphics/model/plot_style.h"
 
 // The opcodes, generated from one table (display_list_opcodes.def).
 enum DisplayOpcode : int32_t {
 #define DL_OPCODE(name, value, what) name = value,
-#include "graphics/commands/display_list_opcodes.def"
+#include "graphics/model/display_list_opcodes.def"
 #undef DL_OPCODE
 };
 // The name of an opcode ("Polyline"), or null for a number with none.

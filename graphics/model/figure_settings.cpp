@@ -1,5 +1,5 @@
 // The default figure settings.
-#include "graphics/commands/figure_settings.h"
+#include "graphics/model/figure_settings.h"
 
 namespace {
 

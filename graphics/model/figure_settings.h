@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/commands/plot_style.h"
+#include "graphics/model/plot_style.h"
 
 struct FontSpec {
     char name[32]; // NUL-terminated; empty: the default font

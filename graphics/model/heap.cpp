@@ -1,6 +1,6 @@
 // The graphics heap's blocks: walk, compaction, resize and move, and the
 // display lists of the instances.
-#include "graphics/commands/heap.h"
+#include "graphics/model/heap.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // comma, any other character a kind) grouped into elements of at most one
 // colour and one kind. The same walk counts the elements and finds one of
 // them, so counting and applying can never disagree.
-#include "graphics/commands/plot_style.h"
+#include "graphics/model/plot_style.h"
 
 #include <type_traits>
 

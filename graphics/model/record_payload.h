@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
-#include "graphics/commands/display_list.h"
+#include "graphics/model/display_list.h"
 
 // A payload double as an integer: truncated toward zero, clamped to the
 // int32 range, NaN as 0, so that any restored value gives a defined one.

@@ -3,11 +3,11 @@
 // every repaint: they choose the axis kind once per array and allocate
 // nothing. A state of 3 or more counts as fixed (the press bit 0x40 on any
 // state freezes the axis too).
-#include "graphics/render/scales.h"
+#include "graphics/model/scales.h"
 
 #include <cmath>
 
-#include "graphics/render/camera.h"
+#include "graphics/model/camera.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/subplot_record.h"
 
 // The states of an axis' limits.
 enum LimitState : int32_t {

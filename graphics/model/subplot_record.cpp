@@ -1,13 +1,13 @@
 // The reset and init states of a subplot record and its setters of texts,
 // layout, options and overview. Text fields are bounded by their 128 bytes
 // on every read and write.
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/subplot_record.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "graphics/render/camera.h"
-#include "graphics/render/scales.h"
+#include "graphics/model/camera.h"
+#include "graphics/model/scales.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "graphics/render/drawing_ops.h"
+#include "graphics/render/drawing/drawing_ops.h"
 #include "runtime/block/instance_block.h"
 
 // One 1 x 1 grid in fixed layout, its subplot showing no figure, and the

@@ -4,15 +4,15 @@
 // then the pointers into the stack, which no later step moves. Records are
 // zeroed before they are filled, so geometry and the spare bytes of texts
 // are 0.
-#include "graphics/commands/controls.h"
+#include "graphics/commands/controls/controls.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "graphics/commands/line_plots.h"
-#include "graphics/commands/style_args.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/plots/line_plots.h"
+#include "graphics/commands/settings/style_args.h"
+#include "graphics/model/scales.h"
 
 namespace {
 

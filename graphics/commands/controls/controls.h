@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
-#include "graphics/commands/display_list.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/subplot_record.h"
 
 // Payload positions of the texts and counts that the readers find.
 constexpr int32_t kSliderCountAt = 7;       // m; m values, m colours, L, L bytes

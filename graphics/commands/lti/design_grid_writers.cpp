@@ -2,13 +2,13 @@
 // style, the value arrays and their counts), then checks the room of every
 // record at once, so the list, the limits and the options change only
 // together.
-#include "graphics/commands/design_grids.h"
+#include "graphics/commands/lti/design_grid_writers.h"
 
 #include <cmath>
 
-#include "graphics/commands/line_plots.h"
-#include "graphics/commands/style_args.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/plots/line_plots.h"
+#include "graphics/commands/settings/style_args.h"
+#include "graphics/model/scales.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
-#include "graphics/commands/display_list.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/subplot_record.h"
 
 // What one grid builtin writes: its grid record, and the opcodes of the
 // values of its first and second argument (-1 when it takes no values).

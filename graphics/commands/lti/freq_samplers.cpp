@@ -3,7 +3,7 @@
 // routines' scratch behind them, and the room for both is checked (in 64
 // bits, with the routines' declared scratch) before the first write. With
 // outputs the same area serves as scratch and the write index stays.
-#include "graphics/commands/freq_samplers.h"
+#include "graphics/commands/lti/freq_samplers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "engine/kernels/eig.h"
-#include "graphics/commands/line_plots.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/plots/line_plots.h"
+#include "graphics/model/scales.h"
 #include "numlib/lti/lti_convert.h"
 #include "numlib/lti/lti_eval.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "graphics/commands/response_plots.h"
+#include "graphics/commands/lti/response_plots.h"
 
 #define OZM_RESPONSE_SAMPLER(name)                                                                 \
     int name(EngineContext* ctx, int nout, const ListView& list, LtiSystemDesc* system,            \

@@ -4,14 +4,14 @@
 // between the samples of u, 0 outside them). The kept samples ks ... ks +
 // P - 1 cover the range; any sample before them (a state advanced to a
 // view right of 0) is bounded like every count a view decides.
-#include "graphics/commands/lsim.h"
+#include "graphics/commands/lti/lsim.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "graphics/commands/style_args.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/settings/style_args.h"
+#include "graphics/model/scales.h"
 #include "numlib/lti/lti_convert.h"
 
 namespace {

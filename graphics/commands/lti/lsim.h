@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "graphics/commands/time_responses.h"
+#include "graphics/commands/lti/time_responses.h"
 
 // lsim (discrete false) and dlsim over the nin inputs. Without a subplot
 // (outputs outside any figure) the sampler is lent a list on the data

@@ -1,4 +1,4 @@
-#include "graphics/commands/movezero.h"
+#include "graphics/commands/lti/movezero.h"
 
 #include <cmath>
 #include <complex>

@@ -2,18 +2,18 @@
 // what follows it), so that every later step knows where each value lies:
 // the inputs of the system keep their numbers from the bottom, and the
 // options value, once gathered, is kept on top.
-#include "graphics/commands/response_plots.h"
+#include "graphics/commands/lti/response_plots.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "graphics/commands/freq_samplers.h"
-#include "graphics/commands/line_plots.h"
-#include "graphics/commands/root_locus.h"
-#include "graphics/commands/style_args.h"
-#include "graphics/commands/time_responses.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/lti/freq_samplers.h"
+#include "graphics/commands/lti/root_locus.h"
+#include "graphics/commands/lti/time_responses.h"
+#include "graphics/commands/plots/line_plots.h"
+#include "graphics/commands/settings/style_args.h"
+#include "graphics/model/scales.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
-#include "graphics/commands/display_list.h"
-#include "graphics/commands/line_plots.h"
-#include "graphics/commands/plot_style.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/commands/plots/line_plots.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/plot_style.h"
+#include "graphics/model/subplot_record.h"
 
 // One system as the sampler sees it. The arrays belong to the inputs on the
 // stack; a sampler may change a state space's matrices in place.

@@ -3,15 +3,15 @@
 // c_max points each) and the working arrays; the root finder always works
 // on a copy of the coefficients, since it overwrites them. Indices are
 // stored as doubles, so that the whole area stays an array of doubles.
-#include "graphics/commands/root_locus.h"
+#include "graphics/commands/lti/root_locus.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "engine/kernels/roots.h"
-#include "graphics/commands/line_plots.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/plots/line_plots.h"
+#include "graphics/model/scales.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "graphics/commands/response_plots.h"
+#include "graphics/commands/lti/response_plots.h"
 
 // The response sampler of rlocus: room for 4a + 11 doubles (a the larger
 // degree) or 10001; the branches as one opcode-9 record, or with an output

@@ -3,15 +3,15 @@
 // written; the roots are computed in place of the roots record's payload,
 // from the coefficients already stored (or from a copy, when the finder
 // overwrites its input).
-#include "graphics/commands/root_plots.h"
+#include "graphics/commands/lti/root_plots.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "engine/kernels/roots.h"
-#include "graphics/commands/line_plots.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/plots/line_plots.h"
+#include "graphics/model/scales.h"
 
 namespace {
 

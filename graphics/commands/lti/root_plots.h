@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
-#include "graphics/commands/display_list.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/subplot_record.h"
 
 // plotroots(p[, style[, id]]); the style starts from the default style
 // (the built-in one when null) without a line, with the marker "x".

@@ -6,13 +6,13 @@
 // one room check covers both before anything is written. Every count that
 // a view or a sampling period decides is bounded before it becomes an
 // integer, so a pan or a zoom never runs away.
-#include "graphics/commands/time_responses.h"
+#include "graphics/commands/lti/time_responses.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "graphics/render/scales.h"
+#include "graphics/model/scales.h"
 #include "numlib/lti/lti_convert.h"
 #include "numlib/lti/lti_eval.h"
 #include "numlib/lti/step_response.h"

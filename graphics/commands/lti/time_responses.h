@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "graphics/commands/freq_samplers.h"
-#include "graphics/commands/response_plots.h"
+#include "graphics/commands/lti/freq_samplers.h"
+#include "graphics/commands/lti/response_plots.h"
 
 OZM_RESPONSE_SAMPLER(step_response_callback);
 OZM_RESPONSE_SAMPLER(impulse_response_callback);

@@ -5,15 +5,15 @@
 // built in the records themselves, from the first series up, so no input
 // is changed. Room sums are in 64 bits: the counts multiplied are bounded
 // by the elements of one input, so their products never wrap.
-#include "graphics/commands/area_bars.h"
+#include "graphics/commands/plots/area_bars.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "graphics/commands/line_plots.h"
-#include "graphics/commands/style_args.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/plots/line_plots.h"
+#include "graphics/commands/settings/style_args.h"
+#include "graphics/model/scales.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
-#include "graphics/commands/display_list.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/subplot_record.h"
 
 // Payload of a bar record after its short style: the kind, the bar width in
 // data units and the number of positions m, then m positions and m values

@@ -16,7 +16,7 @@
 // other way round) bounds a hole in its level's region: it is painted in
 // the colour of the next lower level, or the plot's background below the
 // lowest, so that the pit does not take the colour of the region around it.
-#include "graphics/commands/contours.h"
+#include "graphics/commands/plots/contours.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,8 +24,8 @@
 #include <cstring>
 
 #include "engine/kernels/sort.h"
-#include "graphics/commands/style_args.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/settings/style_args.h"
+#include "graphics/model/scales.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #pragma once
 
 #include "engine/builtin.h"
-#include "graphics/commands/display_list.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/subplot_record.h"
 
 // contour(z), contour(z, extent), contour(z, extent, levels) and
 // contour(z, extent, levels, style) with its nin inputs on the stack; the

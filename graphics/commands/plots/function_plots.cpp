@@ -8,14 +8,14 @@
 // so a failure, f's own errors included, leaves no record. A list whose
 // cursor moved while f ran (f plotted, or opened a figure) ends the call
 // with 400, since the samples may be gone.
-#include "graphics/commands/function_plots.h"
+#include "graphics/commands/plots/function_plots.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "graphics/commands/style_args.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/settings/style_args.h"
+#include "graphics/model/scales.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
-#include "graphics/commands/display_list.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/subplot_record.h"
 
 // Where the open list lies: the instance whose list it is and the list's
 // first slot in the graphics heap. With the write index it tells whether f

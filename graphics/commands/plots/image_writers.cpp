@@ -3,14 +3,14 @@
 // leaves the list as it was (but for the start record of an empty list,
 // and the colour maps colormap removes before its room check). Samples are
 // packed as raw bytes into the record's doubles, in memory order.
-#include "graphics/commands/images.h"
+#include "graphics/commands/plots/image_writers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "graphics/commands/style_args.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/settings/style_args.h"
+#include "graphics/model/scales.h"
 
 namespace {
 

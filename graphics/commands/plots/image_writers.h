@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
-#include "graphics/commands/display_list.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/subplot_record.h"
 
 // Payload positions of an image record: flags, rows, columns, x0, y0,
 // width, height, then the samples from kImageSamples on.

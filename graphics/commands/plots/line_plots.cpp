@@ -4,14 +4,14 @@
 // broadcasting lets small inputs ask for more doubles than an int32 holds.
 // The style doubles of a record are zeroed before the style is packed into
 // them, so that a list depends only on what was plotted.
-#include "graphics/commands/line_plots.h"
+#include "graphics/commands/plots/line_plots.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "graphics/commands/style_args.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/settings/style_args.h"
+#include "graphics/model/scales.h"
 
 int take_plot_arguments(EngineContext* ctx, int* nin, double* id) {
     if (int st = args_check(ctx, *nin, nullptr)) return st;

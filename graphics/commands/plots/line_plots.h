@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
-#include "graphics/commands/display_list.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/subplot_record.h"
 
 // What the plot workers share.
 //

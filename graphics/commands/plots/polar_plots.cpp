@@ -4,15 +4,15 @@
 // flags as they were. Room is summed in 64 bits: the counts come from
 // matrices the engine holds, so the products stay far below the int64
 // range.
-#include "graphics/commands/polar_plots.h"
+#include "graphics/commands/plots/polar_plots.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "graphics/commands/line_plots.h"
-#include "graphics/commands/style_args.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/plots/line_plots.h"
+#include "graphics/commands/settings/style_args.h"
+#include "graphics/model/scales.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "engine/builtin.h"
-#include "graphics/commands/display_list.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/subplot_record.h"
 
 // The equal-aspect bit of the subplot's scale flags, which polar sets.
 constexpr uint32_t kScaleEqualAspect = 0x40;

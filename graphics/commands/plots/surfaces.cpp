@@ -5,15 +5,15 @@
 // Vertex numbers are int32 and the record's sizes are summed in 64 bits:
 // a count of triangles or quadrilaterals never wraps, and a strip or fan of
 // fewer than 3 vertices holds no triangle.
-#include "graphics/commands/surfaces.h"
+#include "graphics/commands/plots/surfaces.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "graphics/commands/line_plots.h"
-#include "graphics/commands/style_args.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/plots/line_plots.h"
+#include "graphics/commands/settings/style_args.h"
+#include "graphics/model/scales.h"
 
 int64_t polygon_color_count(uint32_t flags, int64_t m) {
     if (flags & kPolyNoColor) return 0;

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
-#include "graphics/commands/display_list.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/subplot_record.h"
 
 // Payload of a polygon-set record after its long style: the flags word,
 // the vertices per polygon p, the vertex count m, then x[m], y[m], z[m];

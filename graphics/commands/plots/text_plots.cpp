@@ -3,14 +3,14 @@
 // asks once for the room of the font record, the text record and the font
 // end: a failure never leaves a font record without its end, and nothing
 // lands past the list's capacity.
-#include "graphics/commands/text_plots.h"
+#include "graphics/commands/plots/text_plots.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "formats/tex/tex.h"
-#include "graphics/commands/figure_style.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/settings/figure_style.h"
+#include "graphics/model/scales.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 // shown is pushed before the element changes or the inputs go: any failure
 // (a growth status included) leaves the settings and the inputs as they
 // were, so the call can run again.
-#include "graphics/commands/figure_style.h"
+#include "graphics/commands/settings/figure_style.h"
 
 #include <cstring>
 
-#include "graphics/commands/style_args.h"
+#include "graphics/commands/settings/style_args.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/builtin.h"
-#include "graphics/commands/figure_settings.h"
+#include "graphics/model/figure_settings.h"
 
 // Font options: Font, Size, Bold, Italic, Underline, Outline (hidden),
 // Color. Margin options: Left 4, Right 1, Top 1.5, Bottom 1.5,

@@ -3,15 +3,15 @@
 // the computation before it derived. The record writers' room tests keep a
 // margin of a double (and lightangle's at least 15 doubles), as the other
 // settings' records do.
-#include "graphics/commands/scene_settings.h"
+#include "graphics/commands/settings/scene_settings.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "graphics/commands/style_args.h"
-#include "graphics/render/camera.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/settings/style_args.h"
+#include "graphics/model/camera.h"
+#include "graphics/model/scales.h"
 
 namespace {
 

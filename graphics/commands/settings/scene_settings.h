@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
-#include "graphics/commands/display_list.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/subplot_record.h"
 
 // Doubles of one light in record 19: the unit direction, then r, g, b.
 constexpr int32_t kLightDoubles = 6;

@@ -5,7 +5,7 @@
 // The reader builds its styles in a scratch block pushed above the
 // arguments and only then puts it in the argument's place, so a failure
 // (a growth status included) leaves the arguments as they were.
-#include "graphics/commands/style_args.h"
+#include "graphics/commands/settings/style_args.h"
 
 #include <cmath>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
-#include "graphics/commands/plot_style.h"
+#include "graphics/model/plot_style.h"
 
 // The options of style structures, in order: ArrowEnd, ArrowStart, Color,
 // Fill, FillColor, LineStyle, LineWidth, Marker, MarkerEdgeColor,

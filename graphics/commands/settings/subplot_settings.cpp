@@ -4,14 +4,14 @@
 // arguments as they were, and the call runs again after the block grew.
 // The records' room tests of altscale, ticks and tickformat keep a margin
 // of a few doubles; the legend's is exact.
-#include "graphics/commands/subplot_settings.h"
+#include "graphics/commands/settings/subplot_settings.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/commands/style_args.h"
-#include "graphics/commands/text_plots.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/plots/text_plots.h"
+#include "graphics/commands/settings/style_args.h"
+#include "graphics/model/scales.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "engine/builtin.h"
-#include "graphics/commands/display_list.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/subplot_record.h"
 
 // Payload sizes of the records the settings append, after the header.
 // [65, -1, -1, 1, s]: s = 1 while the following records use the alternate

@@ -6,16 +6,16 @@
 // labels reach both ends of the range: the y label above the top of its
 // axis (with a decibel axis' unit beside it), the x label under the tick
 // labels at the right end.
-#include "graphics/render/axes.h"
+#include "graphics/render/axes/axes.h"
 
 #include <cmath>
 #include <cstring>
 #include <utility>
 
 #include "engine/builtin.h"
-#include "graphics/render/scales.h"
-#include "graphics/render/text_draw.h"
-#include "graphics/render/ticks.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/axes/ticks.h"
+#include "graphics/render/text/text_draw.h"
 
 namespace {
 

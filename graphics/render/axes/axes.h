@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "graphics/commands/figure_settings.h"
-#include "graphics/render/drawing_ops.h"
-#include "graphics/render/subplot_record.h"
-#include "graphics/render/text_draw.h"
+#include "graphics/model/figure_settings.h"
+#include "graphics/model/subplot_record.h"
+#include "graphics/render/drawing/drawing_ops.h"
+#include "graphics/render/text/text_draw.h"
 
 // The tick formats of tickformat records for x, y and z; a null or empty
 // text is the default format. The x format serves the x labels, the y

@@ -3,14 +3,14 @@
 // corner. A tick length or label offset in drawing units becomes data units
 // along an axis through that axis' scale. Every walk over ticks is bounded
 // by the axis' length on the drawing.
-#include "graphics/render/axes3d.h"
+#include "graphics/render/axes/axes3d.h"
 
 #include <cmath>
 
-#include "graphics/render/axes.h"
-#include "graphics/render/scales.h"
-#include "graphics/render/text_draw.h"
-#include "graphics/render/ticks.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/axes/axes.h"
+#include "graphics/render/axes/ticks.h"
+#include "graphics/render/text/text_draw.h"
 
 namespace {
 

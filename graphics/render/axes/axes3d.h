@@ -6,11 +6,11 @@
 // behind a perspective eye, or on an axis without extent, is left out.
 #pragma once
 
-#include "graphics/commands/figure_settings.h"
-#include "graphics/commands/plot_style.h"
-#include "graphics/render/axes.h"
-#include "graphics/render/drawing_ops.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/figure_settings.h"
+#include "graphics/model/plot_style.h"
+#include "graphics/model/subplot_record.h"
+#include "graphics/render/axes/axes.h"
+#include "graphics/render/drawing/drawing_ops.h"
 
 // The box (lo and hi per axis x, y, z), its far corner (the one farthest
 // from the eye) and near corner, and its silhouette in drawing units: six

@@ -1,14 +1,14 @@
 // The control-design grids. Curves are at most 16 points: they are
 // transformed into local arrays, and a zoom that puts their points far off
 // the plot (or at infinity) never hands the host huge coordinates.
-#include "graphics/render/design_grids.h"
+#include "graphics/render/axes/design_grid_painters.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/render/grids.h"
-#include "graphics/render/markers.h"
-#include "graphics/render/scales.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/axes/grids.h"
+#include "graphics/render/drawing/markers.h"
 
 namespace {
 

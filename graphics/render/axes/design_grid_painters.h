@@ -8,9 +8,9 @@
 // box around the rectangle.
 #pragma once
 
-#include "graphics/commands/display_list.h"
-#include "graphics/render/drawing_ops.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/subplot_record.h"
+#include "graphics/render/drawing/drawing_ops.h"
 
 // A grid record (49-52, at least the short style: n >= 4) or a grid-line
 // record (53-56, the style and the value: n >= 5) of a 2-D subplot, its

@@ -1,13 +1,13 @@
 // Grids, the polar frame, the scale overview and the line helpers. A tick
 // factor that is not finite and positive leaves its axis without grid
 // lines, as it leaves it without ticks.
-#include "graphics/render/grids.h"
+#include "graphics/render/axes/grids.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/render/scales.h"
-#include "graphics/render/ticks.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/axes/ticks.h"
 
 namespace {
 

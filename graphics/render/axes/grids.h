@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "graphics/render/drawing_ops.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/subplot_record.h"
+#include "graphics/render/drawing/drawing_ops.h"
 
 // x and y grid lines, or a polar subplot's twelve lines through the origin
 // and circles about it. Draws on the primary y scale: alt_selected and

@@ -2,11 +2,11 @@
 // that a margin widened by the ink that sticks out moves them in by as
 // much; a few passes settle the small changes of the ticks a new length
 // brings. The last pass only widens, so that nothing is left cut.
-#include "graphics/render/label_room.h"
+#include "graphics/render/axes/label_room.h"
 
 #include <cmath>
 
-#include "graphics/render/scales.h"
+#include "graphics/model/scales.h"
 
 namespace {
 

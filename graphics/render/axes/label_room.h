@@ -5,8 +5,8 @@
 // narrow again, down to the settings, when the labels need less.
 #pragma once
 
-#include "graphics/render/axes.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/subplot_record.h"
+#include "graphics/render/axes/axes.h"
 
 // Measures what the painters would draw with the subplot as it is laid out
 // now: their measuring pass (the ink argument of draw_axes, draw_custom_ticks

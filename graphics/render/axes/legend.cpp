@@ -1,12 +1,12 @@
 // Legend layout and painting.
-#include "graphics/render/legend.h"
+#include "graphics/render/axes/legend.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "graphics/commands/display_list.h"
-#include "graphics/render/markers.h"
-#include "graphics/render/text_draw.h"
+#include "graphics/model/display_list.h"
+#include "graphics/render/drawing/markers.h"
+#include "graphics/render/text/text_draw.h"
 
 namespace {
 

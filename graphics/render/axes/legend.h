@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "graphics/commands/figure_settings.h"
-#include "graphics/render/drawing_ops.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/figure_settings.h"
+#include "graphics/model/subplot_record.h"
+#include "graphics/render/drawing/drawing_ops.h"
 
 // Bits of `options`: the legend is shown, in a left corner, in a bottom
 // corner.

@@ -1,5 +1,5 @@
 // The tick-step rule and the logarithmic tables.
-#include "graphics/render/ticks.h"
+#include "graphics/render/axes/ticks.h"
 
 #include <cmath>
 

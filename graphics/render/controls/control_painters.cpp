@@ -1,12 +1,12 @@
 // The widget painters.
-#include "graphics/render/control_painters.h"
+#include "graphics/render/controls/control_painters.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "engine/builtin.h"
-#include "graphics/commands/display_list.h"
+#include "graphics/model/display_list.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "graphics/commands/figure_settings.h"
-#include "graphics/render/control_theme.h"
-#include "graphics/render/drawing_ops.h"
+#include "graphics/model/figure_settings.h"
+#include "graphics/render/controls/control_theme.h"
+#include "graphics/render/drawing/drawing_ops.h"
 
 // A label starting a little right of x, centred on y, in `font` with the
 // theme's label font for what the font leaves open: the name when empty,

@@ -1,14 +1,14 @@
 // The layout of text boxes and control rows, and the tab stops.
-#include "graphics/render/control_rows.h"
+#include "graphics/render/controls/control_rows.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "engine/builtin.h"
-#include "graphics/render/control_painters.h"
-#include "graphics/render/record_payload.h"
-#include "graphics/render/text_draw.h"
+#include "graphics/model/record_payload.h"
+#include "graphics/render/controls/control_painters.h"
+#include "graphics/render/text/text_draw.h"
 
 namespace {
 

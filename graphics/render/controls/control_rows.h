@@ -9,11 +9,11 @@
 
 #include <cstdint>
 
-#include "graphics/commands/display_list.h"
-#include "graphics/commands/figure_settings.h"
-#include "graphics/render/control_theme.h"
-#include "graphics/render/drawing_ops.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/figure_settings.h"
+#include "graphics/model/subplot_record.h"
+#include "graphics/render/controls/control_theme.h"
+#include "graphics/render/drawing/drawing_ops.h"
 
 // The x of column k of C between the plot's left and right edges: equal
 // columns (also when they are narrower than 80 units, so that no column

@@ -1,11 +1,11 @@
 // The control theme's scale and metrics.
-#include "graphics/render/control_theme.h"
+#include "graphics/render/controls/control_theme.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "graphics/commands/display_list.h"
+#include "graphics/model/display_list.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "graphics/commands/figure_settings.h"
-#include "graphics/render/drawing_ops.h"
+#include "graphics/model/figure_settings.h"
+#include "graphics/render/drawing/drawing_ops.h"
 
 // A device pixel in drawing units (sx, sy) and the divisor d that reduces
 // the theme's bitmaps to the surface: 1 on fine surfaces, 2, 4 on coarse

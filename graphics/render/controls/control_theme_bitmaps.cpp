@@ -5,7 +5,7 @@
 // corners, so that the stretched edges meet the corners seamlessly.
 #include <cstring>
 
-#include "graphics/render/control_theme.h"
+#include "graphics/render/controls/control_theme.h"
 
 namespace {
 

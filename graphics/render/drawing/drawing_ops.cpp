@@ -1,6 +1,6 @@
 // The start-up drawing table and the numbers of the screen and printing
 // tables.
-#include "graphics/render/drawing_ops.h"
+#include "graphics/render/drawing/drawing_ops.h"
 
 const DrawingOps kNullDrawingOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                     nullptr, nullptr, nullptr, nullptr, nullptr, 1.0,     1.0,

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "graphics/commands/plot_style.h"
+#include "graphics/model/plot_style.h"
 
 // Alignment bits of draw_text: 1 (x, y) at the text's start, 2 at its end,
 // neither centred on x; 4 y the top, 8 the bottom, neither centred on y.

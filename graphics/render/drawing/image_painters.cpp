@@ -2,15 +2,15 @@
 // device pixels stay doubles however deep the zoom; only the visible
 // width and height, bounded by the plot rectangle, become int32. Records
 // come back from saved states, so every count is checked against n.
-#include "graphics/render/images.h"
+#include "graphics/render/drawing/image_painters.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "graphics/commands/images.h"
-#include "graphics/render/markers.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/plots/image_writers.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/drawing/markers.h"
 
 namespace {
 

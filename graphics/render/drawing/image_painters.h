@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "graphics/commands/display_list.h"
-#include "graphics/render/drawing_ops.h"
-#include "graphics/render/paint_break.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/subplot_record.h"
+#include "graphics/render/drawing/drawing_ops.h"
+#include "graphics/render/drawing/paint_break.h"
 
 // The colour of v through a colour map of n entries given as three runs of
 // n components in [0, 1] (red, green, blue); n < 1 gives grey. v < 0 takes

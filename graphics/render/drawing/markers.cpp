@@ -2,7 +2,7 @@
 // from the raw bytes of their slots (little-endian lists), never through
 // double arithmetic. Each marker is built in a fixed local array and drawn
 // with one call per segment or polygon.
-#include "graphics/render/markers.h"
+#include "graphics/render/drawing/markers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "graphics/render/drawing_ops.h"
-#include "graphics/render/paint_break.h"
+#include "graphics/render/drawing/drawing_ops.h"
+#include "graphics/render/drawing/paint_break.h"
 
 // The style packed at payload[0..7] (short form: [0..3]) over a copy of
 // base (the default style when null). The caller has checked that the

@@ -1,5 +1,5 @@
 // The recording drawing table.
-#include "graphics/render/recording_ops.h"
+#include "graphics/render/drawing/recording_ops.h"
 
 #include <charconv>
 #include <cmath>

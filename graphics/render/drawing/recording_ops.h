@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "graphics/render/drawing_ops.h"
+#include "graphics/render/drawing/drawing_ops.h"
 
 class DrawingRecorder {
 public:

@@ -1,11 +1,11 @@
-#include "graphics/render/drag_track.h"
+#include "graphics/render/input/drag_track.h"
 
 #include <cmath>
 
 #include "engine/kernels/lu.h"
-#include "graphics/commands/display_list.h"
-#include "graphics/render/record_payload.h"
-#include "graphics/render/scales.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/record_payload.h"
+#include "graphics/model/scales.h"
 #include "numlib/lti/lti_eval.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "graphics/render/hit_test.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/subplot_record.h"
+#include "graphics/render/input/hit_testing.h"
 
 // The event fields of a drag that HitEvent does not hold, and what the
 // caller owes the drag. draw_x, draw_y and z1 are written only together

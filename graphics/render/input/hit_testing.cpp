@@ -1,15 +1,15 @@
-#include "graphics/render/hit_test.h"
+#include "graphics/render/input/hit_testing.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "graphics/commands/display_list.h"
-#include "graphics/commands/images.h"
-#include "graphics/render/control_rows.h"
-#include "graphics/render/drag_track.h"
-#include "graphics/render/record_payload.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/plots/image_writers.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/record_payload.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/controls/control_rows.h"
+#include "graphics/render/input/drag_track.h"
 #include "numlib/lti/lti_eval.h"
 
 bool find_subplot_section(const double* data, int32_t used, int32_t k, int32_t* position) {

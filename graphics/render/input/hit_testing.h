@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/subplot_record.h"
 
 // Validity bits of an event: a handler variable is reported only while
 // its bits are set. The runners and the handler variables use the same.

@@ -1,4 +1,4 @@
-#include "graphics/render/subplot_corners.h"
+#include "graphics/render/input/subplot_corners.h"
 
 #include <cmath>
 

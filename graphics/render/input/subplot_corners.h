@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/subplot_record.h"
 
 // Corner codes of an outer rectangle (x0, x1, y0, y1).
 enum SubplotCorner : int32_t {

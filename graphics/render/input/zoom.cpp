@@ -1,12 +1,12 @@
 // Zoom, pan, synchronisation and the overview drag. The zooms and the
 // overview change the main y axis, so they read its mapping whatever
 // alt_current a draw left behind; the alternate axis follows a pan alone.
-#include "graphics/render/zoom.h"
+#include "graphics/render/input/zoom.h"
 
 #include <cmath>
 
-#include "graphics/render/camera.h"
-#include "graphics/render/scales.h"
+#include "graphics/model/camera.h"
+#include "graphics/model/scales.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // next draw keeps the view. Nothing here allocates or fails.
 #pragma once
 
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/subplot_record.h"
 
 // Records the zoom range at the first zoom and tells whether a zoom in (or
 // out) stays within it; the x form looks at x alone.

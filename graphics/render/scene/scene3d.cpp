@@ -1,4 +1,4 @@
-#include "graphics/render/scene3d.h"
+#include "graphics/render/scene/scene3d.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/render/paint_break.h"
+#include "graphics/render/drawing/paint_break.h"
 
 struct Scene3DPrimitive {
     int32_t kind; // 0 removed, 1 point, 2 segment, 3 triangle facing away, 4 facing the viewer

@@ -1,15 +1,15 @@
 // The scene's painters. They run after the record loop, from tags alone,
 // so each finds its record again in the list and reads it within its own
 // length: a restored list may hold anything.
-#include "graphics/render/scene_painters.h"
+#include "graphics/render/scene/scene_painters.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "graphics/render/images.h"
-#include "graphics/render/markers.h"
-#include "graphics/render/math_text.h"
-#include "graphics/render/record_payload.h"
+#include "graphics/model/record_payload.h"
+#include "graphics/render/drawing/image_painters.h"
+#include "graphics/render/drawing/markers.h"
+#include "graphics/render/text/math_text.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "graphics/commands/display_list.h"
-#include "graphics/render/drawing_ops.h"
-#include "graphics/render/scene3d.h"
+#include "graphics/model/display_list.h"
+#include "graphics/render/drawing/drawing_ops.h"
+#include "graphics/render/scene/scene3d.h"
 
 // Flags of the polygon-set record.
 constexpr uint32_t kPolyDrawBack = 0x1; // 'f': kept when it comes out facing away

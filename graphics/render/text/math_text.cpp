@@ -1,12 +1,12 @@
 // Formulas laid out by the MathML layout and drawn through the drawing table.
-#include "graphics/render/math_text.h"
+#include "graphics/render/text/math_text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "formats/tex/tex.h"
-#include "graphics/commands/display_list.h"
+#include "graphics/model/display_list.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "formats/mathml/layout/mathml_layout.h"
-#include "graphics/render/drawing_ops.h"
+#include "graphics/render/drawing/drawing_ops.h"
 
 // The data every layout callback receives.
 struct MathHost {

@@ -1,10 +1,10 @@
 // Fonts from FontSpecs, and plain text drawn and measured for the painters.
-#include "graphics/render/text_draw.h"
+#include "graphics/render/text/text_draw.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "graphics/render/math_text.h"
+#include "graphics/render/text/math_text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/subplot_record.h"
 #include "runtime/block/instance_block.h"
 
 // The press of kinds 2 to 4, 6 to 8 and 11 to 15 in subplot k: 0 when the

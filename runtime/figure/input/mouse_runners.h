@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/subplot_record.h"
 #include "runtime/block/instance_block.h"
 
 // Results of the runners besides 0, 10042 and a handler's failure: a press

@@ -1,14 +1,14 @@
 // The camera computation, its manipulations and the 3-D zoom, on 3-D
 // subplots with a 1000 x 1000 plot rectangle and no margins.
-#include "graphics/render/camera.h"
+#include "graphics/model/camera.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "graphics/render/scales.h"
-#include "graphics/render/zoom.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/input/zoom.h"
 
 namespace {
 

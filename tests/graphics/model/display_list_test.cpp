@@ -1,7 +1,7 @@
 // The display list's framing: the room rule at its edges, the subplot-start
 // record, the packed style's bytes, and the walker over well-formed and
 // damaged lists.
-#include "graphics/commands/display_list.h"
+#include "graphics/model/display_list.h"
 
 #include <gtest/gtest.h>
 

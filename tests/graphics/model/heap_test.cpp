@@ -1,6 +1,6 @@
 // The graphics heap: the edge cases of its blocks as a table, and random
 // sequences of list operations checked against a plain model.
-#include "graphics/commands/heap.h"
+#include "graphics/model/heap.h"
 
 #include <gtest/gtest.h>
 

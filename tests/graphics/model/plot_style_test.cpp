@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/status.h"
-#include "graphics/commands/plot_style.h"
+#include "graphics/model/plot_style.h"
 #include "tests/graphics/style_text.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The subplot's limits, mappings, layout and transforms, on a freshly reset
 // record whose plot and outer rectangles are 0..1000 in x and y.
-#include "graphics/render/scales.h"
+#include "graphics/model/scales.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The reset and init states of a subplot record, over a record filled
 // with a pattern so that every field the two leave alone shows; the text,
 // layout, option and overview setters.
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/subplot_record.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/render/scales.h"
+#include "graphics/model/scales.h"
 #include "tests/graphics/list_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/render/recording_ops.h"
+#include "graphics/render/drawing/recording_ops.h"
 #include "tests/graphics/transcript_geometry.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics/commands/display_list.h"
-#include "graphics/render/recording_ops.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/drawing/recording_ops.h"
 #include "graphics/render/renderer.h"
-#include "graphics/render/scales.h"
 #include "tests/graphics/stop_at.h"
 
 namespace {

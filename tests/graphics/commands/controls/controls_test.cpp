@@ -2,7 +2,7 @@
 // slots after its capacity: label and tab segmentation, colours from
 // styles, the text-field conversions and radix, the room rules (all at once
 // for sliders, row by row for buttons and fields) and the argument faults.
-#include "graphics/commands/controls.h"
+#include "graphics/commands/controls/controls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/render/scales.h"
+#include "graphics/model/scales.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/test_values.h"
 

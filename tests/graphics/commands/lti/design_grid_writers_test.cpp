@@ -1,7 +1,7 @@
 // The records of zgrid, sgrid, hgrid and ngrid, double for double, over a
 // list with guard slots after its capacity, and what they do to the
 // subplot's limits and grid level.
-#include "graphics/commands/design_grids.h"
+#include "graphics/commands/lti/design_grid_writers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/commands/figure_settings.h"
-#include "graphics/commands/subplot_settings.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/settings/subplot_settings.h"
+#include "graphics/model/figure_settings.h"
+#include "graphics/model/scales.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/test_values.h"
 

@@ -2,7 +2,7 @@
 // them: one system, a list over a local array with canaries past its
 // capacity, and either records (no output) or values pushed on the stack.
 // Values are checked against closed forms.
-#include "graphics/commands/freq_samplers.h"
+#include "graphics/commands/lti/freq_samplers.h"
 
 #include <cmath>
 #include <complex>
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/render/scales.h"
+#include "graphics/model/scales.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/graphics/laid_out_subplot.h"
 

@@ -3,7 +3,7 @@
 // double, over a list with canaries past its capacity), what each sampler
 // call receives, the scratch it lends without a display list, and the
 // response options.
-#include "graphics/commands/response_plots.h"
+#include "graphics/commands/lti/response_plots.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/render/scales.h"
+#include "graphics/model/scales.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/test_values.h"
 

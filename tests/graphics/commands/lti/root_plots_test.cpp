@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/kernels/roots.h"
-#include "graphics/commands/root_locus.h"
-#include "graphics/commands/root_plots.h"
-#include "graphics/render/markers.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/lti/root_locus.h"
+#include "graphics/commands/lti/root_plots.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/drawing/markers.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/test_values.h"
 

@@ -2,7 +2,7 @@
 // the discrete shapes, the room each writer checks (a list with canaries
 // past its capacity in every test that writes), the bounds that views and
 // sampling periods meet, initial, hstep, lsim and dlsim.
-#include "graphics/commands/time_responses.h"
+#include "graphics/commands/lti/time_responses.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/commands/lsim.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/lti/lsim.h"
+#include "graphics/model/scales.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/test_values.h"
 #include "tests/graphics/laid_out_subplot.h"

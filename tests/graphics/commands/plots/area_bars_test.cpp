@@ -3,13 +3,13 @@
 // up to one record gives 10001 and writes nothing, on an empty list (with
 // the start record) and after a record already there; the exact capacity
 // writes the whole list and nothing past it.
-#include "graphics/commands/area_bars.h"
+#include "graphics/commands/plots/area_bars.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "graphics/render/scales.h"
+#include "graphics/model/scales.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/test_values.h"
 

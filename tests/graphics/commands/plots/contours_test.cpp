@@ -3,7 +3,7 @@
 // the filled reordering, the limits and 3-D flag of contour3, and levels
 // that equal grid values, where every trace must end and cross the grid
 // point itself.
-#include "graphics/commands/contours.h"
+#include "graphics/commands/plots/contours.h"
 
 #include <algorithm>
 #include <cmath>

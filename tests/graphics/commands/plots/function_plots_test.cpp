@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/commands/function_plots.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/plots/function_plots.h"
+#include "graphics/model/scales.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/commands/images.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/plots/image_writers.h"
+#include "graphics/model/scales.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/test_values.h"
 

@@ -2,14 +2,14 @@
 // runs the worker over an empty list and compares the whole list, bit for
 // bit, with the records it must hold. A success takes every input off the
 // stack and pushes nothing; a failure writes nothing and leaves the limits.
-#include "graphics/commands/line_plots.h"
+#include "graphics/commands/plots/line_plots.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "graphics/render/scales.h"
+#include "graphics/model/scales.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/test_values.h"
 

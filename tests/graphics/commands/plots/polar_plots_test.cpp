@@ -1,7 +1,7 @@
 // polar, circle, activeregion and quiver beyond what their records show
 // through ozm-app: the exact room of every call over a list with canaries
 // past its capacity, the subplot flags polar sets, and the limits.
-#include "graphics/commands/polar_plots.h"
+#include "graphics/commands/plots/polar_plots.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/render/scales.h"
+#include "graphics/model/scales.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/test_values.h"
 

@@ -2,7 +2,7 @@
 // numbers read back from their little-endian int pairs, the spare int
 // zero), the flags of colour data, faces and styles, and what they refuse,
 // over a list with canaries past its capacity.
-#include "graphics/commands/surfaces.h"
+#include "graphics/commands/plots/surfaces.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/commands/line_plots.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/plots/line_plots.h"
+#include "graphics/model/scales.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/test_values.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "formats/tex/tex.h"
-#include "graphics/commands/text_plots.h"
-#include "graphics/render/scales.h"
+#include "graphics/commands/plots/text_plots.h"
+#include "graphics/model/scales.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/test_values.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/commands/figure_style.h"
+#include "graphics/commands/settings/figure_style.h"
 #include "tests/engine/test_values.h"
 #include "tests/engine/value_readers.h"
 #include "tests/engine/value_text.h"

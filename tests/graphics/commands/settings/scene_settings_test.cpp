@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/commands/scene_settings.h"
+#include "graphics/commands/settings/scene_settings.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/test_values.h"
 

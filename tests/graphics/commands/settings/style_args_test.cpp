@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/commands/style_args.h"
+#include "graphics/commands/settings/style_args.h"
 #include "tests/engine/test_values.h"
 #include "tests/engine/value_readers.h"
 #include "tests/graphics/style_text.h"

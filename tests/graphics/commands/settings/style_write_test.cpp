@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/commands/figure_settings.h"
-#include "graphics/commands/style_args.h"
+#include "graphics/commands/settings/style_args.h"
+#include "graphics/model/figure_settings.h"
 #include "tests/engine/test_values.h"
 #include "tests/engine/value_readers.h"
 #include "tests/engine/value_text.h"

@@ -1,13 +1,13 @@
 // The records of the subplot settings, double for double, over a list with
 // guard slots after its capacity: a record that does not fit gives 10001
 // and writes nothing, one that fits exactly leaves the guards alone.
-#include "graphics/commands/subplot_settings.h"
+#include "graphics/commands/settings/subplot_settings.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "graphics/render/scales.h"
+#include "graphics/model/scales.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/test_values.h"
 

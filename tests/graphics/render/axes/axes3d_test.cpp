@@ -2,7 +2,7 @@
 // the recording table on 3-D subplots laid out as a 640 x 480 figure (tick
 // characters 9.6 wide, lines 19.2 high). Where a label or tick stands is
 // checked against the projection of the box edge it belongs to.
-#include "graphics/render/axes3d.h"
+#include "graphics/render/axes/axes3d.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/render/camera.h"
-#include "graphics/render/recording_ops.h"
-#include "graphics/render/scales.h"
+#include "graphics/model/camera.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/drawing/recording_ops.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // drawn through the recording table on subplots laid out as a 640 x 480
 // figure with the default margins and the recording table's metrics (tick
 // and label characters 9.6 wide, lines 19.2 high).
-#include "graphics/render/axes.h"
+#include "graphics/render/axes/axes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/render/recording_ops.h"
-#include "graphics/render/scales.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/drawing/recording_ops.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // and must lie on the curve it belongs to (|log z| = w, the damping of a
 // spiral, |G / (1 + G)| = M), and the counts of lines and circles follow
 // the grid level, the view and the operations the host has.
-#include "graphics/render/design_grids.h"
+#include "graphics/render/axes/design_grid_painters.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/commands/display_list.h"
-#include "graphics/commands/figure_settings.h"
-#include "graphics/render/scales.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/figure_settings.h"
+#include "graphics/model/scales.h"
 #include "tests/graphics/laid_out_subplot.h"
 
 namespace {

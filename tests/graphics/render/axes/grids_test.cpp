@@ -2,7 +2,7 @@
 // overview and the line helpers, through the recording table on a subplot
 // laid out as a 640 x 480 figure (plot rectangle 38.4 .. 630.4 by 28.8 ..
 // 451.2).
-#include "graphics/render/grids.h"
+#include "graphics/render/axes/grids.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics/commands/figure_settings.h"
-#include "graphics/render/axes.h"
-#include "graphics/render/recording_ops.h"
-#include "graphics/render/scales.h"
+#include "graphics/model/figure_settings.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/axes/axes.h"
+#include "graphics/render/drawing/recording_ops.h"
 #include "tests/graphics/laid_out_subplot.h"
 
 namespace {

@@ -2,14 +2,14 @@
 // painters, through the recording table (tick labels 7.2 units a
 // character, axis labels 9.6, lines 19.2 high), and lined up across the
 // columns and rows of a grid.
-#include "graphics/render/label_room.h"
+#include "graphics/render/axes/label_room.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "graphics/render/recording_ops.h"
-#include "laid_out_subplot.h"
+#include "graphics/render/drawing/recording_ops.h"
+#include "tests/graphics/laid_out_subplot.h"
 
 namespace {
 

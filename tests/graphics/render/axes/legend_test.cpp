@@ -6,7 +6,7 @@
 // default font, 9 points) 14.4 high, so symbols are 7.2; labels are
 // measured at 12 points, 9.6 a character and 19.2 high, plus the tick
 // character 9.6; the character unit is 8.
-#include "graphics/render/legend.h"
+#include "graphics/render/axes/legend.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/commands/display_list.h"
-#include "graphics/render/recording_ops.h"
-#include "graphics/render/scales.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/drawing/recording_ops.h"
 #include "tests/graphics/laid_out_subplot.h"
 
 namespace {

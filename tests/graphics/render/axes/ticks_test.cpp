@@ -1,6 +1,6 @@
 // The tick-step rule, the logarithmic table choice, their constant tables
 // and the bounded walks over tick values.
-#include "graphics/render/ticks.h"
+#include "graphics/render/axes/ticks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The widget painters on a capturing table (text 10 units a byte, a pixel
 // a unit): fitted and unshortened texts, carets, radio dots, the slider's
 // thumbs within its scratch, the open pop-up list's rectangle and bands.
-#include "graphics/render/control_painters.h"
+#include "graphics/render/controls/control_painters.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/commands/display_list.h"
+#include "graphics/model/display_list.h"
 #include "tests/graphics/capture_ops.h"
 
 namespace {

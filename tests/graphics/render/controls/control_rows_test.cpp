@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "graphics/commands/display_list.h"
-#include "graphics/render/control_painters.h"
-#include "graphics/render/control_rows.h"
-#include "graphics/render/control_theme.h"
-#include "graphics/render/recording_ops.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/controls/control_painters.h"
+#include "graphics/render/controls/control_rows.h"
+#include "graphics/render/controls/control_theme.h"
+#include "graphics/render/drawing/recording_ops.h"
 #include "graphics/render/renderer.h"
-#include "graphics/render/scales.h"
 #include "tests/graphics/capture_ops.h"
 #include "tests/graphics/laid_out_subplot.h"
 

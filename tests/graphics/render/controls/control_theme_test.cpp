@@ -1,14 +1,14 @@
 // The control theme: the metrics of every kind at each bitmap scale, the
 // colour tint, composing bitmaps into a scratch image (reduction, alpha,
 // clipping on every side) and composing frames.
-#include "graphics/render/control_theme.h"
+#include "graphics/render/controls/control_theme.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "graphics/commands/display_list.h"
+#include "graphics/model/display_list.h"
 #include "tests/graphics/capture_ops.h"
 
 namespace {

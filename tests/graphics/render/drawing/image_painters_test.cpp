@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/commands/images.h"
-#include "graphics/render/images.h"
-#include "graphics/render/recording_ops.h"
+#include "graphics/commands/plots/image_writers.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/drawing/image_painters.h"
+#include "graphics/render/drawing/recording_ops.h"
 #include "graphics/render/renderer.h"
-#include "graphics/render/scales.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Packed styles read back, markers and arrow heads, drawn through the
 // recording table so that every call and its style can be compared.
-#include "graphics/render/markers.h"
+#include "graphics/render/drawing/markers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/commands/display_list.h"
-#include "graphics/render/recording_ops.h"
+#include "graphics/model/display_list.h"
+#include "graphics/render/drawing/recording_ops.h"
 #include "tests/graphics/style_text.h"
 #include "tests/graphics/transcript_geometry.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "graphics/render/recording_ops.h"
+#include "graphics/render/drawing/recording_ops.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Drag tracking: controls that follow the mouse, 3-D sensor points held to
 // their plane or sphere, and the root-locus gain ratio.
-#include "graphics/render/drag_track.h"
+#include "graphics/render/input/drag_track.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/render/camera.h"
-#include "graphics/render/scales.h"
+#include "graphics/model/camera.h"
+#include "graphics/model/scales.h"
 #include "tests/graphics/laid_out_subplot.h"
 #include "tests/graphics/list_fixture.h"
 

@@ -1,6 +1,6 @@
 // The hit test: the walk over a subplot's records with its priorities,
 // each kind of record, the list-state records, and the control helpers.
-#include "graphics/render/hit_test.h"
+#include "graphics/render/input/hit_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Zoom, pan, synchronisation and the overview drag on subplots whose plot
 // rectangle is 1000 x 600 and whose limits are shown exactly.
-#include "graphics/render/zoom.h"
+#include "graphics/render/input/zoom.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "graphics/render/scales.h"
+#include "graphics/model/scales.h"
 
 namespace {
 

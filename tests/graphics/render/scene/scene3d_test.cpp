@@ -1,7 +1,7 @@
 // The 3-D scene: room, what the add functions keep, vertex order, the
 // depth sort, the plane of a triangle, the overlap tests, splitting, and
 // the drawing order checked against a z-buffer.
-#include "graphics/render/scene3d.h"
+#include "graphics/render/scene/scene3d.h"
 #include "tests/graphics/stop_at.h"
 
 #include <gtest/gtest.h>

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "graphics/commands/display_list.h"
-#include "graphics/render/camera.h"
+#include "graphics/model/camera.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/drawing/recording_ops.h"
 #include "graphics/render/line_records.h"
-#include "graphics/render/recording_ops.h"
 #include "graphics/render/renderer.h"
-#include "graphics/render/scales.h"
-#include "graphics/render/scene_painters.h"
+#include "graphics/render/scene/scene_painters.h"
 #include "tests/graphics/list_fixture.h"
 
 namespace {

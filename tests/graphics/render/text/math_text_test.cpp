@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "graphics/commands/display_list.h"
-#include "graphics/render/math_text.h"
-#include "graphics/render/recording_ops.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/drawing/recording_ops.h"
 #include "graphics/render/renderer.h"
-#include "graphics/render/scales.h"
-#include "graphics/render/text_draw.h"
-#include "laid_out_subplot.h"
+#include "graphics/render/text/math_text.h"
+#include "graphics/render/text/text_draw.h"
+#include "tests/graphics/laid_out_subplot.h"
 
 namespace {
 
