@@ -15,8 +15,6 @@
 namespace {
 
 constexpr int kMaxTextInputs = 5;
-// Work units beyond this would not keep the converter's 32-bit counts.
-constexpr int64_t kMaxWorkUnits = int64_t(1) << 29;
 // FontSpec style bit: the font has no colour of its own.
 constexpr uint8_t kFontNoColour = 0x40;
 
@@ -91,8 +89,8 @@ int tex_formula_to_mathml(EngineContext* ctx, const char** text, int32_t* length
     int64_t bytes = 0;
     void* start = nullptr;
     data_free_space(ctx, &bytes, &start);
-    const int64_t units = std::min<int64_t>(bytes / 4, kMaxWorkUnits);
-    const bool can_grow = units < kMaxWorkUnits;
+    const int64_t units = std::min<int64_t>(bytes / 4, kTexMaxUnits);
+    const bool can_grow = units < kTexMaxUnits;
     const int64_t more = std::max<int64_t>(bytes / 4, kTexMinUnits);
     TexConverter conv{};
     const int st =
@@ -109,30 +107,6 @@ int tex_formula_to_mathml(EngineContext* ctx, const char** text, int32_t* length
 }
 
 } // namespace
-
-int report_refused_tex(EngineContext* ctx, const char* text, int32_t length) {
-    if (length < 1 || text[0] != '$') return 0;
-    int64_t bytes = 0;
-    void* start = nullptr;
-    data_free_space(ctx, &bytes, &start);
-    const int64_t units = std::min<int64_t>(bytes / 4, kMaxWorkUnits);
-    if (units < kTexMinUnits) return 0;
-    TexConverter conv{};
-    const int st =
-        tex_to_mathml(&conv, static_cast<int32_t*>(start), text, length, utf8_next_codepoint,
-                      tex_emit_mathml, nullptr, kTexDisplayFlags, int32_t(units));
-    // Only the TeX itself is reported: a work area too small here may
-    // still do in the figure's.
-    if (st == 0 || st == TEX_INIT || st == TEX_STACK_OVERFLOW || st == TEX_WRITE_OVERFLOW) return 0;
-    static const char kHead[] = "Cannot convert from TeX to MathML (";
-    static const char kTail[] = "); drawn as text: ";
-    const char* why = tex_error_text(st);
-    if (int w = io_write(ctx, 2, kHead, int(sizeof kHead - 1))) return w;
-    if (int w = io_write(ctx, 2, why, int(std::strlen(why)))) return w;
-    if (int w = io_write(ctx, 2, kTail, int(sizeof kTail - 1))) return w;
-    if (int w = io_write(ctx, 2, text, length)) return w;
-    return io_write_newline(ctx, 2);
-}
 
 namespace {
 

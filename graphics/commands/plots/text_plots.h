@@ -31,12 +31,6 @@ constexpr int32_t kMathFont = 3;
 // were and the call can run again.
 int text_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, bool math,
                 const ListView& list);
-// Under the mathematical-text option a title, label or legend line that
-// begins with '$' is TeX; one the converter refuses is drawn as the plain
-// text it is. This tells so on the error stream, with the converter's
-// reason: "Cannot convert from TeX to MathML (REASON); drawn as text: TEXT".
-// Nothing for other texts. 0, or the stream's error.
-int report_refused_tex(EngineContext* ctx, const char* text, int32_t length);
 
 // fontset: the structure of every font option with its default, or a copy
 // of the structure given with the name/value pairs after it applied.

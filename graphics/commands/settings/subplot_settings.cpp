@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/commands/plots/text_plots.h"
+#include "formats/tex/tex.h"
 #include "graphics/commands/settings/style_args.h"
 #include "graphics/model/scales.h"
 
@@ -385,6 +385,35 @@ int64_t legend_entries(const char* text, int32_t length) {
     int64_t k = 1 + std::count(text, text + length, '\n');
     if (text[length - 1] == '\n') --k;
     return k;
+}
+
+// Under the mathematical-text option a title, label or legend line that
+// begins with '$' is TeX; one the converter refuses is drawn as the plain
+// text it is. This tells so on the error stream, with the converter's
+// reason: "Cannot convert from TeX to MathML (REASON); drawn as text: TEXT".
+// Nothing for other texts. 0, or the stream's error.
+int report_refused_tex(EngineContext* ctx, const char* text, int32_t length) {
+    if (length < 1 || text[0] != '$') return 0;
+    int64_t bytes = 0;
+    void* start = nullptr;
+    data_free_space(ctx, &bytes, &start);
+    const int64_t units = std::min<int64_t>(bytes / 4, kTexMaxUnits);
+    if (units < kTexMinUnits) return 0;
+    TexConverter conv{};
+    const int st =
+        tex_to_mathml(&conv, static_cast<int32_t*>(start), text, length, utf8_next_codepoint,
+                      tex_emit_mathml, nullptr, kTexDisplayFlags, int32_t(units));
+    // Only the TeX itself is reported: a work area too small here may
+    // still do in the figure's.
+    if (st == 0 || st == TEX_INIT || st == TEX_STACK_OVERFLOW || st == TEX_WRITE_OVERFLOW) return 0;
+    static const char kHead[] = "Cannot convert from TeX to MathML (";
+    static const char kTail[] = "); drawn as text: ";
+    const char* why = tex_error_text(st);
+    if (int w = io_write(ctx, 2, kHead, int(sizeof kHead - 1))) return w;
+    if (int w = io_write(ctx, 2, why, int(std::strlen(why)))) return w;
+    if (int w = io_write(ctx, 2, kTail, int(sizeof kTail - 1))) return w;
+    if (int w = io_write(ctx, 2, text, length)) return w;
+    return io_write_newline(ctx, 2);
 }
 
 // Under the math option: the title and the labels the converter refuses,

@@ -8,7 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/commands/plots/image_writers.h"
+#include "engine/builtin.h"
+#include "graphics/model/image_record.h"
 #include "graphics/model/scales.h"
 #include "graphics/render/drawing/markers.h"
 

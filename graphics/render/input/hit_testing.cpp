@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/commands/plots/image_writers.h"
 #include "graphics/model/display_list.h"
+#include "graphics/model/image_record.h"
 #include "graphics/model/record_payload.h"
 #include "graphics/model/scales.h"
 #include "graphics/render/controls/control_rows.h"

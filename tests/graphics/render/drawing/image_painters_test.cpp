@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/commands/plots/image_writers.h"
+#include "graphics/model/image_record.h"
 #include "graphics/model/scales.h"
 #include "graphics/render/drawing/image_painters.h"
 #include "graphics/render/drawing/recording_ops.h"
