@@ -24,7 +24,7 @@
 #include "runtime/figure/layout_variables.h"
 #include "runtime/handlers/handler_call.h"
 #include "runtime/handlers/handler_runners.h"
-#include "runtime/runners.h"
+#include "runtime/handlers/idle_runner.h"
 
 namespace {
 
