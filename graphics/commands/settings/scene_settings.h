@@ -1,6 +1,6 @@
 // The 3-D scene of the current subplot: its lights, material and drag
 // sensors as records of the display list, and the builtins that read and
-// move its camera through the camera operations (graphics/render/camera.h).
+// move its camera through the camera operations (graphics/model/camera.h).
 //
 // The workers take their inputs from the top of the stack (the first input
 // deepest) and remove them; those with outputs leave them in their place.
