@@ -58,14 +58,35 @@ function(ozm_see_kernels target)
 endfunction()
 
 # A target sees the folder of an outer area: its own, or one it builds on
-# (the runtime on graphics).
-function(ozm_see_area target area)
-    set(root ${OZM_AREAS_DIR}/${area})
-    if(NOT EXISTS ${root}/${area})
-        file(MAKE_DIRECTORY ${root})
-        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${area} ${root}/${area} SYMBOLIC)
-    endif()
-    target_include_directories(${target} PRIVATE ${root})
+# (the runtime on graphics); also a folder or a header inside one (the
+# graphics libraries see the rooms and headers their rules name).
+function(ozm_see_area target)
+    foreach(area ${ARGN})
+        string(REPLACE "/" "-" name ${area})
+        set(root ${OZM_AREAS_DIR}/${name})
+        if(NOT EXISTS ${root}/${area})
+            get_filename_component(folder ${root}/${area} DIRECTORY)
+            file(MAKE_DIRECTORY ${folder})
+            file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${area} ${root}/${area} SYMBOLIC)
+        endif()
+        target_include_directories(${target} PRIVATE ${root})
+    endforeach()
+endfunction()
+
+# A library of rooms of an outer area (graphics/model, graphics/commands,
+# graphics/render): it sees the faces and the folders and headers given,
+# not its whole area.
+function(ozm_outer_rooms target)
+    ozm_see_area(${target} ${ARGN})
+    target_link_libraries(${target} PRIVATE ozm_faces)
+endfunction()
+
+# What a host that writes pictures sees of graphics: the Qt drawing table
+# and the two headers its own headers include (the renderer's table and the
+# plot style it draws with).
+function(ozm_see_graphics_qt target)
+    ozm_see_area(${target} graphics/qt graphics/render/drawing/drawing_ops.h
+                 graphics/model/plot_style.h)
 endfunction()
 
 # A host of the application runtime (ozm-app, the window shell): it sees the

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <memory>
 
-#include "graphics/render/axes.h"
-#include "graphics/render/axes3d.h"
-#include "graphics/render/label_room.h"
+#include "graphics/render/axes/axes.h"
+#include "graphics/render/axes/axes3d.h"
+#include "graphics/render/axes/label_room.h"
 
 namespace {
 

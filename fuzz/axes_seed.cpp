@@ -7,9 +7,9 @@
 #include <string>
 
 #include "fuzz/seed_file.h"
-#include "graphics/render/camera.h"
-#include "graphics/render/scales.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/camera.h"
+#include "graphics/model/scales.h"
+#include "graphics/model/subplot_record.h"
 
 namespace {
 

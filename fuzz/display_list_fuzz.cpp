@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/commands/display_list.h"
+#include "graphics/model/display_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<double> list(size / 8);

@@ -20,8 +20,8 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/commands/display_list.h"
-#include "graphics/render/recording_ops.h"
+#include "graphics/model/display_list.h"
+#include "graphics/render/drawing/recording_ops.h"
 #include "graphics/render/renderer.h"
 
 namespace {

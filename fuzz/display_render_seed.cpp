@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "fuzz/seed_file.h"
-#include "graphics/commands/display_list.h"
-#include "graphics/render/camera.h"
-#include "graphics/render/recording_ops.h"
+#include "graphics/model/camera.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/drawing/recording_ops.h"
 #include "graphics/render/renderer.h"
-#include "graphics/render/scales.h"
 
 namespace {
 

@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "fuzz/vkd_raw.h"
-#include "graphics/commands/display_list.h"
-#include "graphics/commands/heap.h"
-#include "graphics/render/drag_track.h"
-#include "graphics/render/hit_test.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/heap.h"
+#include "graphics/render/input/drag_track.h"
+#include "graphics/render/input/hit_testing.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/figure/figure_render.h"
 #include "runtime/figure/input/hit_event.h"

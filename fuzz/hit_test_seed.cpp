@@ -13,7 +13,7 @@
 
 #include "fuzz/seed_file.h"
 #include "fuzz/vkd_raw.h"
-#include "graphics/commands/heap.h"
+#include "graphics/model/heap.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/figure/input/text_field_edit.h"
 #include "runtime/runtime.h"

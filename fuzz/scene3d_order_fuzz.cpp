@@ -20,7 +20,7 @@
 #include <random>
 #include <vector>
 
-#include "graphics/render/scene3d.h"
+#include "graphics/render/scene/scene3d.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/commands/plot_style.h"
+#include "graphics/model/plot_style.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;

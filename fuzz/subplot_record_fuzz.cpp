@@ -8,8 +8,8 @@
 #include <cstring>
 #include <memory>
 
-#include "graphics/render/scales.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/scales.h"
+#include "graphics/model/subplot_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < sizeof(SubplotRecord)) return 0;

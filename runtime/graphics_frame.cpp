@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/builtin.h"
-#include "graphics/commands/heap.h"
+#include "graphics/model/heap.h"
 #include "runtime/block/app_status.h"
 #include "runtime/figure/instance_view.h"
 

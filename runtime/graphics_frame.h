@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "engine/engine.h"
-#include "graphics/commands/display_list.h"
+#include "graphics/model/display_list.h"
 #include "runtime/block/instance_record.h"
 
 // Creates a figure, makes it current and opens its empty list for the code

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "engine/builtin.h"
-#include "graphics/commands/display_list.h"
-#include "graphics/commands/heap.h"
-#include "graphics/render/scales.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/heap.h"
+#include "graphics/model/scales.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/variable_store.h"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "graphics/commands/display_list.h"
-#include "graphics/commands/heap.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/heap.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 

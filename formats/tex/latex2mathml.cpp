@@ -13,8 +13,6 @@
 namespace {
 
 constexpr int kMaxInputs = 65;
-// Work units beyond this would not keep the converter's 32-bit counts.
-constexpr int64_t kMaxWorkUnits = int64_t(1) << 29;
 
 struct ParamRecord {
     EngineContext* ctx;
@@ -87,7 +85,7 @@ int builtin_latex2mathml(EngineContext* ctx, int nargin, int, uintptr_t) {
     int64_t bytes = 0;
     void* start = nullptr;
     data_free_space(ctx, &bytes, &start);
-    const int64_t units = std::min<int64_t>(bytes / 4, kMaxWorkUnits);
+    const int64_t units = std::min<int64_t>(bytes / 4, kTexMaxUnits);
     ParamRecord record{ctx, inputs, 0, where};
     TexConverter conv{};
     const int st = tex_to_mathml(&conv, static_cast<int32_t*>(start), tex, tex_length,
@@ -96,7 +94,7 @@ int builtin_latex2mathml(EngineContext* ctx, int nargin, int, uintptr_t) {
     if (record.status != 0) return record.status;
     // A work area that filled up asks for twice its room, until the
     // converter's counts would not keep it.
-    const bool can_grow = units < kMaxWorkUnits;
+    const bool can_grow = units < kTexMaxUnits;
     if ((st == TEX_STACK_OVERFLOW || st == TEX_WRITE_OVERFLOW) && can_grow)
         return data_short_of(ctx, bytes / 4);
     if (st != 0) return raise(ctx, "tex:convert", tex_error_text(st));

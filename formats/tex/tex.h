@@ -76,6 +76,8 @@ enum TexHeader : int {
 };
 constexpr int32_t kTexHeaderUnits = 18;
 constexpr int32_t kTexMinUnits = 256;
+// Work units beyond this would not keep the converter's 32-bit counts.
+constexpr int64_t kTexMaxUnits = int64_t(1) << 29;
 
 // Emit events.
 enum TexEvent : int32_t {

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QString>
 
-#include "graphics/render/drawing_ops.h"
+#include "graphics/render/drawing/drawing_ops.h"
 
 // (table, context, data): the figure drawn through them; a status.
 using FigurePaintFn = int (*)(const DrawingOps* ops, void* context, void* data);

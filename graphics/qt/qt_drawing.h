@@ -7,7 +7,7 @@
 #include <QFont>
 #include <QPainter>
 
-#include "graphics/render/drawing_ops.h"
+#include "graphics/render/drawing/drawing_ops.h"
 
 // The host context of every operation of the table.
 struct DrawingContext {

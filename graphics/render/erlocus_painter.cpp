@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/render/record_payload.h"
-#include "graphics/render/scales.h"
+#include "graphics/model/record_payload.h"
+#include "graphics/model/scales.h"
 
 namespace {
 

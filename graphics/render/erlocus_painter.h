@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "graphics/commands/display_list.h"
-#include "graphics/render/drawing_ops.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/subplot_record.h"
+#include "graphics/render/drawing/drawing_ops.h"
 
 // The parts of a record, once its counts agree with its length.
 struct ErlocusData {

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <utility>
 
-#include "graphics/render/markers.h"
-#include "graphics/render/scales.h"
-#include "graphics/render/scene_painters.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/drawing/markers.h"
+#include "graphics/render/scene/scene_painters.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include <cstdint>
 
-#include "graphics/commands/display_list.h"
-#include "graphics/render/drawing_ops.h"
-#include "graphics/render/paint_break.h"
-#include "graphics/render/scene3d.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/subplot_record.h"
+#include "graphics/render/drawing/drawing_ops.h"
+#include "graphics/render/drawing/paint_break.h"
+#include "graphics/render/scene/scene3d.h"
 
 struct RecordPainter {
     const DrawingOps* ops;

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "graphics/commands/figure_settings.h"
-#include "graphics/render/drawing_ops.h"
-#include "graphics/render/paint_break.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/figure_settings.h"
+#include "graphics/model/subplot_record.h"
+#include "graphics/render/drawing/drawing_ops.h"
+#include "graphics/render/drawing/paint_break.h"
 
 // The instance's text-field editing state.
 struct EditState {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/builtin.h"
-#include "graphics/commands/heap.h"
+#include "graphics/model/heap.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/embedded_files.h"
 #include "runtime/block/instance_record.h"

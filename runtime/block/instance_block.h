@@ -18,8 +18,8 @@
 #include <cstdint>
 
 #include "engine/engine.h"
-#include "graphics/commands/figure_settings.h"
-#include "graphics/render/drawing_ops.h"
+#include "graphics/model/figure_settings.h"
+#include "graphics/render/drawing/drawing_ops.h"
 
 struct InstanceBlockHeader;
 

@@ -2,7 +2,7 @@
 // cursor.
 #include <cstring>
 
-#include "graphics/commands/heap.h"
+#include "graphics/model/heap.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/variable_store.h"

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/commands/figure_settings.h"
-#include "graphics/render/drawing_ops.h"
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/figure_settings.h"
+#include "graphics/model/subplot_record.h"
+#include "graphics/render/drawing/drawing_ops.h"
 #include "runtime/block/instance_block.h"
 
 enum InstanceFlags : uint32_t {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/render/scales.h"
+#include "graphics/model/scales.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"

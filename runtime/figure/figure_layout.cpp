@@ -6,8 +6,8 @@
 #include <cmath>
 #include <utility>
 
-#include "graphics/render/scales.h"
-#include "graphics/render/zoom.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/input/zoom.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_kinds.h"

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "graphics/commands/display_list.h"
-#include "graphics/commands/heap.h"
-#include "graphics/render/label_room.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/heap.h"
+#include "graphics/render/axes/label_room.h"
 #include "graphics/render/renderer.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/figure/figure_entries.h"

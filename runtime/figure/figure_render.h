@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "graphics/render/drawing_ops.h"
-#include "graphics/render/paint_break.h"
+#include "graphics/render/drawing/drawing_ops.h"
+#include "graphics/render/drawing/paint_break.h"
 #include "runtime/block/instance_block.h"
 
 // Renders the subplot whose start record lies at *position of the

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "graphics/render/subplot_corners.h"
+#include "graphics/render/input/subplot_corners.h"
 #include "runtime/block/instance_block.h"
 
 // One 1 x 1 grid in fixed layout, its subplot showing no figure, and the

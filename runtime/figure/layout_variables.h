@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/subplot_record.h"
 #include "runtime/block/instance_block.h"
 
 constexpr int32_t kLayoutVariable = 100; // _pl

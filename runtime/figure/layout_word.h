@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/subplot_record.h"
 
 constexpr uint32_t kPropLogX = 0x1;
 constexpr uint32_t kPropGridX = 0x20;

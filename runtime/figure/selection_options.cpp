@@ -2,9 +2,9 @@
 // selection_options.h).
 #include "runtime/figure/selection_options.h"
 
-#include "graphics/render/camera.h"
-#include "graphics/render/subplot_record.h"
-#include "graphics/render/zoom.h"
+#include "graphics/model/camera.h"
+#include "graphics/model/subplot_record.h"
+#include "graphics/render/input/zoom.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "engine/builtin.h"
-#include "graphics/commands/heap.h"
+#include "graphics/model/heap.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_kinds.h"

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "graphics/commands/display_list.h"
-#include "graphics/commands/heap.h"
-#include "graphics/render/scales.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/heap.h"
+#include "graphics/model/scales.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_kinds.h"

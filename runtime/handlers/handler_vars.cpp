@@ -10,7 +10,7 @@
 
 #include "engine/builtin.h"
 #include "engine/runtime_face.h"
-#include "graphics/render/hit_test.h"
+#include "graphics/render/input/hit_testing.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/variable_names.h"
 #include "runtime/block/variable_store.h"

@@ -2,7 +2,7 @@
 #include "runtime/handlers/layout_runners.h"
 
 #include "engine/builtin.h"
-#include "graphics/commands/heap.h"
+#include "graphics/model/heap.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/variable_store.h"

@@ -1,7 +1,7 @@
 // The runner's stand-in for a window: the client size the current figure
 // is laid out in, its repaint through the recording drawing table, and the
 // mouse as the view hands it to the mouse runners.
-#include "graphics/render/recording_ops.h"
+#include "graphics/render/drawing/recording_ops.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_search.h"

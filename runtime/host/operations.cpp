@@ -9,6 +9,7 @@
 #include "runtime/figure/figure_render.h"
 #include "runtime/gui_commands.h"
 #include "runtime/handlers/handler_runners.h"
+#include "runtime/handlers/idle_runner.h"
 #include "runtime/handlers/undo_steps.h"
 #include "runtime/host/runtime_body.h"
 #include "runtime/import_export.h"

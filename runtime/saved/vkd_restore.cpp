@@ -8,7 +8,7 @@
 
 #include "engine/builtin.h"
 #include "engine/runtime_face.h"
-#include "graphics/commands/heap.h"
+#include "graphics/model/heap.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_kinds.h"

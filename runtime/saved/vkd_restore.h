@@ -17,7 +17,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "graphics/commands/figure_settings.h"
+#include "graphics/model/figure_settings.h"
 #include "runtime/block/instance_block.h"
 
 // How a host checks the extension list of a stream: 0 when its

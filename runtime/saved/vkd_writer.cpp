@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/commands/heap.h"
+#include "graphics/model/heap.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/variable_names.h"
 #include "runtime/block/variable_store.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/render/drawing_ops.h"
+#include "graphics/render/drawing/drawing_ops.h"
 
 struct CapturedImage {
     double x, y;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/render/scales.h"
+#include "graphics/model/scales.h"
 
 inline SubplotRecord laid_out_subplot(double x0, double x1, double y0, double y1,
                                       uint32_t flags = 0) {

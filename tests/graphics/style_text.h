@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "graphics/commands/plot_style.h"
+#include "graphics/model/plot_style.h"
 
 inline std::string style_text(const PlotStyle& s) {
     char buf[160];

@@ -2,7 +2,7 @@
 // figure, and a handler that runs with no list open for it.
 #include <gtest/gtest.h>
 
-#include "graphics/commands/heap.h"
+#include "graphics/model/heap.h"
 #include "runtime/block/app_status.h"
 #include "runtime/figure_library.h"
 #include "runtime/graphics_frame.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/render/scales.h"
+#include "graphics/model/scales.h"
 #include "runtime/block/app_status.h"
 #include "runtime/figure/figure_layout.h"
 #include "runtime/figure/selection_options.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/builtin.h"
-#include "graphics/commands/heap.h"
+#include "graphics/model/heap.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_strings.h"
 #include "runtime/figure_library.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "graphics/commands/heap.h"
+#include "graphics/model/heap.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/figure_library.h"

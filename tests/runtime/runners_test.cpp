@@ -13,6 +13,7 @@
 #include "runtime/figure/figure_layout.h"
 #include "runtime/gui_commands.h"
 #include "runtime/handlers/handler_runners.h"
+#include "runtime/handlers/idle_runner.h"
 #include "runtime/plot_choice.h"
 #include "runtime/vk/vk_compiler.h"
 #include "tests/runtime/instance_fixture.h"

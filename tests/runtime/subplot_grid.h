@@ -2,7 +2,7 @@
 // commands.
 #pragma once
 
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/subplot_record.h"
 #include "runtime/block/instance_record.h"
 
 // A grid of freshly reset, unsynchronised subplots with the given selection

@@ -1,8 +1,8 @@
 #!/bin/bash
 # Runs scripts/check-includes.sh on small trees: includes between sibling
-# folders pass while they go one way, a cycle of them fails (naming the
-# includes that make it), and a rule that names one edge of the cycle lets it
-# pass.
+# folders and between rule areas pass while they go one way; a cycle fails
+# (naming the includes that make it) even where rules name its edges, and
+# passes only through an `allow cycle` line.
 set -uo pipefail
 check=$(cd "$(dirname "$0")/../../scripts" && pwd)/check-includes.sh
 work=$(mktemp -d)
@@ -43,7 +43,7 @@ make_tree one_way 'lib:' lib/a/x.cpp:lib/b/y.h lib/b/y.cpp:lib/c/z.h
 expect one_way 0
 
 make_tree two_cycle 'lib:' lib/a/x.cpp:lib/b/y.h lib/b/y.cpp:lib/a/x.h
-expect two_cycle 1 'sibling folders include each other'
+expect two_cycle 1 'areas include each other'
 expect two_cycle 1 'lib/b/y.cpp includes lib/a/x.h'
 
 make_tree three_cycle 'lib:' lib/a/x.cpp:lib/b/y.h lib/b/y.cpp:lib/c/z.h lib/c/z.cpp:lib/a/x.h
@@ -57,9 +57,43 @@ expect deep_cycle 1 'lib/b/q/r/y.cpp includes lib/a/x.h'
 make_tree parent_child 'lib:' lib/a/x.cpp:lib/a/in/y.h lib/a/in/y.cpp:lib/a/x.h
 expect parent_child 0
 
-make_tree allowed_edge 'lib:
+# A rule that names one edge of a cycle does not let it pass, nor do rules
+# that name both.
+make_tree named_edge 'lib:
 lib/a: lib/b/y.h' lib/a/x.cpp:lib/b/y.h lib/b/y.cpp:lib/a/x.h
-expect allowed_edge 0
+expect named_edge 1 'lib/b/y.cpp includes lib/a/x.h'
+
+make_tree named_edges 'lib/a: lib/b
+lib/b: lib/a' lib/a/x.cpp:lib/b/y.h lib/b/y.cpp:lib/a/x.h
+expect named_edges 1 'areas include each other'
+expect named_edges 1 'lib/a/x.cpp includes lib/b/y.h'
+
+# Through a third area, and between a folder's rule and a rule inside it.
+make_tree named_three 'top: low mid
+mid: low
+low: top/api.h' top/main.cpp:mid/m.h mid/m.cpp:low/l.h low/l.cpp:top/api.h
+expect named_three 1 'low/l.cpp includes top/api.h'
+
+make_tree parent_rule 'run: run/in
+run/in: run/top.h' run/top.cpp:run/in/x.h run/in/x.cpp:run/top.h
+expect parent_rule 1 'run/in/x.cpp includes run/top.h'
+
+# Only an explicit line lets a cycle pass, and only through its edge.
+make_tree allowed_cycle 'lib/a: lib/b
+lib/b: lib/a
+allow cycle: lib/b lib/a' lib/a/x.cpp:lib/b/y.h lib/b/y.cpp:lib/a/x.h
+expect allowed_cycle 0
+
+make_tree allowed_other 'lib/a: lib/b
+lib/b: lib/a
+allow cycle: lib/a lib/c' lib/a/x.cpp:lib/b/y.h lib/b/y.cpp:lib/a/x.h
+expect allowed_other 1 'areas include each other'
+
+# Folders below a rule's own without rules of their own are areas apart:
+# lib/b reaches lib/z and lib/z reaches lib/a, which is no cycle.
+make_tree areas_apart 'lib:
+lib/z: lib/a' lib/z/x.cpp:lib/a/y.h lib/b/w.cpp:lib/z/v.h lib/a/y.cpp:lib/c/u.h
+expect areas_apart 0
 
 make_tree outside_rule 'lib:' lib/a/x.cpp:other/y.h
 expect outside_rule 1 'lib/a/x.cpp includes other/y.h'

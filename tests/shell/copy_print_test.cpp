@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "graphics/qt/qt_drawing.h"
-#include "graphics/render/recording_ops.h"
+#include "graphics/render/drawing/recording_ops.h"
 #include "shell/commands.h"
 #include "shell/main_frame.h"
 #include "shell/view.h"

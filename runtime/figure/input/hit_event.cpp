@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "graphics/commands/heap.h"
-#include "graphics/render/drag_track.h"
-#include "graphics/render/hit_test.h"
-#include "graphics/render/recording_ops.h"
+#include "graphics/model/heap.h"
+#include "graphics/render/drawing/recording_ops.h"
+#include "graphics/render/input/drag_track.h"
+#include "graphics/render/input/hit_testing.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/figure/figure_render.h"
 #include "runtime/figure/input/text_field_edit.h"

@@ -9,10 +9,10 @@
 
 #include <cmath>
 
-#include "graphics/render/camera.h"
-#include "graphics/render/drawing_ops.h"
-#include "graphics/render/scales.h"
-#include "graphics/render/zoom.h"
+#include "graphics/model/camera.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/drawing/drawing_ops.h"
+#include "graphics/render/input/zoom.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/variable_store.h"

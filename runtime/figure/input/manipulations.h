@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "graphics/render/subplot_record.h"
+#include "graphics/model/subplot_record.h"
 #include "runtime/block/instance_block.h"
 
 // The press of the zooms, the drags and the camera moves (kActionZoom to

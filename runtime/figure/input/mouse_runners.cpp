@@ -6,10 +6,10 @@
 #include "runtime/figure/input/mouse_runners.h"
 
 #include "engine/engine.h"
-#include "graphics/render/hit_test.h"
-#include "graphics/render/scales.h"
-#include "graphics/render/subplot_corners.h"
-#include "graphics/render/zoom.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/input/hit_testing.h"
+#include "graphics/render/input/subplot_corners.h"
+#include "graphics/render/input/zoom.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_kinds.h"
@@ -24,7 +24,7 @@
 #include "runtime/figure/layout_variables.h"
 #include "runtime/handlers/handler_call.h"
 #include "runtime/handlers/handler_runners.h"
-#include "runtime/runners.h"
+#include "runtime/handlers/idle_runner.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "engine/builtin.h"
-#include "graphics/render/drawing_ops.h"
-#include "graphics/render/scales.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/drawing/drawing_ops.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_search.h"

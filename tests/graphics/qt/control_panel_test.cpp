@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/commands/display_list.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/scales.h"
 #include "graphics/qt/figure_pictures.h"
 #include "graphics/qt/qt_drawing.h"
 #include "graphics/render/renderer.h"
-#include "graphics/render/scales.h"
 
 namespace {
 

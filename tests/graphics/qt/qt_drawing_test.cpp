@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "graphics/model/scales.h"
 #include "graphics/qt/figure_pictures.h"
 #include "graphics/render/renderer.h"
-#include "graphics/render/scales.h"
 
 namespace {
 

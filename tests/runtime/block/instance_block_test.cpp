@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/varblock.h"
-#include "graphics/commands/heap.h"
+#include "graphics/model/heap.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/variable_names.h"
 #include "runtime/block/variable_store.h"

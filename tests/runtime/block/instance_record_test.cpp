@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "graphics/commands/heap.h"
+#include "graphics/model/heap.h"
 #include "runtime/block/app_status.h"
 #include "tests/runtime/instance_fixture.h"
 

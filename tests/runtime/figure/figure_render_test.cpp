@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/commands/display_list.h"
-#include "graphics/commands/heap.h"
-#include "graphics/render/recording_ops.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/heap.h"
+#include "graphics/render/drawing/recording_ops.h"
 #include "runtime/block/app_status.h"
 #include "runtime/figure/figure_entries.h"
 #include "tests/runtime/instance_fixture.h"

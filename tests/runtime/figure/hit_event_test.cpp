@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "graphics/commands/heap.h"
+#include "graphics/model/heap.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/figure/figure_entries.h"
 #include "runtime/figure/instance_view.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/render/recording_ops.h"
+#include "graphics/render/drawing/recording_ops.h"
 #include "runtime/block/record_kinds.h"
 #include "runtime/figure/figure_entries.h"
 #include "runtime/figure/figure_layout.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/render/scales.h"
+#include "graphics/model/scales.h"
 #include "runtime/block/record_kinds.h"
 #include "runtime/figure/figure_layout.h"
 #include "runtime/figure/layout_variables.h"

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/render/camera.h"
-#include "graphics/render/scales.h"
+#include "graphics/model/camera.h"
+#include "graphics/model/scales.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/figure/figure_entries.h"
 #include "runtime/handlers/handler_runners.h"

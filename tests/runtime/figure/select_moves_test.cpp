@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "graphics/render/subplot_corners.h"
+#include "graphics/render/input/subplot_corners.h"
 #include "runtime/figure/input/mouse_runners.h"
 #include "tests/runtime/figure/layout_fixture.h"
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/render/camera.h"
-#include "graphics/render/scales.h"
+#include "graphics/model/camera.h"
+#include "graphics/model/scales.h"
 #include "runtime/block/app_status.h"
 #include "runtime/figure/figure_layout.h"
 #include "tests/runtime/instance_fixture.h"

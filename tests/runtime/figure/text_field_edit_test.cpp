@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/commands/heap.h"
+#include "graphics/model/heap.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/figure/figure_entries.h"
 #include "runtime/handlers/handler_runners.h"

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "graphics/commands/heap.h"
+#include "graphics/model/heap.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/variable_names.h"

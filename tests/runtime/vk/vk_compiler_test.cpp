@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/commands/heap.h"
+#include "graphics/model/heap.h"
 #include "runtime/block/app_status.h"
 #include "runtime/runtime_library.h"
 #include "runtime/vk/vk_records.h"

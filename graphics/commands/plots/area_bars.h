@@ -1,0 +1,26 @@
+// Filled plots that reach down to a base level: area (opcode 4, one polygon
+// per series closed along the base) and bar and barh (opcode 8, one record
+// per series of grouped, stacked or interval bars). Each worker takes its
+// nin inputs off the stack, checks everything and the room of all its
+// records before it writes, and grows the subplot's automatic limits.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/builtin.h"
+#include "graphics/model/display_list.h"
+#include "graphics/model/subplot_record.h"
+
+// Payload of a bar record after its short style: the kind, the bar width in
+// data units and the number of positions m, then m positions and m values
+// (intervals: the m upper values, then the m lower ones).
+constexpr int32_t kBarKind = kShortStyleSize;
+constexpr int32_t kBarWidth = kShortStyleSize + 1;
+constexpr int32_t kBarCount = kShortStyleSize + 2;
+// Bits of the kind.
+constexpr uint32_t kBarKindHorizontal = 1;
+constexpr uint32_t kBarKindInterval = 2;
+
+int area_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const ListView& list);
+int bar_worker(EngineContext* ctx, bool horizontal, int nin, SubplotRecord* subplot,
+               const ListView& list);

@@ -1,0 +1,514 @@
+// Images and colour cells. Pixel sizes, offsets and the image's extent in
+// device pixels stay doubles however deep the zoom; only the visible
+// width and height, bounded by the plot rectangle, become int32. Records
+// come back from saved states, so every count is checked against n.
+#include "graphics/render/drawing/image_painters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/builtin.h"
+#include "graphics/model/image_record.h"
+#include "graphics/model/scales.h"
+#include "graphics/render/drawing/markers.h"
+
+namespace {
+
+constexpr double kColourScale = 255.9999;
+constexpr ColorWord kOpaque = 0xff000000u;
+// More visible pixels (8192 x 8192) come only from absurd pixel sizes or
+// plot rectangles, as a damaged saved state may hold; they are not drawn,
+// so that a draw stays bounded.
+constexpr double kMostPixels = double(1 << 26);
+
+ColorWord rgb_word(uint32_t r, uint32_t g, uint32_t b) {
+    return kOpaque | (b << 16) | (g << 8) | r;
+}
+
+// A component in [0, 1] as a byte; a restored map's NaN gives 0.
+uint32_t component_byte(double c) {
+    if (!(c > 0)) return 0;
+    if (c >= 1) return 255;
+    return uint32_t(std::floor(kColourScale * c));
+}
+
+// --- Resampling -------------------------------------------------------------
+
+// Where output pixel i of a direction reads: sample k, and the weight f of
+// the samples after it.
+struct Tap {
+    int32_t k;
+    float f;
+};
+
+// One direction of the visible part: W pixels of the whole image (a double:
+// deep zooms make it huge), L of them dropped before the visible ones.
+struct Span {
+    double whole;   // W or H
+    double dropped; // L or T
+    int32_t samples;
+    bool interpolate;
+
+    Tap tap(int32_t i) const {
+        const double u = dropped + i;
+        if (!interpolate) {
+            const double k = std::floor(u * samples / whole);
+            return {int32_t(std::min(k, double(samples - 1))), 0.0f};
+        }
+        const double p = u * (samples - 1) / (whole - 1);
+        double k = std::floor(p);
+        double f = p - k;
+        if (k >= samples - 1) {
+            k = samples - 2;
+            f = 1;
+        }
+        return {int32_t(k), float(f)};
+    }
+};
+
+// Catmull-Rom weights of the samples k - 1 to k + 2.
+void cubic_weights(double f, double* w) {
+    const double f2 = f * f, f3 = f2 * f;
+    w[0] = -f / 2 + f2 - f3 / 2;
+    w[1] = 1 - 2.5 * f2 + 1.5 * f3;
+    w[2] = f / 2 + 2 * f2 - 1.5 * f3;
+    w[3] = -f2 / 2 + f3 / 2;
+}
+
+// Reads samples of one plane.
+struct Plane {
+    const uint8_t* data;
+    int32_t columns;
+    bool wide;
+
+    int32_t at(int32_t row, int32_t column) const {
+        const int64_t i = int64_t(row) * columns + column;
+        if (!wide) return data[i];
+        uint16_t v = 0;
+        std::memcpy(&v, data + 2 * i, 2);
+        return v;
+    }
+};
+
+int32_t clamp_index(int32_t k, int32_t count) {
+    return std::min(std::max(k, 0), count - 1);
+}
+
+// The value of one plane at an output pixel, in the sample range.
+int32_t sample_value(const Plane& p, int32_t sampling, const Tap& tx, const Tap& ty, int32_t rows,
+                     int32_t top) {
+    if (sampling == 1) {
+        const int32_t c1 = std::min(tx.k + 1, p.columns - 1);
+        const int32_t r1 = std::min(ty.k + 1, rows - 1);
+        const double a = p.at(ty.k, tx.k) + tx.f * double(p.at(ty.k, c1) - p.at(ty.k, tx.k));
+        const double b = p.at(r1, tx.k) + tx.f * double(p.at(r1, c1) - p.at(r1, tx.k));
+        return int32_t(std::floor(a + ty.f * (b - a) + 0.5));
+    }
+    double wx[4], wy[4];
+    cubic_weights(tx.f, wx);
+    cubic_weights(ty.f, wy);
+    double v = 0;
+    for (int a = 0; a < 4; ++a) {
+        const int32_t row = clamp_index(ty.k - 1 + a, rows);
+        double line = 0;
+        for (int b = 0; b < 4; ++b)
+            line += wx[b] * p.at(row, clamp_index(tx.k - 1 + b, p.columns));
+        v += wy[a] * line;
+    }
+    v = std::floor(v + 0.5);
+    return int32_t(std::min(std::max(v, 0.0), double(top)));
+}
+
+// The scratch of one draw: the colour table, the column taps, the planes
+// of a band.
+struct Layout {
+    const uint8_t* table[3] = {nullptr, nullptr, nullptr};
+    Tap* columns = nullptr;
+    uint8_t* out[3] = {nullptr, nullptr, nullptr};
+    int32_t planes = 0;
+    int32_t band_rows = 0;
+};
+
+// Resamples output rows [from, to) of the visible part into the band.
+void resample_band(const ImageRaster& im, const Layout& lay, const Span& sy, int32_t width,
+                   int32_t from, int32_t to) {
+    const int32_t source_planes = im.rgb ? 3 : 1;
+    const int64_t plane_bytes = int64_t(im.rows) * im.columns * (im.wide ? 2 : 1);
+    const int32_t top = im.wide ? 65535 : 255;
+    const bool nearest = im.sampling != 1 && im.sampling != 3;
+    int32_t last_row = -1;
+    for (int32_t j = from; j < to; ++j) {
+        const Tap ty = sy.tap(j);
+        const int64_t o = int64_t(j - from) * width;
+        if (nearest && j > from && ty.k == last_row) {
+            for (int32_t q = 0; q < lay.planes; ++q)
+                std::memcpy(lay.out[q] + o, lay.out[q] + o - width, size_t(width));
+            continue;
+        }
+        last_row = ty.k;
+        for (int32_t q = 0; q < source_planes; ++q) {
+            const Plane p{im.samples + q * plane_bytes, im.columns, im.wide};
+            for (int32_t i = 0; i < width; ++i) {
+                const Tap& tx = lay.columns[i];
+                const int32_t v =
+                    nearest ? p.at(ty.k, tx.k) : sample_value(p, im.sampling, tx, ty, im.rows, top);
+                if (lay.table[0] != nullptr) {
+                    lay.out[0][o + i] = lay.table[0][v];
+                    lay.out[1][o + i] = lay.table[1][v];
+                    lay.out[2][o + i] = lay.table[2][v];
+                } else if (!im.wide) {
+                    lay.out[q][o + i] = uint8_t(v);
+                } else {
+                    lay.out[q][o + i] = uint8_t(nearest ? v / 257 : (v + 128) / 257);
+                }
+            }
+        }
+    }
+}
+
+// The visible part along one direction of the plot rectangle [lo, hi]:
+// the pixels dropped before it and the count that remains.
+bool visible_part(double start, double end, double whole, double lo, double hi, double* dropped,
+                  double* count) {
+    const double length = end - start;
+    double before = 0, after = 0;
+    if (start < lo) before = std::trunc((lo - start) / length * whole);
+    if (end > hi) after = std::trunc((end - hi) / length * whole);
+    *dropped = before;
+    *count = whole - before - after;
+    return *count >= 1 && *count <= kMostPixels;
+}
+
+} // namespace
+
+bool colormap_color(const double* colormap, int32_t n, double v, ColorWord* out) {
+    if (std::isnan(v)) return false;
+    if (n < 1 || colormap == nullptr) {
+        const uint32_t g = v <= 0 ? 0 : v >= 1 ? 255 : uint32_t(std::floor(kColourScale * v));
+        *out = rgb_word(g, g, g);
+        return true;
+    }
+    int32_t k = 0;
+    if (v >= 1)
+        k = n - 1;
+    else if (v >= 0)
+        k = std::min(int32_t(std::floor(v * n)), n - 1);
+    *out = rgb_word(component_byte(colormap[k]), component_byte(colormap[n + k]),
+                    component_byte(colormap[2 * int64_t(n) + k]));
+    return true;
+}
+
+int draw_image(const ImageRaster& im, const double* colormap, int32_t colormap_count,
+               double* scratch, int32_t scratch_length, const SubplotRecord* s,
+               const DrawingOps* ops, void* context, double x, double y, double w, double h,
+               PaintBreak* halt) {
+    if (ops == nullptr || ops->draw_rgb_image == nullptr || im.rows < 1 || im.columns < 1) return 0;
+    double X = 0, Y = 0, dw = 0, dh = 0;
+    transform_points(s, &x, &y, nullptr, 1, &X, &Y, nullptr);
+    transform_lengths(s, 1, &w, &h, &dw, &dh);
+    // The drawing rectangle [a, b] x [c, d]; the first row at c.
+    double a = std::min(X, X + dw), b = std::max(X, X + dw);
+    double c = std::min(Y, Y + dh), d = std::max(Y, Y + dh);
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(d)) return 0;
+    const double* pr = s->plot_rect;
+    const double left = std::min(pr[0], pr[1]), right = std::max(pr[0], pr[1]);
+    const double upper = std::min(pr[2], pr[3]), lower = std::max(pr[2], pr[3]);
+    if (b <= left || a >= right || d <= upper || c >= lower) return 0;
+
+    double px = 1.0, py = 1.0;
+    if (ops->query_scale) ops->query_scale(&px, &py, context);
+    if (!(px > 0 && std::isfinite(px))) px = 1.0;
+    if (!(py > 0 && std::isfinite(py))) py = 1.0;
+    double W = std::trunc((b - a) / px), H = std::trunc((d - c) / py);
+    if (!(W >= 1 && H >= 1 && std::isfinite(W) && std::isfinite(H))) return 0;
+    if (im.integer_zoom) {
+        if (W > im.columns) {
+            const double k = std::floor(W / im.columns), r = W - k * im.columns;
+            a += r * px / 2;
+            b -= r * px / 2;
+            W = k * im.columns;
+        }
+        if (H > im.rows) {
+            const double k = std::floor(H / im.rows), r = H - k * im.rows;
+            c += r * py / 2;
+            d -= r * py / 2;
+            H = k * im.rows;
+        }
+    }
+    double L = 0, T = 0, visible_w = 0, visible_h = 0;
+    if (!visible_part(a, b, W, left, right, &L, &visible_w) ||
+        !visible_part(c, d, H, upper, lower, &T, &visible_h))
+        return 0;
+    if (visible_w * visible_h > kMostPixels) return 0;
+    const int32_t width = int32_t(visible_w), height = int32_t(visible_h);
+
+    // The scratch: colour table, column taps, then bands of whole rows.
+    const bool mapped = !im.rgb && colormap_count >= 1 && colormap != nullptr;
+    const int64_t entries = im.wide ? 65536 : 256;
+    const int64_t table_bytes = mapped ? 3 * entries : 0;
+    const int64_t taps_bytes = int64_t(sizeof(Tap)) * width;
+    Layout lay;
+    lay.planes = im.rgb || mapped ? 3 : 1;
+    const int64_t have = 8 * int64_t(std::max(scratch_length, 0));
+    const int64_t row_bytes = int64_t(lay.planes) * width;
+    const int64_t rows_fit = (have - table_bytes - taps_bytes) / row_bytes;
+    if (have < table_bytes + taps_bytes || rows_fit < 1) return kPlotOverflow;
+    lay.band_rows = int32_t(
+        std::min<int64_t>({rows_fit, height, std::max<int64_t>(1, kImageBandPixels / width)}));
+
+    auto* base = reinterpret_cast<uint8_t*>(scratch);
+    lay.columns = reinterpret_cast<Tap*>(base);
+    uint8_t* table = base + taps_bytes;
+    uint8_t* band = table + table_bytes;
+    if (mapped) {
+        for (int q = 0; q < 3; ++q)
+            lay.table[q] = table + q * entries;
+        for (int64_t v = 0; v < entries; ++v) {
+            ColorWord colour = kOpaque;
+            colormap_color(colormap, colormap_count, double(v) / double(entries - 1), &colour);
+            table[v] = uint8_t(colour);
+            table[entries + v] = uint8_t(colour >> 8);
+            table[2 * entries + v] = uint8_t(colour >> 16);
+        }
+    }
+    for (int32_t q = 0; q < lay.planes; ++q)
+        lay.out[q] = band + int64_t(q) * lay.band_rows * width;
+
+    const bool bilinear_or_cubic = im.sampling == 1 || im.sampling == 3;
+    const Span sx{W, L, im.columns, bilinear_or_cubic && im.columns >= 2 && W >= 2};
+    const Span sy{H, T, im.rows, bilinear_or_cubic && im.rows >= 2 && H >= 2};
+    for (int32_t i = 0; i < width; ++i)
+        lay.columns[i] = sx.tap(i);
+
+    // The top edge on a whole pixel when pixels are whole units.
+    double t = c;
+    if (t - std::floor(t - 1e-6) > 0.999998) t += 2e-6;
+    if (py == std::floor(py)) t = std::floor(t + 0.5);
+    const double x_drawn = a + L * (b - a) / W;
+    const double y_drawn = t + T * (d - c) / H;
+    const bool grey = lay.planes == 1;
+    for (int32_t from = 0; from < height; from += lay.band_rows) {
+        const int32_t to = std::min(height, from + lay.band_rows);
+        // A unit of the break poll is about a point drawn: some 64 pixels.
+        if (paint_halted(halt, int64_t(to - from) * width / 64)) return 0;
+        resample_band(im, lay, sy, width, from, to);
+        ops->draw_rgb_image(x_drawn, y_drawn + from * py, width, to - from, 1, 1, lay.out[0],
+                            grey ? nullptr : lay.out[1], grey ? nullptr : lay.out[2], context);
+    }
+    return 0;
+}
+
+// --- Records ----------------------------------------------------------------
+
+namespace {
+
+// A whole count >= 0 at payload position `at`.
+bool count_at(const ListRecord& r, int32_t at, int32_t* count) {
+    return at < r.n && double_is_i32(r.payload[at], count) && *count >= 0;
+}
+
+// The raster of an image record whose samples lie inside it.
+bool read_image(const ListRecord& r, ImageRaster* im) {
+    int32_t flags = 0;
+    if (r.n < kImageSamples || !double_is_i32(r.payload[0], &flags) || !count_at(r, 1, &im->rows) ||
+        !count_at(r, 2, &im->columns))
+        return false;
+    im->wide = r.opcode == kOpImageRgb;
+    im->rgb = (flags & kImageRgb) != 0;
+    im->integer_zoom = (flags & kImageIntegerZoom) != 0;
+    im->sampling = (flags >> kImageSamplingShift) & 3;
+    const int64_t room = 8 * int64_t(r.n - kImageSamples);
+    const int64_t per_sample = (im->rgb ? 3 : 1) * (im->wide ? 2 : 1);
+    const int64_t count = int64_t(im->rows) * im->columns;
+    if (count > room / per_sample) return false;
+    im->samples = reinterpret_cast<const uint8_t*>(r.payload + kImageSamples);
+    return true;
+}
+
+// How a colour-cell record gives its corners.
+struct Cells {
+    uint32_t flags = 0;
+    int32_t m = 0; // rows of corners
+    int32_t n = 0; // columns
+    int64_t x_count = 0;
+    int64_t y_count = 0;
+    const double* x = nullptr; // null: 1 .. n
+    const double* y = nullptr; // null: 1 .. m
+    const double* c = nullptr;
+    bool x_matrix() const { return (flags & kCellsXMatrix) != 0; }
+    bool y_matrix() const { return (flags & kCellsYMatrix) != 0; }
+};
+
+bool read_cells(const ListRecord& r, Cells* cells) {
+    int32_t flags = 0;
+    if (r.n < kCellsValues || !double_is_i32(r.payload[kShortStyleSize], &flags) ||
+        !count_at(r, kShortStyleSize + 1, &cells->m) ||
+        !count_at(r, kShortStyleSize + 2, &cells->n))
+        return false;
+    cells->flags = uint32_t(flags);
+    const int64_t values = int64_t(cells->m) * cells->n;
+    cells->x_count = cells->x_matrix() ? values : (flags & kCellsXVector) ? cells->n : 0;
+    cells->y_count = cells->y_matrix() ? values : (flags & kCellsYVector) ? cells->m : 0;
+    if (cells->x_count + cells->y_count + values > int64_t(r.n) - kCellsValues) return false;
+    const double* at = r.payload + kCellsValues;
+    if (cells->x_count > 0) cells->x = at;
+    if (cells->y_count > 0) cells->y = at + cells->x_count;
+    cells->c = at + cells->x_count + cells->y_count;
+    return true;
+}
+
+// The drawn coordinates: x (n or m x n) and y (m or m x n), and room for
+// the points of one column.
+int64_t cells_scratch(const Cells& cells) {
+    const int64_t xs = cells.x_matrix() ? int64_t(cells.m) * cells.n : cells.n;
+    const int64_t ys = cells.y_matrix() ? int64_t(cells.m) * cells.n : cells.m;
+    return xs + ys + (cells.x_matrix() ? 2 * int64_t(cells.m) : 0);
+}
+
+// The drawn coordinates of an axis: given values, or 1 .. count.
+void place(const SubplotRecord* s, const double* given, int64_t count, bool along_x, double* out) {
+    if (given == nullptr)
+        for (int64_t i = 0; i < count; ++i)
+            out[i] = double(i + 1);
+    else
+        std::copy(given, given + count, out);
+    if (along_x)
+        transform_points(s, out, nullptr, nullptr, count, out, nullptr, nullptr);
+    else
+        transform_points(s, nullptr, out, nullptr, count, nullptr, out, nullptr);
+}
+
+ColorWord cell_grey(double mean) {
+    const double v = std::min(std::max(mean, 0.0), 1.0);
+    const uint32_t g = uint32_t(std::trunc(255.49 * v)) & 0xff;
+    return rgb_word(g, g, g);
+}
+
+void min_max(const double* v, int64_t count, int64_t stride, double* lo, double* hi) {
+    *lo = INFINITY;
+    *hi = -INFINITY;
+    for (int64_t i = 0; i < count; ++i) {
+        const double e = v[i * stride];
+        if (e < *lo) *lo = e;
+        if (e > *hi) *hi = e;
+    }
+}
+
+} // namespace
+
+int draw_image_record(const ListRecord& r, const double* colormap, int32_t colormap_count,
+                      double* scratch, int32_t scratch_length, const SubplotRecord* s,
+                      const DrawingOps* ops, void* context, PaintBreak* halt) {
+    ImageRaster im{};
+    if (!read_image(r, &im)) return 0;
+    return draw_image(im, colormap, colormap_count, scratch, scratch_length, s, ops, context,
+                      r.payload[3], r.payload[4], r.payload[5], r.payload[6], halt);
+}
+
+int draw_color_cells(const ListRecord& r, const double* colormap, int32_t colormap_count,
+                     double* scratch, int32_t scratch_length, const SubplotRecord* s,
+                     const DrawingOps* ops, void* context, PaintBreak* halt) {
+    Cells cells;
+    if (ops == nullptr || ops->draw_polyline == nullptr || !read_cells(r, &cells)) return 0;
+    if (cells_scratch(cells) > scratch_length) return kPlotOverflow;
+    const int32_t m = cells.m, n = cells.n;
+    const int64_t xs = cells.x_matrix() ? int64_t(m) * n : n;
+    double* X = scratch;
+    double* Y = scratch + xs;
+    place(s, cells.x, xs, true, X);
+    place(s, cells.y, cells.y_matrix() ? int64_t(m) * n : m, false, Y);
+    const auto x_at = [&](int64_t i, int64_t j) { return cells.x_matrix() ? X[i * n + j] : X[j]; };
+    const auto y_at = [&](int64_t i, int64_t j) { return cells.y_matrix() ? Y[i * n + j] : Y[i]; };
+
+    PlotStyle fill;
+    init_plot_style(&fill);
+    fill.line_style = 0;
+    fill.marker = 0;
+    fill.flags = kStyleFill;
+    fill.draw_flags = kDrawAbutting;
+    for (int64_t i = 1; i < m; ++i) {
+        for (int64_t j = 1; j < n; ++j) {
+            const double* c0 = cells.c + (i - 1) * n;
+            const double* c1 = cells.c + i * n;
+            const double mean = (c0[j - 1] + c0[j] + c1[j] + c1[j - 1]) / 4;
+            ColorWord colour = kOpaque;
+            if (colormap_count >= 1) {
+                if (!colormap_color(colormap, colormap_count, mean, &colour)) continue;
+            } else {
+                if (std::isnan(mean)) continue;
+                colour = cell_grey(mean);
+            }
+            const double qx[4] = {x_at(i - 1, j - 1), x_at(i - 1, j), x_at(i, j), x_at(i, j - 1)};
+            const double qy[4] = {y_at(i - 1, j - 1), y_at(i - 1, j), y_at(i, j), y_at(i, j - 1)};
+            bool finite = true;
+            for (int k = 0; k < 4; ++k)
+                finite = finite && std::isfinite(qx[k]) && std::isfinite(qy[k]);
+            if (!finite) continue;
+            if (paint_halted(halt, 1)) return 0;
+            fill.fill_color = fill.line_color = colour;
+            ops->draw_polyline(qx, qy, 4, &fill, context);
+        }
+    }
+
+    PlotStyle style;
+    plot_style_unpack(nullptr, r.payload, true, &style);
+    if (uint8_t(style.line_style) >= 32) {
+        // Rows of corners, then columns.
+        for (int64_t i = 0; i < m; ++i) {
+            const double* row_x = cells.x_matrix() ? X + i * n : X;
+            if (cells.y_matrix()) {
+                draw_markers(row_x, Y + i * n, n, style, ops, context, halt);
+            } else if (n > 0) {
+                double lo = 0, hi = 0;
+                min_max(row_x, n, 1, &lo, &hi);
+                const double sx[2] = {lo, hi}, sy[2] = {Y[i], Y[i]};
+                if (lo <= hi) draw_markers(sx, sy, 2, style, ops, context, halt);
+            }
+        }
+        double* column_x = Y + (cells.y_matrix() ? int64_t(m) * n : m);
+        double* column_y = column_x + m;
+        for (int64_t j = 0; j < n; ++j) {
+            if (cells.x_matrix()) {
+                for (int64_t i = 0; i < m; ++i) {
+                    column_x[i] = X[i * n + j];
+                    column_y[i] = y_at(i, j);
+                }
+                draw_markers(column_x, column_y, m, style, ops, context, halt);
+            } else if (m > 0) {
+                double lo = 0, hi = 0;
+                if (cells.y_matrix())
+                    min_max(Y + j, m, n, &lo, &hi);
+                else
+                    min_max(Y, m, 1, &lo, &hi);
+                const double sx[2] = {X[j], X[j]}, sy[2] = {lo, hi};
+                if (lo <= hi) draw_markers(sx, sy, 2, style, ops, context, halt);
+            }
+        }
+    }
+    if (style.marker != 0) {
+        for (int64_t i = 0; i < m; ++i) {
+            const double* row_x = cells.x_matrix() ? X + i * n : X;
+            if (cells.y_matrix()) {
+                draw_markers(row_x, Y + i * n, n, style, ops, context, halt);
+                continue;
+            }
+            for (int64_t j = 0; j < n; ++j) {
+                const double px = row_x[j], py = Y[i];
+                draw_markers(&px, &py, 1, style, ops, context, halt);
+            }
+        }
+    }
+    return 0;
+}
+
+int64_t image_record_scratch_need(const ListRecord& r) {
+    ImageRaster im{};
+    if (!read_image(r, &im) || im.rgb) return 0;
+    return im.wide ? 3 * 65536 / 8 : 3 * 256 / 8;
+}
+
+int64_t color_cells_scratch_need(const ListRecord& r) {
+    Cells cells;
+    return read_cells(r, &cells) ? cells_scratch(cells) : 0;
+}
