@@ -501,6 +501,10 @@ int AxisLabels::digits(double v) const {
     return std::min(std::max(precision_, needed), kMostLabelDigits);
 }
 
+int AxisLabels::fixed_fraction(double v) const {
+    return std::max(0, digits(v) - first_digit_exponent(v));
+}
+
 int32_t AxisLabels::in_form(Form form, double v, char* buffer) const {
     const int p = digits(v);
     if (form == Form::Shortest || v == 0 || !std::isfinite(v))
@@ -509,9 +513,8 @@ int32_t AxisLabels::in_form(Form form, double v, char* buffer) const {
     style.left = true;
     int length = 0;
     if (form == Form::Fixed) {
-        const int fraction = std::max(0, p - first_digit_exponent(v));
-        format_number(buffer, std::min(fraction, kMostLabelDigits), 'f', style, kTickLabelBuffer, v,
-                      &length);
+        format_number(buffer, std::min(fixed_fraction(v), kMostLabelDigits), 'f', style,
+                      kTickLabelBuffer, v, &length);
     } else {
         format_number(buffer, p, 'e', style, kTickLabelBuffer, v, &length);
     }
@@ -523,7 +526,10 @@ void AxisLabels::see(double v) {
     char t[kTickLabelBuffer];
     const int32_t n = in_form(Form::Shortest, v, t);
     (std::memchr(t, 'e', size_t(n)) ? seen_exponent_ : seen_fixed_) = true;
-    longest_fixed_ = std::max(longest_fixed_, int(in_form(Form::Fixed, v, t)));
+    // A fixed form that would need more digits than a double has is none.
+    const int fixed =
+        fixed_fraction(v) > kMostLabelDigits ? kTickLabelBuffer : in_form(Form::Fixed, v, t);
+    longest_fixed_ = std::max(longest_fixed_, fixed);
     longest_exponent_ = std::max(longest_exponent_, int(in_form(Form::Exponent, v, t)));
 }
 

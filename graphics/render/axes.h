@@ -46,6 +46,7 @@ public:
 private:
     enum class Form { Shortest, Fixed, Exponent };
     int digits(double v) const;
+    int fixed_fraction(double v) const;
     int32_t in_form(Form form, double v, char* buffer) const;
     int precision_;
     int step_exponent_; // the power of ten of the step's last digit
