@@ -611,6 +611,8 @@ void paint_scene(Pass& p) {
     c.length = p.in->length;
     Scene3DPainters painters = scene_painters(&c);
     painters.halt = p.in->halt;
+    painters.work = c.scratch;
+    painters.work_bytes = size_t(c.scratch_length) * sizeof(double);
     scene3d_render(p.scene, painters);
     if (c.status != 0) p.status = c.status;
 }

@@ -534,7 +534,10 @@ int64_t AdaptiveCurve::run(double theta_start, double theta_end) {
         accepted_region = q.region;
         trial = level > 0 ? pending[--level] : std::min(theta_a + kMarchStep, theta_end);
     }
-    put(m_++, eval(theta_end, false, false));
+    // Evaluated before it is stored: a magnitude too small for a phase
+    // takes the last stored point's.
+    const Point last = eval(theta_end, false, false);
+    put(m_++, last);
 
     // The arrays of m points one after the other.
     if (m_ < capacity_) {

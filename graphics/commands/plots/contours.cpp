@@ -58,7 +58,13 @@ struct Grid {
     double x0, kx; // x = x0 + kx * j
     double y0, ky; // y = y0 + ky * i
 
-    double at(Node p) const { return z[int64_t(p.i) * c + p.j]; }
+    // An infinite value is a gap, as NaN is: never above a level, and the
+    // crossing on an edge to it is no point. (The NaN is the one x86's
+    // arithmetic gives, so that lists show the same bits for both.)
+    double at(Node p) const {
+        const double w = z[int64_t(p.i) * c + p.j];
+        return std::isinf(w) ? std::copysign(NAN, -1.0) : w;
+    }
     bool inside(Node p) const { return p.i >= 0 && p.i < r && p.j >= 0 && p.j < c; }
 };
 
@@ -247,11 +253,10 @@ int trace_level(const Tracer& tr, const ListView& list, bool three_d, const Plot
             if (int st = start(a, b, 0, -1)) return st;
     }
     for (int32_t i = 0; i + 1 < r; ++i) {
-        const double* row = g.z + int64_t(i) * c;
-        const double* above = row + c;
         const uint8_t* m = tr.marks + int64_t(i) * c;
         for (int32_t j = 1; j + 1 < c; ++j) {
-            if (!(above[j] < v && v <= row[j]) || (m[j] & kVerticalMark)) continue;
+            const double here = g.at(Node{i, j}), above = g.at(Node{i + 1, j});
+            if (!(above < v && v <= here) || (m[j] & kVerticalMark)) continue;
             if (int st =
                     write_line(tr, list, three_d, style, hole, Node{i + 1, j}, Node{i, j}, 0, 1))
                 return st;

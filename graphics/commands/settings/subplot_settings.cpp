@@ -416,6 +416,27 @@ int report_refused_tex(EngineContext* ctx, const char* text, int32_t length) {
     return io_write_newline(ctx, 2);
 }
 
+// A legend given no styles shows the series plotted before it in its
+// subplot: entry i takes the style of the i-th line, curve, area or bar
+// record after the subplot's start record (bars keep no marker). Entries
+// beyond them keep the style they have.
+void take_series_styles(const ListView& list, int32_t legend_at, int64_t entries, double* styles) {
+    int32_t section = 0;
+    ListRecord r;
+    for (ListReader walk(list.data, legend_at); walk.next(&r);)
+        if (r.opcode == kOpSubplotStart) section = r.position;
+    int64_t i = 0;
+    for (ListReader walk(list.data, legend_at, section); i < entries && walk.next(&r);) {
+        const bool long_form = r.opcode == kOpPolyline || r.opcode == kOpPolylineQ ||
+                               r.opcode == kOpArea || r.opcode == kOpPolyline3;
+        const int32_t size = long_form ? kLongStyleSize : kShortStyleSize;
+        if ((!long_form && r.opcode != kOpBars) || r.n < size) continue;
+        double* out = styles + kLongStyleSize * i++;
+        std::fill(out, out + kLongStyleSize, 0.0);
+        std::copy(r.payload, r.payload + size, out);
+    }
+}
+
 // Under the math option: the title and the labels the converter refuses,
 // told on the error stream (they are drawn as text).
 int report_refused_texts(EngineContext* ctx, const SubplotRecord* s, bool title, bool labels) {
@@ -658,6 +679,7 @@ int legend_worker(EngineContext* ctx, int nargin, SubplotRecord* s, const ListVi
         pack_plot_style(style, at + kLegendStylesAt + int32_t(kLongStyleSize * i), list.data,
                         false);
     }
+    if (k == 0) take_series_styles(list, at, entries, p + kLegendStylesAt);
     put_text(p + kLegendStylesAt + kLongStyleSize * entries, text.data, text.length);
     s->applicable_options = legend_applicable(s);
     if (s->options & kOptionMathText) {

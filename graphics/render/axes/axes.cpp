@@ -87,10 +87,10 @@ double text_width(const Painter& p, const char* t, int32_t length, const FontSpe
 }
 
 // A tick value as its label shows it: through the axis' tick format when
-// it has a non-empty one, else in the default number format. Both stay
-// inside the 20-byte buffer.
-void number_text(const Painter& p, double v, int precision, int format, const FontSpec* font,
-                 uint32_t align, double x, double y) {
+// it has a non-empty one, else in the axis' default form. Both stay inside
+// the 20-byte buffer.
+void number_text(const Painter& p, double v, const AxisLabels& form, int format,
+                 const FontSpec* font, uint32_t align, double x, double y) {
     char buffer[kTickLabelBuffer];
     int length = 0;
     const char* pattern = format >= 0 && p.formats ? p.formats->text[format] : nullptr;
@@ -98,7 +98,7 @@ void number_text(const Painter& p, double v, int precision, int format, const Fo
     if (pattern_length > 0) {
         format_number_pattern(buffer, &length, pattern, pattern_length, v);
     } else {
-        length = format_tick_label(v, precision, buffer);
+        length = form.text(v, buffer);
     }
     text(p, buffer, length, align, font, x, y, Ink::Tick);
 }
@@ -143,11 +143,13 @@ void draw_frame(const Painter& p) {
 
 // The ticks of a logarithmic axis over the data range [lo, hi] and its
 // labels up to the data value limit: tick(u, length) and label(v, u) draw
-// at the data value u of the tick value v. r and t are the ratios between
-// values one smallest tick and label distance apart.
+// at the data value u of the tick value v, after `form` saw every label.
+// r and t are the ratios between values one smallest tick and label
+// distance apart.
 template <typename Tick, typename Label>
 void draw_log_axis(const SubplotRecord* s, double f, double lo, double hi, double limit, double r,
-                   double t, int64_t budget, bool with_labels, Tick tick, Label label) {
+                   double t, int64_t budget, bool with_labels, AxisLabels* form, Tick tick,
+                   Label label) {
     LogTicks table;
     choose_log_ticks(f * lo, f * hi, r, t, &table);
     const auto within = [&](double top, auto draw) {
@@ -163,8 +165,25 @@ void draw_log_axis(const SubplotRecord* s, double f, double lo, double hi, doubl
     };
     walk_log_ticks(table.minor, table.base, f * hi, budget, ticks(s->minor_tick_length));
     walk_log_ticks(table.major, table.base, f * hi, budget, ticks(s->major_tick_length));
-    if (with_labels)
-        walk_log_ticks(table.label, table.base, f * limit, budget, within(limit, label));
+    if (!with_labels) return;
+    walk_log_ticks(table.label, table.base, f * limit, budget,
+                   within(limit, [&](double v, double) { form->see(v); }));
+    walk_log_ticks(table.label, table.base, f * limit, budget, within(limit, label));
+}
+
+// The labels of a linear axis, v = first + i x step below the limit and
+// shown as 0 next to it: each seen by a fresh `form` of the precision,
+// then each drawn by draw(shown, v).
+template <typename Draw>
+void walk_labels(const TickChoice& c, double limit, int64_t budget, int precision, AxisLabels* form,
+                 Draw draw) {
+    *form = AxisLabels(precision, c.label_step);
+    const auto each = [&](auto fn) {
+        walk_linear_ticks(c.first_label, c.label_step, limit, budget,
+                          [&](double v) { fn(snap_label_to_zero(v, c.label_step), v); });
+    };
+    each([&](double shown, double) { form->see(shown); });
+    each(draw);
 }
 
 // --- axis labels -------------------------------------------------------------
@@ -247,27 +266,48 @@ void draw_x_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
         segment(p, X, y1, X, y1 + inward * length);
         segment(p, X, y0, X, y0 - inward * length);
     };
+    AxisLabels form(3, 0);
     const auto label = [&](double v) {
-        number_text(p, v, 3, kFormatX, tickfont, kAlignTop, drawing_x(s, v / f),
+        number_text(p, v, form, kFormatX, tickfont, kAlignTop, drawing_x(s, v / f),
                     y1 + 0.15 * s->label_line_height);
     };
     if (s->scale_flags & kLogX) {
         draw_log_axis(s, f, xmin, xmax, beyond(xmin, xmax), std::exp(s->tick_min_spacing / sx),
-                      std::exp(6 * s->label_char_width / sx), budget, with_labels, tick,
+                      std::exp(6 * s->label_char_width / sx), budget, with_labels, &form, tick,
                       [&](double v, double) { label(v); });
     } else {
         const double limit = f * beyond(xmin, xmax);
+        // Labels that take more digits (or another notation) than the
+        // precision alone gives may be wider than the smallest label
+        // distance allows: then they take a coarser step, one that keeps a
+        // character between them.
+        const bool default_format = p.formats == nullptr || p.formats->length[kFormatX] <= 0;
+        double apart = 6 * s->label_char_width;
         TickChoice c;
-        if (!choose_ticks(f * xmin, f * xmax, limit, f * s->tick_min_spacing / sx,
-                          f * 6 * s->label_char_width / sx, true, &c))
-            return;
+        for (int tries = 0;; ++tries) {
+            if (!choose_ticks(f * xmin, f * xmax, limit, f * s->tick_min_spacing / sx,
+                              f * apart / sx, true, &c))
+                return;
+            if (tries > 0 || !with_labels || !default_format) break;
+            bool widened = false;
+            walk_labels(c, limit, budget, 3, &form,
+                        [&](double shown, double) { widened = widened || form.widened(shown); });
+            if (!widened) break;
+            double widest = 0;
+            walk_labels(c, limit, budget, 3, &form, [&](double shown, double) {
+                char t[kTickLabelBuffer];
+                widest = std::fmax(widest, text_width(p, t, form.text(shown, t), tickfont));
+            });
+            const double need = widest + std::fabs(s->label_char_width);
+            if (!(need > apart)) break;
+            apart = need;
+        }
         walk_linear_ticks(c.first_minor, c.minor_step, f * xmax, budget,
                           [&](double v) { tick(v / f, s->minor_tick_length); });
         walk_linear_ticks(c.first_major, c.major_step, f * xmax, budget,
                           [&](double v) { tick(v / f, s->major_tick_length); });
         if (with_labels)
-            walk_linear_ticks(c.first_label, c.label_step, limit, budget,
-                              [&](double v) { label(snap_label_to_zero(v, c.label_step)); });
+            walk_labels(c, limit, budget, 3, &form, [&](double shown, double) { label(shown); });
     }
     if (with_labels) draw_x_name(p, labelfont, labels.text[0], labels.length[0]);
 }
@@ -306,16 +346,17 @@ void draw_y_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
     };
     const double label_x = alt ? x1 + 0.5 * s->label_char_width : x0 - 0.5 * s->label_char_width;
     const uint32_t label_align = alt ? kAlignStart : kAlignEnd;
-    const auto label = [&](double v, int precision, double Y) {
-        number_text(p, v, precision, kFormatY, tickfont, label_align, label_x, Y);
+    AxisLabels form(3, 0);
+    const auto label = [&](double v, double Y) {
+        number_text(p, v, form, kFormatY, tickfont, label_align, label_x, Y);
     };
 
     if (log) {
         draw_log_axis(
             s, f, ymin, ymax, beyond(ymin, ymax), std::exp(s->tick_min_spacing / ay),
-            std::exp(2 * std::fabs(llh / sy)), budget, with_labels,
+            std::exp(2 * std::fabs(llh / sy)), budget, with_labels, &form,
             [&](double u, double length) { tick(drawing_y(s, u), length); },
-            [&](double v, double u) { label(v, 3, drawing_y(s, u)); });
+            [&](double v, double u) { label(v, drawing_y(s, u)); });
     } else if (decibel) {
         if (!(ymax > 0)) return;
         const double a = 20 * std::log10(f);
@@ -332,9 +373,8 @@ void draw_y_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
         walk_linear_ticks(c.first_major, c.major_step, hi, budget,
                           [&](double v) { tick(at(v), s->major_tick_length); });
         if (with_labels)
-            walk_linear_ticks(c.first_label, c.label_step, limit, budget, [&](double v) {
-                label(snap_label_to_zero(v, c.label_step), 1, at(v));
-            });
+            walk_labels(c, limit, budget, 1, &form,
+                        [&](double shown, double v) { label(shown, at(v)); });
     } else {
         const double limit = f * beyond(ymin, ymax);
         TickChoice c;
@@ -346,10 +386,8 @@ void draw_y_axis(const Painter& p, const FontSpec* tickfont, const FontSpec* lab
         walk_linear_ticks(c.first_major, c.major_step, f * ymax, budget,
                           [&](double v) { tick(drawing_y(s, v / f), s->major_tick_length); });
         if (with_labels)
-            walk_linear_ticks(c.first_label, c.label_step, limit, budget, [&](double v) {
-                const double shown = snap_label_to_zero(v, c.label_step);
-                label(shown, 1, drawing_y(s, shown / f));
-            });
+            walk_labels(c, limit, budget, 1, &form,
+                        [&](double shown, double) { label(shown, drawing_y(s, shown / f)); });
     }
     if (with_labels) draw_y_name(p, labelfont, labelfont, name, name_length, alt, decibel);
 }
@@ -364,6 +402,7 @@ void draw_radius_labels(const Painter& p, const FontSpec* tickfont, double xmin,
     scale_visible_y(s, &ymin, &ymax);
     const uint32_t o = s->options;
     TickChoice c;
+    AxisLabels form(3, 0);
     if ((o & kXLabels) && (o & kOptionMargins) && xmin * xmax < 0 &&
         (xmax > ymax || ymin * ymax > 0)) {
         const double f = s->tick_factor[0], sx = std::fabs(s->scale_x);
@@ -372,12 +411,11 @@ void draw_radius_labels(const Painter& p, const FontSpec* tickfont, double xmin,
                           f * 6 * s->label_char_width / sx, true, &c))
             return;
         const double y = s->plot_rect[3] + 0.15 * s->label_line_height;
-        walk_linear_ticks(c.first_label, c.label_step, f * xmax,
-                          tick_budget(s->plot_rect[1] - s->plot_rect[0]), [&](double v) {
-                              const double shown = snap_label_to_zero(v, c.label_step);
-                              number_text(p, shown, 3, kDefaultFormat, tickfont, kAlignTop,
-                                          drawing_x(s, shown / f), y);
-                          });
+        walk_labels(c, f * xmax, tick_budget(s->plot_rect[1] - s->plot_rect[0]), 3, &form,
+                    [&](double shown, double) {
+                        number_text(p, shown, form, kDefaultFormat, tickfont, kAlignTop,
+                                    drawing_x(s, shown / f), y);
+                    });
     } else if ((o & kYLabels) && (o & kOptionMargins) && ymin * ymax < 0) {
         const double g = s->tick_factor[1], sy = std::fabs(s->scale_y);
         if (!usable_tick_factor(g) ||
@@ -385,12 +423,11 @@ void draw_radius_labels(const Painter& p, const FontSpec* tickfont, double xmin,
                           g * 2 * std::fabs(s->label_line_height / s->scale_y), true, &c))
             return;
         const double x = s->plot_rect[0] - 0.5 * s->label_char_width;
-        walk_linear_ticks(c.first_label, c.label_step, g * ymax,
-                          tick_budget(s->plot_rect[3] - s->plot_rect[2]), [&](double v) {
-                              const double shown = snap_label_to_zero(v, c.label_step);
-                              number_text(p, shown, 1, kDefaultFormat, tickfont, kAlignEnd, x,
-                                          drawing_y(s, shown / g));
-                          });
+        walk_labels(c, g * ymax, tick_budget(s->plot_rect[3] - s->plot_rect[2]), 1, &form,
+                    [&](double shown, double) {
+                        number_text(p, shown, form, kDefaultFormat, tickfont, kAlignEnd, x,
+                                    drawing_y(s, shown / g));
+                    });
     }
 }
 
@@ -423,6 +460,91 @@ int32_t format_tick_label(double v, int precision, char* buffer) {
     int length = 0;
     format_number(buffer, precision, 'K', style, kTickLabelBuffer, v, &length);
     return length;
+}
+
+namespace {
+
+// Digits beyond these are noise in a double.
+constexpr int kMostLabelDigits = 15;
+
+// The power of ten of the first digit of x != 0.
+int first_digit_exponent(double x) {
+    return int(std::floor(std::log10(std::fabs(x))));
+}
+
+// A text without the zeros that end its fraction (and without a point left
+// alone): "2.500" is "2.5", "1.00e4" is "1e4".
+int32_t trim_fraction_zeros(char* t, int32_t length) {
+    const char* point = static_cast<const char*>(std::memchr(t, '.', size_t(length)));
+    if (point == nullptr) return length;
+    const char* e = static_cast<const char*>(std::memchr(t, 'e', size_t(length)));
+    const int32_t end = e ? int32_t(e - t) : length;
+    int32_t keep = end;
+    while (keep > 0 && t[keep - 1] == '0')
+        --keep;
+    if (keep > 0 && t[keep - 1] == '.') --keep;
+    std::memmove(t + keep, t + end, size_t(length - end));
+    return keep + (length - end);
+}
+
+} // namespace
+
+AxisLabels::AxisLabels(int precision, double step)
+    : precision_(precision), step_exponent_(0), has_step_(std::isfinite(step) && step > 0) {
+    // The step is 1, 2 or 5 times a power of ten, give or take rounding.
+    if (has_step_) step_exponent_ = int(std::floor(std::log10(step) + 1e-9));
+}
+
+int AxisLabels::digits(double v) const {
+    if (!has_step_ || v == 0 || !std::isfinite(v)) return precision_;
+    const int needed = first_digit_exponent(v) - step_exponent_;
+    return std::min(std::max(precision_, needed), kMostLabelDigits);
+}
+
+int AxisLabels::fixed_fraction(double v) const {
+    return std::max(0, digits(v) - first_digit_exponent(v));
+}
+
+int32_t AxisLabels::in_form(Form form, double v, char* buffer) const {
+    const int p = digits(v);
+    if (form == Form::Shortest || v == 0 || !std::isfinite(v))
+        return format_tick_label(v, p, buffer);
+    NumberStyle style;
+    style.left = true;
+    int length = 0;
+    if (form == Form::Fixed) {
+        format_number(buffer, std::min(fixed_fraction(v), kMostLabelDigits), 'f', style,
+                      kTickLabelBuffer, v, &length);
+    } else {
+        format_number(buffer, p, 'e', style, kTickLabelBuffer, v, &length);
+    }
+    return trim_fraction_zeros(buffer, length);
+}
+
+void AxisLabels::see(double v) {
+    if (v == 0 || !std::isfinite(v)) return;
+    char t[kTickLabelBuffer];
+    const int32_t n = in_form(Form::Shortest, v, t);
+    (std::memchr(t, 'e', size_t(n)) ? seen_exponent_ : seen_fixed_) = true;
+    // A fixed form that would need more digits than a double has is none.
+    const int fixed =
+        fixed_fraction(v) > kMostLabelDigits ? kTickLabelBuffer : in_form(Form::Fixed, v, t);
+    longest_fixed_ = std::max(longest_fixed_, fixed);
+    longest_exponent_ = std::max(longest_exponent_, int(in_form(Form::Exponent, v, t)));
+}
+
+bool AxisLabels::widened(double v) const {
+    char t[kTickLabelBuffer], k[kTickLabelBuffer];
+    const int32_t n = text(v, t);
+    return n != format_tick_label(v, precision_, k) || std::memcmp(t, k, size_t(n)) != 0;
+}
+
+int32_t AxisLabels::text(double v, char* buffer) const {
+    Form form = Form::Shortest;
+    if (seen_fixed_ && seen_exponent_)
+        form =
+            longest_fixed_ <= longest_exponent_ + kFixedOverExponent ? Form::Fixed : Form::Exponent;
+    return in_form(form, v, buffer);
 }
 
 void draw_axes(SubplotRecord* s, const PlotStyle& frame, const FontSpec* tickfont,

@@ -26,6 +26,35 @@ struct TickFormats {
 constexpr int kTickLabelBuffer = 20;
 int32_t format_tick_label(double v, int precision, char* buffer);
 
+// The default-format labels of one axis. Each label has the axis'
+// precision, or the more digits its label step needs to tell it from its
+// neighbours (a linear axis' step; 0 for logarithmic labels); and all are
+// written in one notation: when their shortest forms mix fixed and
+// exponent, every label is fixed, or every one in exponent form when the
+// longest fixed label would be more than kFixedOverExponent characters
+// longer than the longest in exponent form. Every label value is seen
+// before the first text is asked for.
+class AxisLabels {
+public:
+    static constexpr int kFixedOverExponent = 2;
+    AxisLabels(int precision, double step);
+    void see(double v);
+    int32_t text(double v, char* buffer) const;
+    // Whether the text differs from the precision's shortest form.
+    bool widened(double v) const;
+
+private:
+    enum class Form { Shortest, Fixed, Exponent };
+    int digits(double v) const;
+    int fixed_fraction(double v) const;
+    int32_t in_form(Form form, double v, char* buffer) const;
+    int precision_;
+    int step_exponent_; // the power of ten of the step's last digit
+    bool has_step_;
+    bool seen_fixed_ = false, seen_exponent_ = false;
+    int longest_fixed_ = 0, longest_exponent_ = 0;
+};
+
 // The ink of the labels the painters below would draw, measured instead
 // of drawn when one is passed to them: tick labels and axis labels (with
 // the decibel unit) apart, in drawing units. Nothing is drawn then.

@@ -200,20 +200,41 @@ void draw_axis_labels(const SubplotRecord* s, const Box& box, int a, const Subpl
     const double length = std::hypot(e1.X - e0.X, e1.Y - e0.Y);
     char end_text[kTickLabelBuffer];
     Point widest{4 * tcw, line};
-    const double ends[2] = {f * lo[a], f * hi[a]};
-    for (double v : ends) {
-        const Point size =
-            text_size(pen, end_text, format_tick_label(v, 3, end_text), pen.tickfont);
+    const auto widen = [&](const char* text, int32_t n) {
+        const Point size = text_size(pen, text, n, pen.tickfont);
+        const bool wider = size.X > widest.X || size.Y > widest.Y;
         widest = Point{std::fmax(widest.X, size.X), std::fmax(widest.Y, size.Y)};
-    }
-    const double spacing = std::fmin((widest.X + tcw) * length / std::fabs(e1.X - e0.X),
-                                     (widest.Y + line) * length / std::fabs(e1.Y - e0.Y));
+        return wider;
+    };
+    const double ends[2] = {f * lo[a], f * hi[a]};
+    for (double v : ends)
+        widen(end_text, format_tick_label(v, 3, end_text));
     // Labels run while below the limit: just past hi, so that hi has one.
     const double limit = hi[a] + 1e-9 * std::fabs(hi[a] - lo[a]);
+    const int64_t budget = axis_budget(box, a);
     TickChoice t{};
-    if (!choose_ticks(f * lo[a], f * hi[a], f * limit, f * s->tick_min_spacing / d[a],
-                      f * spacing / d[a], true, &t))
-        return;
+    AxisLabels form(3, 0);
+    // Labels wider than those of the ends (the digits a fine step needs)
+    // take the step their width asks for.
+    for (int tries = 0; tries < 2; ++tries) {
+        const double spacing = std::fmin((widest.X + tcw) * length / std::fabs(e1.X - e0.X),
+                                         (widest.Y + line) * length / std::fabs(e1.Y - e0.Y));
+        if (!choose_ticks(f * lo[a], f * hi[a], f * limit, f * s->tick_min_spacing / d[a],
+                          f * spacing / d[a], true, &t))
+            return;
+        form = AxisLabels(3, t.label_step);
+        const auto each = [&](auto fn) {
+            walk_linear_ticks(t.first_label, t.label_step, f * limit, budget,
+                              [&](double v) { fn(snap_label_to_zero(v, t.label_step)); });
+        };
+        each([&](double v) { form.see(v); });
+        bool wider = false;
+        each([&](double v) {
+            char text[kTickLabelBuffer];
+            if (form.widened(v)) wider = widen(text, form.text(v, text)) || wider;
+        });
+        if (!wider) break;
+    }
     // Without a scale along b (a flat box, or b seen end-on) the labels
     // move out across the edge along c instead, or stay on it.
     double side_b = near[b], side_c = far[c];
@@ -224,10 +245,10 @@ void draw_axis_labels(const SubplotRecord* s, const Box& box, int a, const Subpl
     const uint32_t align = label_alignment(s, box, a, f, t, side_b, side_c);
     double last = std::nan("");
     Point last_size{0, 0};
-    walk_linear_ticks(t.first_label, t.label_step, f * limit, axis_budget(box, a), [&](double v) {
+    walk_linear_ticks(t.first_label, t.label_step, f * limit, budget, [&](double v) {
         const double shown = snap_label_to_zero(v, t.label_step);
         char text[kTickLabelBuffer];
-        const int32_t n = format_tick_label(shown, 3, text);
+        const int32_t n = form.text(shown, text);
         label(pen, text, n, align, pen.tickfont, false, at(s, a, shown / f, side_b, side_c));
         last = shown / f;
         last_size = text_size(pen, text, n, pen.tickfont);

@@ -385,13 +385,47 @@ ColorWord cell_grey(double mean) {
     return rgb_word(g, g, g);
 }
 
-void min_max(const double* v, int64_t count, int64_t stride, double* lo, double* hi) {
-    *lo = INFINITY;
-    *hi = -INFINITY;
-    for (int64_t i = 0; i < count; ++i) {
-        const double e = v[i * stride];
-        if (e < *lo) *lo = e;
-        if (e > *hi) *hi = e;
+bool finite(double x, double y) {
+    return std::isfinite(x) && std::isfinite(y);
+}
+
+// The lines through the points (x[k], y[k]), each run of finite points
+// apart: a point that is not finite is a gap, as the cells there are.
+void draw_runs(const double* x, const double* y, int64_t count, const PlotStyle& style,
+               const DrawingOps* ops, void* context, PaintBreak* halt) {
+    int64_t k = 0;
+    while (k < count) {
+        if (!finite(x[k], y[k])) {
+            ++k;
+            continue;
+        }
+        const int64_t first = k;
+        while (k < count && finite(x[k], y[k]))
+            ++k;
+        if (k - first > 1 || style.marker != 0)
+            draw_markers(x + first, y + first, int32_t(k - first), style, ops, context, halt);
+    }
+}
+
+// The line along the values v[k x stride] at `at` across them (a row's x
+// at its y, or a column's y at its x): from the least to the largest of
+// each run of finite values.
+void draw_spans(const double* v, int64_t count, int64_t stride, double at, bool along_x,
+                const PlotStyle& style, const DrawingOps* ops, void* context, PaintBreak* halt) {
+    if (!std::isfinite(at)) return;
+    int64_t k = 0;
+    while (k < count) {
+        if (!std::isfinite(v[k * stride])) {
+            ++k;
+            continue;
+        }
+        double lo = v[k * stride], hi = lo;
+        for (; k < count && std::isfinite(v[k * stride]); ++k) {
+            lo = std::min(lo, v[k * stride]);
+            hi = std::max(hi, v[k * stride]);
+        }
+        const double a[2] = {lo, hi}, b[2] = {at, at};
+        draw_markers(along_x ? a : b, along_x ? b : a, 2, style, ops, context, halt);
     }
 }
 
@@ -457,14 +491,10 @@ int draw_color_cells(const ListRecord& r, const double* colormap, int32_t colorm
         // Rows of corners, then columns.
         for (int64_t i = 0; i < m; ++i) {
             const double* row_x = cells.x_matrix() ? X + i * n : X;
-            if (cells.y_matrix()) {
-                draw_markers(row_x, Y + i * n, n, style, ops, context, halt);
-            } else if (n > 0) {
-                double lo = 0, hi = 0;
-                min_max(row_x, n, 1, &lo, &hi);
-                const double sx[2] = {lo, hi}, sy[2] = {Y[i], Y[i]};
-                if (lo <= hi) draw_markers(sx, sy, 2, style, ops, context, halt);
-            }
+            if (cells.y_matrix())
+                draw_runs(row_x, Y + i * n, n, style, ops, context, halt);
+            else
+                draw_spans(row_x, n, 1, Y[i], true, style, ops, context, halt);
         }
         double* column_x = Y + (cells.y_matrix() ? int64_t(m) * n : m);
         double* column_y = column_x + m;
@@ -474,15 +504,11 @@ int draw_color_cells(const ListRecord& r, const double* colormap, int32_t colorm
                     column_x[i] = X[i * n + j];
                     column_y[i] = y_at(i, j);
                 }
-                draw_markers(column_x, column_y, m, style, ops, context, halt);
-            } else if (m > 0) {
-                double lo = 0, hi = 0;
-                if (cells.y_matrix())
-                    min_max(Y + j, m, n, &lo, &hi);
-                else
-                    min_max(Y, m, 1, &lo, &hi);
-                const double sx[2] = {X[j], X[j]}, sy[2] = {lo, hi};
-                if (lo <= hi) draw_markers(sx, sy, 2, style, ops, context, halt);
+                draw_runs(column_x, column_y, m, style, ops, context, halt);
+            } else if (cells.y_matrix()) {
+                draw_spans(Y + j, m, n, X[j], false, style, ops, context, halt);
+            } else {
+                draw_spans(Y, m, 1, X[j], false, style, ops, context, halt);
             }
         }
     }

@@ -798,10 +798,80 @@ Step next_step(Ordering* o, int f, int* at) {
     return step;
 }
 
+// An outlined edge by its ends, the lesser end first (as bits: both copies
+// of a shared edge come from the same transformed vertices).
+struct EdgeKey {
+    uint32_t v[4];
+    bool operator==(const EdgeKey& k) const { return std::memcmp(v, k.v, sizeof v) == 0; }
+};
+constexpr uint32_t kEmptyEdge = 0x7fc00000; // a NaN: no stored vertex has one
+
+EdgeKey edge_key(const Scene3DPrimitive& p, int e) {
+    const int f = (e + 1) % 3;
+    const bool swap = p.x[f] < p.x[e] || (p.x[f] == p.x[e] && p.y[f] < p.y[e]);
+    const float k[4] = {p.x[swap ? f : e], p.y[swap ? f : e], p.x[swap ? e : f], p.y[swap ? e : f]};
+    EdgeKey key;
+    std::memcpy(key.v, k, sizeof key.v);
+    return key;
+}
+
+uint64_t edge_hash(const EdgeKey& k) {
+    uint64_t h = 0x9e3779b97f4a7c15u;
+    for (uint32_t w : k.v)
+        h = (h ^ w) * 0xff51afd7ed558ccdu;
+    return h ^ (h >> 29);
+}
+
+constexpr int32_t kOutlinedEdge = 2;
+constexpr int32_t kPlainEdge = 3;
+
+// In a rough mesh each outlined edge belongs to two faces, and the farther
+// one's stroke is covered by the nearer one's, drawn later over it: the
+// farther copies lose their outline. The order runs nearest first; the
+// table takes two slots an edge, or nothing is changed.
+void keep_nearest_edges(Ordering* o, void* work, size_t bytes) {
+    Scene3D* scene = o->scene;
+    int64_t edges = 0;
+    for (int i = 0; i < scene->order_count; i++) {
+        const Scene3DPrimitive& p = o->prim[o->order[i]];
+        if (p.kind == 3 || p.kind == 4)
+            for (int e = 0; e < 3; e++)
+                edges += p.marks[e] == kOutlinedEdge;
+    }
+    if (edges == 0 || work == nullptr) return;
+    uint64_t size = 1;
+    while (size < uint64_t(2 * edges))
+        size <<= 1;
+    if (size > bytes / sizeof(EdgeKey)) return;
+    EdgeKey* table = static_cast<EdgeKey*>(work);
+    for (uint64_t k = 0; k < size; k++)
+        table[k].v[0] = kEmptyEdge;
+    for (int i = 0; i < scene->order_count; i++) {
+        Scene3DPrimitive& p = o->prim[o->order[i]];
+        if (p.kind != 3 && p.kind != 4) continue;
+        for (int e = 0; e < 3; e++) {
+            if (p.marks[e] != kOutlinedEdge) continue;
+            const EdgeKey key = edge_key(p, e);
+            for (uint64_t k = edge_hash(key) & (size - 1);; k = (k + 1) & (size - 1)) {
+                if (table[k].v[0] == kEmptyEdge) {
+                    table[k] = key;
+                    break;
+                }
+                if (table[k] == key) {
+                    p.marks[e] = kPlainEdge;
+                    break;
+                }
+            }
+        }
+    }
+    o->how->work += scene->order_count + edges;
+}
+
 // What the budget left: in order of centroid depth, farthest first.
 void paint_by_centroid(Ordering* o, const Scene3DPainters& painters) {
     Scene3D* scene = o->scene;
     o->how->work += sort_whole(scene, centroid_depth);
+    keep_nearest_edges(o, painters.work, painters.work_bytes);
     // The primitives now come in no order of memory: ask for each a few
     // ahead of its turn.
     constexpr int kAhead = 8;

@@ -98,13 +98,19 @@ struct Scene3DPainters {
                      const float z[3], const int32_t marks[3], bool facing_away);
     void* context;
     PaintBreak* halt = nullptr; // polled while ordering and painting; null never stops
+    // Memory the ordering may use before the first primitive is painted
+    // (the painters' own work area, free until then); none: not used.
+    void* work = nullptr;
+    size_t work_bytes = 0;
 };
 
 // Orders everything back to front and hands it to the painters; the scene
 // is spent afterwards. The ordering's work is bounded (see
 // scene3d_order_budget): past it, what is left is painted in order of
-// centroid depth. A break asked through the painters' halt ends it where
-// it is, what was painted kept.
+// centroid depth, and an outlined edge that several of those triangles
+// share (neighbours in a rough mesh) is outlined by the nearest alone, when
+// the painters' work memory holds a table of the edges. A break asked
+// through the painters' halt ends it where it is, what was painted kept.
 void scene3d_render(Scene3D* scene, const Scene3DPainters& painters);
 
 // The ordering's work per paint of `count` primitives: this many units per

@@ -184,11 +184,18 @@ bool face_colour(const ScenePaintContext& c, const PolygonSetView& v, int64_t fi
 void triangle_painter(void* context, const int32_t tags[3], const float x[3], const float y[3],
                       const float[3], const int32_t marks[3], bool facing_away) {
     ScenePaintContext& c = *static_cast<ScenePaintContext*>(context);
-    ListRecord r;
-    PolygonSetView v;
-    if (c.ops->draw_polyline == nullptr || !record_at(c, tags[0], &r) || r.opcode != kOpPolygons3 ||
-        !read_polygon_set(r, &v) || v.p < 3 || tags[2] < 0 || tags[2] >= v.count)
-        return;
+    if (c.ops->draw_polyline == nullptr) return;
+    if (c.set_position != tags[0]) {
+        ListRecord r;
+        c.set_position = -1;
+        if (!record_at(c, tags[0], &r) || r.opcode != kOpPolygons3 ||
+            !read_polygon_set(r, &c.set) || c.set.p < 3)
+            return;
+        plot_style_unpack(nullptr, r.payload, false, &c.set_style);
+        c.set_position = tags[0];
+    }
+    const PolygonSetView& v = c.set;
+    if (tags[2] < 0 || tags[2] >= v.count) return;
     const int64_t first = int64_t(tags[2]) * v.p;
     for (int32_t j = 0; j < v.p; ++j) {
         const int32_t k = polygon_vertex(v, first + j);
@@ -197,14 +204,17 @@ void triangle_painter(void* context, const int32_t tags[3], const float x[3], co
     const int32_t idx[3] = {polygon_vertex(v, first), polygon_vertex(v, first + 1),
                             polygon_vertex(v, first + 2)};
 
-    double ambient = 0, diffuse = 0;
-    material_at(c, tags[1], &ambient, &diffuse);
-    double normal[3];
-    polygon_normal(v, idx, facing_away, normal);
-    const double b = brightness(c, normal, ambient, diffuse);
+    // Without lights every face is at full brightness: no normal to find.
+    double b = 1;
+    if (c.light_count > 0 && c.lights != nullptr) {
+        double ambient = 0, diffuse = 0;
+        material_at(c, tags[1], &ambient, &diffuse);
+        double normal[3];
+        polygon_normal(v, idx, facing_away, normal);
+        b = brightness(c, normal, ambient, diffuse);
+    }
 
-    PlotStyle style;
-    plot_style_unpack(nullptr, r.payload, false, &style);
+    PlotStyle style = c.set_style;
     style.marker = 0;
     // The faces of a set meet edge to edge, and so do the pieces of a cut
     // face.

@@ -68,6 +68,11 @@ struct ScenePaintContext {
     const double* list;
     int32_t length;
     int status;
+    // The polygon set of the last triangle painted, read once for all of
+    // its triangles: its list position (-1 none), view and style.
+    int32_t set_position = -1;
+    PolygonSetView set;
+    PlotStyle set_style;
 };
 
 // The three painters over a context, for scene3d_render.

@@ -31,3 +31,11 @@ assert(numel(nichols([1 0.1 4], den)) <= 300);
 assert(isequal(w, [0.1; 1; 10]));
 assert(max(abs(mag - 1 ./ sqrt(1 + w .^ 2))) < 1e-14);
 assert(max(abs(ph + atan(w))) < 1e-14);
+
+% A strictly proper curve ends at zero magnitude on the last phase of its
+% march: no point drops back to the phase 0.
+[mag, ph, w] = nichols(1, [1 2 2 1]);
+assert(mag(end) < 1e-9 && isinf(w(end)));
+assert(abs(ph(end) - ph(end - 1)) < 0.1 && ph(end) < -4);
+[mag, ph] = nichols(1, [1 2 2 1]);
+assert(abs(ph(end) - ph(end - 1)) < 0.1);

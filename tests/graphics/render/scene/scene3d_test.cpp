@@ -537,6 +537,54 @@ TEST(Scene3D, SpentBudgetDrawsTheRestByCentroidDepth) {
     }
 }
 
+// Past the budget an edge that faces share is outlined once, by the
+// nearest face, when the painters lend memory for a table of the edges;
+// without it (or with too little) every copy keeps its outline.
+TEST(Scene3D, SpentBudgetOutlinesASharedEdgeOnce) {
+    struct Case {
+        size_t work_bytes;
+        bool shared_once;
+    };
+    const Case cases[] = {{4096, true}, {0, false}, {16, false}};
+    for (const Case& c : cases) {
+        TestScene t(8);
+        // Three faces around the edge (10, 10)-(20, 10), farthest first
+        // by their centroids, whose depths overlap, and one apart; every
+        // edge outlined.
+        t.add({10, 10, -10, 20, 10, -10, 15, 20, 6}, 1);
+        t.add({20, 10, 0, 10, 10, 0, 15, 0, -6}, 2);
+        t.add({10, 10, 10, 20, 10, 10, 15, 30, -6}, 3);
+        t.add({40, 40, 5, 50, 40, 5, 45, 50, 5}, 4);
+        std::vector<double> work(c.work_bytes / sizeof(double) + 1);
+        Recorder r;
+        Scene3DPainters painters = r.painters();
+        painters.work = c.work_bytes > 0 ? work.data() : nullptr;
+        painters.work_bytes = c.work_bytes;
+        Scene3DOrdering how;
+        how.work_budget = 0;
+        scene3d_render_ordered(t.scene, painters, &how);
+        ASSERT_TRUE(how.budget_spent);
+        ASSERT_EQ(r.calls.size(), 4u);
+        int shared = 0, others = 0, nearest = 0;
+        for (const Call& call : r.calls) {
+            for (int e = 0; e < 3; e++) {
+                const int f = (e + 1) % 3;
+                const bool on_edge = call.y[e] == 10 && call.y[f] == 10;
+                if (call.marks[e] != 2) continue;
+                if (on_edge) {
+                    shared++;
+                    nearest = call.tags[2];
+                } else {
+                    others++;
+                }
+            }
+        }
+        EXPECT_EQ(shared, c.shared_once ? 1 : 3) << c.work_bytes;
+        EXPECT_EQ(nearest, 3) << c.work_bytes;
+        EXPECT_EQ(others, 9) << c.work_bytes;
+    }
+}
+
 // n tall, thin triangles of random depths scattered over the plot: nearly
 // every pair overlaps and conflicts, as in a mesh of random heights.
 TestScene rough_scene(int n, unsigned seed) {
