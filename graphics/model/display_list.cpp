@@ -8,11 +8,17 @@
 
 const char* display_opcode_name(int32_t opcode) {
     switch (opcode) {
-#define DL_OPCODE(name, value, what)                                                               \
+#define DL_OPCODE(name, value, what, layout, rest, by, per)                                        \
     case value:                                                                                    \
         return what;
+#define DL_LAYOUT(layout)
+#define DL_FIELD(layout, field, kind, at)
+#define DL_VALUE(layout, name, value)
 #include "graphics/model/display_list_opcodes.def"
 #undef DL_OPCODE
+#undef DL_LAYOUT
+#undef DL_FIELD
+#undef DL_VALUE
     default:
         return nullptr;
     }
@@ -60,18 +66,21 @@ void put_color(double* slot, ColorWord c) {
 
 } // namespace
 
+static_assert(dl::Style::fixed == kLongStyleSize && dl::Style::marker_size == kShortStyleSize);
+
 void pack_plot_style(const PlotStyle& style, int32_t record, double* list, bool short_form) {
+    namespace slot = dl::Style;
     double* p = list + record + kRecordHeader;
-    p[0] = double(style.line_width);
-    slot_bytes(&p[1])[0] = uint8_t(style.line_style);
-    slot_bytes(&p[1])[1] = style.flags;
-    put_color(&p[2], style.line_color);
-    put_color(&p[3], style.fill_color);
+    p[slot::line_width] = double(style.line_width);
+    slot_bytes(&p[slot::line])[0] = uint8_t(style.line_style);
+    slot_bytes(&p[slot::line])[1] = style.flags;
+    put_color(&p[slot::line_colour], style.line_color);
+    put_color(&p[slot::fill_colour], style.fill_color);
     if (short_form) return;
-    p[4] = double(style.marker_size);
-    slot_bytes(&p[5])[0] = uint8_t(style.marker);
-    put_color(&p[6], style.marker_edge_color);
-    put_color(&p[7], style.marker_face_color);
+    p[slot::marker_size] = double(style.marker_size);
+    slot_bytes(&p[slot::marker])[0] = uint8_t(style.marker);
+    put_color(&p[slot::edge_colour], style.marker_edge_color);
+    put_color(&p[slot::face_colour], style.marker_face_color);
 }
 
 int list_begin_write(const ListView& list, int64_t need, bool* fresh) {

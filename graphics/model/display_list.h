@@ -11,9 +11,15 @@
 
 // The opcodes, generated from one table (display_list_opcodes.def).
 enum DisplayOpcode : int32_t {
-#define DL_OPCODE(name, value, what) name = value,
+#define DL_OPCODE(name, value, what, layout, rest, by, per) name = value,
+#define DL_LAYOUT(layout)
+#define DL_FIELD(layout, field, kind, at)
+#define DL_VALUE(layout, name, value)
 #include "graphics/model/display_list_opcodes.def"
 #undef DL_OPCODE
+#undef DL_LAYOUT
+#undef DL_FIELD
+#undef DL_VALUE
 };
 // The name of an opcode ("Polyline"), or null for a number with none.
 const char* display_opcode_name(int32_t opcode);
@@ -22,6 +28,120 @@ constexpr int32_t kRecordHeader = 4;      // opcode, id, index, n
 constexpr int32_t kSubplotMarkerSize = 5; // [77, -1, -1, 1, k]
 constexpr int32_t kLongStyleSize = 8;     // packed style with markers
 constexpr int32_t kShortStyleSize = 4;    // packed style without
+
+// The payloads, from the same table: every layout's fields as payload
+// positions, dl::Slider::count, with the size of its fixed part,
+// dl::Slider::fixed, and the values its fields hold, dl::Bars::intervals.
+// Writers and readers address fields through these names alone.
+enum class PayloadKind : uint8_t {
+    Number,
+    Count,
+    Length,
+    Bits,
+    Colour,
+    Char,
+    LongStyle,
+    ShortStyle,
+    Plane,
+};
+
+constexpr int32_t payload_kind_width(PayloadKind kind) {
+    switch (kind) {
+    case PayloadKind::LongStyle:
+        return kLongStyleSize;
+    case PayloadKind::ShortStyle:
+        return kShortStyleSize;
+    case PayloadKind::Plane:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+enum class PayloadLayout : uint8_t {
+#define DL_OPCODE(name, value, what, layout, rest, by, per)
+#define DL_LAYOUT(layout) layout,
+#define DL_FIELD(layout, field, kind, at)
+#define DL_VALUE(layout, name, value)
+#include "graphics/model/display_list_opcodes.def"
+#undef DL_OPCODE
+#undef DL_LAYOUT
+#undef DL_FIELD
+#undef DL_VALUE
+};
+
+struct PayloadField {
+    PayloadLayout layout;
+    PayloadKind kind;
+    int32_t at;
+};
+
+inline constexpr PayloadField kPayloadFields[] = {
+#define DL_OPCODE(name, value, what, layout, rest, by, per)
+#define DL_LAYOUT(layout)
+#define DL_FIELD(layout, field, kind, at) {PayloadLayout::layout, PayloadKind::kind, at},
+#define DL_VALUE(layout, name, value)
+#include "graphics/model/display_list_opcodes.def"
+#undef DL_OPCODE
+#undef DL_LAYOUT
+#undef DL_FIELD
+#undef DL_VALUE
+};
+
+// The doubles a layout's fixed fields take.
+constexpr int32_t payload_fixed_size(PayloadLayout layout) {
+    int32_t end = 0;
+    for (const PayloadField& f : kPayloadFields)
+        if (f.layout == layout && f.at + payload_kind_width(f.kind) > end)
+            end = f.at + payload_kind_width(f.kind);
+    return end;
+}
+
+// The layout of an opcode's payload; Empty for a number with no row.
+constexpr PayloadLayout payload_layout(int32_t opcode) {
+    switch (opcode) {
+#define DL_OPCODE(name, value, what, layout, rest, by, per)                                        \
+    case value:                                                                                    \
+        return PayloadLayout::layout;
+#define DL_LAYOUT(layout)
+#define DL_FIELD(layout, field, kind, at)
+#define DL_VALUE(layout, name, value)
+#include "graphics/model/display_list_opcodes.def"
+#undef DL_OPCODE
+#undef DL_LAYOUT
+#undef DL_FIELD
+#undef DL_VALUE
+    default:
+        return PayloadLayout::Empty;
+    }
+}
+
+namespace dl {
+
+// The group size of an opcode's variable part (its `per`).
+template <int32_t opcode> inline constexpr int32_t rest_per = 0;
+
+#define DL_OPCODE(name, value, what, layout, rest, by, per)                                        \
+    template <> inline constexpr int32_t rest_per<value> = per;
+#define DL_LAYOUT(layout)                                                                          \
+    namespace layout {                                                                             \
+    inline constexpr int32_t fixed = payload_fixed_size(PayloadLayout::layout);                    \
+    }
+#define DL_FIELD(layout, field, kind, at)                                                          \
+    namespace layout {                                                                             \
+    inline constexpr int32_t field = at;                                                           \
+    }
+#define DL_VALUE(layout, name, value)                                                              \
+    namespace layout {                                                                             \
+    inline constexpr int32_t name = value;                                                         \
+    }
+#include "graphics/model/display_list_opcodes.def"
+#undef DL_OPCODE
+#undef DL_LAYOUT
+#undef DL_FIELD
+#undef DL_VALUE
+
+} // namespace dl
 
 // "Plot memory overflow" (VK:plotOverflow): a record does not fit; the
 // runtime grows the heap and draws again.

@@ -1,6 +1,7 @@
-// Bounded reads of a record's payload. Lists come back from saved states,
-// so a count or a text length read from inside a payload is trusted only
-// once it is checked against the record's own n.
+// Bounded reads of a record's payload, and the check of a payload against
+// its row of the table (display_list_opcodes.def). Lists come back from
+// saved states, so a count or a text length read from inside a payload is
+// trusted only once it is checked against the record's own n.
 #pragma once
 
 #include <cstdint>
@@ -36,3 +37,41 @@ inline const char* payload_text(const ListRecord& r, int32_t at) {
 inline bool payload_text_length(const ListRecord& r, int32_t at, int32_t* length) {
     return payload_count(r, at, length) && int64_t(*length) <= 8 * doubles_after(r, at);
 }
+
+// Whether the payload holds what its row of the table describes: n covers
+// the fixed fields, and every count and length the variable part is read
+// by is a whole number whose doubles lie inside n (spare doubles after
+// them are allowed). Values are not judged, only the room they take. A
+// record whose opcode has no row fits.
+bool payload_fits(const ListRecord& r);
+
+// The position of the first record from `position` on whose payload does
+// not fit, or where the walk finds the list corrupt; -1 when every record
+// fits.
+int32_t first_unfit_record(const double* data, int32_t used, int32_t position = 0);
+
+// The checks of the layouts whose variable part has a shape of its own.
+#define DL_CHECK_Nothing(layout)
+#define DL_CHECK_Arrays(layout)
+#define DL_CHECK_Text(layout)
+#define DL_CHECK_ArraysText(layout)
+#define DL_CHECK_Doubles(layout)
+#define DL_CHECK_Checked(layout)                                                                   \
+    namespace dl::layout {                                                                         \
+    bool fits(const ListRecord& r);                                                                \
+    }
+#define DL_OPCODE(name, value, what, layout, rest, by, per) DL_CHECK_##rest(layout)
+#define DL_LAYOUT(layout)
+#define DL_FIELD(layout, field, kind, at)
+#define DL_VALUE(layout, name, value)
+#include "graphics/model/display_list_opcodes.def"
+#undef DL_OPCODE
+#undef DL_LAYOUT
+#undef DL_FIELD
+#undef DL_VALUE
+#undef DL_CHECK_Nothing
+#undef DL_CHECK_Arrays
+#undef DL_CHECK_Text
+#undef DL_CHECK_ArraysText
+#undef DL_CHECK_Doubles
+#undef DL_CHECK_Checked
