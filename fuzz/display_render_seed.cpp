@@ -49,12 +49,16 @@ struct List {
     List& legend(const std::vector<PlotStyle>& styles, const char* lines) {
         const size_t length = std::strlen(lines);
         const int32_t at = int32_t(d.size());
-        d.insert(d.end(), {62, -1, -1, 0, double(styles.size()), double(length), 0, 0, 0, 0});
-        d.resize(d.size() + kLongStyleSize * styles.size() + (length + 7) / 8, 0.0);
+        d.insert(d.end(), {kOpLegend, -1, -1, 0});
+        d.resize(d.size() + dl::Legend::fixed + kLongStyleSize * styles.size() + (length + 7) / 8,
+                 0.0);
+        double* p = &d[size_t(at) + kRecordHeader];
+        p[dl::Legend::entries] = double(styles.size());
+        p[dl::Legend::length] = double(length);
+        const int32_t styles_at = at + dl::Legend::fixed;
         for (size_t i = 0; i < styles.size(); ++i)
-            pack_plot_style(styles[i], at + 6 + kLongStyleSize * int32_t(i), d.data(), false);
-        std::memcpy(&d[size_t(at) + kRecordHeader + 6 + kLongStyleSize * styles.size()], lines,
-                    length);
+            pack_plot_style(styles[i], styles_at + kLongStyleSize * int32_t(i), d.data(), false);
+        std::memcpy(p + dl::Legend::fixed + kLongStyleSize * styles.size(), lines, length);
         d[size_t(at) + 3] = double(d.size() - size_t(at) - kRecordHeader);
         return *this;
     }

@@ -94,7 +94,8 @@ bool same_but_texts(const double* a, const double* b, int32_t used) {
         const bool more = ra.next(&x);
         if (more != rb.next(&y)) return false;
         if (!more) return ra.corrupt() == rb.corrupt();
-        const int32_t keep = x.opcode == kOpTextField && x.n > 9 ? 9 : x.n;
+        const int32_t fixed = dl::TextField::fixed;
+        const int32_t keep = x.opcode == kOpTextField && x.n > fixed ? fixed : x.n;
         if (std::memcmp(a + x.position, b + y.position, size_t(kRecordHeader + keep) * 8) != 0)
             return false;
     }

@@ -66,19 +66,15 @@ int32_t count_steps(double v0, double v1, double step) {
 } // namespace
 
 bool erlocus_read_record(const ListRecord& r, ErlocusData* out) {
-    int32_t m = 0, d = 0;
-    if (!payload_count(r, 0, &m) || m < 1) return false;
-    const int64_t mm = m;
-    const int64_t at_d = 2 + mm + mm * mm;
-    if (at_d >= r.n || !payload_count(r, int32_t(at_d), &d)) return false;
-    const int64_t h = (3 * int64_t(d) + 7) / 8;
-    if (3 + mm * (mm + 1) + d + h != r.n) return false;
+    if (!dl::Erlocus::fits(r)) return false;
+    const int32_t m = payload_i32(r.payload[dl::Erlocus::degree]);
     out->m = m;
-    out->p = r.payload + 1;
+    out->p = r.payload + dl::Erlocus::fixed;
     out->cov = out->p + m + 1;
-    out->d = d;
-    out->levels = r.payload + at_d + 1;
-    out->colours = reinterpret_cast<const uint8_t*>(out->levels + d);
+    const double* count = out->cov + int64_t(m) * m;
+    out->d = payload_i32(*count);
+    out->levels = count + 1;
+    out->colours = reinterpret_cast<const uint8_t*>(out->levels + out->d);
     return true;
 }
 

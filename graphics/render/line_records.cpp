@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "graphics/model/record_payload.h"
 #include "graphics/model/scales.h"
 #include "graphics/render/drawing/markers.h"
 #include "graphics/render/scene/scene_painters.h"
@@ -23,34 +24,10 @@ constexpr int kSceneFull = 2;
 // restored list is cut by the largest turn alone, so a draw stays bounded.
 constexpr int64_t kEarTestBudget = 10000000;
 
-// Payload positions of the line records: the long style, then m, x[m],
-// y[m] (and a third array for opcodes 2 and 15).
-constexpr int32_t kLineCountAt = kLongStyleSize;
-// Of the bar record: the short style, kind, width, m, positions, values
-// and, for intervals, bases.
-constexpr int32_t kBarKindAt = kShortStyleSize;
-constexpr int32_t kBarWidthAt = kShortStyleSize + 1;
-constexpr int32_t kBarCountAt = kShortStyleSize + 2;
-constexpr uint32_t kBarHorizontal = 1;
-constexpr uint32_t kBarIntervals = 2;
-// Of the infinite line: the short style, then a, b, c.
-constexpr int32_t kLineCoefficientsAt = kShortStyleSize;
-// Of the 3-D infinite line: the short style, then two planes a, b, c, d.
-constexpr int32_t kPlanesAt = kShortStyleSize;
-
-// The count at payload[at] when it is a whole number and its `per` arrays
-// fit the record after it; -1 for a corrupt record.
-int64_t record_count(const ListRecord& r, int32_t at, int32_t per) {
-    if (r.n <= at) return -1;
-    const double v = r.payload[at];
-    if (!(v >= 0 && v <= r.n) || std::trunc(v) != v) return -1;
-    const int64_t m = int64_t(v);
-    return int64_t(at) + 1 + per * m <= r.n ? m : -1;
-}
-
+// The points of a line record (opcodes 1, 2, 4 and 15) whose arrays fit
+// it; -1 for a corrupt record.
 int64_t line_count(const ListRecord& r) {
-    const bool three_arrays = r.opcode == kOpPolylineQ || r.opcode == kOpPolyline3;
-    return record_count(r, kLineCountAt, three_arrays ? 3 : 2);
+    return payload_fits(r) ? payload_i32(r.payload[dl::Polyline::count]) : -1;
 }
 
 bool finite(double x, double y) {
@@ -114,8 +91,8 @@ int render_line_record(const RecordPainter& p, const ListRecord& record) {
     if (p.ops == nullptr || p.ops->draw_polyline == nullptr) return 0;
 
     PlotStyle style;
-    plot_style_unpack(nullptr, record.payload, false, &style);
-    const double* x = record.payload + kLineCountAt + 1;
+    plot_style_unpack(nullptr, record.payload + dl::Polyline::style, false, &style);
+    const double* x = record.payload + dl::Polyline::fixed;
     double* X = p.scratch;
     double* Y = p.scratch + m;
     transform_points(p.subplot, x, x + m, nullptr, m, X, Y, nullptr);
@@ -185,10 +162,10 @@ int render_line_record(const RecordPainter& p, const ListRecord& record) {
 }
 
 int render_infinite_line(const RecordPainter& p, const ListRecord& record) {
-    if (record.n < kLineCoefficientsAt + 3) return 0;
+    if (!payload_fits(record)) return 0;
     if (p.ops == nullptr || p.ops->draw_polyline == nullptr) return 0;
-    const double* coefficients = record.payload + kLineCoefficientsAt;
-    const double a = coefficients[0], b = coefficients[1], c = coefficients[2];
+    const double* q = record.payload;
+    const double a = q[dl::InfiniteLine::a], b = q[dl::InfiniteLine::b], c = q[dl::InfiniteLine::c];
     // No line at all; its points would be NaN.
     if (a == 0 && b == 0) return 0;
 
@@ -212,7 +189,7 @@ int render_infinite_line(const RecordPainter& p, const ListRecord& record) {
     if (!finite(X[0], Y[0]) || !finite(X[1], Y[1])) return 0;
 
     PlotStyle style;
-    plot_style_unpack(nullptr, record.payload, true, &style);
+    plot_style_unpack(nullptr, record.payload + dl::InfiniteLine::style, true, &style);
     int32_t n = 2;
     if (style.flags & kStyleFill) {
         // The half plane a x + b y <= c, closed along the plot's edge.
@@ -232,21 +209,19 @@ int render_infinite_line(const RecordPainter& p, const ListRecord& record) {
 }
 
 int render_bars(const RecordPainter& p, const ListRecord& record) {
-    if (record.n <= kBarCountAt) return 0;
-    const double kind_value = record.payload[kBarKindAt];
-    if (!(kind_value == 0 || kind_value == 1 || kind_value == 2 || kind_value == 3)) return 0;
-    const uint32_t kind = uint32_t(kind_value);
-    const int64_t m = record_count(record, kBarCountAt, kind & kBarIntervals ? 3 : 2);
+    if (!dl::Bars::fits(record)) return 0;
+    const uint32_t kind = uint32_t(record.payload[dl::Bars::kind]);
+    const int64_t m = payload_i32(record.payload[dl::Bars::count]);
     if (m <= 0 || p.ops == nullptr || p.ops->draw_polyline == nullptr) return 0;
 
     PlotStyle style;
-    plot_style_unpack(nullptr, record.payload, true, &style);
+    plot_style_unpack(nullptr, record.payload + dl::Bars::style, true, &style);
     const SubplotRecord* s = p.subplot;
-    const double half = record.payload[kBarWidthAt] / 2;
-    const double* positions = record.payload + kBarCountAt + 1;
+    const double half = record.payload[dl::Bars::width] / 2;
+    const double* positions = record.payload + dl::Bars::fixed;
     const double* values = positions + m;
-    const double* bases = kind & kBarIntervals ? values + m : nullptr;
-    const bool horizontal = (kind & kBarHorizontal) != 0;
+    const double* bases = kind & dl::Bars::intervals ? values + m : nullptr;
+    const bool horizontal = (kind & dl::Bars::horizontal) != 0;
     const double ex0 = std::fmin(s->plot_rect[0], s->plot_rect[1]);
     const double ex1 = std::fmax(s->plot_rect[0], s->plot_rect[1]);
     const double ey0 = std::fmin(s->plot_rect[2], s->plot_rect[3]);
@@ -403,7 +378,7 @@ int clip_ears(Ears& e, Scene3D* scene, const int32_t tags[3], const double* D, b
 }
 
 bool non_convex(const PolygonSetView& v) {
-    return (v.flags & kPolyNonConvex) && v.p >= 4;
+    return (v.flags & dl::Polygons3::non_convex) && v.p >= 4;
 }
 
 } // namespace
@@ -416,8 +391,8 @@ int render_line_record_3d(const RecordPainter& p, Scene3D* scene, int32_t materi
     if (p.ops == nullptr || p.ops->draw_polyline == nullptr) return 0;
 
     PlotStyle style;
-    plot_style_unpack(nullptr, record.payload, false, &style);
-    const double* x = record.payload + kLineCountAt + 1;
+    plot_style_unpack(nullptr, record.payload + dl::Polyline::style, false, &style);
+    const double* x = record.payload + dl::Polyline::fixed;
     const double* y = x + m;
     const double* z = record.opcode == kOpPolyline3 ? y + m : nullptr;
     double* X = p.scratch;
@@ -456,11 +431,13 @@ int render_line_record_3d(const RecordPainter& p, Scene3D* scene, int32_t materi
 
 int render_infinite_line_3d(const RecordPainter& p, Scene3D* scene, int32_t material,
                             const ListRecord& record) {
-    if (record.n < kPlanesAt + 8) return 0;
+    if (!payload_fits(record)) return 0;
     if (p.ops == nullptr || p.ops->draw_polyline == nullptr) return 0;
-    const double* q = record.payload + kPlanesAt;
-    const double a1 = q[0], b1 = q[1], c1 = q[2], d1 = q[3];
-    const double a2 = q[4], b2 = q[5], c2 = q[6], d2 = q[7];
+    // Each plane a x + b y + c z = d.
+    const double* n1 = record.payload + dl::InfiniteLine3::first;
+    const double* n2 = record.payload + dl::InfiniteLine3::second;
+    const double a1 = n1[0], b1 = n1[1], c1 = n1[2], d1 = n1[3];
+    const double a2 = n2[0], b2 = n2[1], c2 = n2[2], d2 = n2[3];
     // The direction, and the axis it runs along most.
     const double dx = b1 * c2 - c1 * b2, dy = c1 * a2 - a1 * c2, dz = a1 * b2 - b1 * a2;
     const double ax = std::fabs(dx), ay = std::fabs(dy), az = std::fabs(dz);
@@ -474,8 +451,6 @@ int render_infinite_line_3d(const RecordPainter& p, Scene3D* scene, int32_t mate
     for (int e = 0; e < 2; ++e) {
         const double t = e == 0 ? s->limit_min[axis] : s->limit_max[axis];
         // The other two coordinates u, w solve both planes (Cramer).
-        const double* n1 = q;
-        const double* n2 = q + 4;
         const int u = axis == 0 ? 1 : 0, w = axis == 2 ? 1 : 2;
         const double r1 = d1 - n1[axis] * t, r2 = d2 - n2[axis] * t;
         pt[axis][e] = t;
@@ -486,7 +461,7 @@ int render_infinite_line_3d(const RecordPainter& p, Scene3D* scene, int32_t mate
     transform_points(s, pt[0], pt[1], pt[2], 2, X, Y, D);
     if (!finite(X[0], Y[0]) || !finite(X[1], Y[1])) return 0;
     PlotStyle style;
-    plot_style_unpack(nullptr, record.payload, true, &style);
+    plot_style_unpack(nullptr, record.payload + dl::InfiniteLine3::style, true, &style);
     if (scene == nullptr) {
         p.ops->draw_polyline(X, Y, 2, &style, p.context);
         return 0;
@@ -512,7 +487,8 @@ int render_polygon_set(const RecordPainter& p, Scene3D* scene, int32_t material,
     double* Y = X + v.m;
     double* D = Y + v.m;
     transform_points(p.subplot, v.x, v.y, v.z, v.m, X, Y, D);
-    const bool back = (v.flags & kPolyDrawBack) != 0, front = (v.flags & kPolyDrawFront) != 0;
+    const bool back = (v.flags & dl::Polygons3::letter_f) != 0,
+               front = (v.flags & dl::Polygons3::letter_b) != 0;
     const bool ears = non_convex(v);
     if (ears && p.scratch_length < 3 * int64_t(v.m) + 6 * int64_t(v.p)) return kPlotOverflow;
     // The corners' angles after the transformed points, then their rings.
@@ -558,7 +534,7 @@ int64_t scene_primitives_of(const ListRecord& record) {
         const int64_t m = line_count(record);
         if (m <= 0) return 0;
         PlotStyle style;
-        plot_style_unpack(nullptr, record.payload, false, &style);
+        plot_style_unpack(nullptr, record.payload + dl::Polyline::style, false, &style);
         if (style.flags & kStyleStems) return (style.marker > ' ' ? m : 0) + m;
         return (style.line_style > ' ' ? m - 1 : 0) + (style.marker > ' ' ? m : 0);
     }

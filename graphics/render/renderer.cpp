@@ -36,7 +36,6 @@ constexpr uint8_t kFontStyleNoColour = 0x40; // FontSpec style: no colour of its
 constexpr ColorWord kOpaqueBlack = 0xff000000u;
 constexpr uint32_t kCustomTicks = 0x4210; // options: custom ticks on x, y or z
 constexpr int kSceneFull = 2;
-constexpr int32_t kLightDoubles = 6;
 // A scene's header and each primitive's slot, in doubles.
 constexpr int64_t kSceneHeaderDoubles = sizeof(Scene3D) / sizeof(double);
 constexpr int64_t kSceneSlotDoubles = kScene3DSlotBytes / sizeof(double);
@@ -125,10 +124,10 @@ const PlotStyle& frame_style(const Pass& p) {
 }
 
 void read_tick_format(Pass& p, const ListRecord& r) {
-    int32_t axis = 0, length = 0;
-    if (!payload_count(r, 0, &axis) || axis > 2 || !payload_text_length(r, 1, &length)) return;
-    p.formats.text[axis] = payload_text(r, 2);
-    p.formats.length[axis] = length;
+    int32_t axis = 0;
+    if (!payload_fits(r) || !payload_count(r, dl::TickFormat::axis, &axis) || axis > 2) return;
+    p.formats.text[axis] = payload_text(r, dl::TickFormat::fixed);
+    p.formats.length[axis] = payload_i32(r.payload[dl::TickFormat::length]);
 }
 
 // Layout records read before the loop: the colour map, the light, the
@@ -137,14 +136,12 @@ void read_tick_format(Pass& p, const ListRecord& r) {
 void prescan(Pass& p, int32_t start) {
     SectionWalk walk(p.in->list, p.in->length, start);
     ListRecord r;
-    int32_t count = 0;
     while (walk.next(&r)) {
         switch (r.opcode) {
         case kOpColormap:
-            if (!p.title_only && payload_count(r, 0, &count) &&
-                3 * int64_t(count) <= doubles_after(r, 0)) {
-                p.colormap_count = count;
-                p.colormap = r.payload + 1;
+            if (!p.title_only && payload_fits(r)) {
+                p.colormap_count = payload_i32(r.payload[dl::Colormap::count]);
+                p.colormap = r.payload + dl::Colormap::fixed;
             }
             break;
         case kOpLight:
@@ -213,7 +210,7 @@ void draw_background(const Pass& p) {
 }
 
 void read_alt_scale(Pass& p, const ListRecord& r) {
-    if (r.n >= 1) p.s->alt_current = r.payload[0] != 0;
+    if (payload_fits(r)) p.s->alt_current = r.payload[dl::AltScale::on] != 0;
 }
 
 // The positions and labels of a ticks record: axis, c, c positions, d, d
@@ -230,16 +227,15 @@ struct TicksRecord {
 };
 
 bool read_ticks_record(const ListRecord& r, TicksRecord* t) {
-    if (!payload_count(r, 0, &t->axis) || t->axis > 1) return false;
-    if (!payload_count(r, 1, &t->first_count) || t->first_count > doubles_after(r, 1)) return false;
-    t->first = r.payload + 2;
-    const int32_t at_second = 2 + t->first_count;
-    if (!payload_count(r, at_second, &t->second_count) ||
-        t->second_count > doubles_after(r, at_second))
-        return false;
+    namespace ticks = dl::Ticks;
+    if (!ticks::fits(r) || !payload_count(r, ticks::axis, &t->axis) || t->axis > 1) return false;
+    t->first_count = payload_i32(r.payload[ticks::count]);
+    t->first = r.payload + ticks::fixed;
+    const int32_t at_second = ticks::fixed + t->first_count;
+    t->second_count = payload_i32(r.payload[at_second]);
     t->second = r.payload + at_second + 1;
     const int32_t at_text = at_second + 1 + t->second_count;
-    if (!payload_text_length(r, at_text, &t->text_length)) return false;
+    t->text_length = payload_i32(r.payload[at_text]);
     t->text = payload_text(r, at_text + 1);
     return true;
 }
@@ -266,21 +262,19 @@ void draw_axes_under_data(Pass& p, int32_t start) {
     draw_scale_overview(p.s, p.settings->styles[kScaleOverviewStyle], p.ops, p.context);
 }
 
-// Circles: centres x[m], y[m] and radii r[m] after the count at position
-// 4; each radius becomes a length along x and along y.
+// Circles: centres x[m], y[m] and radii r[m]; each radius becomes a
+// length along x and along y.
 void draw_circles(Pass& p, const ListRecord& r) {
     if ((p.s->scale_flags & kLogAxes) || p.ops->draw_ellipse == nullptr) return;
-    int32_t m = 0;
-    if (r.n < kShortStyleSize + 1 || !payload_count(r, kShortStyleSize, &m) ||
-        3 * int64_t(m) > doubles_after(r, kShortStyleSize))
-        return;
+    if (!payload_fits(r)) return;
+    const int32_t m = payload_i32(r.payload[dl::Circles::count]);
     if (4 * int64_t(m) > p.in->scratch_length) {
         p.status = kPlotOverflow;
         return;
     }
     PlotStyle style;
-    plot_style_unpack(nullptr, r.payload, true, &style);
-    const double* x = r.payload + kShortStyleSize + 1;
+    plot_style_unpack(nullptr, r.payload + dl::Circles::style, true, &style);
+    const double* x = r.payload + dl::Circles::fixed;
     const double* y = x + m;
     const double* radius = y + m;
     double* cx = p.in->scratch;
@@ -300,10 +294,10 @@ void draw_circles(Pass& p, const ListRecord& r) {
 // Branches [m][x m][y m] after the short style, up to a count below 0 or
 // the record's end; each a plain polyline.
 void draw_branches(Pass& p, const ListRecord& r) {
-    if (p.ops->draw_polyline == nullptr || r.n < kShortStyleSize) return;
+    if (p.ops->draw_polyline == nullptr || !payload_fits(r)) return;
     PlotStyle style;
-    plot_style_unpack(nullptr, r.payload, true, &style);
-    int32_t at = kShortStyleSize;
+    plot_style_unpack(nullptr, r.payload + dl::Branches::style, true, &style);
+    int32_t at = dl::Branches::fixed;
     int32_t m = 0;
     while (payload_count(r, at, &m) && 2 * int64_t(m) <= doubles_after(r, at)) {
         if (2 * int64_t(m) > p.in->scratch_length) {
@@ -328,10 +322,11 @@ void note_scene(Pass& p, int added) {
 // have size, colour, debug flag and length after the alignment. In 3-D
 // the anchor joins the scene, which paints the text in depth order.
 void draw_anchored_record(Pass& p, const ListRecord& r) {
+    static_assert(dl::Math::x == dl::Text::x && dl::Math::y == dl::Text::y &&
+                  dl::Math::z == dl::Text::z);
     const bool formula = r.opcode == kOpMath || r.opcode == kOpMath3;
     const bool with_z = r.opcode == kOpText3 || r.opcode == kOpMath3;
-    int32_t length = 0;
-    if (!payload_text_length(r, formula ? 7 : 4, &length)) return;
+    if (!payload_fits(r)) return;
     if (!formula && p.ops->draw_text == nullptr) return;
     if (!formula || p.is_3d) {
         if (p.in->scratch_length < 3) {
@@ -340,8 +335,9 @@ void draw_anchored_record(Pass& p, const ListRecord& r) {
         }
     }
     double a[3] = {0, 0, 0};
-    transform_points(p.s, &r.payload[0], &r.payload[1], with_z ? &r.payload[2] : nullptr, 1, &a[0],
-                     &a[1], &a[2]);
+    const double* q = r.payload;
+    transform_points(p.s, &q[dl::Text::x], &q[dl::Text::y], with_z ? &q[dl::Text::z] : nullptr, 1,
+                     &a[0], &a[1], &a[2]);
     if (p.is_3d) {
         const int32_t tags[3] = {r.position, p.material, 0};
         note_scene(p, scene3d_add_point(p.scene, tags, float(a[0]), float(a[1]), float(a[2])));
@@ -367,15 +363,16 @@ const char* font_spec_name(const FontSpec& font, char (&buffer)[sizeof FontSpec:
 // figure font stands in for a size of 0 and an empty name, and for the
 // colour when the style asks for none.
 void read_font(Pass& p, const ListRecord& r) {
-    if (r.n < 3) return;
+    namespace font = dl::Font;
+    if (!payload_fits(r)) return;
     const FontSpec& fig = p.settings->fonts[kFigFont];
-    double size = r.payload[0];
+    double size = r.payload[font::size];
     if (size == 0 || !std::isfinite(size)) size = fig.size;
     int32_t style = 0;
-    if (!double_is_i32(r.payload[1], &style)) style = 0;
+    if (!double_is_i32(r.payload[font::style], &style)) style = 0;
     style &= 0xff;
     uint32_t colour = kOpaqueBlack;
-    if (!double_is_u32(r.payload[2], &colour)) colour = kOpaqueBlack;
+    if (!double_is_u32(r.payload[font::colour], &colour)) colour = kOpaqueBlack;
     const ColorWord* colour_given = &colour;
     if (style & kFontStyleNoColour)
         colour_given = (fig.style & kFontStyleNoColour) ? nullptr : &fig.color;
@@ -385,8 +382,8 @@ void read_font(Pass& p, const ListRecord& r) {
 
     // The name is used in place when it ends inside the record; a name
     // that runs to the record's end is copied and cut.
-    const char* name = payload_text(r, 3);
-    const size_t room = size_t(8) * size_t(r.n - 3);
+    const char* name = payload_text(r, font::fixed);
+    const size_t room = size_t(8) * size_t(r.n - font::fixed);
     const void* nul = std::memchr(name, 0, room);
     char copy[256];
     if (nul == nullptr) {
@@ -410,14 +407,15 @@ void read_font_end(Pass& p) {
 // and the text. A record whose styles or text run past its end draws no
 // legend.
 void draw_legend_record(const Pass& p, const ListRecord& r) {
-    if (r.n < kLegendStyles) return;
+    namespace legend = dl::Legend;
+    if (r.n < legend::fixed) return;
     double* payload = p.in->list + r.position + kRecordHeader;
     int32_t entries = 0, length = 0;
-    const bool whole =
-        payload_count(r, 0, &entries) && payload_count(r, 1, &length) &&
-        kLegendStyles + kLongStyleSize * int64_t(entries) + (int64_t(length) + 7) / 8 <= r.n;
-    if (!whole) entries = length = 0;
-    draw_legend(p.s, payload, entries, payload_text(r, kLegendStyles + kLongStyleSize * entries),
+    if (legend::fits(r)) {
+        entries = payload_i32(r.payload[legend::entries]);
+        length = payload_i32(r.payload[legend::length]);
+    }
+    draw_legend(p.s, payload, entries, payload_text(r, legend::fixed + kLongStyleSize * entries),
                 length, p.framed, p.settings, p.in->scratch, p.in->scratch_length, p.ops,
                 p.context);
 }
@@ -445,8 +443,9 @@ void draw_record(Pass& p, const ListRecord& r) {
         if (scene) status = render_polygon_set(p.painter, p.scene, p.material, r);
         break;
     case kOpMaterial:
-        // The ambient and diffuse factors lead the payload.
-        p.material = r.n >= 2 ? r.position + kRecordHeader : -1;
+        // The ambient and diffuse factors lead the payload, and are all a
+        // painter reads of it.
+        p.material = r.n > dl::Material::diffuse ? r.position + kRecordHeader : -1;
         break;
     case kOpInfiniteLine:
         if (drawing) status = render_infinite_line(p.painter, r);
@@ -602,8 +601,8 @@ void paint_scene(Pass& p) {
     c.colormap = p.colormap;
     c.colormap_count = p.colormap_count;
     if (p.has_light) {
-        c.lights = p.light.payload;
-        c.light_count = p.light.n / kLightDoubles;
+        c.lights = p.light.payload + dl::Light::fixed;
+        c.light_count = p.light.n / dl::rest_per<kOpLight>;
     }
     c.scratch = p.in->scratch;
     c.scratch_length = p.in->scratch_length;
@@ -851,12 +850,9 @@ int64_t record_scratch_need(const ListRecord& r) {
     case kOpPolygons3:
         return polygon_set_scratch_need(r);
     case kOpCircles:
-        if (payload_count(r, kShortStyleSize, &m) &&
-            3 * int64_t(m) <= doubles_after(r, kShortStyleSize))
-            return 4 * int64_t(m);
-        return 0;
+        return payload_fits(r) ? 4 * int64_t(payload_i32(r.payload[dl::Circles::count])) : 0;
     case kOpBranches:
-        for (int32_t at = kShortStyleSize;
+        for (int32_t at = dl::Branches::fixed;
              payload_count(r, at, &m) && 2 * int64_t(m) <= doubles_after(r, at); at += 1 + 2 * m)
             need = std::max(need, 2 * int64_t(m));
         return need;
@@ -866,9 +862,9 @@ int64_t record_scratch_need(const ListRecord& r) {
     case kOpMath:
     case kOpMath3:
         // A restored length beyond the record's text asks for nothing.
-        return payload_count(r, 7, &m) && (int64_t(m) + 7) / 8 <= doubles_after(r, 7)
-                   ? std::max<int64_t>(3, math_scratch_need(m))
-                   : 0;
+        return payload_fits(r) ? std::max<int64_t>(
+                                     3, math_scratch_need(payload_i32(r.payload[dl::Math::length])))
+                               : 0;
     case kOpImage:
     case kOpImageRgb:
         return image_record_scratch_need(r);

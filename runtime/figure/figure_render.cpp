@@ -6,6 +6,7 @@
 
 #include "graphics/model/display_list.h"
 #include "graphics/model/heap.h"
+#include "graphics/model/record_payload.h"
 #include "graphics/render/axes/label_room.h"
 #include "graphics/render/renderer.h"
 #include "runtime/block/instance_record.h"
@@ -73,8 +74,8 @@ void scratch_room(InstanceBlockHeader* block, int32_t id, int64_t* have, int64_t
     ListReader reader(ls.list, ls.length);
     ListRecord section;
     while (reader.next(&section)) {
-        if (section.opcode != kOpSubplotStart || section.n < 1) continue;
-        const double k = section.payload[0];
+        if (section.opcode != kOpSubplotStart || !payload_fits(section)) continue;
+        const double k = section.payload[dl::SubplotStart::subplot];
         if (!(k >= 0 && k < subplot_grid_count(r))) continue;
         const SubplotRecord& s = r->subplots[int32_t(k)];
         if (s.is_3d)
@@ -185,7 +186,7 @@ bool subplot_input(InstanceBlockHeader* block, int32_t id, int32_t position, con
     if (!locate_list(block, id, &ls)) return false;
     if (position < 0 || position + kSubplotMarkerSize > ls.length) return false;
     if (ls.list[position] != double(kOpSubplotStart)) return false;
-    const double k = ls.list[position + 4];
+    const double k = ls.list[position + kRecordHeader + dl::SubplotStart::subplot];
     if (!(k >= 0 && k < kSubplotCount)) return false;
     SubplotRecord* s = &r->subplots[int32_t(k)];
     *in = RenderInput{};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/model/record_payload.h"
 #include "graphics/model/scales.h"
 #include "graphics/render/axes/grids.h"
 #include "graphics/render/drawing/markers.h"
@@ -212,7 +213,7 @@ void draw_whole_grid(const SubplotRecord* s, const ListRecord& r, const PlotStyl
 
 void draw_grid_line(const SubplotRecord* s, const ListRecord& r, const PlotStyle& style,
                     const DrawingOps* ops, void* context) {
-    const double v = r.payload[kShortStyleSize];
+    const double v = r.payload[dl::GridLine::value];
     switch (r.opcode) {
     case kOpZgridLines:
         draw_z_frequency_curve(s, style, v, ops, context);
@@ -238,9 +239,10 @@ void draw_design_grid_record(const SubplotRecord* s, const ListRecord& record,
     const bool line = record.opcode >= kOpZgridLines && record.opcode <= kOpSgridLines2;
     if (!whole && !line) return;
     // A restored record may be shorter than its opcode's payload.
-    if (record.n < (whole ? kShortStyleSize : kShortStyleSize + 1)) return;
+    if (!payload_fits(record)) return;
+    static_assert(dl::Grid::style == dl::GridLine::style);
     PlotStyle style;
-    plot_style_unpack(&grid, record.payload, true, &style);
+    plot_style_unpack(&grid, record.payload + dl::Grid::style, true, &style);
     if (whole)
         draw_whole_grid(s, record, style, ops, context);
     else

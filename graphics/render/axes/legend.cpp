@@ -82,10 +82,10 @@ void draw_symbol(const PlotStyle& style, double x, double y, double size, const 
 }
 
 void store_box(double* payload, const LegendLayout* l) {
-    payload[kLegendBox] = l ? l->centre_x : 0;
-    payload[kLegendBox + 1] = l ? l->centre_y : 0;
-    payload[kLegendBox + 2] = l ? l->half_width : 0;
-    payload[kLegendBox + 3] = l ? l->half_height : 0;
+    payload[dl::Legend::centre_x] = l ? l->centre_x : 0;
+    payload[dl::Legend::centre_y] = l ? l->centre_y : 0;
+    payload[dl::Legend::half_width] = l ? l->half_width : 0;
+    payload[dl::Legend::half_height] = l ? l->half_height : 0;
 }
 
 } // namespace
@@ -189,8 +189,8 @@ void draw_legend(const SubplotRecord* s, double* payload, int32_t n, const char*
         for (int32_t i = 0; i < n; ++i) {
             const double y = l.first_y + i * l.line_step;
             PlotStyle style;
-            plot_style_unpack(&base, payload + kLegendStyles + int64_t(kLongStyleSize) * i, false,
-                              &style);
+            plot_style_unpack(&base, payload + dl::Legend::fixed + int64_t(kLongStyleSize) * i,
+                              false, &style);
             draw_symbol(style, l.symbol_x, y, l.symbol_size, ops, context);
             const char* line = nullptr;
             const int32_t length = lines.next(&line);

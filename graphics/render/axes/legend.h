@@ -17,12 +17,6 @@ constexpr uint32_t kOptionLegend = 0x200000;
 constexpr uint32_t kOptionLegendLeft = 0x400000;
 constexpr uint32_t kOptionLegendBottom = 0x800000;
 
-// Payload of a legend record: the entry count, the text length, the box
-// (centre x, centre y, half width, half height), the entries' long packed
-// styles, then the text, one line per entry.
-constexpr int32_t kLegendBox = 2;
-constexpr int32_t kLegendStyles = 6;
-
 // Not dragged: the legend sits in its corner.
 constexpr double kLegendNotMoved = -1e9;
 
@@ -41,10 +35,10 @@ bool legend_layout(const SubplotRecord* s, int32_t n, const char* text, int32_t 
                    bool framed, const FontSpec* font, double* scratch, int32_t scratch_size,
                    const DrawingOps* ops, void* context, LegendLayout* out);
 
-// Lays the legend out in the legend font and draws it; stores the box at
-// payload positions 2-5 (zeros when nothing is drawn). The caller has
-// checked that the payload holds the n styles and the text. settings null:
-// the default font and styles.
+// Lays the legend out in the legend font and draws it from the payload of
+// a legend record; stores the box in its fields (zeros when nothing is
+// drawn). The caller has checked that the payload holds the n styles and
+// the text. settings null: the default font and styles.
 void draw_legend(const SubplotRecord* s, double* payload, int32_t n, const char* text,
                  int32_t text_length, bool framed, const FigureSettings* settings, double* scratch,
                  int32_t scratch_size, const DrawingOps* ops, void* context);

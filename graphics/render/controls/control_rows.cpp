@@ -50,12 +50,11 @@ TextBoxShape text_box_shape(const char* text, int32_t length) {
     return shape;
 }
 
-// The text of a text box within its record: the length at position 0,
-// the bytes after it, less one trailing newline.
+// The text of a text box within its record, less one trailing newline.
 bool text_box_text(const ListRecord& r, const char** text, int32_t* length) {
-    if (!payload_text_length(r, 0, length)) return false;
-    *text = payload_text(r, 1);
-    *length = without_trailing(*text, *length, '\n');
+    if (!payload_fits(r)) return false;
+    *text = payload_text(r, dl::TextBox::fixed);
+    *length = without_trailing(*text, payload_i32(r.payload[dl::TextBox::length]), '\n');
     return true;
 }
 
@@ -132,8 +131,7 @@ ControlKind button_kind(int32_t opcode) {
                                    : kRadioButtonRow;
 }
 
-// Sliders: min, max, label column, four geometry doubles, m, the values,
-// their colours, the label's length and bytes.
+// Sliders: the label column, the values, their colours and the label.
 struct SliderRecord {
     int32_t column;
     int32_t count;
@@ -144,19 +142,19 @@ struct SliderRecord {
 };
 
 bool read_slider(const ListRecord& r, SliderRecord* out) {
-    int32_t m = 0;
-    if (r.n < 9 || !payload_count(r, 7, &m) || 2 * int64_t(m) + 1 > doubles_after(r, 7))
-        return false;
-    if (!payload_text_length(r, 8 + 2 * m, &out->length)) return false;
-    out->column = label_column(r.payload[2]);
+    if (!payload_fits(r)) return false;
+    const int32_t m = payload_i32(r.payload[dl::Slider::count]);
+    out->column = label_column(r.payload[dl::Slider::column]);
     out->count = m;
-    out->values = r.payload + 8;
-    out->colours = r.payload + 8 + m;
-    out->label = payload_text(r, 9 + 2 * m);
+    out->values = r.payload + dl::Slider::fixed;
+    out->colours = out->values + m;
+    const int32_t at_length = dl::Slider::fixed + 2 * m;
+    out->length = payload_i32(r.payload[at_length]);
+    out->label = payload_text(r, at_length + 1);
     return true;
 }
 
-// Buttons: value, pressed, three geometry doubles, k colours, the text.
+// Buttons: k colours, the text.
 struct ButtonRecord {
     int32_t colour_count;
     const double* colours;
@@ -165,17 +163,17 @@ struct ButtonRecord {
 };
 
 bool read_buttons(const ListRecord& r, ButtonRecord* out) {
-    int32_t k = 0;
-    if (r.n < 7 || !payload_count(r, 5, &k) || int64_t(k) + 1 > doubles_after(r, 5)) return false;
-    if (!payload_text_length(r, 6 + k, &out->length)) return false;
+    if (!payload_fits(r)) return false;
+    const int32_t k = payload_i32(r.payload[dl::Button::colours]);
     out->colour_count = k;
-    out->colours = r.payload + 6;
-    out->text = payload_text(r, 7 + k);
+    out->colours = r.payload + dl::Button::fixed;
+    const int32_t at_length = dl::Button::fixed + k;
+    out->length = payload_i32(r.payload[at_length]);
+    out->text = payload_text(r, at_length + 1);
     return true;
 }
 
-// Pop-up menus: the label's and the items' lengths, the colour, then
-// both texts from position 14.
+// Pop-up menus: the label, then the items.
 struct PopupRecord {
     const char* label;
     int32_t label_length;
@@ -184,19 +182,17 @@ struct PopupRecord {
 };
 
 bool read_popup(const ListRecord& r, PopupRecord* out) {
-    int32_t label = 0, items = 0;
-    if (r.n < 14 || !payload_count(r, 3, &label) || !payload_count(r, 4, &items) ||
-        int64_t(label) + items > 8 * doubles_after(r, 13))
-        return false;
-    out->label = payload_text(r, 14);
-    out->label_length = label;
-    out->items = out->label + label;
-    out->items_length = items;
+    namespace menu = dl::PopupMenu;
+    if (!menu::fits(r)) return false;
+    out->label = payload_text(r, menu::fixed);
+    out->label_length = payload_i32(r.payload[menu::label_length]);
+    out->items = out->label + out->label_length;
+    out->items_length = payload_i32(r.payload[menu::items_length]);
     return true;
 }
 
-// Text fields: four geometry doubles, the label column, value, colour,
-// radix, then the label and the formatted value, each ended by a NUL.
+// Text fields: the label column, then the label and the formatted value,
+// each ended by a NUL.
 struct FieldRecord {
     int32_t column;
     const char* label;
@@ -206,10 +202,10 @@ struct FieldRecord {
 };
 
 bool read_field(const ListRecord& r, FieldRecord* out) {
-    int32_t total = 0;
-    if (r.n < 9 || !payload_text_length(r, 8, &total)) return false;
-    out->column = std::max(label_column(r.payload[4]), 0);
-    out->label = payload_text(r, 9);
+    if (!payload_fits(r)) return false;
+    const int32_t total = payload_i32(r.payload[dl::TextField::length]);
+    out->column = std::max(label_column(r.payload[dl::TextField::column]), 0);
+    out->label = payload_text(r, dl::TextField::fixed);
     out->label_length = segment_end(out->label, 0, total, '\0');
     const int32_t from = std::min(out->label_length + 1, total);
     out->text = out->label + from;
@@ -243,10 +239,10 @@ double direction(const ControlRows& rows) {
     return rows.ops->y_axis_up ? -1.0 : 1.0;
 }
 
-// The row's two y edges in increasing order, into payload[at], [at + 1].
-void write_edges(double* payload, int32_t at, double a, double b) {
-    payload[at] = std::min(a, b);
-    payload[at + 1] = std::max(a, b);
+// The row's two y edges in increasing order, into its top and bottom.
+void write_edges(double* top, double* bottom, double a, double b) {
+    *top = std::min(a, b);
+    *bottom = std::max(a, b);
 }
 
 void keep_status(int* status, int st) {
@@ -390,7 +386,7 @@ void control_rows_begin(ControlRows* rows, const DrawingOps* ops, void* context,
 void control_rows_prescan(ControlRows* rows, const ListRecord& r) {
     switch (r.opcode) {
     case kOpVertControls:
-        if (r.n >= 1) rows->vertical = r.payload[0] != 0;
+        if (payload_fits(r)) rows->vertical = r.payload[dl::VertControls::vertical] != 0;
         break;
     case kOpTextBox: {
         const char* text = nullptr;
@@ -502,13 +498,12 @@ void draw_text_box(ControlRows* rows, const ListRecord& r, int32_t font_style,
 }
 
 void read_tab_stops(ControlRows* rows, const ListRecord& r, double* payload) {
-    int32_t count = 0, length = 0;
-    if (!payload_count(r, 0, &count) || count > doubles_after(r, 0) ||
-        !payload_text_length(r, 1 + count, &length))
-        return;
-    double* stops = payload + 1;
-    const char* text = payload_text(r, 2 + count);
-    length = without_trailing(text, length, '\t');
+    if (!payload_fits(r)) return;
+    const int32_t count = payload_i32(r.payload[dl::Tabs::count]);
+    double* stops = payload + dl::Tabs::fixed;
+    const int32_t at_length = dl::Tabs::fixed + count;
+    const char* text = payload_text(r, at_length + 1);
+    const int32_t length = without_trailing(text, payload_i32(r.payload[at_length]), '\t');
     const bool measuring = rows->ops->measure_text != nullptr;
     if (measuring) select_font_spec(rows->ops, rows->settings->fonts[kControlFont], rows->context);
     double sum = 0.0;
@@ -532,7 +527,7 @@ int draw_slider_row(ControlRows* rows, const ListRecord& r, double* payload, boo
     start_stack(rows);
     SubplotRecord* s = rows->s;
     const bool vertical = rows->vertical;
-    double low = r.payload[0], high = r.payload[1];
+    double low = r.payload[dl::Slider::low], high = r.payload[dl::Slider::high];
     // While the mouse drags this slider its range is the one it took: the
     // press marks the axis along the slider.
     const int32_t axis = vertical ? 1 : 0;
@@ -571,10 +566,10 @@ int draw_slider_row(ControlRows* rows, const ListRecord& r, double* payload, boo
     }
     const double track = start + shift;
     a0 += shift;
-    payload[3] = a0;
-    payload[4] = a1;
-    payload[5] = centre;
-    payload[6] = std::max(ascent, descent);
+    payload[dl::Slider::track_start] = a0;
+    payload[dl::Slider::track_end] = a1;
+    payload[dl::Slider::centre] = centre;
+    payload[dl::Slider::half_height] = std::max(ascent, descent);
     rows->position += sign * (ascent + descent);
     if (!draw) return 0;
 
@@ -617,10 +612,10 @@ int draw_button_row(ControlRows* rows, const ListRecord& r, double* payload, int
     const double top = rows->position;
     const double y = top + sign * ascent;
     rows->position += sign * (ascent + descent);
-    payload[2] = rows->columns;
-    write_edges(payload, 3, top, rows->position);
+    payload[dl::Button::columns] = rows->columns;
+    write_edges(&payload[dl::Button::top], &payload[dl::Button::bottom], top, rows->position);
 
-    const double value = r.payload[0], pressed = r.payload[1];
+    const double value = r.payload[dl::Button::value], pressed = r.payload[dl::Button::look];
     const int32_t value_k = payload_i32(value), pressed_k = payload_i32(pressed);
     const double box = rows->ops->draw_rgb_image != nullptr
                            ? 36 * rows->scale.sx / rows->scale.divisor
@@ -676,7 +671,7 @@ int draw_popup_row(ControlRows* rows, const ListRecord& r, double* payload, int3
     // The box is as wide as the widest item.
     const bool measuring = rows->ops->measure_text != nullptr;
     if (measuring) select_font_spec(rows->ops, rows->settings->fonts[kControlFont], rows->context);
-    const int32_t selected = payload_i32(r.payload[0]) - 1;
+    const int32_t selected = payload_i32(r.payload[dl::PopupMenu::selected]) - 1;
     const char* shown = nullptr;
     int32_t shown_length = 0;
     double widest = 0.0;
@@ -700,10 +695,11 @@ int draw_popup_row(ControlRows* rows, const ListRecord& r, double* payload, int3
     const double left = rows->s->plot_rect[0], right = rows->s->plot_rect[1];
     const double box = column_at(*rows, 1, left, right);
     rows->position += sign * height;
-    payload[5] = box;
-    payload[6] = box + widest + kind.width;
-    write_edges(payload, 7, top, rows->position);
-    if (payload_i32(r.payload[1]) >= 0) {
+    namespace menu = dl::PopupMenu;
+    payload[menu::box_left] = box;
+    payload[menu::box_right] = box + widest + kind.width;
+    write_edges(&payload[menu::top], &payload[menu::bottom], top, rows->position);
+    if (payload_i32(r.payload[menu::open]) >= 0) {
         rows->open_popup = payload;
         rows->open_popup_length = r.n;
         rows->open_popup_y = y;
@@ -713,7 +709,7 @@ int draw_popup_row(ControlRows* rows, const ListRecord& r, double* payload, int3
         if (popup.label_length > 0)
             draw_control_text(*rows, left, y, popup.label, popup.label_length, font_style,
                               font_colour);
-        const ColorWord colour = colour_word(r.payload[13]);
+        const ColorWord colour = colour_word(r.payload[menu::colour]);
         status =
             draw_popup_box(canvas, &colour, shown, shown ? shown_length : 0, widest + 1, box, y);
     }
@@ -722,8 +718,9 @@ int draw_popup_row(ControlRows* rows, const ListRecord& r, double* payload, int3
 }
 
 int draw_open_popup(ControlRows* rows) {
+    namespace menu = dl::PopupMenu;
     double* payload = rows->open_popup;
-    if (payload == nullptr || payload_i32(payload[1]) < 1) return 0;
+    if (payload == nullptr || payload_i32(payload[menu::open]) < 1) return 0;
     // The record as it lies in the list, read through its own n.
     ListRecord r{};
     r.opcode = kOpPopupMenu;
@@ -734,11 +731,13 @@ int draw_open_popup(ControlRows* rows) {
     if (rows->ops->measure_text != nullptr)
         select_font_spec(rows->ops, rows->settings->fonts[kControlFont], rows->context);
     double rect[4] = {0, 0, 0, 0};
-    const int st = draw_popup_list(canvas_of(*rows), popup.items, popup.items_length,
-                                   payload_i32(payload[0]) - 1, payload_i32(payload[1]) - 1,
-                                   payload[5], rows->open_popup_y, rect);
-    for (int k = 0; k < 4; ++k)
-        payload[9 + k] = rect[k];
+    const int st = draw_popup_list(
+        canvas_of(*rows), popup.items, popup.items_length, payload_i32(payload[menu::selected]) - 1,
+        payload_i32(payload[menu::open]) - 1, payload[menu::box_left], rows->open_popup_y, rect);
+    payload[menu::list_left] = rect[0];
+    payload[menu::list_right] = rect[1];
+    payload[menu::list_top] = rect[2];
+    payload[menu::list_bottom] = rect[3];
     restore_font(*rows);
     return st;
 }
@@ -760,9 +759,9 @@ int draw_text_field_row(ControlRows* rows, const ListRecord& r, double* payload,
     const double left = rows->s->plot_rect[0], right = rows->s->plot_rect[1];
     const double x1 = column_at(*rows, c + 1, left, right);
     const double x2 = column_at(*rows, c + 2, left, right);
-    payload[0] = x1;
-    payload[1] = x2;
-    write_edges(payload, 2, top, rows->position);
+    payload[dl::TextField::left] = x1;
+    payload[dl::TextField::right] = x2;
+    write_edges(&payload[dl::TextField::top], &payload[dl::TextField::bottom], top, rows->position);
     if (rows->ops->draw_text == nullptr || !std::isfinite(y)) return 0;
     if (field.label_length > 0)
         draw_control_text(*rows, column_at(*rows, c, left, right), y, field.label,

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "engine/builtin.h"
-#include "graphics/model/image_record.h"
+#include "graphics/model/record_payload.h"
 #include "graphics/model/scales.h"
 #include "graphics/render/drawing/markers.h"
 
@@ -303,26 +303,17 @@ int draw_image(const ImageRaster& im, const double* colormap, int32_t colormap_c
 
 namespace {
 
-// A whole count >= 0 at payload position `at`.
-bool count_at(const ListRecord& r, int32_t at, int32_t* count) {
-    return at < r.n && double_is_i32(r.payload[at], count) && *count >= 0;
-}
-
 // The raster of an image record whose samples lie inside it.
 bool read_image(const ListRecord& r, ImageRaster* im) {
-    int32_t flags = 0;
-    if (r.n < kImageSamples || !double_is_i32(r.payload[0], &flags) || !count_at(r, 1, &im->rows) ||
-        !count_at(r, 2, &im->columns))
-        return false;
+    if (!dl::Image::fits(r)) return false;
+    const int32_t flags = payload_i32(r.payload[dl::Image::flags]);
+    im->rows = payload_i32(r.payload[dl::Image::rows]);
+    im->columns = payload_i32(r.payload[dl::Image::columns]);
     im->wide = r.opcode == kOpImageRgb;
-    im->rgb = (flags & kImageRgb) != 0;
-    im->integer_zoom = (flags & kImageIntegerZoom) != 0;
-    im->sampling = (flags >> kImageSamplingShift) & 3;
-    const int64_t room = 8 * int64_t(r.n - kImageSamples);
-    const int64_t per_sample = (im->rgb ? 3 : 1) * (im->wide ? 2 : 1);
-    const int64_t count = int64_t(im->rows) * im->columns;
-    if (count > room / per_sample) return false;
-    im->samples = reinterpret_cast<const uint8_t*>(r.payload + kImageSamples);
+    im->rgb = (flags & dl::Image::rgb) != 0;
+    im->integer_zoom = (flags & dl::Image::integer_zoom) != 0;
+    im->sampling = (flags >> dl::Image::sampling_shift) & 3;
+    im->samples = reinterpret_cast<const uint8_t*>(r.payload + dl::Image::fixed);
     return true;
 }
 
@@ -336,22 +327,20 @@ struct Cells {
     const double* x = nullptr; // null: 1 .. n
     const double* y = nullptr; // null: 1 .. m
     const double* c = nullptr;
-    bool x_matrix() const { return (flags & kCellsXMatrix) != 0; }
-    bool y_matrix() const { return (flags & kCellsYMatrix) != 0; }
+    bool x_matrix() const { return (flags & dl::Pcolor::x_matrix) != 0; }
+    bool y_matrix() const { return (flags & dl::Pcolor::y_matrix) != 0; }
 };
 
 bool read_cells(const ListRecord& r, Cells* cells) {
-    int32_t flags = 0;
-    if (r.n < kCellsValues || !double_is_i32(r.payload[kShortStyleSize], &flags) ||
-        !count_at(r, kShortStyleSize + 1, &cells->m) ||
-        !count_at(r, kShortStyleSize + 2, &cells->n))
-        return false;
+    if (!dl::Pcolor::fits(r)) return false;
+    const int32_t flags = payload_i32(r.payload[dl::Pcolor::flags]);
+    cells->m = payload_i32(r.payload[dl::Pcolor::rows]);
+    cells->n = payload_i32(r.payload[dl::Pcolor::columns]);
     cells->flags = uint32_t(flags);
     const int64_t values = int64_t(cells->m) * cells->n;
-    cells->x_count = cells->x_matrix() ? values : (flags & kCellsXVector) ? cells->n : 0;
-    cells->y_count = cells->y_matrix() ? values : (flags & kCellsYVector) ? cells->m : 0;
-    if (cells->x_count + cells->y_count + values > int64_t(r.n) - kCellsValues) return false;
-    const double* at = r.payload + kCellsValues;
+    cells->x_count = cells->x_matrix() ? values : (flags & dl::Pcolor::x_vector) ? cells->n : 0;
+    cells->y_count = cells->y_matrix() ? values : (flags & dl::Pcolor::y_vector) ? cells->m : 0;
+    const double* at = r.payload + dl::Pcolor::fixed;
     if (cells->x_count > 0) cells->x = at;
     if (cells->y_count > 0) cells->y = at + cells->x_count;
     cells->c = at + cells->x_count + cells->y_count;
@@ -437,7 +426,8 @@ int draw_image_record(const ListRecord& r, const double* colormap, int32_t color
     ImageRaster im{};
     if (!read_image(r, &im)) return 0;
     return draw_image(im, colormap, colormap_count, scratch, scratch_length, s, ops, context,
-                      r.payload[3], r.payload[4], r.payload[5], r.payload[6], halt);
+                      r.payload[dl::Image::x0], r.payload[dl::Image::y0],
+                      r.payload[dl::Image::width], r.payload[dl::Image::height], halt);
 }
 
 int draw_color_cells(const ListRecord& r, const double* colormap, int32_t colormap_count,
@@ -486,7 +476,7 @@ int draw_color_cells(const ListRecord& r, const double* colormap, int32_t colorm
     }
 
     PlotStyle style;
-    plot_style_unpack(nullptr, r.payload, true, &style);
+    plot_style_unpack(nullptr, r.payload + dl::Pcolor::style, true, &style);
     if (uint8_t(style.line_style) >= 32) {
         // Rows of corners, then columns.
         for (int64_t i = 0; i < m; ++i) {

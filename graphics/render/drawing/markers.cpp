@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "graphics/model/display_list.h"
+
 namespace {
 
 constexpr double kDefaultMarkerSize = 8.0;
@@ -114,20 +116,21 @@ void plot_style_unpack(const PlotStyle* base, const double* payload, bool short_
         *style = *base;
     else
         init_plot_style(style);
-    style->line_width = saturate_i32(payload[0]);
-    style->line_style = char(slot_byte(&payload[1], 0));
-    style->flags = slot_byte(&payload[1], 1);
+    namespace slot = dl::Style;
+    style->line_width = saturate_i32(payload[slot::line_width]);
+    style->line_style = char(slot_byte(&payload[slot::line], 0));
+    style->flags = slot_byte(&payload[slot::line], 1);
     const bool default_color = (style->flags & kStyleDefaultColor) != 0;
     if (!default_color) {
-        style->line_color = slot_color(&payload[2]);
-        style->fill_color = slot_color(&payload[3]);
+        style->line_color = slot_color(&payload[slot::line_colour]);
+        style->fill_color = slot_color(&payload[slot::fill_colour]);
     }
     if (short_form) return;
-    style->marker_size = saturate_i32(payload[4]);
-    style->marker = char(slot_byte(&payload[5], 0));
+    style->marker_size = saturate_i32(payload[slot::marker_size]);
+    style->marker = char(slot_byte(&payload[slot::marker], 0));
     if (!default_color) {
-        style->marker_edge_color = slot_color(&payload[6]);
-        style->marker_face_color = slot_color(&payload[7]);
+        style->marker_edge_color = slot_color(&payload[slot::edge_colour]);
+        style->marker_face_color = slot_color(&payload[slot::face_colour]);
     } else if (style->marker != 0) {
         style->marker_edge_color = 0xff000000u;
         style->marker_face_color = 0xffffffffu;

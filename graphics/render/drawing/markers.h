@@ -9,8 +9,8 @@
 #include "graphics/render/drawing/drawing_ops.h"
 #include "graphics/render/drawing/paint_break.h"
 
-// The style packed at payload[0..7] (short form: [0..3]) over a copy of
-// base (the default style when null). The caller has checked that the
+// The packed style (dl::Style; the short form its first four slots) at
+// `payload` over a copy of base (the default style when null). The caller has checked that the
 // record holds the packed style. Sizes are truncated and saturate, so a
 // restored list with NaN or huge sizes gives defined values.
 void plot_style_unpack(const PlotStyle* base, const double* payload, bool short_form,

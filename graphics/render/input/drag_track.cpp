@@ -99,11 +99,11 @@ double locus_gain(const double* num, int32_t p, const double* den, int32_t q, do
     return g_re;
 }
 
-// Tab stops of a tabs record: their count at payload 0, the stops after it.
+// Tab stops of a tabs record: the stops alone need to lie inside it.
 void read_tabs(const ListRecord& r, const double** tabs, int32_t* count) {
     int32_t n = 0;
-    if (payload_count(r, 0, &n) && n <= doubles_after(r, 0)) {
-        *tabs = r.payload + 1;
+    if (payload_count(r, dl::Tabs::count, &n) && n <= doubles_after(r, dl::Tabs::count)) {
+        *tabs = r.payload + dl::Tabs::fixed;
         *count = n;
     } else {
         *tabs = nullptr;
@@ -111,22 +111,26 @@ void read_tabs(const ListRecord& r, const double** tabs, int32_t* count) {
     }
 }
 
+// A plane's values are its vectors U and V, a sphere's its centre.
 void drag_sensor(const ListRecord& r, bool modifier, const SubplotRecord* sp, double x, double y,
                  HitEvent* e, DragFields* out) {
-    if (r.n < 2) return;
-    const int64_t flags = payload_integer(r.payload[1]);
-    if (!(flags & (modifier ? 2 : 1))) return;
-    if (r.payload[0] == 'p' && r.n >= 8)
-        plane_drag(r.payload + 2, r.payload + 5, x, y, sp, e, out);
-    else if (r.payload[0] == 's' && r.n >= 5)
-        sphere_drag(x, y, e, sp, r.payload + 2, out);
+    namespace sensor = dl::Sensor3;
+    if (!payload_fits(r)) return;
+    const int64_t flags = payload_integer(r.payload[sensor::drag]);
+    if (!(flags & (modifier ? sensor::shift_down : sensor::shift_up))) return;
+    const double* values = r.payload + sensor::fixed;
+    const double kind = r.payload[sensor::kind];
+    if (kind == sensor::plane && r.n >= sensor::fixed + sensor::plane_values)
+        plane_drag(values, values + 3, x, y, sp, e, out);
+    else if (kind == sensor::sphere && r.n >= sensor::fixed + sensor::sphere_values)
+        sphere_drag(x, y, e, sp, values, out);
 }
 
 void drag_root_locus(const ListRecord& r, HitEvent* e) {
-    int32_t p = 0, q = 0;
-    if (!payload_count(r, 0, &p) || !payload_count(r, 1, &q)) return;
-    if (int64_t(p) + q + 4 > r.n) return;
-    const double* num = r.payload + 2;
+    if (!payload_fits(r)) return;
+    const int32_t p = payload_i32(r.payload[dl::Tf::num_degree]);
+    const int32_t q = payload_i32(r.payload[dl::Tf::den_degree]);
+    const double* num = r.payload + dl::Tf::fixed;
     double ratio = 0;
     if (root_locus_gain_ratio(num, p, num + p + 1, q, e->x0, e->y0, e->x1, e->y1, &ratio)) {
         e->q0 = ratio;
@@ -363,7 +367,7 @@ void track_drag(double* list, int32_t used, int32_t k, SubplotRecord* subplot, b
             continue;
         }
         if (r.opcode == kOpVertControls) {
-            vertical = r.n >= 1 && r.payload[0] != 0;
+            vertical = payload_fits(r) && r.payload[dl::VertControls::vertical] != 0;
             continue;
         }
         if (!(r.id == e->element_id)) continue;
@@ -387,19 +391,19 @@ void track_drag(double* list, int32_t used, int32_t k, SubplotRecord* subplot, b
         case kOpPushButton:
         case kOpCheckBox:
         case kOpRadioButton: {
-            if (!ours || r.n < 3) break;
+            namespace button = dl::Button;
+            if (!ours || r.n <= button::columns) break;
             const char kind = r.opcode == kOpPushButton ? 'b' : r.opcode == kOpCheckBox ? 'c' : 'r';
             const bool pressed = button_track(
                 kind, x, y, subplot->plot_rect[0], subplot->plot_rect[1], e->control_rect[0],
-                e->control_rect[1], saturate_count(payload[2]), tabs, tab_count, e);
+                e->control_rect[1], saturate_count(payload[button::columns]), tabs, tab_count, e);
             double look = 0;
             if (pressed)
-                look =
-                    kind == 'c'
-                        ? static_cast<double>(payload_integer(payload[0]) ^ payload_integer(e->x))
-                        : e->x;
-            if (!(payload[1] == look)) {
-                payload[1] = look;
+                look = kind == 'c' ? static_cast<double>(payload_integer(payload[button::value]) ^
+                                                         payload_integer(e->x))
+                                   : e->x;
+            if (!(payload[button::look] == look)) {
+                payload[button::look] = look;
                 out->display_changed = true;
             }
             if (e->valid & kHitValidId) {
@@ -408,15 +412,18 @@ void track_drag(double* list, int32_t used, int32_t k, SubplotRecord* subplot, b
             }
             break;
         }
-        case kOpPopupMenu:
-            if (r.n < 13) break;
-            popup_track(saturate_count(payload[2]), y, payload[11], payload[12], e);
-            if (!(payload[1] == e->x1)) {
-                payload[1] = e->x1;
+        case kOpPopupMenu: {
+            namespace popup = dl::PopupMenu;
+            if (r.n <= popup::list_bottom) break;
+            popup_track(saturate_count(payload[popup::items]), y, payload[popup::list_top],
+                        payload[popup::list_bottom], e);
+            if (!(payload[popup::open] == e->x1)) {
+                payload[popup::open] = e->x1;
                 out->display_changed = true;
             }
             e->valid |= kHitValidControlDrag;
             break;
+        }
         default:
             break;
         }

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "graphics/model/display_list.h"
-#include "graphics/model/image_record.h"
 #include "graphics/model/record_payload.h"
 #include "graphics/model/scales.h"
 #include "graphics/render/controls/control_rows.h"
@@ -186,16 +185,6 @@ int32_t subplot_at(const SubplotRecord* subplots, int32_t count, double x, doubl
 
 namespace {
 
-// Payload positions of the records the walk reads.
-constexpr int32_t kLineCountAt = kLongStyleSize;
-constexpr int32_t kLineCoefficientsAt = kShortStyleSize;
-constexpr int32_t kCircleCountAt = kShortStyleSize;
-constexpr int32_t kBarKindAt = kShortStyleSize;
-constexpr int32_t kBarWidthAt = kShortStyleSize + 1;
-constexpr int32_t kBarCountAt = kShortStyleSize + 2;
-constexpr uint32_t kBarHorizontal = 1;
-constexpr uint32_t kBarIntervals = 2;
-constexpr int32_t kSliderCountAt = 7;
 constexpr uint32_t kLogAxes = 3; // scale_flags: a logarithmic x or y axis
 constexpr uint32_t kLegendOption = 0x200000;
 constexpr uint32_t kPickedPoint = kHitValidX0 | kHitValidY0 | kHitValidId | kHitValidNumber;
@@ -236,13 +225,10 @@ void picked(Walk& w, int32_t id, int32_t number, uint32_t valid) {
 // Opcodes 1, 2, 4 and 15: the nearest point by |dx| + |dy|; a point beats
 // whatever line-like element was picked before it.
 void hit_points(Walk& w, const ListRecord& r, int32_t id, int32_t index) {
-    const bool third = r.opcode == kOpPolylineQ || r.opcode == kOpPolyline3;
-    int32_t m = 0;
-    if (!payload_count(r, kLineCountAt, &m) ||
-        int64_t(m) * (third ? 3 : 2) > doubles_after(r, kLineCountAt))
-        return;
+    if (!payload_fits(r)) return;
+    const int32_t m = payload_i32(r.payload[dl::Polyline::count]);
     if (2 * int64_t(m) > w.in.scratch_length) return;
-    const double* xs = r.payload + kLineCountAt + 1;
+    const double* xs = r.payload + dl::Polyline::fixed;
     const double* ys = xs + m;
     const double* zs = r.opcode == kOpPolyline3 ? ys + m : nullptr;
     const int32_t tested = r.opcode == kOpArea ? m - 2 : m;
@@ -275,10 +261,10 @@ void hit_points(Walk& w, const ListRecord& r, int32_t id, int32_t index) {
 // Opcode 5: a x + b y = c in data units. The point reported is the foot
 // of the perpendicular from the mouse in data units.
 void hit_infinite_line(Walk& w, const ListRecord& r, int32_t id, int32_t index) {
-    if (r.n < kLineCoefficientsAt + 3) return;
-    const double a = r.payload[kLineCoefficientsAt];
-    const double b = r.payload[kLineCoefficientsAt + 1];
-    const double c = r.payload[kLineCoefficientsAt + 2];
+    if (!payload_fits(r)) return;
+    const double a = r.payload[dl::InfiniteLine::a];
+    const double b = r.payload[dl::InfiniteLine::b];
+    const double c = r.payload[dl::InfiniteLine::c];
     double A = 0, B = 0, C = 0;
     transform_line(w.s, a, b, c, &A, &B, &C);
     if (!take(w, std::fabs(A * w.in.x + B * w.in.y - C) / std::hypot(A, B))) return;
@@ -293,11 +279,9 @@ void hit_infinite_line(Walk& w, const ListRecord& r, int32_t id, int32_t index) 
 // ray from the centre through the mouse. Not drawn on logarithmic axes,
 // so not picked there either.
 void hit_circles(Walk& w, const ListRecord& r, int32_t id) {
-    int32_t m = 0;
-    if ((w.s->scale_flags & kLogAxes) || !payload_count(r, kCircleCountAt, &m) ||
-        3 * int64_t(m) > doubles_after(r, kCircleCountAt))
-        return;
-    const double* xs = r.payload + kCircleCountAt + 1;
+    if ((w.s->scale_flags & kLogAxes) || !payload_fits(r)) return;
+    const int32_t m = payload_i32(r.payload[dl::Circles::count]);
+    const double* xs = r.payload + dl::Circles::fixed;
     const double* ys = xs + m;
     const double* rs = ys + m;
     for (int32_t i = 0; i < m; ++i) {
@@ -329,18 +313,13 @@ double along(const SubplotRecord* s, bool on_y, double v) {
 // ends along the value axis. The thickness is that of the drawn bar: the
 // transformed ends of p - w/2 and p + w/2, on a logarithmic axis too.
 void hit_bars(Walk& w, const ListRecord& r, int32_t id, int32_t index) {
-    if (r.n <= kBarCountAt) return;
-    const double kind_value = r.payload[kBarKindAt];
-    if (!(kind_value == 0 || kind_value == 1 || kind_value == 2 || kind_value == 3)) return;
-    const uint32_t kind = uint32_t(kind_value);
-    const bool intervals = (kind & kBarIntervals) != 0;
-    const bool horizontal = (kind & kBarHorizontal) != 0;
-    int32_t m = 0;
-    if (!payload_count(r, kBarCountAt, &m) ||
-        int64_t(m) * (intervals ? 3 : 2) > doubles_after(r, kBarCountAt))
-        return;
-    const double half = r.payload[kBarWidthAt] / 2;
-    const double* positions = r.payload + kBarCountAt + 1;
+    if (!dl::Bars::fits(r)) return;
+    const uint32_t kind = uint32_t(r.payload[dl::Bars::kind]);
+    const bool intervals = (kind & dl::Bars::intervals) != 0;
+    const bool horizontal = (kind & dl::Bars::horizontal) != 0;
+    const int32_t m = payload_i32(r.payload[dl::Bars::count]);
+    const double half = r.payload[dl::Bars::width] / 2;
+    const double* positions = r.payload + dl::Bars::fixed;
     const double* values = positions + m;
     const double* seconds = values + m;
     const double p = horizontal ? w.in.y : w.in.x;
@@ -364,11 +343,13 @@ void hit_bars(Walk& w, const ListRecord& r, int32_t id, int32_t index) {
     }
 }
 
-// Opcodes 10 and 11: the mouse strictly inside the image's rectangle.
+// Opcodes 10 and 11: the mouse strictly inside the image's rectangle,
+// whether or not the record holds its samples.
 void hit_image(Walk& w, const ListRecord& r, int32_t id, int32_t index) {
-    if (r.n < 7) return;
-    const double xs[2] = {r.payload[3], r.payload[3] + r.payload[5]};
-    const double ys[2] = {r.payload[4], r.payload[4] + r.payload[6]};
+    if (r.n < dl::Image::fixed) return;
+    const double* p = r.payload;
+    const double xs[2] = {p[dl::Image::x0], p[dl::Image::x0] + p[dl::Image::width]};
+    const double ys[2] = {p[dl::Image::y0], p[dl::Image::y0] + p[dl::Image::height]};
     double X[2], Y[2];
     transform_points(w.s, xs, ys, nullptr, 2, X, Y, nullptr);
     if (!(std::fmin(X[0], X[1]) < w.in.x && w.in.x < std::fmax(X[0], X[1]))) return;
@@ -402,21 +383,19 @@ int32_t interval_of(const double* v, int32_t count, double u) {
 
 // Opcode 12: the pseudo-colour cell under the mouse.
 void hit_cells(Walk& w, const ListRecord& r, int32_t id) {
-    int32_t flags = 0, rows = 0, columns = 0;
-    if (r.n < kCellsValues || !double_is_i32(r.payload[kShortStyleSize], &flags) ||
-        !payload_count(r, kShortStyleSize + 1, &rows) ||
-        !payload_count(r, kShortStyleSize + 2, &columns))
-        return;
-    const bool x_matrix = (flags & kCellsXMatrix) != 0;
-    const bool y_matrix = (flags & kCellsYMatrix) != 0;
+    if (!dl::Pcolor::fits(r)) return;
+    const int32_t flags = payload_i32(r.payload[dl::Pcolor::flags]);
+    const int32_t rows = payload_i32(r.payload[dl::Pcolor::rows]);
+    const int32_t columns = payload_i32(r.payload[dl::Pcolor::columns]);
+    const bool x_matrix = (flags & dl::Pcolor::x_matrix) != 0;
+    const bool y_matrix = (flags & dl::Pcolor::y_matrix) != 0;
     const int64_t corners = int64_t(rows) * columns;
-    const int64_t x_given = x_matrix ? corners : (flags & kCellsXVector) ? columns : 0;
-    const int64_t y_given = y_matrix ? corners : (flags & kCellsYVector) ? rows : 0;
-    if (x_given + y_given + corners > int64_t(r.n) - kCellsValues) return;
+    const int64_t x_given = x_matrix ? corners : (flags & dl::Pcolor::x_vector) ? columns : 0;
+    const int64_t y_given = y_matrix ? corners : (flags & dl::Pcolor::y_vector) ? rows : 0;
     const int64_t x_count = x_matrix ? corners : columns;
     const int64_t y_count = y_matrix ? corners : rows;
     if (x_count + y_count > w.in.scratch_length) return;
-    const double* at = r.payload + kCellsValues;
+    const double* at = r.payload + dl::Pcolor::fixed;
     double* X = w.in.scratch;
     double* Y = X + x_count;
     cell_axis(w.s, false, x_given ? at : nullptr, x_count, X);
@@ -455,39 +434,38 @@ void hit_cells(Walk& w, const ListRecord& r, int32_t id) {
 
 // Opcode 14: a polygon that holds the mouse by the even-odd rule.
 void hit_region(Walk& w, const ListRecord& r, int32_t id) {
-    int32_t m = 0;
-    if (!payload_count(r, 0, &m) || 2 * int64_t(m) > doubles_after(r, 0) ||
-        2 * int64_t(m) > w.in.scratch_length)
-        return;
+    if (!payload_fits(r)) return;
+    const int32_t m = payload_i32(r.payload[dl::ActiveRegion::count]);
+    if (2 * int64_t(m) > w.in.scratch_length) return;
     double* X = w.in.scratch;
     double* Y = X + m;
-    transform_points(w.s, r.payload + 1, r.payload + 1 + m, nullptr, m, X, Y, nullptr);
+    const double* xs = r.payload + dl::ActiveRegion::fixed;
+    transform_points(w.s, xs, xs + m, nullptr, m, X, Y, nullptr);
     if (!even_odd_inside(X, Y, m, w.in.x, w.in.y)) return;
     w.best = 0;
     picked(w, id, w.e->element_number, kHitValidId);
 }
 
-// Opcodes 21, 22 (continuous) and 25, 26 (discrete): the response curve's
-// value at the mouse's frequency, compared along y.
+// The Bode plots of transfer functions, continuous and discrete: the
+// response curve's value at the mouse's frequency, compared along y.
 void hit_response(Walk& w, const ListRecord& r, int32_t id, int32_t index) {
-    const bool discrete = r.opcode >= 25;
-    const int32_t degrees_at = discrete ? 1 : 0;
-    int32_t p = 0, q = 0;
-    if (!payload_count(r, degrees_at, &p) || !payload_count(r, degrees_at + 1, &q) ||
-        int64_t(p) + q + 2 > doubles_after(r, degrees_at + 1))
-        return;
-    const double* num = r.payload + degrees_at + 2;
+    if (!payload_fits(r)) return;
+    const bool discrete = r.opcode == kOpDBodeMag || r.opcode == kOpDBodePhase;
+    const double* f = r.payload;
+    const int32_t p = payload_i32(f[discrete ? dl::TfSampled::num_degree : dl::Tf::num_degree]);
+    const int32_t q = payload_i32(f[discrete ? dl::TfSampled::den_degree : dl::Tf::den_degree]);
+    const double* num = f + (discrete ? dl::TfSampled::fixed : dl::Tf::fixed);
     const double* den = num + p + 1;
     const double omega = w.data_x;
     double s_re = 0, s_im = omega;
     if (discrete) {
-        const double t = r.payload[0];
+        const double t = r.payload[dl::TfSampled::period];
         s_re = std::cos(omega * t);
         s_im = std::sin(omega * t);
     }
     double re = 0, im = 0;
     tf_eval_complex(num, p, den, q, s_re, s_im, &re, &im);
-    const bool magnitude = r.opcode == 21 || r.opcode == 25;
+    const bool magnitude = r.opcode == kOpBodeMag || r.opcode == kOpDBodeMag;
     const double value = magnitude ? std::hypot(re, im) : std::atan2(im, re);
     if (!take(w, std::fabs(w.in.y - along(w.s, true, value)))) return;
     w.priority = kPickedLineLike;
@@ -499,25 +477,31 @@ void hit_response(Walk& w, const ListRecord& r, int32_t id, int32_t index) {
 // A result that ends the walk: a control that was never laid out.
 enum class Control { kMissed, kHit, kNotLaidOut };
 
-// Opcodes 66 and 67.
+// Opcodes 66 and 67. Only the values need to lie inside the record: the
+// label is not read here.
 Control hit_slider(Walk& w, const ListRecord& r, int32_t id, int32_t index) {
+    namespace slider = dl::Slider;
     int32_t m = 0;
-    if (!payload_count(r, kSliderCountAt, &m) || m > doubles_after(r, kSliderCountAt))
+    if (!payload_count(r, slider::count, &m) || m > doubles_after(r, slider::count))
         return Control::kMissed;
     const double* p = r.payload;
-    // Payload 3 and 4 are the track's ends in either orientation.
-    if (p[3] == p[4]) return Control::kNotLaidOut;
+    // The track's ends, in either orientation.
+    const double a0 = p[slider::track_start], a1 = p[slider::track_end];
+    if (a0 == a1) return Control::kNotLaidOut;
+    const double centre = p[slider::centre], half = p[slider::half_height];
     const double u = w.vertical ? w.in.y : w.in.x;
     const double v = w.vertical ? w.in.x : w.in.y;
-    if (!slider_value_at(id, index, p + kSliderCountAt + 1, m, 1, u, v, p[3], p[4], p[5], p[6],
-                         p[0], p[1], r.opcode == kOpLogSlider, w.e))
+    if (!slider_value_at(id, index, p + slider::fixed, m, 1, u, v, a0, a1, centre, half,
+                         p[slider::low], p[slider::high], r.opcode == kOpLogSlider, w.e))
         return Control::kMissed;
     w.s->hit_control_id = id;
     w.s->hit_control_index = index;
-    w.s->hit_control_min = p[0];
-    w.s->hit_control_max = p[1];
-    for (int i = 0; i < 4; ++i)
-        w.e->control_rect[i] = p[3 + i];
+    w.s->hit_control_min = p[slider::low];
+    w.s->hit_control_max = p[slider::high];
+    w.e->control_rect[0] = a0;
+    w.e->control_rect[1] = a1;
+    w.e->control_rect[2] = centre;
+    w.e->control_rect[3] = half;
     return Control::kHit;
 }
 
@@ -527,17 +511,19 @@ void pressed(Walk& w) {
     w.press->pause_idle = true;
 }
 
-// Opcodes 68, 69 and 70.
+// Opcodes 68, 69 and 70: the fields up to the row's edges are read, the
+// colours and labels not.
 Control hit_buttons(Walk& w, const ListRecord& r, int32_t id, int32_t index) {
     int32_t columns = 0;
-    if (r.n < 5 || !payload_count(r, 2, &columns)) return Control::kMissed;
+    if (r.n <= dl::Button::bottom || !payload_count(r, dl::Button::columns, &columns))
+        return Control::kMissed;
     double* p = w.in.list + r.position + kRecordHeader;
-    const double top = p[3], bottom = p[4];
+    const double top = p[dl::Button::top], bottom = p[dl::Button::bottom];
     if (top == bottom) return Control::kNotLaidOut;
     const char kind = r.opcode == kOpPushButton ? 'b' : r.opcode == kOpCheckBox ? 'c' : 'r';
     const double left = w.s->plot_rect[0], right = w.s->plot_rect[1];
-    if (!button_hit(id, index, kind, w.in.x, w.in.y, left, right, top, bottom, p[0], w.tabs,
-                    w.tab_count, columns, w.e))
+    if (!button_hit(id, index, kind, w.in.x, w.in.y, left, right, top, bottom, p[dl::Button::value],
+                    w.tabs, w.tab_count, columns, w.e))
         return Control::kMissed;
     w.s->hit_control_id = id;
     w.s->hit_control_index = index;
@@ -550,36 +536,42 @@ Control hit_buttons(Walk& w, const ListRecord& r, int32_t id, int32_t index) {
             const int32_t c = control_column_at(columns, left, right, w.in.x, w.tabs, w.tab_count);
             shown = c - 1 <= 52 ? std::ldexp(1.0, c - 1) : 0;
         }
-        p[1] = shown;
+        p[dl::Button::look] = shown;
         pressed(w);
     }
     return Control::kHit;
 }
 
-// Opcode 71.
+// Opcode 71: the fields up to the open list's rectangle are read, the
+// colour and the texts not.
 Control hit_popup(Walk& w, const ListRecord& r, int32_t id) {
-    if (r.n < 13) return Control::kMissed;
+    namespace popup = dl::PopupMenu;
+    if (r.n <= popup::list_bottom) return Control::kMissed;
     int32_t count = 0;
-    if (!payload_count(r, 2, &count)) return Control::kMissed;
+    if (!payload_count(r, popup::items, &count)) return Control::kMissed;
     double* p = w.in.list + r.position + kRecordHeader;
-    if (p[5] == p[6]) return Control::kNotLaidOut;
-    if (!popup_hit(id, p[0], count, w.in.x, w.in.y, p[5], p[6], p[7], p[8], w.e))
+    const double left = p[popup::box_left], right = p[popup::box_right];
+    if (left == right) return Control::kNotLaidOut;
+    if (!popup_hit(id, p[popup::selected], count, w.in.x, w.in.y, left, right, p[popup::top],
+                   p[popup::bottom], w.e))
         return Control::kMissed;
     w.s->hit_control_id = id;
     if (w.in.press) {
-        p[1] = p[0];
-        for (int i = 9; i <= 12; ++i)
-            p[i] = 0;
+        p[popup::open] = p[popup::selected];
+        p[popup::list_left] = p[popup::list_right] = 0;
+        p[popup::list_top] = p[popup::list_bottom] = 0;
         pressed(w);
     }
     return Control::kHit;
 }
 
-// Opcode 72.
+// Opcode 72: the field's rectangle alone is read.
 Control hit_text_field(Walk& w, const ListRecord& r, int32_t id, int32_t index) {
-    if (r.n < 4) return Control::kMissed;
+    namespace field = dl::TextField;
+    if (r.n <= field::bottom) return Control::kMissed;
     const double* p = r.payload;
-    if (!(p[0] <= w.in.x && w.in.x <= p[1] && p[2] <= w.in.y && w.in.y < p[3]))
+    if (!(p[field::left] <= w.in.x && w.in.x <= p[field::right] && p[field::top] <= w.in.y &&
+          w.in.y < p[field::bottom]))
         return Control::kMissed;
     w.e->element_id = id;
     w.e->element_number = index;
@@ -592,10 +584,13 @@ Control hit_text_field(Walk& w, const ListRecord& r, int32_t id, int32_t index) 
     return Control::kHit;
 }
 
-// A legend record under the mouse: true when the walk ends with it.
+// A legend record under the mouse: true when the walk ends with it. Its
+// box is read whether or not its styles and text lie inside it.
 bool hit_legend(Walk& w, const ListRecord& r) {
-    if (!(w.s->options & kLegendOption) || r.n < 6) return false;
-    const double cx = r.payload[2], cy = r.payload[3], hx = r.payload[4], hy = r.payload[5];
+    namespace legend = dl::Legend;
+    if (!(w.s->options & kLegendOption) || r.n < legend::fixed) return false;
+    const double cx = r.payload[legend::centre_x], cy = r.payload[legend::centre_y];
+    const double hx = r.payload[legend::half_width], hy = r.payload[legend::half_height];
     if (!(std::fabs(w.in.x - cx) < hx && std::fabs(w.in.y - cy) < hy)) return false;
     w.e->valid |= kHitValidLegend | kHitValidX0 | kHitValidY0;
     w.e->x0 = cx - hx;
@@ -605,10 +600,12 @@ bool hit_legend(Walk& w, const ListRecord& r) {
     return true;
 }
 
+// The stops alone need to lie inside the record.
 void read_tabs(Walk& w, const ListRecord& r) {
     int32_t count = 0;
-    if (!payload_count(r, 0, &count) || count > doubles_after(r, 0)) return;
-    w.tabs = r.payload + 1;
+    if (!payload_count(r, dl::Tabs::count, &count) || count > doubles_after(r, dl::Tabs::count))
+        return;
+    w.tabs = r.payload + dl::Tabs::fixed;
     w.tab_count = count;
 }
 
@@ -616,7 +613,7 @@ void read_tabs(Walk& w, const ListRecord& r) {
 bool planar_only(int32_t opcode) {
     return opcode == kOpInfiniteLine || opcode == kOpCircles || opcode == kOpBars ||
            opcode == kOpImage || opcode == kOpImageRgb || opcode == kOpPcolor ||
-           opcode == kOpActiveRegion || (opcode >= 21 && opcode <= 26);
+           opcode == kOpActiveRegion || (opcode >= kOpBodeMag && opcode <= kOpDBodePhase);
 }
 
 // One record whose id is 0 or more; false when it ends the walk.
@@ -651,10 +648,10 @@ bool hit_record(Walk& w, const ListRecord& r) {
     case kOpActiveRegion:
         if (w.priority == kPickedNothing) hit_region(w, r, id);
         break;
-    case 21:
-    case 22:
-    case 25:
-    case 26:
+    case kOpBodeMag:
+    case kOpBodePhase:
+    case kOpDBodeMag:
+    case kOpDBodePhase:
         if (w.priority >= kPickedLineLike) hit_response(w, r, id, index);
         break;
     case kOpSlider:
@@ -712,13 +709,13 @@ bool hit_test_display_list(const HitInput& in, HitEvent* e, HitPress* press) {
             }
             continue;
         case kOpAltScale:
-            if (r.n >= 1) s->alt_current = r.payload[0] != 0;
+            if (payload_fits(r)) s->alt_current = r.payload[dl::AltScale::on] != 0;
             continue;
         case kOpTabs:
             read_tabs(w, r);
             continue;
         case kOpVertControls:
-            if (r.n >= 1) w.vertical = r.payload[0] != 0;
+            if (payload_fits(r)) w.vertical = r.payload[dl::VertControls::vertical] != 0;
             continue;
         default:
             break;

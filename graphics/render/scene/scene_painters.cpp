@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int32_t kPolyFlagsAt = kLongStyleSize;
-constexpr int32_t kPolyVerticesAt = kLongStyleSize + 3; // after flags, p and m
 constexpr double kDefaultAmbient = 0.2;
 constexpr double kDefaultDiffuse = 0.8;
 constexpr double kRgbScale = 255.9999;
@@ -41,11 +39,17 @@ bool record_at(const ScenePaintContext& c, int32_t position, ListRecord* r) {
 // The style of a record that draws lines: the long form, or the short one
 // of a 3-D infinite line; false for a record too short to hold it.
 bool record_style(const ListRecord& r, PlotStyle* style) {
+    static_assert(dl::Polyline::style == 0 && dl::Polygons3::style == 0);
     const bool short_form = r.opcode == kOpInfiniteLine3;
     if (r.n < (short_form ? kShortStyleSize : kLongStyleSize)) return false;
-    plot_style_unpack(nullptr, r.payload, short_form, style);
+    plot_style_unpack(nullptr, r.payload + (short_form ? dl::InfiniteLine3::style : 0), short_form,
+                      style);
     return true;
 }
+
+// The justification bits of a text are the drawing table's alignment.
+static_assert(dl::Text::left == kAlignStart && dl::Text::right == kAlignEnd &&
+              dl::Text::top == kAlignTop && dl::Text::bottom == kAlignBottom);
 
 uint32_t alignment_at(const ListRecord& r, int32_t at) {
     int32_t align = 0;
@@ -88,13 +92,17 @@ void segment_painter(void* context, const int32_t tags[3], const float x[2], con
     c.ops->draw_polyline(X, Y, 2, &style, c.context);
 }
 
-// The ambient and diffuse factors at a material position, or the defaults.
+// The ambient and diffuse factors of the material whose payload starts at
+// `position`, or the defaults.
 void material_at(const ScenePaintContext& c, int32_t position, double* ambient, double* diffuse) {
     *ambient = kDefaultAmbient;
     *diffuse = kDefaultDiffuse;
-    if (c.list == nullptr || position < 0 || int64_t(position) + 2 > c.length) return;
-    if (std::isfinite(c.list[position])) *ambient = c.list[position];
-    if (std::isfinite(c.list[position + 1])) *diffuse = c.list[position + 1];
+    if (c.list == nullptr || position < 0 ||
+        int64_t(position) + dl::Material::diffuse + 1 > c.length)
+        return;
+    const double* m = c.list + position;
+    if (std::isfinite(m[dl::Material::ambient])) *ambient = m[dl::Material::ambient];
+    if (std::isfinite(m[dl::Material::diffuse])) *diffuse = m[dl::Material::diffuse];
 }
 
 // Ambient plus the diffuse share of every light the normal turns to, in
@@ -104,7 +112,7 @@ double brightness(const ScenePaintContext& c, const double normal[3], double amb
     if (c.light_count <= 0 || c.lights == nullptr) return 1;
     double b = ambient;
     for (int32_t k = 0; k < c.light_count; ++k) {
-        const double* d = c.lights + 6 * int64_t(k);
+        const double* d = c.lights + dl::rest_per<kOpLight> * int64_t(k) + dl::Light::direction;
         const double lit = normal[0] * d[0] + normal[1] * d[1] + normal[2] * d[2];
         if (lit > 0) b += diffuse * lit;
     }
@@ -141,7 +149,7 @@ uint32_t scaled_byte(ColorWord w, int shift, double b) {
 // The mean over the polygon's vertices of the values at `data` (m per
 // run), the single value with one colour for all.
 double polygon_mean(const PolygonSetView& v, int64_t first, const double* data) {
-    if (v.flags & kPolyOneColour) return data[0];
+    if (v.flags & dl::Polygons3::one_colour) return data[0];
     double sum = 0;
     for (int32_t j = 0; j < v.p; ++j)
         sum += data[polygon_vertex(v, first + j)];
@@ -153,8 +161,8 @@ double polygon_mean(const PolygonSetView& v, int64_t first, const double* data) 
 bool face_colour(const ScenePaintContext& c, const PolygonSetView& v, int64_t first, double b,
                  ColorWord* out) {
     const uint32_t f = v.flags;
-    if ((f & kPolyRgb) && v.colour != nullptr) {
-        const int64_t page = f & kPolyOneColour ? 1 : v.m;
+    if ((f & dl::Polygons3::rgb) && v.colour != nullptr) {
+        const int64_t page = f & dl::Polygons3::one_colour ? 1 : v.m;
         const double red = polygon_mean(v, first, v.colour);
         const double green = polygon_mean(v, first, v.colour + page);
         const double blue = polygon_mean(v, first, v.colour + 2 * page);
@@ -162,11 +170,11 @@ bool face_colour(const ScenePaintContext& c, const PolygonSetView& v, int64_t fi
         return true;
     }
     double value = 0;
-    if ((f & kPolyValues) && v.colour != nullptr) {
+    if ((f & dl::Polygons3::values) && v.colour != nullptr) {
         value = polygon_mean(v, first, v.colour);
     } else if (v.z_range != nullptr) {
         PolygonSetView heights = v;
-        heights.flags &= ~kPolyOneColour;
+        heights.flags &= ~dl::Polygons3::one_colour;
         const double mean = polygon_mean(heights, first, v.z);
         const double range = v.z_range[1] - v.z_range[0];
         // A flat surface takes the first colour rather than 0/0.
@@ -191,7 +199,7 @@ void triangle_painter(void* context, const int32_t tags[3], const float x[3], co
         if (!record_at(c, tags[0], &r) || r.opcode != kOpPolygons3 ||
             !read_polygon_set(r, &c.set) || c.set.p < 3)
             return;
-        plot_style_unpack(nullptr, r.payload, false, &c.set_style);
+        plot_style_unpack(nullptr, c.set.style, false, &c.set_style);
         c.set_position = tags[0];
     }
     const PolygonSetView& v = c.set;
@@ -221,11 +229,11 @@ void triangle_painter(void* context, const int32_t tags[3], const float x[3], co
     style.draw_flags |= kDrawAbutting;
     ColorWord colour = style.fill_color;
     bool coloured = false;
-    if (v.flags & (kPolyFacesColoured | kPolyEdgesColoured))
+    if (v.flags & (dl::Polygons3::faces_coloured | dl::Polygons3::edges_coloured))
         coloured = face_colour(c, v, first, b, &colour);
 
     const double X[4] = {x[0], x[1], x[2], x[0]}, Y[4] = {y[0], y[1], y[2], y[0]};
-    if (v.flags & kPolyFacesColoured) {
+    if (v.flags & dl::Polygons3::faces_coloured) {
         if (coloured) {
             PlotStyle face = style;
             face.line_width = 0;
@@ -234,11 +242,11 @@ void triangle_painter(void* context, const int32_t tags[3], const float x[3], co
             face.fill_color = colour;
             c.ops->draw_polyline(X, Y, 4, &face, c.context);
         }
-    } else if (v.flags & kPolyFacesFilled) {
+    } else if (v.flags & dl::Polygons3::faces_filled) {
         c.ops->draw_polyline(X, Y, 4, &style, c.context);
     }
 
-    if (!(v.flags & (kPolyEdgesColoured | kPolyEdgesStyled))) return;
+    if (!(v.flags & (dl::Polygons3::edges_coloured | dl::Polygons3::edges_styled))) return;
     int first_plain = -1;
     for (int i = 0; i < 3 && first_plain < 0; ++i)
         if (marks[i] != kOutlined) first_plain = i;
@@ -268,41 +276,36 @@ void triangle_painter(void* context, const int32_t tags[3], const float x[3], co
     PlotStyle edge = style;
     edge.flags &= uint8_t(~kStyleFill);
     if (edge.line_style <= ' ') edge.line_style = '_';
-    if ((v.flags & kPolyEdgesColoured) && coloured) edge.line_color = colour;
+    if ((v.flags & dl::Polygons3::edges_coloured) && coloured) edge.line_color = colour;
     c.ops->draw_polyline(ex, ey, n, &edge, c.context);
 }
 
 } // namespace
 
 bool read_polygon_set(const ListRecord& r, PolygonSetView* v) {
-    if (r.n < kPolyVerticesAt) return false;
+    namespace set = dl::Polygons3;
+    if (!set::fits(r)) return false;
     const double* q = r.payload;
-    uint32_t flags = 0;
-    int32_t p = 0, m = 0;
-    if (!double_is_u32(q[kPolyFlagsAt], &flags) || !payload_count(r, kPolyFlagsAt + 1, &p) ||
-        !payload_count(r, kPolyFlagsAt + 2, &m))
-        return false;
-    int64_t at = kPolyVerticesAt + 3 * int64_t(m);
-    const int64_t per_vertex = flags & kPolyRgb ? 3 : flags & kPolyValues ? 1 : 0;
-    const int64_t colours = per_vertex * (flags & kPolyOneColour ? 1 : m);
-    const int64_t range = flags & kPolyHeight ? 2 : 0;
-    // The polygon count after the colours and the range.
-    if (at + colours + range >= r.n) return false;
-    v->style = q;
+    const uint32_t flags = uint32_t(q[set::flags]);
+    const int32_t p = payload_i32(q[set::per]);
+    const int32_t m = payload_i32(q[set::vertices]);
+    int64_t at = set::fixed + 3 * int64_t(m);
+    const int64_t per_vertex = flags & set::rgb ? 3 : flags & set::values ? 1 : 0;
+    const int64_t colours = per_vertex * (flags & set::one_colour ? 1 : m);
+    const int64_t range = flags & set::height ? 2 : 0;
+    v->style = q + set::style;
     v->flags = flags;
     v->p = p;
     v->m = m;
-    v->x = q + kPolyVerticesAt;
+    v->x = q + set::fixed;
     v->y = v->x + m;
     v->z = v->y + m;
     v->colour = colours > 0 ? q + at : nullptr;
     at += colours;
     v->z_range = range > 0 ? q + at : nullptr;
     at += range;
-    int32_t count = 0;
-    if (!payload_count(r, int32_t(at), &count)) return false;
-    if (at + 1 + (int64_t(count) * p) / 2 + 1 > r.n) return false;
-    v->count = count;
+    // The polygon count after the colours and the range.
+    v->count = payload_i32(q[at]);
     v->numbers = reinterpret_cast<const unsigned char*>(q + at + 1);
     return true;
 }
@@ -339,22 +342,26 @@ Scene3DPainters scene_painters(ScenePaintContext* c) {
 
 void draw_record_text_at(const ListRecord& r, double x, double y, const ColorWord* colour,
                          const DrawingOps* ops, void* context) {
+    namespace text = dl::Text;
     int32_t length = 0;
-    if (ops->draw_text == nullptr || !payload_text_length(r, 4, &length)) return;
+    if (ops->draw_text == nullptr || !payload_text_length(r, text::length, &length)) return;
     if (!std::isfinite(x) || !std::isfinite(y)) return;
-    ops->draw_text(x, y, payload_text(r, 5), length, alignment_at(r, 3), colour, context);
+    ops->draw_text(x, y, payload_text(r, text::fixed), length, alignment_at(r, text::align), colour,
+                   context);
 }
 
 // A colour of 0 is none: the formula is black.
 int draw_record_formula_at(const ListRecord& r, double x, double y, double* work, int32_t work_size,
                            const DrawingOps* ops, void* context) {
+    namespace math = dl::Math;
     int32_t length = 0;
-    if (!payload_text_length(r, 7, &length)) return 0;
+    if (!payload_text_length(r, math::length, &length)) return 0;
     if (!std::isfinite(x) || !std::isfinite(y)) return 0;
-    const double size = std::isfinite(r.payload[4]) ? r.payload[4] : 0.0;
+    const double* q = r.payload;
+    const double size = std::isfinite(q[math::size]) ? q[math::size] : 0.0;
     uint32_t colour = 0;
-    if (!double_is_u32(r.payload[5], &colour)) colour = 0;
-    return draw_math(work, work_size, ops, context, payload_text(r, 8), length, false,
-                     alignment_at(r, 3), colour != 0 ? &colour : nullptr, r.payload[6] != 0, size,
-                     x, y);
+    if (!double_is_u32(q[math::colour], &colour)) colour = 0;
+    return draw_math(work, work_size, ops, context, payload_text(r, math::fixed), length, false,
+                     alignment_at(r, math::align), colour != 0 ? &colour : nullptr,
+                     q[math::debug] != 0, size, x, y);
 }

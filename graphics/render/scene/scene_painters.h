@@ -11,19 +11,6 @@
 #include "graphics/render/drawing/drawing_ops.h"
 #include "graphics/render/scene/scene3d.h"
 
-// Flags of the polygon-set record.
-constexpr uint32_t kPolyDrawBack = 0x1; // 'f': kept when it comes out facing away
-constexpr uint32_t kPolyDrawFront = 0x2;
-constexpr uint32_t kPolyNonConvex = 0x4;
-constexpr uint32_t kPolyHeight = 0x10; // no colour data; the z range follows
-constexpr uint32_t kPolyValues = 0x20;
-constexpr uint32_t kPolyRgb = 0x40;
-constexpr uint32_t kPolyOneColour = 0x80;
-constexpr uint32_t kPolyEdgesColoured = 0x100;
-constexpr uint32_t kPolyEdgesStyled = 0x200;
-constexpr uint32_t kPolyFacesColoured = 0x400;
-constexpr uint32_t kPolyFacesFilled = 0x800;
-
 // A polygon-set record read within its own length: the long style, flags,
 // p vertices per polygon, m vertices, x, y and z, the colour data (null
 // without), the z range (null without), P polygons and their vertex

@@ -1,9 +1,10 @@
-// Text-field editing. The text lives in the field's record (payload 9 on:
-// the label, a NUL, the text, its NUL, inside the record's text room), so
-// every key finds the record again: it must start a record of the edited
-// subplot's section of the closed list and carry the id and index the
-// field had when editing started, because a handler may have rebuilt the
-// list since. Every edit leaves the text NUL-terminated inside the room.
+// Text-field editing. The text lives in the field's record (after its
+// fixed fields: the label, a NUL, the text, its NUL, inside the record's
+// text room), so every key finds the record again: it must start a record
+// of the edited subplot's section of the closed list and carry the id and
+// index the field had when editing started, because a handler may have
+// rebuilt the list since. Every edit leaves the text NUL-terminated inside
+// the room.
 #include "runtime/figure/input/text_field_edit.h"
 
 #include <cstring>
@@ -24,9 +25,6 @@
 
 namespace {
 
-constexpr int32_t kRadixAt = 7;
-constexpr int32_t kTextLengthAt = 8;
-constexpr int32_t kTextAt = 9;
 constexpr int32_t kMostTyped = 14;
 constexpr int32_t kWholeText = 32000;
 
@@ -53,15 +51,15 @@ bool instance_list(InstanceBlockHeader* block, int32_t id, double** list, int32_
 
 // A text field with a label terminated inside its text room.
 bool field_text(double* list, const ListRecord& r, FieldText* f) {
-    int32_t bytes = 0;
-    if (r.opcode != kOpTextField || !payload_text_length(r, kTextLengthAt, &bytes)) return false;
-    char* all = reinterpret_cast<char*>(list + r.position + kRecordHeader + kTextAt);
+    if (r.opcode != kOpTextField || !payload_fits(r)) return false;
+    const int32_t bytes = payload_i32(r.payload[dl::TextField::length]);
+    char* all = reinterpret_cast<char*>(list + r.position + kRecordHeader + dl::TextField::fixed);
     const int32_t label = int32_t(strnlen(all, size_t(bytes)));
     if (label == bytes) return false;
     f->text = all + label + 1;
     f->room = bytes - label - 1;
     f->length = int32_t(strnlen(f->text, size_t(f->room)));
-    const double radix = r.payload[kRadixAt];
+    const double radix = r.payload[dl::TextField::radix];
     f->radix = radix == 8 ? 8 : radix == 16 ? 16 : 10;
     f->id = payload_i32(r.id);
     f->index = payload_i32(r.index);

@@ -52,15 +52,16 @@ struct LegendRecord {
         d = {kOpLegend, -1, -1, 0, double(n), double(text.size()), 1, 2, 3, 4};
         d.resize(d.size() + kLongStyleSize * styles.size() + (text.size() + 7) / 8, 0.0);
         for (int32_t i = 0; i < n; ++i)
-            pack_plot_style(styles[size_t(i)], kLegendStyles + kLongStyleSize * i, d.data(), false);
-        std::memcpy(d.data() + kRecordHeader + kLegendStyles + kLongStyleSize * n, text.data(),
+            pack_plot_style(styles[size_t(i)], dl::Legend::fixed + kLongStyleSize * i, d.data(),
+                            false);
+        std::memcpy(d.data() + kRecordHeader + dl::Legend::fixed + kLongStyleSize * n, text.data(),
                     text.size());
         d[3] = double(d.size() - kRecordHeader);
     }
     double* payload() { return d.data() + kRecordHeader; }
     std::vector<double> box() const {
-        return std::vector<double>(d.begin() + kRecordHeader + kLegendBox,
-                                   d.begin() + kRecordHeader + kLegendStyles);
+        return std::vector<double>(d.begin() + kRecordHeader + dl::Legend::centre_x,
+                                   d.begin() + kRecordHeader + dl::Legend::fixed);
     }
 };
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/model/image_record.h"
+#include "graphics/model/record_payload.h"
 #include "graphics/model/scales.h"
 #include "graphics/render/drawing/image_painters.h"
 #include "graphics/render/drawing/recording_ops.h"
@@ -419,7 +419,7 @@ TEST_F(RenderedImages, RecordsRunningPastTheirLengthAreSkipped) {
 TEST_F(RenderedImages, CellEdgesFollowRowsAndColumns) {
     List list;
     list.record(kOpSubplotStart, {0})
-        .record(kOpPcolor, cells('_', kCellsXVector | kCellsYMatrix, 2, 3,
+        .record(kOpPcolor, cells('_', dl::Pcolor::x_vector | dl::Pcolor::y_matrix, 2, 3,
                                  {10, 20, 30, 1, 2, 3, 4, 5, 6, 0, 0, 0, 1, 1, 1}));
     const std::string t = render(list);
     EXPECT_EQ(count(t, "polyline 4 "), 2u) << t;
