@@ -214,11 +214,14 @@ int write_sliders(EngineContext* ctx, int nin, SubplotRecord* subplot, const Lis
     const int32_t count = value.rows, m = value.cols;
     if (count == 0) return 0;
 
+    // The values and their colours, then the label's length and bytes.
+    const auto payload = [m](int64_t label_length) {
+        return dl::Slider::fixed + 2 * int64_t(m) + 1 + text_doubles(label_length);
+    };
     LabelCutter sizes(label, true, true);
     int64_t need = 0;
     for (int32_t i = 0; i < count; ++i)
-        need +=
-            kRecordHeader + kSliderCountAt + 2 + 2 * int64_t(m) + text_doubles(sizes.next().length);
+        need += kRecordHeader + payload(sizes.next().length);
     if (int st = begin_records(list, subplot, need)) return st;
 
     LabelCutter cutter(label, true, true);
@@ -227,14 +230,14 @@ int write_sliders(EngineContext* ctx, int nin, SubplotRecord* subplot, const Lis
         const Segment s = cutter.next();
         const bool logarithmic =
             kind_length > 0 && (kind[i % kind_length] == 'l' || kind[i % kind_length] == 'L');
-        const int64_t n = kSliderCountAt + 2 + 2 * int64_t(m) + text_doubles(s.length);
-        double* p = append_control(list, logarithmic ? kOpLogSlider : kOpSlider, id, i + 1, n);
+        double* p = append_control(list, logarithmic ? kOpLogSlider : kOpSlider, id, i + 1,
+                                   payload(s.length));
         const double* r = range.v + (range.rows == 1 ? 0 : 2 * int64_t(i));
-        p[0] = r[0];
-        p[1] = r[1];
-        p[2] = columns.next(s);
-        p[kSliderCountAt] = m;
-        double* values = p + kSliderCountAt + 1;
+        p[dl::Slider::low] = r[0];
+        p[dl::Slider::high] = r[1];
+        p[dl::Slider::column] = columns.next(s);
+        p[dl::Slider::count] = m;
+        double* values = p + dl::Slider::fixed;
         std::copy(value.v + int64_t(i) * m, value.v + int64_t(i + 1) * m, values);
         for (int32_t j = 0; j < m; ++j)
             values[m + j] = control_colour(styles.of(j));
@@ -256,12 +259,12 @@ int write_button_rows(const ListView& list, SubplotRecord* subplot, int32_t opco
     LabelCutter cutter(label, false, false);
     for (int32_t i = 0; i < value.rows || (push && cutter.has_more()); ++i) {
         const Segment s = cutter.next();
-        const int64_t n = kButtonColourCountAt + 2 + k + text_doubles(s.length);
+        const int64_t n = dl::Button::fixed + k + 1 + text_doubles(s.length);
         if (int st = begin_records(list, subplot, kRecordHeader + n)) return st;
         double* p = append_control(list, opcode, id, i + 1, n);
-        p[0] = push || i >= value.rows ? 0 : value.v[i];
-        p[kButtonColourCountAt] = k;
-        double* colours = p + kButtonColourCountAt + 1;
+        p[dl::Button::value] = push || i >= value.rows ? 0 : value.v[i];
+        p[dl::Button::colours] = k;
+        double* colours = p + dl::Button::fixed;
         for (int32_t j = 0; j < k; ++j)
             colours[j] = control_colour(styles.of(j));
         colours[k] = s.length;
@@ -348,16 +351,17 @@ int write_popup(EngineContext* ctx, int nin, SubplotRecord* subplot, const ListV
     int64_t items = 0;
     for (int k = 0; k < count; ++k)
         items += encoded_at(ctx, k).length + 1;
-    const int64_t n = kPopupTextAt + text_doubles(label.length + items);
+    namespace menu = dl::PopupMenu;
+    const int64_t n = menu::fixed + text_doubles(label.length + items);
     if (int st = begin_records(list, subplot, kRecordHeader + n)) return st;
     double* p = append_control(list, kOpPopupMenu, id, 0, n);
-    p[0] = selected;
-    p[1] = -1;
-    p[2] = count;
-    p[3] = label.length;
-    p[4] = double(items);
-    p[13] = colour;
-    char* text = copy_text(text_of(p + kPopupTextAt), label.data, label.length);
+    p[menu::selected] = selected;
+    p[menu::open] = -1;
+    p[menu::items] = count;
+    p[menu::label_length] = label.length;
+    p[menu::items_length] = double(items);
+    p[menu::colour] = colour;
+    char* text = copy_text(text_of(p + menu::fixed), label.data, label.length);
     // The first item lies deepest; each ends with the record's zero byte.
     for (int k = count - 1; k >= 0; --k) {
         const EncodedBytes item = encoded_at(ctx, k);
@@ -472,15 +476,16 @@ int write_text_fields(EngineContext* ctx, int nin, SubplotRecord* subplot, const
         const int32_t v = field_value_text(c, values.v[i], value_text);
         // The value always ends with a NUL, however long its text.
         const int64_t length = std::max<int64_t>(s.length + kTextFieldValueRoom, s.length + v + 2);
-        const int64_t n = kTextFieldLengthAt + 1 + text_doubles(length);
+        namespace field = dl::TextField;
+        const int64_t n = field::fixed + text_doubles(length);
         if (int st = begin_records(list, subplot, kRecordHeader + n)) return st;
         double* p = append_control(list, kOpTextField, id, double(i + 1), n);
-        p[4] = columns.next(s);
-        p[5] = values.v[i];
-        p[6] = control_colour(styles.of(i));
-        p[7] = field_radix(c.letter);
-        p[kTextFieldLengthAt] = double(length);
-        char* text = copy_text(text_of(p + kTextFieldLengthAt + 1), s.bytes, s.length);
+        p[field::column] = columns.next(s);
+        p[field::value] = values.v[i];
+        p[field::colour] = control_colour(styles.of(i));
+        p[field::radix] = field_radix(c.letter);
+        p[field::length] = double(length);
+        char* text = copy_text(text_of(p + field::fixed), s.bytes, s.length);
         copy_text(text + 1, value_text, v);
     }
     return 0;
@@ -514,12 +519,14 @@ int write_tabs(EngineContext* ctx, SubplotRecord* subplot, const ListView& list)
         for (int64_t i = 0; i < stops; ++i)
             length = std::min(length + tab_width(widths.v[i]) + 1, kTextCap);
     }
-    const int64_t n = 2 + stops + text_doubles(length);
+    // The stops, which the renderer fills in, then the text's length and
+    // bytes.
+    const int64_t n = dl::Tabs::fixed + stops + 1 + text_doubles(length);
     if (int st = begin_records(list, subplot, kRecordHeader + n)) return st;
     double* p = append_control(list, kOpTabs, -1, -1, n);
-    p[0] = double(stops);
-    p[1 + stops] = double(length);
-    char* out = text_of(p + 2 + stops);
+    p[dl::Tabs::count] = double(stops);
+    p[dl::Tabs::fixed + stops] = double(length);
+    char* out = text_of(p + dl::Tabs::fixed + stops + 1);
     if (from_text) {
         copy_text(out, text.data, length);
         return 0;
@@ -574,7 +581,8 @@ int vertcontrols_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, con
     if (count != 1) return ST_WRONG_ARG_TYPE;
     bool vertical = false;
     if (int st = arg_get_bool(ctx, 0, &vertical)) return st;
-    if (int st = begin_records(list, subplot, kRecordHeader + 1)) return st;
-    append_control(list, kOpVertControls, -1, -1, 1)[0] = vertical ? 1 : 0;
+    if (int st = begin_records(list, subplot, kRecordHeader + dl::VertControls::fixed)) return st;
+    double* p = append_control(list, kOpVertControls, -1, -1, dl::VertControls::fixed);
+    p[dl::VertControls::vertical] = vertical ? 1 : 0;
     return stack_drop_below(ctx, 0, 1);
 }

@@ -13,11 +13,8 @@
 #include "graphics/model/display_list.h"
 #include "graphics/model/subplot_record.h"
 
-// Payload positions of the texts and counts that the readers find.
-constexpr int32_t kSliderCountAt = 7;       // m; m values, m colours, L, L bytes
-constexpr int32_t kButtonColourCountAt = 5; // k; k colours, L, L bytes
-constexpr int32_t kPopupTextAt = 14;        // label bytes, then the items
-constexpr int32_t kTextFieldLengthAt = 8;   // T; label, NUL, value, NUL, zeros
+// The payloads are the table's (dl::Slider, dl::Button, dl::PopupMenu,
+// dl::TextField, dl::Tabs, dl::VertControls in display_list.h).
 constexpr int32_t kTextFieldValueRoom = 18; // bytes after the label, at least
 constexpr double kControlDefaultColour = 1;
 

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int32_t kGridRecordSize = kRecordHeader + kShortStyleSize;
-constexpr int32_t kLineRecordSize = kRecordHeader + kShortStyleSize + 1;
+constexpr int32_t kGridRecordSize = kRecordHeader + dl::Grid::fixed;
+constexpr int32_t kLineRecordSize = kRecordHeader + dl::GridLine::fixed;
 constexpr uint32_t kGridLevels = 0x70000;
 constexpr uint32_t kGridBasic = 0x20000;
 
@@ -101,14 +101,14 @@ int grid_plot_worker(EngineContext* ctx, const GridOpcodes& opcodes, int nin,
     if (shows_nothing(subplot)) seed_limits(subplot, opcodes.grid);
 
     if (nin == 0) {
-        begin_plot_record(list, opcodes.grid, -1, -1, kShortStyleSize, style, true);
+        begin_plot_record(list, opcodes.grid, -1, -1, dl::Grid::fixed, style, true);
     } else {
         const int32_t opcode[2] = {opcodes.first, opcodes.second};
         for (int k = nin - 1; k >= 0; --k)
             for (int64_t i = 0; i < counts[k]; ++i) {
-                double* v =
-                    begin_plot_record(list, opcode[k], -1, -1, kShortStyleSize + 1, style, true);
-                v[0] = values[k][i];
+                double* p =
+                    begin_plot_record(list, opcode[k], -1, -1, dl::GridLine::fixed, style, true);
+                p[dl::GridLine::value] = values[k][i];
             }
     }
 

@@ -19,7 +19,10 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int64_t kCurveHead = kRecordHeader + kLongStyleSize; // before the count
+// A curve is computed in place: the record up to its count, then an area
+// [m][x m][y m] that its count and points fill.
+constexpr int64_t kCurveHead = kRecordHeader + dl::Polyline::count;
+static_assert(dl::Polyline::fixed == dl::Polyline::count + 1);
 constexpr int64_t kBodePoints = 200;
 constexpr uint32_t kLogXBit = 0x01;
 constexpr uint32_t kLogYFlags = 0x12; // logarithmic or decibel y
@@ -122,7 +125,7 @@ int freq_response_sample(EngineContext* ctx, int nout, const ListView& list, Lti
     const int64_t p = given ? freq_count : kBodePoints;
     const int64_t nx = ss ? system->nx : 0, ny = ss ? system->ny : 0, nu = ss ? system->nu : 0;
     const int64_t curves = !ss ? 1 : kind == 's' ? nu : ny;
-    const int64_t record = kCurveHead + 1 + 2 * p;
+    const int64_t record = kRecordHeader + dl::Polyline::fixed + dl::rest_per<kOpPolyline> * p;
     const bool log_axis = subplot && (subplot->scale_flags & kLogXBit);
 
     // The frequency range, unless the frequencies are given.
@@ -182,7 +185,7 @@ int freq_response_sample(EngineContext* ctx, int nout, const ListView& list, Lti
     if (ss) ss_balance_system(system, scale);
 
     // The grid: every curve's count and x values, then the values.
-    auto x_of = [&](int64_t c) { return base + c * record + kCurveHead + 1; };
+    auto x_of = [&](int64_t c) { return base + c * record + kRecordHeader + dl::Polyline::fixed; };
     auto y_of = [&](int64_t c) { return x_of(c) + p; };
     double* const w = x_of(0);
     if (given) {
@@ -264,11 +267,11 @@ int freq_response_sample(EngineContext* ctx, int nout, const ListView& list, Lti
 
     for (int64_t c = 0; c < curves; ++c) {
         const PlotStyle style = style_of(styles, c);
-        double* out = begin_plot_record(list, kOpPolyline, id, double(index),
-                                        int32_t(record - kRecordHeader), style, false);
-        out[0] = double(p);
+        double* payload = begin_plot_record(list, kOpPolyline, id, double(index),
+                                            int32_t(record - kRecordHeader), style, false);
+        payload[dl::Polyline::count] = double(p);
         if (!subplot) continue;
-        const double* x = out + 1;
+        const double* x = payload + dl::Polyline::fixed;
         const double* y = x + p;
         if (p > 0 && std::isinf(y[0])) {
             // An infinite first value would spoil the y limits.
@@ -727,7 +730,8 @@ int frequency_curve(EngineContext* ctx, int nout, const ListView& list, LtiSyste
     }
 
     const PlotStyle style = style_of(styles, 0);
-    begin_plot_record(list, kOpPolylineQ, id, double(index), int32_t(3 * m + 9), style, false);
+    begin_plot_record(list, kOpPolylineQ, id, double(index),
+                      int32_t(dl::Polyline::fixed + dl::rest_per<kOpPolylineQ> * m), style, false);
     if (!subplot) return 0;
     if (!nichols) {
         const double corner_x[2] = {-5, 5}, corner_y[2] = {-5, 5};

@@ -22,22 +22,57 @@ constexpr int64_t kStackReserve = 512;
 
 constexpr ResponsePlotTraits kTraits[] = {
     // tf, ss, sampler, properness, single input, discrete, Ts, frequencies, options
-    {21, 29, freq_sampler_mag, 0, true, false, false, true, true},           // bodemag
-    {22, 30, freq_sampler_phase, 0, true, false, false, true, true},         // bodephase
-    {23, -1, nyquist_sampler, 0, true, false, false, true, true},            // nyquist
-    {24, -1, nichols_sampler, 0, true, false, false, true, true},            // nichols
-    {-1, 33, freq_sampler_sigma, 0, false, false, false, true, true},        // sigma
-    {25, 31, freq_sampler_mag, 0, true, true, true, true, true},             // dbodemag
-    {26, 32, freq_sampler_phase, 0, true, true, true, true, true},           // dbodephase
-    {27, -1, nyquist_sampler, 0, true, true, false, true, true},             // dnyquist
-    {28, -1, nichols_sampler, 0, true, true, false, true, true},             // dnichols
-    {-1, 34, freq_sampler_sigma, 0, false, true, true, true, true},          // dsigma
-    {36, 40, step_response_callback, 1, true, false, false, false, true},    // step
-    {38, 42, step_response_callback, 1, true, true, true, false, true},      // dstep
-    {35, 39, impulse_response_callback, 2, true, false, false, false, true}, // impulse
-    {37, 41, impulse_response_callback, 1, true, true, true, false, true},   // dimpulse
-    {47, -1, rlocus_sampler, 0, true, false, false, false, false},           // rlocus
+    {kOpBodeMag, kOpBodeMagSs, freq_sampler_mag, 0, true, false, false, true, true},
+    {kOpBodePhase, kOpBodePhaseSs, freq_sampler_phase, 0, true, false, false, true, true},
+    {kOpNyquist, -1, nyquist_sampler, 0, true, false, false, true, true},
+    {kOpNichols, -1, nichols_sampler, 0, true, false, false, true, true},
+    {-1, kOpSigmaSs, freq_sampler_sigma, 0, false, false, false, true, true},
+    {kOpDBodeMag, kOpDBodeMagSs, freq_sampler_mag, 0, true, true, true, true, true},
+    {kOpDBodePhase, kOpDBodePhaseSs, freq_sampler_phase, 0, true, true, true, true, true},
+    {kOpDNyquist, -1, nyquist_sampler, 0, true, true, false, true, true},
+    {kOpDNichols, -1, nichols_sampler, 0, true, true, false, true, true},
+    {-1, kOpDSigmaSs, freq_sampler_sigma, 0, false, true, true, true, true},
+    {kOpStep, kOpStepSs, step_response_callback, 1, true, false, false, false, true},
+    {kOpDStep, kOpDStepSs, step_response_callback, 1, true, true, true, false, true},
+    {kOpImpulse, kOpImpulseSs, impulse_response_callback, 2, true, false, false, false, true},
+    {kOpDImpulse, kOpDImpulseSs, impulse_response_callback, 1, true, true, true, false, true},
+    {kOpRlocusSystem, -1, rlocus_sampler, 0, true, false, false, false, false},
 };
+
+// The fields of a state-space record: with a sampling period or not, with
+// an input count or one input; -1 for a field it lacks.
+struct StateSpaceFields {
+    int32_t period, states, outputs, inputs, fixed;
+};
+
+constexpr StateSpaceFields state_space_fields(bool sampled, bool inputs) {
+    if (sampled && inputs) {
+        namespace f = dl::SsInputsSampled;
+        return {f::period, f::states, f::outputs, f::inputs, f::fixed};
+    }
+    if (inputs)
+        return {-1, dl::SsInputs::states, dl::SsInputs::outputs, dl::SsInputs::inputs,
+                dl::SsInputs::fixed};
+    if (sampled)
+        return {dl::SsSampled::period, dl::SsSampled::states, dl::SsSampled::outputs, -1,
+                dl::SsSampled::fixed};
+    return {-1, dl::Ss::states, dl::Ss::outputs, -1, dl::Ss::fixed};
+}
+
+// Every builtin writes its records in the layouts the table gives them.
+constexpr bool traits_follow_the_table() {
+    for (const ResponsePlotTraits& t : kTraits) {
+        const PayloadLayout tf = t.sampling_period ? PayloadLayout::TfSampled : PayloadLayout::Tf;
+        const PayloadLayout ss =
+            t.single_input
+                ? (t.sampling_period ? PayloadLayout::SsSampled : PayloadLayout::Ss)
+                : (t.sampling_period ? PayloadLayout::SsInputsSampled : PayloadLayout::SsInputs);
+        if (t.tf_opcode >= 0 && payload_layout(t.tf_opcode) != tf) return false;
+        if (t.ss_opcode >= 0 && payload_layout(t.ss_opcode) != ss) return false;
+    }
+    return true;
+}
+static_assert(traits_follow_the_table());
 
 // Gathers the options structure (the first from the top, else a new empty
 // one) and the named options into one value on top; *n counts it.
@@ -139,7 +174,8 @@ int transfer_functions(Call* call, const ListView& list, const PlotStyles& style
             return st;
     PlotStyle* unused;
     if (int st = lend_scratch(call, 0, &unused)) return st;
-    const int64_t with_ts = traits.sampling_period ? 1 : 0;
+    const bool sampled = traits.sampling_period;
+    const int32_t fixed = sampled ? dl::TfSampled::fixed : dl::Tf::fixed;
     for (int32_t i = 0; i < num.rows; ++i) {
         const int32_t zn = leading_zeros(num.row(i), num.cols);
         const int32_t zd = leading_zeros(den.row(i), den.cols);
@@ -150,7 +186,7 @@ int transfer_functions(Call* call, const ListView& list, const PlotStyles& style
         system.num_degree = num.cols - 1 - zn;
         system.den_degree = den.cols - 1 - zd;
         if (plotting) {
-            const int64_t size = with_ts + 2 + system.num_degree + 1 + system.den_degree + 1;
+            const int64_t size = fixed + system.num_degree + 1 + system.den_degree + 1;
             if (!list_has_room(list, kRecordHeader + size)) return kPlotOverflow;
             double* r = list.data + *list.write_index;
             r[0] = traits.tf_opcode;
@@ -158,11 +194,11 @@ int transfer_functions(Call* call, const ListView& list, const PlotStyles& style
             r[2] = i + 1;
             r[3] = double(size);
             double* p = r + kRecordHeader;
-            if (with_ts) *p++ = call->ts;
-            *p++ = system.num_degree;
-            *p++ = system.den_degree;
-            p = std::copy(system.num, system.num + system.num_degree + 1, p);
-            std::copy(system.den, system.den + system.den_degree + 1, p);
+            if (sampled) p[dl::TfSampled::period] = call->ts;
+            p[sampled ? dl::TfSampled::num_degree : dl::Tf::num_degree] = system.num_degree;
+            p[sampled ? dl::TfSampled::den_degree : dl::Tf::den_degree] = system.den_degree;
+            double* den = std::copy(system.num, system.num + system.num_degree + 1, p + fixed);
+            std::copy(system.den, system.den + system.den_degree + 1, den);
             *list.write_index += int32_t(kRecordHeader + size);
         }
         if (int st = call->sample(&system, &styles.of(i), i + 1)) return st;
@@ -195,10 +231,9 @@ int state_space(Call* call, const ListView& list, const PlotStyles& styles, int 
     PlotStyle* curve_styles = nullptr;
     if (int st = lend_scratch(call, curves, &curve_styles)) return st;
     if (call->nout < 1) {
-        const bool with_nu = !traits.single_input;
-        const int64_t size = (traits.sampling_period ? 1 : 0) + 2 + (with_nu ? 1 : 0) +
-                             int64_t(nx) * nx + int64_t(nx) * nu + int64_t(ny) * nx +
-                             int64_t(ny) * nu;
+        const StateSpaceFields f = state_space_fields(traits.sampling_period, !traits.single_input);
+        const int64_t size =
+            f.fixed + int64_t(nx) * nx + int64_t(nx) * nu + int64_t(ny) * nx + int64_t(ny) * nu;
         if (!list_has_room(list, kRecordHeader + size)) return kPlotOverflow;
         double* r = list.data + *list.write_index;
         r[0] = traits.ss_opcode;
@@ -206,11 +241,11 @@ int state_space(Call* call, const ListView& list, const PlotStyles& styles, int 
         r[2] = 1;
         r[3] = double(size);
         double* p = r + kRecordHeader;
-        if (traits.sampling_period) *p++ = call->ts;
-        *p++ = nx;
-        *p++ = ny;
-        if (with_nu) *p++ = nu;
-        p = std::copy(a.re, a.re + int64_t(nx) * nx, p);
+        if (f.period >= 0) p[f.period] = call->ts;
+        p[f.states] = nx;
+        p[f.outputs] = ny;
+        if (f.inputs >= 0) p[f.inputs] = nu;
+        p = std::copy(a.re, a.re + int64_t(nx) * nx, p + f.fixed);
         p = std::copy(b.re, b.re + int64_t(nx) * nu, p);
         p = std::copy(c.re, c.re + int64_t(ny) * nx, p);
         std::copy(d.re, d.re + int64_t(ny) * nu, p);

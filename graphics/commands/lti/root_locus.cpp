@@ -508,9 +508,10 @@ int rlocus_sampler(EngineContext* ctx, int nout, const ListView& list, LtiSystem
             return ST_ACCURACY_LOST;
     }
     const bool plotting = nout < 1;
-    double* const area = list.data + *list.write_index + kRecordHeader + kShortStyleSize;
+    // The branches are traced where the record keeps them, after its style.
+    double* const area = list.data + *list.write_index + kRecordHeader + dl::Branches::fixed;
     const int64_t room =
-        int64_t(list.capacity) - *list.write_index - kRecordHeader - kShortStyleSize;
+        int64_t(list.capacity) - *list.write_index - kRecordHeader - dl::Branches::fixed;
     PlotStyle style;
     if (styles)
         style = styles[0];
@@ -542,7 +543,7 @@ int rlocus_sampler(EngineContext* ctx, int nout, const ListView& list, LtiSystem
         root_locus_sort(system->den, dd, system->num, dn, budget, 0.2 * g, w, room, area);
 
     if (!plotting) return push_branches(ctx, area);
-    begin_plot_record(list, kOpBranches, id, double(index), int32_t(used + kShortStyleSize), style,
-                      true);
+    begin_plot_record(list, kOpBranches, id, double(index), int32_t(dl::Branches::fixed + used),
+                      style, true);
     return 0;
 }

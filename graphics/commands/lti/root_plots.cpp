@@ -15,14 +15,16 @@
 
 namespace {
 
-// The roots record after its header: the long style, d, d real parts and
-// d imaginary parts.
+// The roots record after its header: a line of the d roots, their real
+// parts as x and imaginary parts as y.
 int64_t roots_payload(int64_t d) {
-    return kLongStyleSize + 1 + 2 * d;
+    return dl::Polyline::fixed + dl::rest_per<kOpPolyline> * d;
 }
 
+// The polynomial's d + 1 coefficients, real (and imaginary) parts.
 int64_t poly_payload(int64_t d, bool complex) {
-    return 1 + (complex ? 2 : 1) * (d + 1);
+    const int64_t per = complex ? dl::rest_per<kOpPolyComplex> : dl::rest_per<kOpPolyReal>;
+    return dl::Poly::fixed + per * (d + 1);
 }
 
 // Leading coefficients that are 0 in both parts, keeping the last one.
@@ -53,15 +55,18 @@ int plotroots_plot(const ListView& list, const double* re, const double* im, int
     r[1] = id;
     r[2] = index;
     r[3] = double(n);
-    r[4] = d;
-    const double* c_re = std::copy(re, re + d + 1, r + 5) - (d + 1);
-    const double* c_im = complex ? std::copy(im, im + d + 1, r + 6 + d) - (d + 1) : nullptr;
+    double* p = r + kRecordHeader;
+    p[dl::Poly::degree] = d;
+    double* coefficients = p + dl::Poly::fixed;
+    const double* c_re = std::copy(re, re + d + 1, coefficients) - (d + 1);
+    const double* c_im =
+        complex ? std::copy(im, im + d + 1, coefficients + d + 1) - (d + 1) : nullptr;
     *list.write_index = int32_t(at + kRecordHeader + n);
 
-    double* out =
+    double* roots =
         begin_plot_record(list, kOpPolyline, id, index, int32_t(roots_payload(d)), style, false);
-    out[0] = d;
-    double* root_re = out + 1;
+    roots[dl::Polyline::count] = d;
+    double* root_re = roots + dl::Polyline::fixed;
     double* root_im = root_re + d;
     double* scratch = root_im + d;
     bool found = true;
@@ -171,7 +176,8 @@ int erlocus_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const Li
     // The record, then a copy of p and its roots.
     const int64_t h = (3 * d + 7) / 8;
     const int64_t mm = m;
-    const int64_t n = 3 + mm * (mm + 1) + d + h;
+    // p, the covariance, d, the levels, the colour bytes.
+    const int64_t n = dl::Erlocus::fixed + (mm + 1) + mm * mm + 1 + d + h;
     const int64_t need = kRecordHeader + n + (mm + 1) + 2 * mm;
     bool fresh = false;
     if (int st = list_begin_write(list, need, &fresh)) return st;
@@ -179,8 +185,8 @@ int erlocus_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const Li
 
     double* q = append_header(list, kOpErlocus, n);
     q[2 - kRecordHeader] = 1; // the index; the id stays -1
-    *q++ = m;
-    q = std::copy(p, p + m + 1, q);
+    q[dl::Erlocus::degree] = m;
+    q = std::copy(p, p + m + 1, q + dl::Erlocus::fixed);
     q = std::copy(cov, cov + mm * mm, q);
     *q++ = double(d);
     for (int64_t i = 0; i < d; ++i)

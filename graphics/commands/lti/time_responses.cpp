@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int64_t kCurveHead = kRecordHeader + kLongStyleSize + 1; // up to the times
+constexpr int64_t kCurveHead = kRecordHeader + dl::Polyline::fixed; // up to the times
 constexpr int64_t kContinuousSteps = 200;
 constexpr double kMaxFineSteps = 100000; // hstep
 constexpr double kDefaultSpan = 10;
@@ -316,12 +316,13 @@ int finish_curves(EngineContext* ctx, int nout, const ListView& list, int64_t p,
     }
     for (int64_t j = 0; j < q; ++j) {
         const PlotStyle& style = styles[j];
-        double* out =
+        double* payload =
             begin_plot_record(list, kOpPolyline, id, first_index + double(j) * index_step,
                               int32_t(curve_record_size(p) - kRecordHeader), style, false);
-        out[0] = double(p);
+        payload[dl::Polyline::count] = double(p);
         if (!subplot) continue;
-        scale_extend(subplot, out + 1, out + 1 + p, nullptr, p);
+        const double* times = payload + dl::Polyline::fixed;
+        scale_extend(subplot, times, times + p, nullptr, p);
         if (style.flags & kStyleStems) scale_include_zero(subplot, false, true, false);
     }
     return 0;
@@ -468,7 +469,9 @@ int initial_response_worker(EngineContext* ctx, bool discrete, int nin, int nout
             if (int st = list_begin_write(list, 0, &fresh)) return st;
             if (fresh) scale_reset_limits(subplot, false);
         }
-        const int64_t size = f + 2 + int64_t(nx) * nx + int64_t(ny) * nx + nx;
+        // A, C and x0 after the sizes (and the sampling period).
+        const int32_t fixed = discrete ? dl::InitialSampled::fixed : dl::Initial::fixed;
+        const int64_t size = fixed + int64_t(nx) * nx + int64_t(ny) * nx + nx;
         if (!list_has_room(list, kRecordHeader + size)) return kPlotOverflow;
         double* r = list.data + *list.write_index;
         r[0] = discrete ? kOpDinitial : kOpInitial;
@@ -476,10 +479,10 @@ int initial_response_worker(EngineContext* ctx, bool discrete, int nin, int nout
         r[2] = 1;
         r[3] = double(size);
         double* p = r + kRecordHeader;
-        if (discrete) *p++ = ts;
-        *p++ = nx;
-        *p++ = ny;
-        p = std::copy(a.re, a.re + a.count(), p);
+        if (discrete) p[dl::InitialSampled::period] = ts;
+        p[discrete ? dl::InitialSampled::states : dl::Initial::states] = nx;
+        p[discrete ? dl::InitialSampled::outputs : dl::Initial::outputs] = ny;
+        p = std::copy(a.re, a.re + a.count(), p + fixed);
         p = std::copy(c.re, c.re + int64_t(ny) * nx, p);
         std::copy(x0.re, x0.re + nx, p);
         *list.write_index += int32_t(kRecordHeader + size);

@@ -78,7 +78,7 @@ constexpr int64_t kDataMinimum = 505;
 // base + j * curve_record_size(p), its times and responses at
 // curve_times(list, p, j) and curve_values(...).
 constexpr int64_t curve_record_size(int64_t p) {
-    return kRecordHeader + kLongStyleSize + 1 + 2 * p;
+    return kRecordHeader + dl::Polyline::fixed + dl::rest_per<kOpPolyline> * p;
 }
 double* curve_times(const ListView& list, int64_t p, int64_t j);
 double* curve_values(const ListView& list, int64_t p, int64_t j);

@@ -95,7 +95,7 @@ int area_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const ListV
     const bool stacked = !has_x || x.cols == 1;
 
     const int64_t count = points + 2; // closed along the base
-    const int64_t payload = kLongStyleSize + 1 + 2 * count;
+    const int64_t payload = dl::Polyline::fixed + dl::rest_per<kOpArea> * count;
     if (payload > INT32_MAX) return kPlotOverflow; // no list holds it
     const int32_t n = int32_t(payload);
     const int64_t size = kRecordHeader + payload;
@@ -115,10 +115,10 @@ int area_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const ListV
             style.flags = uint8_t((style.flags | kStyleFill) & ~kStyleDefaultColor);
             style.fill_color = series_palette(j);
         }
-        double* out = record_at(list, first + (series - 1 - j) * size, kOpArea, id, double(j + 1),
-                                n, style, false);
-        out[0] = double(count);
-        double* xs = out + 1;
+        double* p = record_at(list, first + (series - 1 - j) * size, kOpArea, id, double(j + 1), n,
+                              style, false);
+        p[dl::Polyline::count] = double(count);
+        double* xs = p + dl::Polyline::fixed;
         double* ys = xs + count;
         const int64_t xj = has_x && x.cols > 1 ? j : 0;
         const int64_t yj = y.cols > 1 ? j : 0;
@@ -271,7 +271,7 @@ int bar_worker(EngineContext* ctx, bool horizontal, int nin, SubplotRecord* subp
     }
 
     const int64_t values = interval ? 2 * int64_t(m) : m;
-    const int64_t payload = kBarCount + 1 + m + values;
+    const int64_t payload = dl::Bars::fixed + m + values;
     if (payload > INT32_MAX) return kPlotOverflow; // no list holds it
     const int32_t n = int32_t(payload);
     const int64_t size = kRecordHeader + payload;
@@ -281,7 +281,8 @@ int bar_worker(EngineContext* ctx, bool horizontal, int nin, SubplotRecord* subp
 
     PlotStyle plain = start;
     plain.flags = kStyleFill | kStyleDefaultColor;
-    const uint32_t code = (horizontal ? kBarKindHorizontal : 0) | (interval ? kBarKindInterval : 0);
+    const uint32_t code =
+        (horizontal ? dl::Bars::horizontal : 0) | (interval ? dl::Bars::intervals : 0);
     const bool stacked = kind == BarKind::stacked;
     const int64_t first = *list.write_index;
     const double* below = nullptr; // the sums of the series before
@@ -293,11 +294,11 @@ int bar_worker(EngineContext* ctx, bool horizontal, int nin, SubplotRecord* subp
         }
         const int64_t slot = stacked ? records - 1 - i : i;
         const double index = interval ? double(2 * i + 1) : double(i + 1);
-        double* out = record_at(list, first + slot * size, kOpBars, id, index, n, style, true);
-        out[0] = code;
-        out[1] = bar_width;
-        out[2] = m;
-        double* at = out + 3;
+        double* p = record_at(list, first + slot * size, kOpBars, id, index, n, style, true);
+        p[dl::Bars::kind] = code;
+        p[dl::Bars::width] = bar_width;
+        p[dl::Bars::count] = m;
+        double* at = p + dl::Bars::fixed;
         double* value = at + m;
         const int64_t xr = x && x->rows > 1 ? i : 0;
         const double shift = offset + double(i) * step;
@@ -319,7 +320,7 @@ int bar_worker(EngineContext* ctx, bool horizontal, int nin, SubplotRecord* subp
     // Limits: the values (and 0 unless intervals) on the value axis, every
     // bar's extent on the position axis.
     for (int64_t i = 0; i < records; ++i) {
-        const double* value = list.data + first + i * size + kRecordHeader + kBarCount + 1 + m;
+        const double* value = list.data + first + i * size + kRecordHeader + dl::Bars::fixed + m;
         scale_extend(subplot, horizontal ? value : nullptr, horizontal ? nullptr : value, nullptr,
                      values);
     }

@@ -11,15 +11,8 @@
 #include "graphics/model/display_list.h"
 #include "graphics/model/subplot_record.h"
 
-// Payload of a bar record after its short style: the kind, the bar width in
-// data units and the number of positions m, then m positions and m values
-// (intervals: the m upper values, then the m lower ones).
-constexpr int32_t kBarKind = kShortStyleSize;
-constexpr int32_t kBarWidth = kShortStyleSize + 1;
-constexpr int32_t kBarCount = kShortStyleSize + 2;
-// Bits of the kind.
-constexpr uint32_t kBarKindHorizontal = 1;
-constexpr uint32_t kBarKindInterval = 2;
+// A bar record (dl::Bars) holds m positions and m values after its fixed
+// fields; intervals hold the m upper values, then the m lower ones.
 
 int area_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const ListView& list);
 int bar_worker(EngineContext* ctx, bool horizontal, int nin, SubplotRecord* subplot,

@@ -31,10 +31,12 @@ namespace {
 
 constexpr int32_t kMaxLevels = 100;
 constexpr int32_t kDefaultLevels = 7;
-// Header, packed style and point count; the coordinates follow.
-constexpr int32_t kLineHead = kRecordHeader + kLongStyleSize + 1;
+// Header and fixed fields of a line record; the coordinates follow.
+constexpr int32_t kLineHead = kRecordHeader + dl::Polyline::fixed;
+// The point count, from the record's start.
+constexpr int32_t kLineCount = kRecordHeader + dl::Polyline::count;
 // A background record: the head and four points.
-constexpr int32_t kBackgroundSize = kLineHead + 8;
+constexpr int32_t kBackgroundSize = kLineHead + dl::rest_per<kOpPolyline> * 4;
 
 // The colours of levels with the default colour, by level mod 7: black,
 // blue, red, magenta, dark green, cyan, yellow.
@@ -176,6 +178,7 @@ void write_head(const ListView& list, int32_t opcode, int64_t payload, const Plo
     r[1] = -1;
     r[2] = -1;
     r[3] = double(payload);
+    static_assert(dl::Polyline::style == 0); // where pack_plot_style writes
     std::fill(r + kRecordHeader, r + kRecordHeader + kLongStyleSize, 0.0);
     pack_plot_style(style, at, list.data, false);
 }
@@ -212,9 +215,10 @@ int write_line(const Tracer& tr, const ListView& list, bool three_d, const PlotS
     const int64_t n = out.n;
     std::memmove(out.x + n, out.x + out.cap, size_t(n) * sizeof(double));
     if (three_d) std::fill(out.x + 2 * n, out.x + 3 * n, tr.v);
-    const int64_t payload = kLongStyleSize + 1 + (three_d ? 3 : 2) * n;
+    const int32_t per = three_d ? dl::rest_per<kOpPolyline3> : dl::rest_per<kOpPolyline>;
+    const int64_t payload = dl::Polyline::fixed + per * n;
     write_head(list, three_d ? kOpPolyline3 : kOpPolyline, payload, pit ? *hole : style);
-    list.data[at + kLineHead - 1] = double(n);
+    list.data[at + kLineCount] = double(n);
     *list.write_index = int32_t(at + kRecordHeader + payload);
     return 0;
 }
@@ -268,7 +272,7 @@ int trace_level(const Tracer& tr, const ListView& list, bool three_d, const Plot
 // Twice the shoelace area of a record's polygon (its sign the direction).
 double record_area(const double* record) {
     const double* d = record + kLineHead;
-    const int64_t n = int64_t(d[-1]);
+    const int64_t n = int64_t(record[kLineCount]);
     return shoelace(d, d + n, n);
 }
 
@@ -483,8 +487,9 @@ int contour_lines(EngineContext* ctx, int nin, SubplotRecord* subplot, bool thre
             if (!list_has_room(list, kBackgroundSize)) return kPlotOverflow;
             const PlotStyle style = level_style(styles, style_count, base, below);
             write_head(list, kOpPolyline, kBackgroundSize - kRecordHeader, style);
-            double* d = list.data + *list.write_index + kLineHead;
-            d[-1] = 4;
+            double* r = list.data + *list.write_index;
+            r[kLineCount] = 4;
+            double* d = r + kLineHead;
             const double corners[8] = {extent[0], extent[0], extent[1], extent[1],
                                        extent[2], extent[3], extent[3], extent[2]};
             std::copy(corners, corners + 8, d);

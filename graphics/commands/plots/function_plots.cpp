@@ -37,7 +37,7 @@ enum StateSlot {
 };
 
 // Header, packed style and the sample count.
-constexpr int32_t kFixedPart = kRecordHeader + kLongStyleSize + 1;
+constexpr int32_t kFixedPart = kRecordHeader + dl::Polyline::fixed;
 // A list that cannot take the fixed part and five samples is full.
 constexpr int64_t kLeastRoom = kFixedPart + 10;
 // Extra inputs follow f, the range, the style and the id.
@@ -203,7 +203,7 @@ int finish(EngineContext* ctx, const double* s, SubplotRecord* subplot, const Li
         if (count > 0) style = read[0];
     }
 
-    const int64_t payload = kLongStyleSize + 1 + 2 * m;
+    const int64_t payload = dl::Polyline::fixed + dl::rest_per<kOpPolyline> * m;
     bool fresh = false;
     if (int st = list_begin_write(list, kRecordHeader + payload, &fresh)) return st;
     if (fresh) scale_reset_limits(subplot, false);
@@ -212,9 +212,10 @@ int finish(EngineContext* ctx, const double* s, SubplotRecord* subplot, const Li
     r[1] = id;
     r[2] = 1;
     r[3] = double(payload);
+    static_assert(dl::Polyline::style == 0); // where pack_plot_style writes
     std::fill(r + kRecordHeader, r + kRecordHeader + kLongStyleSize, 0.0);
     pack_plot_style(style, int32_t(at), list.data, false);
-    r[kFixedPart - 1] = double(m);
+    r[kRecordHeader + dl::Polyline::count] = double(m);
     double* x = r + kFixedPart;
     std::memmove(x + m, x + k, size_t(m) * sizeof(double));
     *list.write_index = int32_t(at + kRecordHeader + payload);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "graphics/commands/settings/style_args.h"
+#include "graphics/model/record_payload.h"
 #include "graphics/model/scales.h"
 
 namespace {
@@ -101,11 +102,11 @@ uint32_t image_option_flags(const char* text, int32_t length) {
     if (length < 1) return 0;
     switch (text[0]) {
     case 'e':
-        return kImageIntegerZoom;
+        return dl::Image::integer_zoom;
     case '1':
-        return 1u << kImageSamplingShift;
+        return 1u << dl::Image::sampling_shift;
     case '3':
-        return 3u << kImageSamplingShift;
+        return 3u << dl::Image::sampling_shift;
     default:
         return 0;
     }
@@ -186,7 +187,7 @@ int image_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const List
     const bool wide = s[0].kind == SampleKind::u16;
     const int64_t plane_count = int64_t(rows) * cols;
     const int64_t bytes = plane_count * (rgb ? 3 : 1) * (wide ? 2 : 1);
-    const int64_t n = kImageSamples + (bytes + 7) / 8;
+    const int64_t n = dl::Image::fixed + (bytes + 7) / 8;
     if (n > INT32_MAX) return kPlotOverflow;
     bool fresh = false;
     if (int st = list_begin_write(list, kRecordHeader + n, &fresh)) return st;
@@ -199,15 +200,15 @@ int image_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const List
     r[2] = 0;
     r[3] = double(n);
     double* p = r + kRecordHeader;
-    p[0] = double(flags | (rgb ? kImageRgb : 0));
-    p[1] = rows;
-    p[2] = cols;
-    p[3] = rect[0];
-    p[4] = rect[2];
-    p[5] = rect[1] - rect[0];
-    p[6] = rect[3] - rect[2];
-    std::fill(p + kImageSamples, p + n, 0.0);
-    auto* out = reinterpret_cast<uint8_t*>(p + kImageSamples);
+    p[dl::Image::flags] = double(flags | (rgb ? dl::Image::rgb : 0));
+    p[dl::Image::rows] = rows;
+    p[dl::Image::columns] = cols;
+    p[dl::Image::x0] = rect[0];
+    p[dl::Image::y0] = rect[2];
+    p[dl::Image::width] = rect[1] - rect[0];
+    p[dl::Image::height] = rect[3] - rect[2];
+    std::fill(p + dl::Image::fixed, p + n, 0.0);
+    auto* out = reinterpret_cast<uint8_t*>(p + dl::Image::fixed);
     const int64_t plane_bytes = plane_count * (wide ? 2 : 1);
     for (int k = 0; k < (rgb ? 3 : 1); ++k) {
         // One array of three pages, or three arrays.
@@ -292,13 +293,15 @@ int pcolor_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const Lis
     if (int st = arg_get_matrix(ctx, top, &rows, &cols, &c, &im)) return st;
     Axis x, y;
     if (data == 3) {
-        if (int st = get_axis(ctx, top + 2, rows, cols, cols, kCellsXVector, kCellsXMatrix, &x))
+        if (int st = get_axis(ctx, top + 2, rows, cols, cols, dl::Pcolor::x_vector,
+                              dl::Pcolor::x_matrix, &x))
             return st;
-        if (int st = get_axis(ctx, top + 1, rows, cols, rows, kCellsYVector, kCellsYMatrix, &y))
+        if (int st = get_axis(ctx, top + 1, rows, cols, rows, dl::Pcolor::y_vector,
+                              dl::Pcolor::y_matrix, &y))
             return st;
     }
     const int64_t values = int64_t(rows) * cols;
-    const int64_t n = kCellsValues + x.count + y.count + values;
+    const int64_t n = dl::Pcolor::fixed + x.count + y.count + values;
     if (n > INT32_MAX) return kPlotOverflow;
     bool fresh = false;
     if (int st = list_begin_write(list, kRecordHeader + n, &fresh)) return st;
@@ -311,12 +314,13 @@ int pcolor_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const Lis
     r[2] = 0;
     r[3] = double(n);
     double* p = r + kRecordHeader;
+    static_assert(dl::Pcolor::style == 0); // where pack_plot_style writes
     std::fill(p, p + kShortStyleSize, 0.0);
     pack_plot_style(style, at, list.data, true);
-    p[kShortStyleSize] = double(x.flag | y.flag);
-    p[kShortStyleSize + 1] = rows;
-    p[kShortStyleSize + 2] = cols;
-    double* out = p + kCellsValues;
+    p[dl::Pcolor::flags] = double(x.flag | y.flag);
+    p[dl::Pcolor::rows] = rows;
+    p[dl::Pcolor::columns] = cols;
+    double* out = p + dl::Pcolor::fixed;
     std::copy(x.values, x.values + x.count, out);
     std::copy(y.values, y.values + y.count, out + x.count);
     std::copy(c, c + values, out + x.count + y.count);
@@ -379,11 +383,9 @@ int push_last_colormap(EngineContext* ctx, const ListView& list) {
         ListReader reader(list.data, *list.write_index);
         ListRecord r;
         while (reader.next(&r)) {
-            int32_t count = 0;
-            if (r.opcode == kOpColormap && r.n >= 1 && double_is_i32(r.payload[0], &count) &&
-                count >= 0 && 3 * int64_t(count) <= r.n - 1) {
-                found = r.payload + 1;
-                m = count;
+            if (r.opcode == kOpColormap && payload_fits(r)) {
+                found = r.payload + dl::Colormap::fixed;
+                m = payload_i32(r.payload[dl::Colormap::count]);
             }
         }
     }
@@ -412,21 +414,17 @@ int colormap_worker(EngineContext* ctx, int nin, int nout, SubplotRecord* subplo
         if (!(re[i] >= 0 && re[i] <= 1)) return ST_OUT_OF_RANGE;
 
     if (*list.write_index > 0) remove_section_colormaps(list);
-    const int64_t n = 3 * int64_t(m) + 1;
+    const int64_t n = dl::Colormap::fixed + dl::rest_per<kOpColormap> * int64_t(m);
     bool fresh = false;
     if (int st = list_begin_write(list, kRecordHeader + n, &fresh)) return st;
     if (fresh) scale_reset_limits(subplot, false);
-    const int32_t at = *list.write_index;
-    double* r = list.data + at;
-    r[0] = kOpColormap;
-    r[1] = -1;
-    r[2] = -1;
-    r[3] = double(n);
-    r[4] = m;
+    double* p = append_header(list, kOpColormap, n);
+    p[dl::Colormap::count] = m;
+    // The reds, the greens, then the blues.
+    double* colours = p + dl::Colormap::fixed;
     for (int32_t i = 0; i < m; ++i)
         for (int k = 0; k < 3; ++k)
-            r[5 + int64_t(k) * m + i] = re[3 * i + k];
-    *list.write_index = at + kRecordHeader + int32_t(n);
+            colours[int64_t(k) * m + i] = re[3 * i + k];
 
     if (int st = stack_drop_below(ctx, 0, 1)) return st;
     if (nout > 0) return push_last_colormap(ctx, list);

@@ -7,7 +7,6 @@
 
 #include "engine/builtin.h"
 #include "graphics/model/display_list.h"
-#include "graphics/model/image_record.h"
 #include "graphics/model/subplot_record.h"
 
 int image_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const ListView& list);

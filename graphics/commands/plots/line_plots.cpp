@@ -24,6 +24,12 @@ int take_plot_arguments(EngineContext* ctx, int* nin, double* id) {
     return 0;
 }
 
+// The style leads every payload that has one.
+static_assert(dl::Polyline::style == 0 && dl::InfiniteLine::style == 0 &&
+              dl::InfiniteLine3::style == 0 && dl::Circles::style == 0 && dl::Bars::style == 0 &&
+              dl::Branches::style == 0 && dl::Pcolor::style == 0 && dl::Polygons3::style == 0 &&
+              dl::Grid::style == 0 && dl::GridLine::style == 0);
+
 double* begin_plot_record(const ListView& list, int32_t opcode, double id, double index, int32_t n,
                           const PlotStyle& style, bool short_form) {
     const int32_t at = *list.write_index;
@@ -36,7 +42,7 @@ double* begin_plot_record(const ListView& list, int32_t opcode, double id, doubl
     std::fill(r + kRecordHeader, r + kRecordHeader + style_size, 0.0);
     pack_plot_style(style, at, list.data, short_form);
     *list.write_index = at + kRecordHeader + n;
-    return r + kRecordHeader + style_size;
+    return r + kRecordHeader;
 }
 
 namespace {
@@ -102,8 +108,8 @@ int64_t stairs_points(int64_t m) {
 
 // Doubles of one plot record after its header.
 int64_t plot_payload(bool three_d, bool stairs, int64_t m) {
-    if (three_d) return kLongStyleSize + 1 + 3 * m;
-    return kLongStyleSize + 1 + 2 * (stairs ? stairs_points(m) : m);
+    if (three_d) return dl::Polyline::fixed + dl::rest_per<kOpPolyline3> * m;
+    return dl::Polyline::fixed + dl::rest_per<kOpPolyline> * (stairs ? stairs_points(m) : m);
 }
 
 // The records of L lines whose styles cycle through the k styles: lines
@@ -226,12 +232,12 @@ int plot_line_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, bool t
             const PlotStyle& style = styles.of(i);
             const bool stairs = !three_d && (style.flags & kStyleStairs);
             const int64_t payload = plot_payload(three_d, stairs, points);
-            double* out =
+            double* p =
                 begin_plot_record(list, opcode, id, double(i + 1), int32_t(payload), style, false);
             const int64_t m = write_coordinates(has_x ? &x : nullptr, y, three_d ? &z : nullptr, i,
-                                                points, stairs, out + 1);
-            out[0] = double(m);
-            const double* cx = out + 1;
+                                                points, stairs, p + dl::Polyline::fixed);
+            p[dl::Polyline::count] = double(m);
+            const double* cx = p + dl::Polyline::fixed;
             if (three_d) {
                 subplot->is_3d = 1;
                 scale_extend(subplot, cx, cx + m, cx + 2 * m, m);
@@ -249,7 +255,7 @@ namespace {
 
 // The two planes of a 3-D line through q along p, by p's largest component
 // (a tie of |p2| with the larger of the others does not count as larger).
-void line_planes_through(const double* p, const double* q, double* out) {
+void line_planes_through(const double* p, const double* q, double* out_first, double* out_second) {
     const double p1[4] = {p[1], -p[0], 0, q[0] * p[1] - q[1] * p[0]};
     const double p2[4] = {0, p[2], -p[1], q[1] * p[2] - q[2] * p[1]};
     const double p3[4] = {-p[2], 0, p[0], q[2] * p[0] - q[0] * p[2]};
@@ -260,8 +266,8 @@ void line_planes_through(const double* p, const double* q, double* out) {
         first = p2, second = p3;
     else if (a1 > a0)
         first = p1, second = p2;
-    std::copy(first, first + 4, out);
-    std::copy(second, second + 4, out + 4);
+    std::copy(first, first + 4, out_first);
+    std::copy(second, second + 4, out_second);
 }
 
 // Two points that show the first line of an empty figure; false when the
@@ -321,7 +327,7 @@ int line_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, bool three_
     const bool pairs = three_d && !point_form;
     if (three_d && n > 1 && (point_form || n % 2 != 0)) return ST_BAD_SIZE;
 
-    const int32_t payload = kShortStyleSize + (three_d ? 8 : 3);
+    const int32_t payload = three_d ? dl::InfiniteLine3::fixed : dl::InfiniteLine::fixed;
     const int64_t records = pairs ? (n + 1) / 2 : n;
     bool fresh = false;
     if (int st = list_begin_write(list, room_for(records, kRecordHeader + payload), &fresh))
@@ -342,26 +348,30 @@ int line_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, bool three_
         const double* vr = v.row(i);
         const double* cr = c.row(i);
         const double index = pairs ? double(i / 2 + 1) : double(i + 1);
-        double* out = begin_plot_record(list, opcode, id, index, payload, styles.of(i), true);
+        double* p = begin_plot_record(list, opcode, id, index, payload, styles.of(i), true);
         if (!three_d && point_form) {
-            out[0] = vr[1];
-            out[1] = -vr[0];
-            out[2] = cr[0] * vr[1] - cr[1] * vr[0];
+            p[dl::InfiniteLine::a] = vr[1];
+            p[dl::InfiniteLine::b] = -vr[0];
+            p[dl::InfiniteLine::c] = cr[0] * vr[1] - cr[1] * vr[0];
         } else if (!three_d) {
-            out[0] = vr[0];
-            out[1] = vr[1];
-            out[2] = cr[0];
+            p[dl::InfiniteLine::a] = vr[0];
+            p[dl::InfiniteLine::b] = vr[1];
+            p[dl::InfiniteLine::c] = cr[0];
         } else if (point_form) {
-            line_planes_through(vr, cr, out);
+            line_planes_through(vr, cr, p + dl::InfiniteLine3::first,
+                                p + dl::InfiniteLine3::second);
         } else {
-            std::copy(vr, vr + 3, out);
-            out[3] = cr[0];
+            // Each plane a, b, c, then d.
+            double* first = p + dl::InfiniteLine3::first;
+            double* second = p + dl::InfiniteLine3::second;
+            std::copy(vr, vr + 3, first);
+            first[3] = cr[0];
             if (i + 1 < n) {
                 const double* v2 = v.row(i + 1);
-                std::copy(v2, v2 + 3, out + 4);
-                out[7] = c.row(i + 1)[0];
+                std::copy(v2, v2 + 3, second);
+                second[3] = c.row(i + 1)[0];
             } else {
-                std::fill(out + 4, out + 8, 0.0);
+                std::fill(second, second + 4, 0.0);
             }
         }
     }

@@ -30,10 +30,11 @@ int take_plot_args(EngineContext* ctx, int* nin, double* id, PlotStyles* styles,
 // Reads the style argument on top of the stack; it stays there (its
 // scratch holds the styles) until the worker removes its inputs.
 int read_top_style(EngineContext* ctx, PlotStyles* styles);
-// Writes the header and the zeroed, then packed, style slots of a record
-// of n payload doubles at the write index, and moves the write index past
-// the record (the caller has checked the room); the payload after the
-// style.
+// Writes the header and the zeroed, then packed, style field (payload
+// position 0 in every layout with a style) of a record of n payload
+// doubles at the write index, and moves the write index past the record
+// (the caller has checked the room); returns the payload, whose other
+// fields the caller fills.
 double* begin_plot_record(const ListView& list, int32_t opcode, double id, double index, int32_t n,
                           const PlotStyle& style, bool short_form);
 
@@ -47,8 +48,3 @@ int line_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, bool three_
 // style structure, any other named argument refused (130). *nin counts the
 // inputs left.
 int take_plot_arguments(EngineContext* ctx, int* nin, double* id);
-// Writes a record's header and its style, packed into zeroed slots, at the
-// write index and moves the index past the n payload doubles; returns the
-// first payload double after the style. The caller has checked the room.
-double* begin_plot_record(const ListView& list, int32_t opcode, double id, double index, int32_t n,
-                          const PlotStyle& style, bool short_form);

@@ -16,9 +16,14 @@
 
 namespace {
 
+// A circles record of n circles, its header included.
+constexpr int64_t circles_size(int64_t n) {
+    return kRecordHeader + dl::Circles::fixed + dl::rest_per<kOpCircles> * n;
+}
+
 // Doubles of a line record of m points: header, long style, count, x, y.
-int64_t line_record_size(int64_t m) {
-    return kRecordHeader + kLongStyleSize + 1 + 2 * m;
+constexpr int64_t line_record_size(int64_t m) {
+    return kRecordHeader + dl::Polyline::fixed + dl::rest_per<kOpPolyline> * m;
 }
 
 // A matrix whose single row serves every line.
@@ -100,10 +105,10 @@ int polar_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const List
     for (int64_t i = 0; i < lines; ++i) {
         subplot->polar = 1;
         const PlotStyle& style = styles.of(i);
-        double* out = begin_plot_record(list, kOpPolyline, id, double(i + 1),
-                                        int32_t(line_record_size(m) - kRecordHeader), style, false);
-        out[0] = double(m);
-        double* x = out + 1;
+        double* p = begin_plot_record(list, kOpPolyline, id, double(i + 1),
+                                      int32_t(line_record_size(m) - kRecordHeader), style, false);
+        p[dl::Polyline::count] = double(m);
+        double* x = p + dl::Polyline::fixed;
         double* y = x + m;
         const double* t = theta.row(i);
         const double* r = rho.row(i);
@@ -149,8 +154,7 @@ int circle_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const Lis
     const int64_t sr = non_scalar[0], sy = non_scalar[1], sx = non_scalar[2];
 
     const bool one_record = styles.count <= 1;
-    const int64_t need =
-        n == 0 ? 0 : (one_record ? kRecordHeader + kShortStyleSize + 1 + 3 * n : 12 * n);
+    const int64_t need = n == 0 ? 0 : (one_record ? circles_size(n) : n * circles_size(1));
     bool fresh = false;
     if (int st = list_begin_write(list, need, &fresh)) return st;
     if (fresh) scale_reset_limits(subplot, false);
@@ -158,29 +162,56 @@ int circle_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const Lis
 
     CircleBoxes boxes(subplot);
     if (one_record) {
-        double* out = begin_plot_record(list, kOpCircles, id, -1, int32_t(need - kRecordHeader),
-                                        styles.of(0), true);
-        out[0] = double(n);
+        double* p = begin_plot_record(list, kOpCircles, id, -1, int32_t(need - kRecordHeader),
+                                      styles.of(0), true);
+        p[dl::Circles::count] = double(n);
+        double* centres_x = p + dl::Circles::fixed;
         for (int64_t k = 0; k < n; ++k) {
-            out[1 + k] = x[k * sx];
-            out[1 + n + k] = y[k * sy];
-            out[1 + 2 * n + k] = r[k * sr];
+            centres_x[k] = x[k * sx];
+            centres_x[n + k] = y[k * sy];
+            centres_x[2 * n + k] = r[k * sr];
             boxes.add(x[k * sx], y[k * sy], r[k * sr]);
         }
     } else {
         for (int64_t k = 0; k < n; ++k) {
-            double* out = begin_plot_record(list, kOpCircles, id, double(k + 1),
-                                            kShortStyleSize + 4, styles.of(k), true);
-            out[0] = 1;
-            out[1] = x[k * sx];
-            out[2] = y[k * sy];
-            out[3] = r[k * sr];
-            boxes.add(out[1], out[2], out[3]);
+            double* p =
+                begin_plot_record(list, kOpCircles, id, double(k + 1),
+                                  int32_t(circles_size(1) - kRecordHeader), styles.of(k), true);
+            p[dl::Circles::count] = 1;
+            double* circle = p + dl::Circles::fixed; // x, y, r
+            circle[0] = x[k * sx];
+            circle[1] = y[k * sy];
+            circle[2] = r[k * sr];
+            boxes.add(circle[0], circle[1], circle[2]);
         }
     }
     boxes.flush();
     return stack_drop_below(ctx, 0, nin);
 }
+
+namespace {
+
+// The region inside the polygon of m corners; 10001 without room.
+int write_region(const ListView& list, SubplotRecord* subplot, double id, const double* x,
+                 const double* y, int64_t m) {
+    const int64_t n = dl::ActiveRegion::fixed + dl::rest_per<kOpActiveRegion> * m;
+    bool fresh = false;
+    if (int st = list_begin_write(list, kRecordHeader + n, &fresh)) return st;
+    if (fresh) scale_reset_limits(subplot, false);
+    double* r = list.data + *list.write_index;
+    r[0] = kOpActiveRegion;
+    r[1] = id;
+    r[2] = -1;
+    r[3] = double(n);
+    double* p = r + kRecordHeader;
+    p[dl::ActiveRegion::count] = double(m);
+    std::copy(x, x + m, p + dl::ActiveRegion::fixed);
+    std::copy(y, y + m, p + dl::ActiveRegion::fixed + m);
+    *list.write_index += int32_t(kRecordHeader + n);
+    return 0;
+}
+
+} // namespace
 
 int activeregion_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const ListView& list) {
     if (int st = args_check(ctx, nin, nullptr)) return st;
@@ -208,40 +239,34 @@ int activeregion_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, con
         if (int st = arg_get_ndarray(ctx, 1, &ndims, dims, &m, &x, &im)) return st;
         if (int st = arg_get_ndarray(ctx, 0, &ndims, dims, &my, &y, &im)) return st;
         if (m != my) return ST_INCOMPATIBLE_SIZE;
-        bool fresh = false;
-        if (int st = list_begin_write(list, kRecordHeader + 1 + 2 * m, &fresh)) return st;
-        if (fresh) scale_reset_limits(subplot, false);
-        double* r = list.data + *list.write_index;
-        r[0] = kOpActiveRegion;
-        r[1] = id;
-        r[2] = -1;
-        r[3] = double(1 + 2 * m);
-        r[4] = double(m);
-        std::copy(x, x + m, r + 5);
-        std::copy(y, y + m, r + 5 + m);
-        *list.write_index += int32_t(kRecordHeader + 1 + 2 * m);
+        if (int st = write_region(list, subplot, id, x, y, m)) return st;
         return stack_drop_below(ctx, 0, nin);
     }
 
     double v[4]; // xmin, xmax, ymin, ymax
     for (int k = 0; k < 4; ++k)
         if (int st = arg_get_real_scalar(ctx, 3 - k, &v[k])) return st;
-    bool fresh = false;
-    if (int st = list_begin_write(list, kRecordHeader + 9, &fresh)) return st;
-    if (fresh) scale_reset_limits(subplot, false);
     // The corners counter-clockwise from the lower left.
-    const double record[kRecordHeader + 9] = {
-        kOpActiveRegion, id, -1, 9, 4, v[0], v[1], v[1], v[0], v[2], v[2], v[3], v[3],
-    };
-    std::copy(record, record + kRecordHeader + 9, list.data + *list.write_index);
-    *list.write_index += kRecordHeader + 9;
+    const double x[4] = {v[0], v[1], v[1], v[0]};
+    const double y[4] = {v[2], v[2], v[3], v[3]};
+    if (int st = write_region(list, subplot, id, x, y, 4)) return st;
     return stack_drop_below(ctx, 0, nin);
 }
 
 namespace {
 
 // Doubles of one arrow: the shaft's record (2 points) and the head's (3).
-constexpr int64_t kArrowSize = 36;
+constexpr int64_t kArrowSize = line_record_size(2) + line_record_size(3);
+
+// A line record of the m points (x, y) that is never picked.
+void write_arrow_line(const ListView& list, const PlotStyle& style, const double* x,
+                      const double* y, int32_t m) {
+    double* p = begin_plot_record(list, kOpPolyline, -1, -1,
+                                  int32_t(line_record_size(m) - kRecordHeader), style, false);
+    p[dl::Polyline::count] = m;
+    std::copy(x, x + m, p + dl::Polyline::fixed);
+    std::copy(y, y + m, p + dl::Polyline::fixed + m);
+}
 
 // x or y of a quiver: a matrix of the field's size, or a vector of one
 // value per column (x) or per row (y).
@@ -366,14 +391,11 @@ int quiver_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const Lis
             const double x0 = x.at(i, j), y0 = y.at(i, j);
             const double x1 = x0 + factor * du, y1 = y0 + factor * dv;
             const double a = head / lmax * du, b = head / lmax * dv;
-            double* shaft = begin_plot_record(list, kOpPolyline, -1, -1, 13, style, false);
-            const double shaft_points[5] = {2, x0, x1, y0, y1};
-            std::copy(shaft_points, shaft_points + 5, shaft);
-            double* tip = begin_plot_record(list, kOpPolyline, -1, -1, 15, style, false);
-            const double tip_points[7] = {
-                3, x1 - a - b / 2, x1, x1 - a + b / 2, y1 - b + a / 2, y1, y1 - b - a / 2,
-            };
-            std::copy(tip_points, tip_points + 7, tip);
+            const double shaft_x[2] = {x0, x1}, shaft_y[2] = {y0, y1};
+            write_arrow_line(list, style, shaft_x, shaft_y, 2);
+            const double tip_x[3] = {x1 - a - b / 2, x1, x1 - a + b / 2};
+            const double tip_y[3] = {y1 - b + a / 2, y1, y1 - b - a / 2};
+            write_arrow_line(list, style, tip_x, tip_y, 3);
         }
     }
     return stack_drop_below(ctx, 0, nin);

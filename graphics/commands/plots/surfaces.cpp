@@ -16,9 +16,9 @@
 #include "graphics/model/scales.h"
 
 int64_t polygon_color_count(uint32_t flags, int64_t m) {
-    if (flags & kPolyNoColor) return 0;
-    const int64_t per = (flags & kPolyRgb) ? 3 : 1;
-    return (flags & kPolyOneColor) ? per : per * m;
+    if (flags & dl::Polygons3::height) return 0;
+    const int64_t per = (flags & dl::Polygons3::rgb) ? 3 : 1;
+    return (flags & dl::Polygons3::one_colour) ? per : per * m;
 }
 
 int polygon_set_payload(int64_t m, int64_t polygons, int64_t per, int64_t colors, bool z_range,
@@ -28,7 +28,7 @@ int polygon_set_payload(int64_t m, int64_t polygons, int64_t per, int64_t colors
     if (polygons < 0 || per < 0 || polygons > INT32_MAX || per > INT32_MAX) return kPlotOverflow;
     const int64_t numbers = polygons * per;
     const int64_t payload =
-        kPolyCoordinates + 3 * m + colors + (z_range ? 2 : 0) + 1 + numbers / 2 + 1;
+        dl::Polygons3::fixed + 3 * m + colors + (z_range ? 2 : 0) + 1 + numbers / 2 + 1;
     if (payload > INT32_MAX - kRecordHeader) return kPlotOverflow; // no list holds it
     *n = int32_t(payload);
     return 0;
@@ -82,15 +82,17 @@ int read_faces(EngineContext* ctx, int position, bool stars, uint32_t* bits) {
     uint32_t b = 0;
     for (int32_t i = 0; i < length; ++i) {
         if (units[i] == 'f')
-            b |= kPolyFront;
+            b |= dl::Polygons3::letter_f;
         else if (units[i] == 'b')
-            b |= kPolyBack;
+            b |= dl::Polygons3::letter_b;
         else if (stars && units[i] == '*')
-            b |= kPolyNonConvex;
+            b |= dl::Polygons3::non_convex;
         else
             return ST_UNKNOWN_OPTION;
     }
-    *bits = b == kPolyNonConvex ? (kPolyFront | kPolyBack | kPolyNonConvex) : b;
+    *bits = b == dl::Polygons3::non_convex
+                ? (dl::Polygons3::letter_f | dl::Polygons3::letter_b | dl::Polygons3::non_convex)
+                : b;
     return 0;
 }
 
@@ -104,7 +106,7 @@ PlotStyle starting_style() {
 
 // Edges drawn in the line colour need a line to draw with.
 void edges_need_a_line(uint32_t flags, PlotStyle* style) {
-    if ((flags & kPolyEdgesLine) && style->line_style == 0) style->line_style = '_';
+    if ((flags & dl::Polygons3::edges_styled) && style->line_style == 0) style->line_style = '_';
 }
 
 // The smallest and largest finite value; 0 and 0 when there is none.
@@ -134,16 +136,17 @@ void put_le32(uint8_t* at, int32_t v) {
 double* begin_polygon_set(const ListView& list, double id, int32_t n, const PlotStyle& style,
                           uint32_t flags, int64_t per, int64_t m, int64_t polygons,
                           uint8_t** numbers) {
-    double* out = begin_plot_record(list, kOpPolygons3, id, 1, n, style, false);
-    out[0] = double(flags);
-    out[1] = double(per);
-    out[2] = double(m);
-    double* tail =
-        out + 3 + 3 * m + polygon_color_count(flags, m) + ((flags & kPolyNoColor) ? 2 : 0);
+    namespace set = dl::Polygons3;
+    double* p = begin_plot_record(list, kOpPolygons3, id, 1, n, style, false);
+    p[set::flags] = double(flags);
+    p[set::per] = double(per);
+    p[set::vertices] = double(m);
+    double* xyz = p + set::fixed;
+    double* tail = xyz + 3 * m + polygon_color_count(flags, m) + ((flags & set::height) ? 2 : 0);
     tail[0] = double(polygons);
     std::fill(tail + 1, tail + 1 + polygons * per / 2 + 1, 0.0);
     *numbers = reinterpret_cast<uint8_t*>(tail + 1);
-    return out + 3;
+    return xyz;
 }
 
 // The start of a list and the limits of a fresh one; 10001 without room.
@@ -158,7 +161,7 @@ int make_room(const ListView& list, SubplotRecord* subplot, int32_t n) {
 void finish_vertices(SubplotRecord* subplot, double* xyz, int64_t m, uint32_t flags,
                      const double* colors) {
     double* after = xyz + 3 * m;
-    if (flags & kPolyNoColor)
+    if (flags & dl::Polygons3::height)
         finite_range(xyz + 2 * m, m, after, after + 1);
     else
         std::copy(colors, colors + polygon_color_count(flags, m), after);
@@ -204,15 +207,15 @@ int read_kind(EngineContext* ctx, int position, int64_t m, Kind* kind, Array* in
 // The colour bits of plotpoly's colour array of `count` elements.
 int plotpoly_color_bits(const Array& c, int64_t m, uint32_t* bits) {
     if (c.count == 3 && m == 3 && c.matrix(1, 3))
-        *bits = kPolyRgb | kPolyOneColor;
+        *bits = dl::Polygons3::rgb | dl::Polygons3::one_colour;
     else if (c.count == m)
-        *bits = kPolyValues;
+        *bits = dl::Polygons3::values;
     else if (c.count == 3 * m)
-        *bits = kPolyRgb;
+        *bits = dl::Polygons3::rgb;
     else if (c.count == 1)
-        *bits = kPolyValues | kPolyOneColor;
+        *bits = dl::Polygons3::values | dl::Polygons3::one_colour;
     else if (c.count == 3)
-        *bits = kPolyRgb | kPolyOneColor;
+        *bits = dl::Polygons3::rgb | dl::Polygons3::one_colour;
     else
         return ST_INCOMPATIBLE_SIZE;
     return 0;
@@ -238,7 +241,7 @@ int plotpoly_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const L
     const bool color_input = nin >= 5 && !value_is_char(ctx, at(5)) &&
                              !value_is_struct(ctx, at(5)) && is_double_array(ctx, at(4));
     const int kind_input = color_input ? 5 : 4;
-    uint32_t faces = kPolyFront;
+    uint32_t faces = dl::Polygons3::letter_f;
     const int face_input = kind_input + 1;
     if (face_input <= nin && !value_is_struct(ctx, at(face_input)))
         if (int st = read_faces(ctx, at(face_input), true, &faces)) return st;
@@ -268,7 +271,7 @@ int plotpoly_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const L
     Array color;
     if (color_input)
         if (int st = get_array(ctx, at(4), &color)) return st;
-    uint32_t color_bits = kPolyNoColor;
+    uint32_t color_bits = dl::Polygons3::height;
     if (color.count > 0)
         if (int st = plotpoly_color_bits(color, m, &color_bits)) return st;
 
@@ -277,11 +280,12 @@ int plotpoly_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const L
         per = indices.dims[1];
         polygons = per > 0 ? indices.dims[0] : 0;
     }
-    const bool has_color = !(color_bits & kPolyNoColor);
+    const bool has_color = !(color_bits & dl::Polygons3::height);
     uint32_t flags = faces | color_bits;
-    flags |= has_color || !(style.flags & kStyleFill) ? kPolyFaceColor : kPolyFaceFill;
+    flags |= has_color || !(style.flags & kStyleFill) ? dl::Polygons3::faces_coloured
+                                                      : dl::Polygons3::faces_filled;
     if ((has_style && !(style.flags & kStyleFill)) || uint8_t(style.line_style) > ' ')
-        flags |= kPolyEdgesLine;
+        flags |= dl::Polygons3::edges_styled;
     edges_need_a_line(flags, &style);
 
     int32_t n = 0;
@@ -347,7 +351,7 @@ int surface_worker(EngineContext* ctx, bool surf, int nin, SubplotRecord* subplo
     }
 
     int next = z_input + 1;
-    uint32_t color_bits = kPolyNoColor;
+    uint32_t color_bits = dl::Polygons3::height;
     const int color_input = next <= nin && is_double_array(ctx, at(next)) ? next++ : 0;
     if (color_input) {
         Array c;
@@ -355,9 +359,10 @@ int surface_worker(EngineContext* ctx, bool surf, int nin, SubplotRecord* subplo
         if (c.ndims > 3 || (c.ndims == 3 && c.dims[2] != 3)) return ST_BAD_SIZE;
         const bool one = c.dims[0] == 1 && c.dims[1] == 1;
         if (!one && (c.dims[0] != rows || c.dims[1] != cols)) return ST_INCOMPATIBLE_SIZE;
-        color_bits = (c.ndims == 3 ? kPolyRgb : kPolyValues) | (one ? kPolyOneColor : 0);
+        color_bits = (c.ndims == 3 ? dl::Polygons3::rgb : dl::Polygons3::values) |
+                     (one ? dl::Polygons3::one_colour : 0);
     }
-    uint32_t faces = kPolyFront | kPolyBack;
+    uint32_t faces = dl::Polygons3::letter_f | dl::Polygons3::letter_b;
     if (next <= nin && value_is_char(ctx, at(next)))
         if (int st = read_faces(ctx, at(next++), false, &faces)) return st;
     const int style_input = next <= nin ? next++ : 0;
@@ -376,10 +381,12 @@ int surface_worker(EngineContext* ctx, bool surf, int nin, SubplotRecord* subplo
     const bool has_color = color_input != 0;
     uint32_t flags = faces | color_bits;
     if (!surf) {
-        flags |= has_color || !style_input ? kPolyEdgesFace : kPolyEdgesLine;
+        flags |=
+            has_color || !style_input ? dl::Polygons3::edges_coloured : dl::Polygons3::edges_styled;
     } else {
-        flags |= has_color || !(style.flags & kStyleFill) ? kPolyFaceColor : kPolyFaceFill;
-        if (style_input && !(style.flags & kStyleFill)) flags |= kPolyEdgesLine;
+        flags |= has_color || !(style.flags & kStyleFill) ? dl::Polygons3::faces_coloured
+                                                          : dl::Polygons3::faces_filled;
+        if (style_input && !(style.flags & kStyleFill)) flags |= dl::Polygons3::edges_styled;
     }
     edges_need_a_line(flags, &style);
 

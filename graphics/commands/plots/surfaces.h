@@ -12,33 +12,15 @@
 #include "graphics/model/display_list.h"
 #include "graphics/model/subplot_record.h"
 
-// Payload of a polygon-set record after its long style: the flags word,
-// the vertices per polygon p, the vertex count m, then x[m], y[m], z[m];
-// the colour data (see polygon_color_count) or, with kPolyNoColor, the
-// smallest and largest finite z; the polygon count P; then the P * p
-// vertex numbers (from 0) as int32, two per double, little-endian, in
-// floor(P * p / 2) + 1 doubles whose spare int is 0.
-constexpr int32_t kPolyFlags = kLongStyleSize;
-constexpr int32_t kPolyPerPolygon = kLongStyleSize + 1;
-constexpr int32_t kPolyVertexCount = kLongStyleSize + 2;
-constexpr int32_t kPolyCoordinates = kLongStyleSize + 3;
+// A polygon-set record (dl::Polygons3) holds after its fixed fields x[m],
+// y[m], z[m]; the colour data (see polygon_color_count) or, with the
+// height flag, the smallest and largest finite z; the polygon count P;
+// then the P * p vertex numbers (from 0) as int32, two per double,
+// little-endian, in floor(P * p / 2) + 1 doubles whose spare int is 0.
 
-// Bits of the flags word.
-constexpr uint32_t kPolyFront = 0x1;       // face letter 'f'
-constexpr uint32_t kPolyBack = 0x2;        // face letter 'b'
-constexpr uint32_t kPolyNonConvex = 0x4;   // "*": polygons may be non-convex
-constexpr uint32_t kPolyNoColor = 0x10;    // no colour data; the z range follows
-constexpr uint32_t kPolyValues = 0x20;     // colour data are single values
-constexpr uint32_t kPolyRgb = 0x40;        // colour data are RGB triples
-constexpr uint32_t kPolyOneColor = 0x80;   // one colour for every vertex
-constexpr uint32_t kPolyEdgesFace = 0x100; // edges coloured like the faces
-constexpr uint32_t kPolyEdgesLine = 0x200; // edges in the style's line colour
-constexpr uint32_t kPolyFaceColor = 0x400; // faces from the colour data or z
-constexpr uint32_t kPolyFaceFill = 0x800;  // faces in the style's fill colour
-
-// The doubles of colour data a record of m vertices holds: 1 or 3 with
-// kPolyOneColor, else m or 3 m (all red, all green, then all blue); none
-// with kPolyNoColor.
+// The doubles of colour data a record of m vertices holds: 1 or 3 with one
+// colour, else m or 3 m (all red, all green, then all blue); none with the
+// height flag.
 int64_t polygon_color_count(uint32_t flags, int64_t m);
 
 // The payload doubles of a polygon set of m vertices and `polygons`

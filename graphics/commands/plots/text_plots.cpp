@@ -44,19 +44,19 @@ int read_justification(EngineContext* ctx, uint32_t* flags) {
         switch (units[i]) {
         case 'l':
         case 'L':
-            f |= kJustifyLeft;
+            f |= dl::Text::left;
             break;
         case 'r':
         case 'R':
-            f |= kJustifyRight;
+            f |= dl::Text::right;
             break;
         case 't':
         case 'T':
-            f |= kJustifyTop;
+            f |= dl::Text::top;
             break;
         case 'b':
         case 'B':
-            f |= kJustifyBottom;
+            f |= dl::Text::bottom;
             break;
         case 'c':
         case 'C':
@@ -178,9 +178,17 @@ int write_text(EngineContext* ctx, int nin, SubplotRecord* subplot, bool math,
 
     const bool font_records = has_font && !math;
     const size_t name_length = strnlen(font.name, sizeof font.name);
-    const int64_t font_n = 3 + text_doubles(int64_t(name_length) + 1);
-    const int64_t text_n =
-        (positioned ? kTextPosition : 0) + (math ? kMathFont : 0) + 1 + text_doubles(length);
+    const int64_t font_n = dl::Font::fixed + text_doubles(int64_t(name_length) + 1);
+    const int32_t opcode = !positioned ? kOpTextBox
+                           : math      ? (three_d ? kOpMath3 : kOpMath)
+                                       : (three_d ? kOpText3 : kOpText);
+    // The fixed fields end with the byte count; the bytes follow. A formula
+    // given alone takes a text box's opcode, and its payload starts with
+    // the formula's font fields (size, colour, debug).
+    const int32_t bare_formula = dl::Math::fixed - dl::Math::size;
+    const int32_t fixed = positioned ? (math ? dl::Math::fixed : dl::Text::fixed)
+                                     : (math ? bare_formula : dl::TextBox::fixed);
+    const int64_t text_n = fixed + text_doubles(length);
     const int64_t need = kRecordHeader + text_n + (font_records ? 2 * kRecordHeader + font_n : 0);
     bool fresh = false;
     if (int st = list_begin_write(list, need, &fresh)) return st;
@@ -188,30 +196,33 @@ int write_text(EngineContext* ctx, int nin, SubplotRecord* subplot, bool math,
 
     if (font_records) {
         double* p = append_header(list, kOpFont, font_n);
-        p[0] = font.size;
-        p[1] = font.style;
-        p[2] = double(font.color);
-        std::fill(p + 3, p + font_n, 0.0);
-        std::memcpy(p + 3, font.name, name_length);
+        p[dl::Font::size] = font.size;
+        p[dl::Font::style] = font.style;
+        p[dl::Font::colour] = double(font.color);
+        std::fill(p + dl::Font::fixed, p + font_n, 0.0);
+        std::memcpy(p + dl::Font::fixed, font.name, name_length);
     }
-    const int32_t opcode = !positioned ? kOpTextBox
-                           : math      ? (three_d ? kOpMath3 : kOpMath)
-                                       : (three_d ? kOpText3 : kOpText);
     double* p = append_header(list, opcode, text_n);
     if (positioned) {
-        std::copy(xyz, xyz + 3, p);
-        p[3] = flags;
-        p += kTextPosition;
+        static_assert(dl::Math::x == dl::Text::x && dl::Math::y == dl::Text::y &&
+                      dl::Math::z == dl::Text::z && dl::Math::align == dl::Text::align);
+        p[dl::Text::x] = xyz[0];
+        p[dl::Text::y] = xyz[1];
+        p[dl::Text::z] = xyz[2];
+        p[dl::Text::align] = flags;
     }
     if (math) {
         // Without a size or a colour the renderer takes the current font's.
-        p[0] = has_font ? font.size : 0;
-        p[1] = has_font && !(font.style & kFontNoColour) ? double(font.color) : 0;
-        p[2] = debug ? 1 : 0;
-        p += kMathFont;
+        double* q = positioned ? p : p - dl::Math::size;
+        q[dl::Math::size] = has_font ? font.size : 0;
+        q[dl::Math::colour] = has_font && !(font.style & kFontNoColour) ? double(font.color) : 0;
+        q[dl::Math::debug] = debug ? 1 : 0;
     }
-    p[0] = length;
-    put_bytes(p + 1, text, length);
+    static_assert(dl::TextBox::length + 1 == dl::TextBox::fixed &&
+                  dl::Text::length + 1 == dl::Text::fixed &&
+                  dl::Math::length + 1 == dl::Math::fixed);
+    p[fixed - 1] = length;
+    put_bytes(p + fixed, text, length);
     if (font_records) append_header(list, kOpFontEnd, 0);
 
     if (positioned) {

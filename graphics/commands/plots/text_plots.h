@@ -11,18 +11,6 @@
 #include "graphics/model/display_list.h"
 #include "graphics/model/subplot_record.h"
 
-// Justification flags of a positioned text (payload position 3); centred
-// is 0.
-constexpr uint32_t kJustifyLeft = 0x1;
-constexpr uint32_t kJustifyRight = 0x2;
-constexpr uint32_t kJustifyTop = 0x4;
-constexpr uint32_t kJustifyBottom = 0x8;
-
-// The doubles of a positioned text before its byte count: x, y, z and the
-// flags; a formula adds its font size, font colour and debug flag.
-constexpr int32_t kTextPosition = 4;
-constexpr int32_t kMathFont = 3;
-
 // text (math false) and math (math true): takes the nin inputs off the
 // stack and appends the records. Every input is read and the room of all
 // records is known before the first is written, so a failure leaves the

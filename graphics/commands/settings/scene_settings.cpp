@@ -15,9 +15,10 @@
 
 namespace {
 
-constexpr int32_t kSensorFixed = 2; // kind and drag flags before the values
 constexpr int64_t kLightMinRoom = 15;
 constexpr int64_t kMaterialRoom = 15;
+// The coefficients a material record holds, and those not given.
+constexpr int32_t kMaterialPayload = dl::Material::fixed;
 constexpr double kMaterialDefaults[kMaterialPayload] = {0, 0.8, 1, 3, 1};
 
 // The position of input i (0 the first) among nargin inputs.
@@ -114,22 +115,25 @@ int read_sensor(EngineContext* ctx, int kind_at, Sensor* out) {
     uint16_t* u = nullptr;
     int32_t n = 0;
     if (int st = arg_get_string16(ctx, kind_at, &u, &n)) return as_overload(st);
-    if (n < 1 || (u[0] != 'p' && u[0] != 's')) return ST_UNKNOWN_OPTION;
+    if (n < 1 || (u[0] != dl::Sensor3::plane && u[0] != dl::Sensor3::sphere))
+        return ST_UNKNOWN_OPTION;
     out->kind = u[0];
     if (int st = get_real_values(ctx, kind_at - 1, &out->values)) return as_overload(st);
-    if (out->values.count != (u[0] == 'p' ? 6 : 3)) return ST_BAD_SIZE;
+    const int64_t values =
+        u[0] == dl::Sensor3::plane ? dl::Sensor3::plane_values : dl::Sensor3::sphere_values;
+    if (out->values.count != values) return ST_BAD_SIZE;
     return 0;
 }
 
 int64_t sensor_doubles(const Sensor& s) {
-    return kRecordHeader + kSensorFixed + s.values.count;
+    return kRecordHeader + dl::Sensor3::fixed + s.values.count;
 }
 
 void write_sensor(const ListView& list, const Sensor& s, double id, int32_t drag) {
-    double* p = append_record(list, kOpSensor3, id, 0, kSensorFixed + s.values.count);
-    p[0] = s.kind;
-    p[1] = drag;
-    std::copy(s.values.v, s.values.v + s.values.count, p + kSensorFixed);
+    double* p = append_record(list, kOpSensor3, id, 0, dl::Sensor3::fixed + s.values.count);
+    p[dl::Sensor3::kind] = s.kind;
+    p[dl::Sensor3::drag] = drag;
+    std::copy(s.values.v, s.values.v + s.values.count, p + dl::Sensor3::fixed);
 }
 
 // --- Camera ----------------------------------------------------------------
@@ -212,16 +216,18 @@ int lightangle_worker(EngineContext* ctx, int nargin, SubplotRecord* s, const Li
     const int64_t lights = az.count;
     if (el.count != lights) return ST_INCOMPATIBLE_SIZE;
     if (colours.rows >= 2 && colours.rows != lights) return ST_INCOMPATIBLE_SIZE;
-    const int64_t n = kLightDoubles * lights;
+    constexpr int32_t per_light = dl::rest_per<kOpLight>;
+    const int64_t n = dl::Light::fixed + per_light * lights;
     if (int st = begin_records(s, list, std::max(kLightMinRoom, kRecordHeader + n) + 1)) return st;
-    double* p = append_record(list, kOpLight, -1, -1, n);
-    for (int64_t j = 0; j < lights; ++j, p += kLightDoubles) {
+    double* p = append_record(list, kOpLight, -1, -1, n) + dl::Light::fixed;
+    for (int64_t j = 0; j < lights; ++j, p += per_light) {
         const double a = az.v[j], e = el.v[j];
-        p[0] = std::cos(e) * std::cos(a);
-        p[1] = std::sin(a) * std::cos(e);
-        p[2] = std::sin(e);
+        double* direction = p + dl::Light::direction;
+        direction[0] = std::cos(e) * std::cos(a);
+        direction[1] = std::sin(a) * std::cos(e);
+        direction[2] = std::sin(e);
         for (int k = 0; k < 3; ++k)
-            p[3 + k] = light_colour(colours, j, k);
+            p[dl::Light::colour + k] = light_colour(colours, j, k);
     }
     return stack_drop_below(ctx, 0, nargin);
 }
@@ -253,10 +259,10 @@ int sensor3_worker(EngineContext* ctx, int nargin, SubplotRecord* s, const ListV
     if (pair) need += sensor_doubles(second);
     if (int st = begin_records(s, list, need)) return st;
     if (pair) {
-        write_sensor(list, first, id, kSensorShiftUp);
-        write_sensor(list, second, id, kSensorShiftDown);
+        write_sensor(list, first, id, dl::Sensor3::shift_up);
+        write_sensor(list, second, id, dl::Sensor3::shift_down);
     } else {
-        write_sensor(list, first, id, kSensorShiftUp | kSensorShiftDown);
+        write_sensor(list, first, id, dl::Sensor3::shift_up | dl::Sensor3::shift_down);
     }
     return stack_drop_below(ctx, 0, nargin);
 }

@@ -13,14 +13,6 @@
 #include "graphics/model/display_list.h"
 #include "graphics/model/subplot_record.h"
 
-// Doubles of one light in record 19: the unit direction, then r, g, b.
-constexpr int32_t kLightDoubles = 6;
-// Record 18 holds five material coefficients.
-constexpr int32_t kMaterialPayload = 5;
-// Drag flags of a sensor: while Shift is up, while it is down.
-constexpr int32_t kSensorShiftUp = 1;
-constexpr int32_t kSensorShiftDown = 2;
-
 // lightangle(az, el [, colours]): one light per element of az and el
 // (radians), white, all of one colour row or each of its row.
 int lightangle_worker(EngineContext* ctx, int nargin, SubplotRecord* s, const ListView& list);

@@ -433,7 +433,8 @@ void take_series_styles(const ListView& list, int32_t legend_at, int64_t entries
         if ((!long_form && r.opcode != kOpBars) || r.n < size) continue;
         double* out = styles + kLongStyleSize * i++;
         std::fill(out, out + kLongStyleSize, 0.0);
-        std::copy(r.payload, r.payload + size, out);
+        const double* style = r.payload + (long_form ? dl::Polyline::style : dl::Bars::style);
+        std::copy(style, style + size, out);
     }
 }
 
@@ -497,8 +498,9 @@ int altscale_worker(EngineContext* ctx, int nargin, SubplotRecord* s, const List
         s->relayout = 1;
     }
     // One double more than the record: the room test keeps a margin.
-    if (int st = begin_record(s, list, kRecordHeader + kAltScalePayload + 1)) return st;
-    append_header(list, kOpAltScale, kAltScalePayload)[0] = on ? 1 : 0;
+    // While `on` is 1 the following records use the alternate y scale.
+    if (int st = begin_record(s, list, kRecordHeader + dl::AltScale::fixed + 1)) return st;
+    append_header(list, kOpAltScale, dl::AltScale::fixed)[dl::AltScale::on] = on ? 1 : 0;
     return stack_drop_below(ctx, 0, nargin);
 }
 
@@ -606,14 +608,17 @@ int ticks_worker(EngineContext* ctx, int nargin, SubplotRecord* s, const ListVie
     }
     const int64_t c = labelled.count, d = unlabelled.count, length = text.length;
     if (int st = begin_record(s, list, length + d + c + 9)) return st;
-    double* p = append_header(list, kOpTicks, 4 + c + d + text_doubles(length));
-    p[0] = axis;
-    p[1] = double(c);
-    std::copy(labelled.v, labelled.v + c, p + 2);
-    p[2 + c] = double(d);
-    std::copy(unlabelled.v, unlabelled.v + d, p + 3 + c);
-    p[3 + c + d] = double(length);
-    put_text(p + 4 + c + d, text.data, text.length);
+    // The labelled positions; d and the unlabelled ones; the labels.
+    double* p =
+        append_header(list, kOpTicks, dl::Ticks::fixed + c + 1 + d + 1 + text_doubles(length));
+    p[dl::Ticks::axis] = axis;
+    p[dl::Ticks::count] = double(c);
+    double* rest = p + dl::Ticks::fixed;
+    std::copy(labelled.v, labelled.v + c, rest);
+    rest[c] = double(d);
+    std::copy(unlabelled.v, unlabelled.v + d, rest + c + 1);
+    rest[c + 1 + d] = double(length);
+    put_text(rest + c + 1 + d + 1, text.data, text.length);
     subplot_set_options(s, axis == 0 ? 0x10 : 0x200, axis == 0 ? 0x10 : 0x200);
     return stack_drop_below(ctx, 0, nargin);
 }
@@ -625,10 +630,11 @@ int tickformat_worker(EngineContext* ctx, int nargin, SubplotRecord* s, const Li
     if (int st = arg_get_string_encoded(ctx, 0, false, nullptr, nullptr)) return st;
     const EncodedBytes format = encoded_at(ctx, 0);
     if (int st = begin_record(s, list, int64_t(format.length) + 7)) return st;
-    double* p = append_header(list, kOpTickFormat, 2 + text_doubles(format.length));
-    p[0] = axis;
-    p[1] = format.length;
-    put_text(p + 2, format.data, format.length);
+    double* p =
+        append_header(list, kOpTickFormat, dl::TickFormat::fixed + text_doubles(format.length));
+    p[dl::TickFormat::axis] = axis;
+    p[dl::TickFormat::length] = format.length;
+    put_text(p + dl::TickFormat::fixed, format.data, format.length);
     return stack_drop_below(ctx, 0, nargin);
 }
 
@@ -667,25 +673,27 @@ int legend_worker(EngineContext* ctx, int nargin, SubplotRecord* s, const ListVi
     if (text.length == 0) return stack_drop_below(ctx, 0, nargin);
 
     const int64_t entries = legend_entries(text.data, text.length);
-    const int64_t payload = kLegendStylesAt + kLongStyleSize * entries + text_doubles(text.length);
+    // The entries' styles after the fixed fields, then the text.
+    const int64_t styles_at = dl::Legend::fixed;
+    const int64_t payload = styles_at + kLongStyleSize * entries + text_doubles(text.length);
     if (int st = begin_record(s, list, kRecordHeader + payload)) return st;
     const int32_t at = *list.write_index;
     double* p = append_header(list, kOpLegend, payload);
-    p[0] = double(entries);
-    p[1] = text.length;
-    std::fill(p + kLegendBoxAt, p + kLegendStylesAt + kLongStyleSize * entries, 0.0);
+    p[dl::Legend::entries] = double(entries);
+    p[dl::Legend::length] = text.length;
+    // The box, which the painter fills in, and the styles start as zeros.
+    std::fill(p + dl::Legend::centre_x, p + styles_at + kLongStyleSize * entries, 0.0);
     for (int64_t i = 0; i < entries; ++i) {
         const PlotStyle& style = k > 0 ? styles[i % k] : *base;
-        pack_plot_style(style, at + kLegendStylesAt + int32_t(kLongStyleSize * i), list.data,
-                        false);
+        // Packed as the style of a record whose payload starts at style i.
+        pack_plot_style(style, at + int32_t(styles_at + kLongStyleSize * i), list.data, false);
     }
-    if (k == 0) take_series_styles(list, at, entries, p + kLegendStylesAt);
-    put_text(p + kLegendStylesAt + kLongStyleSize * entries, text.data, text.length);
+    if (k == 0) take_series_styles(list, at, entries, p + styles_at);
+    put_text(p + styles_at + kLongStyleSize * entries, text.data, text.length);
     s->applicable_options = legend_applicable(s);
     if (s->options & kOptionMathText) {
         // The lines as the list keeps them: the text on the stack goes.
-        const char* line =
-            reinterpret_cast<const char*>(p + kLegendStylesAt + kLongStyleSize * entries);
+        const char* line = reinterpret_cast<const char*>(p + styles_at + kLongStyleSize * entries);
         const char* end = line + text.length;
         while (line < end) {
             const char* stop =

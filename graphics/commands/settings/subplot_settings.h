@@ -15,16 +15,6 @@
 #include "graphics/model/display_list.h"
 #include "graphics/model/subplot_record.h"
 
-// Payload sizes of the records the settings append, after the header.
-// [65, -1, -1, 1, s]: s = 1 while the following records use the alternate
-// y scale.
-constexpr int32_t kAltScalePayload = 1;
-// Legend: entries k, text length L, the box (centre x, centre y, half width,
-// half height) that the painter fills in, k long styles, then the text in
-// ceil(L / 8) doubles, one line per entry.
-constexpr int32_t kLegendBoxAt = 2;
-constexpr int32_t kLegendStylesAt = 6;
-
 // scale: no inputs gets [the visible or 3-D limits] and [the kind text];
 // inputs set the kind (a name of the kind table, "lock", "name/set",
 // "name/keep-name", numeric kind and keep codes) and the limits (a last

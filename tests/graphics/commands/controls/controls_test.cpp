@@ -141,9 +141,9 @@ struct FieldText {
     double length;
 };
 FieldText field_text(const List& record) {
-    const double length = record[4 + kTextFieldLengthAt];
-    const char* text = reinterpret_cast<const char*>(record.data() + 4 + kTextFieldLengthAt + 1);
-    const size_t room = (record.size() - 4 - kTextFieldLengthAt - 1) * 8;
+    const double length = record[4 + dl::TextField::length];
+    const char* text = reinterpret_cast<const char*>(record.data() + 4 + dl::TextField::fixed);
+    const size_t room = (record.size() - 4 - dl::TextField::fixed) * 8;
     const size_t label = strnlen(text, room);
     const size_t value = label < room ? strnlen(text + label + 1, room - label - 1) : 0;
     return FieldText{std::string(text, label), std::string(text + label + 1, value), length};
@@ -221,12 +221,12 @@ TEST(SliderRecords, KindsColumnsColoursAndIds) {
         ASSERT_EQ(records.size(), c.opcodes.size());
         for (size_t i = 0; i < records.size(); ++i) {
             const List& r = records[i];
-            const auto m = size_t(r[4 + kSliderCountAt]);
+            const auto m = size_t(r[4 + dl::Slider::count]);
             EXPECT_EQ(r[0], c.opcodes[i]) << "slider " << i;
             EXPECT_EQ(r[1], c.id);
             EXPECT_EQ(r[2], double(i + 1));
             EXPECT_EQ(r[6], c.columns[i]) << "slider " << i;
-            const double* label = r.data() + 4 + kSliderCountAt + 1 + 2 * m;
+            const double* label = r.data() + 4 + dl::Slider::fixed + 2 * m;
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(label + 1), size_t(label[0])),
                       c.labels[i]);
             if (i == 0) {
@@ -335,7 +335,7 @@ TEST(ButtonRecords, KindsValuesAndRows) {
             EXPECT_EQ(r[0], c.opcodes[i]);
             EXPECT_EQ(r[2], double(i + 1));
             EXPECT_EQ(r[4], c.values[i]);
-            const double* label = r.data() + 4 + kButtonColourCountAt + 2;
+            const double* label = r.data() + 4 + dl::Button::fixed + 1;
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(label + 1), size_t(label[0])),
                       c.labels[i]);
         }

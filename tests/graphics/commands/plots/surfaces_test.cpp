@@ -103,10 +103,10 @@ struct Canvas {
         EXPECT_EQ(r[2], 1) << "index";
         s.n = int32_t(r[3]);
         const double* p = r + kRecordHeader;
-        s.flags = uint32_t(p[kPolyFlags]);
-        s.per = int64_t(p[kPolyPerPolygon]);
-        s.m = int64_t(p[kPolyVertexCount]);
-        const double* v = p + kPolyCoordinates;
+        s.flags = uint32_t(p[dl::Polygons3::flags]);
+        s.per = int64_t(p[dl::Polygons3::per]);
+        s.m = int64_t(p[dl::Polygons3::vertices]);
+        const double* v = p + dl::Polygons3::fixed;
         s.x.assign(v, v + s.m);
         s.y.assign(v + s.m, v + 2 * s.m);
         s.z.assign(v + 2 * s.m, v + 3 * s.m);
@@ -114,7 +114,7 @@ struct Canvas {
         const int64_t colors = polygon_color_count(s.flags, s.m);
         s.colors.assign(v, v + colors);
         v += colors;
-        if (s.flags & kPolyNoColor) {
+        if (s.flags & dl::Polygons3::height) {
             s.z_lo = v[0];
             s.z_hi = v[1];
             v += 2;
@@ -264,7 +264,8 @@ TEST(Surfaces, GridVerticesAndQuadrilaterals) {
         EXPECT_EQ(s.z, (std::vector<double>{1, 2, 3, 4, 5, 6}));
         EXPECT_EQ(s.per, 4);
         EXPECT_EQ(s.numbers, (std::vector<int32_t>{0, 1, 4, 3, 1, 2, 5, 4}));
-        EXPECT_EQ(s.flags, kPolyFront | kPolyBack | kPolyNoColor | kPolyEdgesFace);
+        EXPECT_EQ(s.flags, dl::Polygons3::letter_f | dl::Polygons3::letter_b |
+                               dl::Polygons3::height | dl::Polygons3::edges_coloured);
     }
 }
 
@@ -313,7 +314,7 @@ TEST(Surfaces, ColourBits) {
         const PolygonSet s = cv.record();
         EXPECT_EQ(s.flags & 0xf0, c.bits);
         EXPECT_EQ(s.colors, c.colors);
-        EXPECT_TRUE(s.flags & kPolyFaceColor);
+        EXPECT_TRUE(s.flags & dl::Polygons3::faces_coloured);
     }
 }
 
@@ -469,13 +470,13 @@ TEST(Surfaces, RoomAtTheCapacity) {
 TEST(Surfaces, PayloadBounds) {
     int32_t n = 0;
     ASSERT_EQ(polygon_set_payload(5, 3, 3, 0, true, &n), 0);
-    EXPECT_EQ(n, kPolyCoordinates + 15 + 2 + 1 + 5);
+    EXPECT_EQ(n, dl::Polygons3::fixed + 15 + 2 + 1 + 5);
     EXPECT_EQ(polygon_set_payload(int64_t(INT32_MAX) + 1, 0, 3, 0, true, &n), ST_TOO_LARGE);
     EXPECT_EQ(polygon_set_payload(INT32_MAX, INT32_MAX - 2, 3, 0, true, &n), kPlotOverflow);
     EXPECT_EQ(polygon_set_payload(100, int64_t(1) << 40, int64_t(1) << 40, 0, true, &n),
               kPlotOverflow);
     EXPECT_EQ(polygon_set_payload(1000, 998, 3, 3000, false, &n), 0);
-    EXPECT_EQ(n, kPolyCoordinates + 3000 + 3000 + 1 + 998 * 3 / 2 + 1);
+    EXPECT_EQ(n, dl::Polygons3::fixed + 3000 + 3000 + 1 + 998 * 3 / 2 + 1);
 }
 
 // The z range ignores values that are not finite; plotpoly's limits hold

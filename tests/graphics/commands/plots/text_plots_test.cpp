@@ -177,16 +177,16 @@ TEST(TextCommands, TexIsStoredAsTheConvertersMathml) {
     Canvas cv;
     ASSERT_EQ(cv.call({real(0), real(0), text(tex)}, true), 0);
     const double* p = cv.mem.data() + kSubplotMarkerSize + kRecordHeader;
-    EXPECT_EQ(p[kTextPosition], 0);     // size
-    EXPECT_EQ(p[kTextPosition + 1], 0); // colour
-    EXPECT_EQ(p[kTextPosition + 2], 0); // debug
-    EXPECT_EQ(cv.text_at(kSubplotMarkerSize, kTextPosition + kMathFont),
+    EXPECT_EQ(p[dl::Math::size], 0);
+    EXPECT_EQ(p[dl::Math::colour], 0);
+    EXPECT_EQ(p[dl::Math::debug], 0);
+    EXPECT_EQ(cv.text_at(kSubplotMarkerSize, dl::Math::length),
               std::string(expected, size_t(length)));
 
     const std::string mathml = "<math><mi>x</mi></math>";
     const int32_t second = cv.wi;
     ASSERT_EQ(cv.call({real(0), real(0), text(mathml)}, true), 0);
-    EXPECT_EQ(cv.text_at(second, kTextPosition + kMathFont), mathml);
+    EXPECT_EQ(cv.text_at(second, dl::Math::length), mathml);
 }
 
 // A data stack too small for the conversion gives the growth status with
@@ -224,9 +224,9 @@ TEST(TextCommands, ShortDataStackLeavesTheInputsForTheRetry) {
     ctx = kit.ctx();
     ASSERT_EQ(text_worker(ctx, nin, &sp, true, list), 0);
     EXPECT_EQ(ctx->desc_top, desc - 3 * nin);
-    ASSERT_GT(wi, kSubplotMarkerSize + kRecordHeader + kTextPosition + 2);
+    ASSERT_GT(wi, kSubplotMarkerSize + kRecordHeader + dl::Math::debug);
     EXPECT_EQ(mem[kSubplotMarkerSize], kOpMath);
-    EXPECT_EQ(mem[kSubplotMarkerSize + kRecordHeader + kTextPosition + 2], 1); // debug
+    EXPECT_EQ(mem[kSubplotMarkerSize + kRecordHeader + dl::Math::debug], 1);
 }
 
 } // namespace
