@@ -8,6 +8,7 @@
 
 #include "graphics/model/display_list.h"
 #include "graphics/model/heap.h"
+#include "graphics/model/record_payload.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 
@@ -62,6 +63,8 @@ int print_display_list(InstanceBlockHeader* block, int32_t id, std::string* out)
             *out += ' ';
             append_number(out, r.payload[k]);
         }
+        // Readers skip such a record; the listing says why it was not drawn.
+        if (!payload_fits(r)) *out += " (does not fit its layout)";
         *out += '\n';
     }
     if (reader.corrupt()) {

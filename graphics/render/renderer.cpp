@@ -649,6 +649,28 @@ void fit_margins(Pass& p, int32_t start) {
     fit_label_room(p.s, p.settings->plot_margins, measure_labels, &l);
 }
 
+// The pass over the section from `start`, or false when there is none. A
+// 3-D subplot's records work in the scratch's first half; its scene lives
+// in the second.
+bool start_pass(const RenderInput& given, int32_t start, RenderInput* in, Pass* p) {
+    if (given.subplot == nullptr || given.list == nullptr || start < 0 || start >= given.length)
+        return false;
+    *in = given;
+    const bool is_3d = given.subplot->is_3d != 0;
+    if (is_3d) in->scratch_length = given.scratch_length / 2;
+    *p = Pass{};
+    p->in = in;
+    p->ops = in->ops != nullptr ? in->ops : &kNullDrawingOps;
+    p->context = in->context;
+    p->s = in->subplot;
+    p->settings = in->settings != nullptr ? in->settings : &kDefaultFigureSettings;
+    p->framed = p->s->scale_valid != 0 && (p->s->options & kOptionFrame) != 0;
+    p->is_3d = is_3d;
+    p->font_colour = kOpaqueBlack;
+    p->material = -1;
+    return true;
+}
+
 // A paint the break stopped: the plot's clip undone, nothing more drawn.
 bool halted(const Pass& p, int32_t* position, int* status) {
     if (!p.title_only) unclip(p);
@@ -662,23 +684,9 @@ bool halted(const Pass& p, int32_t* position, int* status) {
 bool render_display_list(const RenderInput& given, int32_t* position, int* status) {
     *status = 0;
     const int32_t start = *position;
-    if (given.subplot == nullptr || given.list == nullptr || start < 0 || start >= given.length)
-        return false;
-    // A 3-D subplot's records work in the scratch's first half; its scene
-    // lives in the second.
-    RenderInput in = given;
-    const bool is_3d = given.subplot->is_3d != 0;
-    if (is_3d) in.scratch_length = given.scratch_length / 2;
-    Pass p{};
-    p.in = &in;
-    p.ops = in.ops != nullptr ? in.ops : &kNullDrawingOps;
-    p.context = in.context;
-    p.s = in.subplot;
-    p.settings = in.settings != nullptr ? in.settings : &kDefaultFigureSettings;
-    p.framed = p.s->scale_valid != 0 && (p.s->options & kOptionFrame) != 0;
-    p.is_3d = is_3d;
-    p.font_colour = kOpaqueBlack;
-    p.material = -1;
+    RenderInput in;
+    Pass p;
+    if (!start_pass(given, start, &in, &p)) return false;
 
     // Laid out with the metrics of this table first: a layout made for
     // another surface (a printed page's larger text) may have left no room.
@@ -748,19 +756,9 @@ bool render_display_list(const RenderInput& given, int32_t* position, int* statu
 
 bool fit_display_list(const RenderInput& given, int32_t* position) {
     const int32_t start = *position;
-    if (given.subplot == nullptr || given.list == nullptr || start < 0 || start >= given.length)
-        return false;
-    RenderInput in = given;
-    const bool is_3d = given.subplot->is_3d != 0;
-    if (is_3d) in.scratch_length = given.scratch_length / 2;
-    Pass p{};
-    p.in = &in;
-    p.ops = in.ops != nullptr ? in.ops : &kNullDrawingOps;
-    p.context = in.context;
-    p.s = in.subplot;
-    p.settings = in.settings != nullptr ? in.settings : &kDefaultFigureSettings;
-    p.framed = p.s->scale_valid != 0 && (p.s->options & kOptionFrame) != 0;
-    p.is_3d = is_3d;
+    RenderInput in;
+    Pass p;
+    if (!start_pass(given, start, &in, &p)) return false;
     const uint32_t layout = p.s->layout_flags;
     p.title_only =
         (layout & kLayoutNoPlotRoom) && !(layout & kLayoutTitleTooTall) && title_shown(p);

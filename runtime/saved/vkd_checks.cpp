@@ -9,6 +9,7 @@
 #include "engine/builtin.h"
 #include "engine/runtime_face.h"
 #include "graphics/model/heap.h"
+#include "graphics/model/record_payload.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/record_kinds.h"
 #include "runtime/block/record_search.h"
@@ -262,7 +263,14 @@ bool restored_names_ok(uint8_t* names, int64_t bytes, int32_t region) {
 
 bool restored_records_ok(InstanceBlockHeader* block) {
     if (!chain_ok(block)) return false;
-    for (int32_t k = 0; k < block->instance_count; ++k)
+    uint8_t* heap = block_region(block, 1);
+    for (int32_t k = 0; k < block->instance_count; ++k) {
         if (!instance_ok(block, k)) return false;
+        // Each record of a saved display list as its layout describes it.
+        int32_t position = 0, used = 0;
+        if (graphics_heap_find_list(heap, instance_record_at(block, k)->id, &position, &used) &&
+            first_unfit_record(graphics_heap_slots(heap, position), used) != -1)
+            return false;
+    }
     return true;
 }

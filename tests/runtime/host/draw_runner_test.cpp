@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/model/heap.h"
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/handlers/handler_runners.h"
@@ -92,6 +93,33 @@ TEST(DrawRunner, FailingHandlerKeepsWhatItWrote) {
     EXPECT_EQ(lines[0], "0: 77 -1 -1 1 | 0");
     EXPECT_EQ(lines[1].rfind("5: 1 -1 1 11 | ", 0), 0u);
     EXPECT_EQ(lines[1].substr(lines[1].size() - 4), " 1 7");
+}
+
+// A record whose count claims more than its payload holds is listed with
+// the reason the painters skip it.
+TEST(DrawRunner, ListingMarksARecordThatDoesNotFit) {
+    Printed host;
+    AppRuntime::Options options;
+    options.host = &host;
+    AppRuntime app(options);
+    ASSERT_EQ(app.status(), 0);
+    ASSERT_EQ(app.load_vk(vk_file("plot(1:3)")), 0);
+    InstanceBlockHeader* block = app.block();
+    const int32_t id = instance_record_at(block, 0)->id;
+    uint8_t* heap = block_region(block, 1);
+    int32_t position = 0, used = 0;
+    ASSERT_TRUE(graphics_heap_find_list(heap, id, &position, &used));
+    double* list = graphics_heap_slots(heap, position);
+    ASSERT_EQ(list[5], 1.0) << "a polyline after the start record";
+    ASSERT_EQ(app.list(), 0);
+    EXPECT_EQ(host.text.find("does not fit"), std::string::npos);
+    list[5 + 4 + 8] = 1000; // its count
+    host.text.clear();
+    ASSERT_EQ(app.list(), 0);
+    const std::vector<std::string> lines = lines_of(host.text);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].find("does not fit"), std::string::npos);
+    EXPECT_NE(lines[1].find(" (does not fit its layout)"), std::string::npos) << lines[1];
 }
 
 } // namespace

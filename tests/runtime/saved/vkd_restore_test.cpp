@@ -341,4 +341,34 @@ TEST(VkdRestore, MalformedStreamsAreRefused) {
     EXPECT_EQ(run(t.block, "assert(twice(5) == 10)"), 0);
 }
 
+// A saved display list whose record claims more than its payload holds is
+// refused like any other damage; the same list whole restores.
+TEST(VkdRestore, DisplayListRecordsMustFitTheirLayout) {
+    Source src;
+    src.build();
+    uint8_t* heap = block_region(src.block, 1);
+    int32_t position = 0, used = 0, capacity = 0;
+    ASSERT_EQ(graphics_heap_open_list(heap, src.id, &position, &used, &capacity), 0);
+    ASSERT_GE(capacity, 15);
+    // One set of circles: a short style of 4, the count, 3 doubles a circle.
+    const double record[] = {6, 0, 0, 11, 0, 0, 0, 0, 2, 1, 2, 3, 4, 5, 6};
+    std::memcpy(graphics_heap_slots(heap, position), record, sizeof record);
+    graphics_heap_close_list(heap, position, src.id, 15);
+    const VkdParts good = vkd_of(src.block);
+
+    Target t;
+    ASSERT_EQ(t.start(2 << 20, kRuntimeLibraryTable), 0);
+    EXPECT_EQ(t.restore(encode_vkd(good)), 0);
+    for (double count : {3.0, -1.0, 0.5}) {
+        VkdParts bad = good;
+        // Find the count among the heap's bytes: the record follows its block's header.
+        const std::string::size_type at =
+            bad.heap.find(std::string(reinterpret_cast<const char*>(record), sizeof record));
+        ASSERT_NE(at, std::string::npos);
+        std::memcpy(&bad.heap[at + 8 * 8], &count, 8);
+        EXPECT_EQ(t.restore(encode_vkd(bad)), ST_INIT_FAILED) << "count " << count;
+        t.usable();
+    }
+}
+
 } // namespace
