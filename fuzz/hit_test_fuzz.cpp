@@ -106,7 +106,7 @@ void edit_keys(AppRuntime& app, int32_t id) {
     for (uint16_t key : keys) {
         // These keys run no handler, so the block stays where it is.
         InstanceBlockHeader* block = app.block();
-        const InstanceRecord* r = find_instance_record(id, block);
+        const InstanceRecord* r = find_instance_record(block, id);
         uint8_t* heap = block_region(block, 1);
         int32_t at = 0, used = 0;
         if (r == nullptr || r->edit_subplot < 0 || !graphics_heap_find_list(heap, id, &at, &used))

@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     }
     if (st == 0 && ctx->desc_top != depth) std::abort();
-    const InstanceRecord* r = find_instance_record(fuzz.id, block);
+    const InstanceRecord* r = find_instance_record(block, fuzz.id);
     const size_t record_at = size_t(reinterpret_cast<const unsigned char*>(r) -
                                     static_cast<const unsigned char*>(fuzz.memory));
     const auto* before = reinterpret_cast<const InstanceRecord*>(fuzz.pristine.data() + record_at);

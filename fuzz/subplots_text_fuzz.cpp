@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t depth = ctx->desc_top;
     if (push_string_bytes(ctx, int32_t(size), reinterpret_cast<const char*>(data)) != 0) return 0;
     if (builtin_subplots(ctx, 1, 0, selector) != 0) return 0;
-    const InstanceRecord* r = find_instance_record(fuzz.id, block);
+    const InstanceRecord* r = find_instance_record(block, fuzz.id);
     if (ctx->desc_top != depth || r->grid_rows < 1 || r->grid_columns < 1 ||
         r->grid_rows * r->grid_columns > kSubplotCount)
         std::abort();

@@ -107,14 +107,14 @@ struct IdleHold {
     int32_t id;
     bool held = false;
     explicit IdleHold(EngineContext* c) : ctx(c), id(host_of(c)->instance_id) {
-        InstanceRecord* r = find_instance_record(id, host_of(ctx)->block);
+        InstanceRecord* r = find_instance_record(host_of(ctx)->block, id);
         if (r != nullptr && r->idle_state == 2) {
             r->idle_state = 0;
             held = true;
         }
     }
     ~IdleHold() {
-        InstanceRecord* r = held ? find_instance_record(id, host_of(ctx)->block) : nullptr;
+        InstanceRecord* r = held ? find_instance_record(host_of(ctx)->block, id) : nullptr;
         if (r != nullptr) r->idle_state = 2;
     }
 };

@@ -57,7 +57,7 @@ int ensure_current_figure(InstanceBlockHeader* block) {
     int32_t id;
     if (int st = create_instance_record(block, &id)) return st;
     reset_instance_view(block, id, true);
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (slots.create_window != nullptr &&
         !slots.create_window(block, id, &r->host_window, slots.window_context)) {
         delete_instance_record(block, id);
@@ -66,7 +66,7 @@ int ensure_current_figure(InstanceBlockHeader* block) {
     r->window_open = 1;
     block->layout_word = 0;
     // A new instance has no list: the largest free block opens, empty.
-    if (int st = open_display_list(id, block, false)) return st;
+    if (int st = open_display_list(block, id, false)) return st;
     make_current(block, id);
     return 0;
 }
@@ -83,15 +83,15 @@ int builtin_figure(EngineContext* ctx, int nargin, int nargout, uintptr_t select
     if (value_is_char(ctx, 0)) return ST_WRONG_TYPE;
     int32_t id;
     if (int st = arg_get_int_scalar(ctx, 0, false, &id)) return as_overload(st);
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr || !r->window_open) return ST_VK_INVALID_FIGURE;
     close_display_list(block);
     // Records appended from here follow those already there.
-    if (int st = open_display_list(id, block, false)) return st;
+    if (int st = open_display_list(block, id, false)) return st;
     make_current(block, id);
     const HostCallbacks& slots = block->callbacks;
     if (slots.window_op != nullptr)
-        slots.window_op(block, id, 'f', nullptr, 0, find_instance_record(id, block)->host_window,
+        slots.window_op(block, id, 'f', nullptr, 0, find_instance_record(block, id)->host_window,
                         slots.window_context);
     if (nargout > 0) {
         if (int st = push_real(ctx, id)) return st;
@@ -114,7 +114,7 @@ int run_graphics_pattern(EngineContext* ctx, int nargin, int nargout, uintptr_t 
     if (pattern != GraphicsPattern::camera && !wants_outputs && env->instance_id == -1 &&
         block->current_figure == -1)
         if (int st = ensure_current_figure(block)) return ask_growth(block, ctx, st);
-    GraphicsTarget target{block, find_instance_record(env->instance_id, block), nullptr,
+    GraphicsTarget target{block, find_instance_record(block, env->instance_id), nullptr,
                           ListView{nullptr, 0, nullptr}};
     const int32_t k = block->current_subplot;
     const bool has_subplot = target.record != nullptr && k >= 0 && k < kSubplotCount;

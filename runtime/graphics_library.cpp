@@ -65,7 +65,7 @@ int builtin_figurestyle(EngineContext* ctx, int nargin, int nargout, uintptr_t s
     if (block == nullptr) return ST_BAD_CONTEXT;
     if (env->instance_id == -1 && block->current_figure == -1)
         if (int st = ensure_current_figure(block)) return st;
-    InstanceRecord* r = find_instance_record(env->instance_id, block);
+    InstanceRecord* r = find_instance_record(block, env->instance_id);
     if (r == nullptr) return ST_BAD_CONTEXT;
     const int st = figure_style_worker(&r->figure_settings, ctx, nargin, nargout);
     if (st == 0 && nargin >= 2) {

@@ -149,7 +149,7 @@ void run_action(const CommandRow& row, InstanceBlockHeader* block, int32_t id) {
     const uint32_t arg = row.arg;
     switch (row.action) {
     case Action::RESET:
-        if (uint32_t* flags = instance_flags(id, block)) *flags |= RESET;
+        if (uint32_t* flags = instance_flags(block, id)) *flags |= RESET;
         break;
     case Action::MOUSE_MODE:
         set_mouse_mode(block, int32_t(arg));
@@ -191,10 +191,10 @@ void run_action(const CommandRow& row, InstanceBlockHeader* block, int32_t id) {
         set_idle_processing(block, id, !idle_processing_enabled(block, id));
         break;
     case Action::SANDBOX:
-        set_instance_sandbox(id, block, instance_sandbox(id, block) ? 0 : 1);
+        set_instance_sandbox(block, id, instance_sandbox(block, id) ? 0 : 1);
         break;
     case Action::GRID:
-        set_subplot_grid(id, block, layout_rows(row.code), layout_columns(row.code));
+        set_subplot_grid(block, id, layout_rows(row.code), layout_columns(row.code));
         // As the other changes do, after the change: the redraw stores the
         // new grid in the new level, and undo finds the old one below it.
         begin_undo_step(block_region(block, 4), id);
@@ -272,17 +272,17 @@ bool row_checked(const CommandRow& row, InstanceBlockHeader* block, int32_t id, 
     case Checked::IDLE_ON:
         return idle_processing_enabled(block, id);
     case Checked::SANDBOXED:
-        return instance_sandbox(id, block) != 0;
+        return instance_sandbox(block, id) != 0;
     case Checked::GRID_IS: {
-        const InstanceRecord* r = find_instance_record(id, block);
+        const InstanceRecord* r = find_instance_record(block, id);
         return r != nullptr && !r->free_layout && r->grid_rows == layout_rows(row.code) &&
                r->grid_columns == layout_columns(row.code);
     }
     case Checked::LAYOUT_FREE:
-        layout_is_default(id, block, &fixed, &free);
+        layout_is_default(block, id, &fixed, &free);
         return free;
     case Checked::LAYOUT_FIXED:
-        layout_is_default(id, block, &fixed, &free);
+        layout_is_default(block, id, &fixed, &free);
         return fixed;
     }
     return false;
@@ -315,15 +315,15 @@ int32_t gui_command_code(int length, const char* name) {
 }
 
 int run_gui_command(int32_t code, InstanceBlockHeader* block, int32_t id) {
-    if (!gui_command_enabled(code, id, block)) return 0;
-    if (uint32_t* flags = instance_flags(id, block)) *flags |= VARS_CHANGED;
+    if (!gui_command_enabled(code, block, id)) return 0;
+    if (uint32_t* flags = instance_flags(block, id)) *flags |= VARS_CHANGED;
     const CommandRow* row = find_row(code);
     if (row == nullptr) return ST_NOT_SUPPORTED;
     run_action(*row, block, id);
     return 0;
 }
 
-bool gui_command_enabled(int32_t code, int32_t id, InstanceBlockHeader* block) {
+bool gui_command_enabled(int32_t code, InstanceBlockHeader* block, int32_t id) {
     if (code >= kLayoutFirst && code <= kLayoutLast) return figure_layout_enabled(block, id);
     const CommandRow* row = find_row(code);
     return row == nullptr || row_enabled(*row, block, id);

@@ -35,7 +35,7 @@ int32_t gui_command_code(int length, const char* name);
 // A command that is not enabled does nothing and gives 0; otherwise
 // VARS_CHANGED is set, and a code outside the table gives 1000.
 int run_gui_command(int32_t code, InstanceBlockHeader* block, int32_t id);
-bool gui_command_enabled(int32_t code, int32_t id, InstanceBlockHeader* block);
+bool gui_command_enabled(int32_t code, InstanceBlockHeader* block, int32_t id);
 // The mixed byte (when given) tells whether the targets disagree on what
 // the command shows.
 bool gui_command_checked(uint8_t* mixed, InstanceBlockHeader* block, int32_t code, int32_t id);

@@ -46,7 +46,7 @@ int entry_call(InstanceBlockHeader** block_ref, int32_t id, int32_t position, in
                const char* name, HandlerCall* call) {
     InstanceBlockHeader* block = *block_ref;
     int32_t header;
-    if (find_instance_record(id, block) == nullptr || find_instance_header(block, id, &header) != 0)
+    if (find_instance_record(block, id) == nullptr || find_instance_header(block, id, &header) != 0)
         return ST_VK_NO_INSTANCE;
     const int32_t p = header + position;
     if (position <= 0 || record_length(block, p) == 0 || record_words(block)[p] != kind)
@@ -82,19 +82,19 @@ int call_in_undo_step(const HandlerCall& call, bool* ran) {
 int show_changes(InstanceBlockHeader** block_ref, int32_t id) {
     const int st = run_draw_handlers(block_ref, id);
     run_watch_handlers(block_ref, id);
-    if (uint32_t* flags = instance_flags(id, *block_ref)) *flags |= REPAINT;
+    if (uint32_t* flags = instance_flags(*block_ref, id)) *flags |= REPAINT;
     return st;
 }
 
 } // namespace
 
-int run_menu_handler(int32_t id, InstanceBlockHeader** block_ref, int32_t position) {
+int run_menu_handler(InstanceBlockHeader** block_ref, int32_t id, int32_t position) {
     HandlerCall call;
     if (int st = entry_call(block_ref, id, position, kMenuKind, "menu", &call)) return st;
     bool ran;
     if (int st = call_in_undo_step(call, &ran); st != 0 || !ran) return st;
     int st = 0;
-    const uint32_t flags = *instance_flags(id, *block_ref);
+    const uint32_t flags = *instance_flags(*block_ref, id);
     if (flags & RESET)
         st = run_init_handlers(block_ref, id);
     else if (flags & LANGUAGE_CHANGED)
@@ -107,7 +107,7 @@ int run_import_handler(const char* text, InstanceBlockHeader** block_ref, int32_
                        int32_t position, int32_t length) {
     if (length < 0) length = text ? int32_t(strnlen(text, INT32_MAX)) : 0;
     int32_t header;
-    if (find_instance_record(id, *block_ref) == nullptr ||
+    if (find_instance_record(*block_ref, id) == nullptr ||
         find_instance_header(*block_ref, id, &header) != 0)
         return ST_VK_NO_INSTANCE;
     // An entry followed by untitled alternatives runs the first of them that
@@ -116,7 +116,7 @@ int run_import_handler(const char* text, InstanceBlockHeader** block_ref, int32_
     const int32_t len = position > 0 ? record_length(*block_ref, p) : 0;
     if (len != 0 && record_length(*block_ref, p + len) != 0 &&
         record_words(*block_ref)[p + len] == kImportKind && import_untitled(*block_ref, p + len)) {
-        position = pick_import_entry(length, text, id, block_ref, position);
+        position = pick_import_entry(length, text, block_ref, id, position);
         if (position < 0) return ST_VK_UNDEFINED_ELEMENT;
     }
     HandlerCall call;
@@ -134,7 +134,7 @@ int run_import_handler(const char* text, InstanceBlockHeader** block_ref, int32_
     return 0;
 }
 
-int run_export_handler(int32_t id, InstanceBlockHeader** block_ref, int32_t position,
+int run_export_handler(InstanceBlockHeader** block_ref, int32_t id, int32_t position,
                        const char** text, int32_t* length) {
     *text = nullptr;
     *length = 0;
@@ -161,8 +161,8 @@ int run_export_handler(int32_t id, InstanceBlockHeader** block_ref, int32_t posi
     return 0;
 }
 
-int32_t pick_import_entry(int32_t length, const char* text, int32_t id,
-                          InstanceBlockHeader** block_ref, int32_t start) {
+int32_t pick_import_entry(int32_t length, const char* text, InstanceBlockHeader** block_ref,
+                          int32_t id, int32_t start) {
     if (id == -1 || call_menu_flags(block_ref, id, text, length) != 0) return -2;
     InstanceBlockHeader* block = *block_ref;
     EngineContext* ctx = block_engine(block);
@@ -172,7 +172,7 @@ int32_t pick_import_entry(int32_t length, const char* text, int32_t id,
     int64_t count = 0;
     void* data = nullptr;
     int32_t chosen = -2;
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     int32_t header;
     if (value_to_logical(ctx, 0) == 0 &&
         arg_get_int_array(ctx, 0, &ndims, dims, &count, &elem_size, nullptr, &data) == 0 &&

@@ -12,7 +12,7 @@
 // back when it fails; a handler that could not run because another runs
 // (402) counts as done. Then a reset the handler asked for, the redraw,
 // the watch handlers and a repaint.
-int run_menu_handler(int32_t id, InstanceBlockHeader** block_ref, int32_t position);
+int run_menu_handler(InstanceBlockHeader** block_ref, int32_t id, int32_t position);
 // Runs an import entry with a text (length < 0: up to a NUL) as a menu
 // entry runs; an entry followed by untitled alternatives runs the first
 // that takes the text (10041 when none does). The link line of the text
@@ -22,7 +22,7 @@ int run_import_handler(const char* text, InstanceBlockHeader** block_ref, int32_
 // Runs an export entry: the text it produces, in the largest free block of
 // the graphics heap (valid until the block moves), and its length; 10000
 // when it does not fit there.
-int run_export_handler(int32_t id, InstanceBlockHeader** block_ref, int32_t position,
+int run_export_handler(InstanceBlockHeader** block_ref, int32_t id, int32_t position,
                        const char** text, int32_t* length);
 
 // The import entry to run for a text: among the entry at `start` and the
@@ -30,8 +30,8 @@ int run_export_handler(int32_t id, InstanceBlockHeader** block_ref, int32_t posi
 // the text's type and the current language shows (an entry whose handler
 // uses `_param` needs a single selected subplot); -2 for none, or when the
 // flags cannot be computed.
-int32_t pick_import_entry(int32_t length, const char* text, int32_t id,
-                          InstanceBlockHeader** block_ref, int32_t start);
+int32_t pick_import_entry(int32_t length, const char* text, InstanceBlockHeader** block_ref,
+                          int32_t id, int32_t start);
 
 // The link line, the second line of an exchange text, "%VK link ID INDEX":
 // true with the two numbers when the link words are to be written (-1 for

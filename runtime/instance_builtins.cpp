@@ -28,12 +28,12 @@ InstanceBlockHeader* block_of(uintptr_t selector) {
 InstanceRecord* calling_record(uintptr_t selector) {
     const BuiltinEnvironment* host = host_of(selector);
     if (host == nullptr || host->block == nullptr) return nullptr;
-    return find_instance_record(host->instance_id, host->block);
+    return find_instance_record(host->block, host->instance_id);
 }
 
 // The record of instance id when its window is open.
 InstanceRecord* open_window_record(InstanceBlockHeader* block, int32_t id) {
-    InstanceRecord* r = block != nullptr ? find_instance_record(id, block) : nullptr;
+    InstanceRecord* r = block != nullptr ? find_instance_record(block, id) : nullptr;
     return r != nullptr && r->window_open ? r : nullptr;
 }
 
@@ -101,15 +101,15 @@ char command_mode(EngineContext* ctx, int position) {
 
 // The sandbox command only turns sandboxing on, whatever the menus do.
 void run_sandbox_command(char mode, InstanceBlockHeader* block, int32_t id, bool* result) {
-    const uint8_t sandboxed = instance_sandbox(id, block);
+    const uint8_t sandboxed = instance_sandbox(block, id);
     if (mode == 'c') {
         *result = sandboxed != 0;
     } else if (mode == 'e') {
         *result = sandboxed == 0;
     } else {
         if (sandboxed == 0 && instance_has_header(block, id)) {
-            if (uint32_t* flags = instance_flags(id, block)) *flags |= VARS_CHANGED;
-            set_instance_sandbox(id, block, 1);
+            if (uint32_t* flags = instance_flags(block, id)) *flags |= VARS_CHANGED;
+            set_instance_sandbox(block, id, 1);
         }
         *result = sandboxed == 0;
     }
@@ -186,7 +186,7 @@ int builtin_vkguicmd(EngineContext* ctx, int nargin, int nargout, uintptr_t sele
     } else {
         if (mode == 'x')
             if (int st = run_gui_command(code, block, id)) return st;
-        first = gui_command_enabled(code, id, block);
+        first = gui_command_enabled(code, block, id);
     }
     if (nargout == 0 || (nargout < 0 && mode == 'x')) return leave_no_value(ctx, nargin, nargout);
     // The first output goes on top.
@@ -253,7 +253,7 @@ int builtin_vkcurrentlanguage(EngineContext* ctx, int nargin, int nargout, uintp
         uint8_t* name;
         int32_t n;
         if (int st = arg_get_string_encoded(ctx, 0, false, &name, &n)) return as_overload(st);
-        if (int st = select_language_by_name(n, r->id, block, reinterpret_cast<const char*>(name)))
+        if (int st = select_language_by_name(n, block, r->id, reinterpret_cast<const char*>(name)))
             return st;
         if (nargout < 1) return leave_no_value(ctx, 1, nargout);
     } else if (nargout == 0) {
@@ -312,7 +312,7 @@ int builtin_figuretitle(EngineContext* ctx, int, int, uintptr_t selector) {
     int32_t n;
     if (int st = arg_get_string_encoded(ctx, 0, true, &text, &n)) return as_overload(st);
     const int32_t id = block->current_figure;
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return ST_ILLEGAL;
     const HostCallbacks& slots = block->callbacks;
     if (slots.window_op != nullptr)

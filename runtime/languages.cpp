@@ -96,13 +96,13 @@ int find_named_entry(InstanceBlockHeader* block, int32_t id, int32_t* position, 
 
 int current_language_name(InstanceBlockHeader* block, int32_t id, const char** name,
                           int32_t* name_length, const char** rest, int32_t* rest_length) {
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     const int32_t offset = r ? r->current_language : -1;
     return split_entry_text(block, offset, id, name, name_length, rest, rest_length);
 }
 
-int set_current_language(int32_t id, InstanceBlockHeader* block, int32_t offset) {
-    InstanceRecord* r = find_instance_record(id, block);
+int set_current_language(InstanceBlockHeader* block, int32_t id, int32_t offset) {
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     if (r->current_language != offset) {
         r->current_language = offset;
@@ -111,7 +111,7 @@ int set_current_language(int32_t id, InstanceBlockHeader* block, int32_t offset)
     return 0;
 }
 
-int select_language_by_name(int32_t length, int32_t id, InstanceBlockHeader* block,
+int select_language_by_name(int32_t length, InstanceBlockHeader* block, int32_t id,
                             const char* name) {
     const int32_t n = length < 0 ? int32_t(std::strlen(name)) : length;
     const char *entry, *rest;
@@ -121,11 +121,11 @@ int select_language_by_name(int32_t length, int32_t id, InstanceBlockHeader* blo
             return st;
         if (same_ignoring_case(entry, entry_length, name, n) ||
             same_ignoring_case(rest, rest_length, name, n))
-            return set_current_language(id, block, p);
+            return set_current_language(block, id, p);
     }
 }
 
-int32_t instance_library_index(int32_t id, InstanceBlockHeader* block) {
+int32_t instance_library_index(InstanceBlockHeader* block, int32_t id) {
     int32_t header;
     if (id == -1 || find_instance_header(block, id, &header) != 0) return 0;
     return record_words(block)[header + 3];
@@ -142,7 +142,7 @@ int vk_readlib_hook(EngineContext* ctx, const char* name, const char* extension,
     if (id < 0) return ST_NOT_HERE;
     *count = 0;
     if (first_line) *first_line = 0;
-    if (sandboxed) *sandboxed = find_instance_record(id, block)->sandboxed;
+    if (sandboxed) *sandboxed = find_instance_record(block, id)->sandboxed;
     const int32_t* w = record_words(block);
     int32_t p = -1;
     while (find_record(block, id, &p, kSourceKind) == 0) {
@@ -176,11 +176,11 @@ int builtin_vkload(EngineContext* ctx, int nargin, int nargout, uintptr_t select
     if (int st = arg_get_string_encoded(ctx, 0, false, &text, &n)) return st;
     int32_t id = -1;
     if (int st = compile_vk_file(block, reinterpret_cast<const char*>(text), n, &id)) return st;
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     r->flags |= NEW;
     if (!cb.create_window(block, id, &r->host_window, cb.window_context)) {
         // Both the compiled records and the instance go.
-        remove_instance_records(id, block);
+        remove_instance_records(block, id);
         delete_instance_record(block, id);
         return ST_VK_CANNOT_CREATE_FIGURE;
     }
@@ -191,7 +191,7 @@ int builtin_vkload(EngineContext* ctx, int nargin, int nargout, uintptr_t select
             cb.window_op(block, id, 't', title, 0, r->host_window, cb.window_context);
         pop_top(ctx);
     }
-    r = find_instance_record(id, block);
+    r = find_instance_record(block, id);
     r->flags = RESET;
     r->init_failed = 0;
     pop_top(ctx);

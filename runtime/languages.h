@@ -25,13 +25,13 @@ int find_named_entry(InstanceBlockHeader* block, int32_t id, int32_t* position, 
 int current_language_name(InstanceBlockHeader* block, int32_t id, const char** name,
                           int32_t* name_length, const char** rest, int32_t* rest_length);
 // A new current language sets LANGUAGE_CHANGED; the same one changes nothing.
-int set_current_language(int32_t id, InstanceBlockHeader* block, int32_t offset);
+int set_current_language(InstanceBlockHeader* block, int32_t id, int32_t offset);
 // The first language whose name or code equals `name` (length < 0: up to a
 // NUL), ignoring ASCII case, becomes current: 0, 10041 or 10042.
-int select_language_by_name(int32_t length, int32_t id, InstanceBlockHeader* block,
+int select_language_by_name(int32_t length, InstanceBlockHeader* block, int32_t id,
                             const char* name);
 // The engine library of the instance's header record; 0 for none.
-int32_t instance_library_index(int32_t id, InstanceBlockHeader* block);
+int32_t instance_library_index(InstanceBlockHeader* block, int32_t id);
 
 // "+readlib": the functions part of the instance whose file is the rest of
 // a library name "_VK_<name>" (300 for any other request). Without a

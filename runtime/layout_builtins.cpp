@@ -66,8 +66,8 @@ int leave_input(EngineContext* ctx, int nargout) {
 // input is the result when one is asked for.
 int finish_layout_change(EngineContext* ctx, InstanceBlockHeader* block, int32_t id, int nargout) {
     // The next redraw stores it again where the block may grow.
-    store_layout_variables_in_place(id, block);
-    find_instance_record(id, block)->flags |= REDRAW;
+    store_layout_variables_in_place(block, id);
+    find_instance_record(block, id)->flags |= REDRAW;
     return leave_input(ctx, nargout);
 }
 
@@ -79,7 +79,7 @@ int ensured_record(uintptr_t selector, InstanceBlockHeader** block, InstanceReco
     if (*block == nullptr) return ST_BAD_CONTEXT;
     if (env->instance_id == -1 && (*block)->current_figure == -1)
         if (int st = ensure_current_figure(*block)) return st;
-    *record = find_instance_record(env->instance_id, *block);
+    *record = find_instance_record(*block, env->instance_id);
     return *record != nullptr ? 0 : ST_BAD_CONTEXT;
 }
 
@@ -147,7 +147,7 @@ int layout_context(uintptr_t selector, InstanceBlockHeader** block, InstanceReco
     BuiltinEnvironment* env = environment_of(selector);
     *block = env != nullptr ? env->block : nullptr;
     if (*block == nullptr || !env->figure_flag) return ST_BAD_CONTEXT;
-    *record = find_instance_record(env->instance_id, *block);
+    *record = find_instance_record(*block, env->instance_id);
     return 0;
 }
 
@@ -162,14 +162,14 @@ void drop_list(InstanceBlockHeader* block, int32_t id) {
 // as 8-bit text in a buffer on the data stack, then a string.
 int push_grid_text(EngineContext* ctx, InstanceBlockHeader* block, int32_t id) {
     int32_t rows = 0, columns = 0;
-    subplot_grid_size(id, block, &rows, &columns);
+    subplot_grid_size(block, id, &rows, &columns);
     int32_t room = -1;
     uint8_t* text = nullptr;
     if (int st = push_byte_buffer(ctx, &room, &text)) return st;
     int64_t used = 0;
     for (int32_t i = 0; i < rows; ++i) {
         for (int32_t j = 0; j < columns; ++j) {
-            const char* name = subplot_draw_record(id, block, i, j);
+            const char* name = subplot_draw_record(block, id, i, j);
             const int64_t len = name != nullptr ? int64_t(std::strlen(name)) : 0;
             const bool separated = i > 0 || j > 0;
             if (used + len + (separated ? 1 : 0) + kTextSlack > room) {
@@ -213,7 +213,7 @@ void text_grid(const uint8_t* text, int64_t n, int32_t* rows, int32_t* columns) 
 // outside it (the grid may be smaller than the text asked) are skipped.
 int show_text_entries(InstanceBlockHeader* block, int32_t id, const uint8_t* text, int64_t n) {
     int32_t rows = 0, columns = 0;
-    subplot_grid_size(id, block, &rows, &columns);
+    subplot_grid_size(block, id, &rows, &columns);
     int32_t i = 0, j = 0;
     auto show = [&](int32_t entry) {
         if (i >= rows || j >= columns) return 0;
@@ -243,7 +243,7 @@ int show_text_entries(InstanceBlockHeader* block, int32_t id, const uint8_t* tex
             ++end;
         const int64_t len = end - k < INT32_MAX ? end - k : INT32_MAX;
         const int32_t entry = find_menu_entry_by_name(
-            id, block, reinterpret_cast<const char*>(text + k), int32_t(len));
+            block, id, reinterpret_cast<const char*>(text + k), int32_t(len));
         if (int st = show(entry)) return st;
         k = end;
     }
@@ -291,14 +291,14 @@ int builtin_subplot(EngineContext* ctx, int nargin, int, uintptr_t selector) {
     if (env->instance_id == -1 && block->current_figure == -1)
         if (int st = ensure_current_figure(block)) return st;
     const int32_t id = env->instance_id;
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (!env->figure_flag || block->current_subplot < 0 || r == nullptr ||
         block->list_instance != id)
         return ST_BAD_CONTEXT;
     int32_t m = 0, n = 0, p = 0;
     if (int st = read_subplot_digits(ctx, nargin, &m, &n, &p)) return st;
     if (r->free_layout || r->grid_rows != m || r->grid_columns != n) {
-        if (int st = set_subplot_grid(id, block, m, n)) return st;
+        if (int st = set_subplot_grid(block, id, m, n)) return st;
         drop_list(block, id);
         for (int32_t k = 0; k < subplot_grid_count(r); ++k)
             subplot_init(&r->subplots[k]);
@@ -326,7 +326,7 @@ int builtin_clf(EngineContext*, int, int, uintptr_t selector) {
     const int32_t id = environment_of(selector)->instance_id;
     if (id == -1) return 0;
     if (r == nullptr) return ST_BAD_CONTEXT;
-    if (int st = set_subplot_grid(id, block, 1, 1)) return st;
+    if (int st = set_subplot_grid(block, id, 1, 1)) return st;
     if (int st = set_subplot_figure(block, id, 0, 0, kNoEntry, true)) return st;
     drop_list(block, id);
     block->selected_subplot = block->current_subplot = 0;
@@ -361,7 +361,7 @@ int builtin_subplots(EngineContext* ctx, int nargin, int nargout, uintptr_t sele
     if (int st = arg_get_dims(ctx, 0, &ndims, dims, &count)) return st;
     if (count == 0) return leave_input(ctx, nargout);
     int32_t levels = 0, level = 0;
-    if (find_instance_record(id, block) == nullptr ||
+    if (find_instance_record(block, id) == nullptr ||
         !var_store_levels(block_region(block, 4), id, &levels, &level))
         return ST_BAD_CONTEXT;
     // The text is read as encoded bytes from a copy: the input stays the
@@ -373,8 +373,8 @@ int builtin_subplots(EngineContext* ctx, int nargin, int nargout, uintptr_t sele
     int32_t rows = 1, columns = 1;
     if (st == 0) {
         text_grid(text, n, &rows, &columns);
-        reset_subplots(id, block);
-        st = set_subplot_grid(id, block, rows, columns);
+        reset_subplots(block, id);
+        st = set_subplot_grid(block, id, rows, columns);
     }
     if (st == 0) st = show_text_entries(block, id, text, n);
     pop_top(ctx);
@@ -415,8 +415,8 @@ int builtin_subplotsize(EngineContext* ctx, int nargin, int nargout, uintptr_t s
         if (!(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h))) return ST_BAD_ARGUMENT;
         const int32_t id = r->id;
         set_subplot_sizes(block, id, w, h);
-        store_layout_variables_in_place(id, block);
-        r = find_instance_record(id, block);
+        store_layout_variables_in_place(block, id);
+        r = find_instance_record(block, id);
         r->flags |= REDRAW;
     }
     if (nargout == 0 || (nargout < 0 && given)) return leave_nothing(ctx, nargin, nargout);
@@ -492,7 +492,7 @@ int builtin_subplotspring(EngineContext* ctx, int nargin, int nargout, uintptr_t
     const int32_t id = r->id;
     if (!r->free_layout) {
         if (int st = reset_layout(block, id, true)) return st;
-        r = find_instance_record(id, block);
+        r = find_instance_record(block, id);
     }
     for (int32_t k = 0; k < rows; ++k) {
         double* s = r->layout_springs[k];
@@ -508,7 +508,7 @@ int builtin_subplotparam(EngineContext* ctx, int nargin, int nargout, uintptr_t 
     InstanceBlockHeader* block = env != nullptr ? env->block : nullptr;
     if (block == nullptr || env->instance_id == -1) return ST_BAD_CONTEXT;
     const int32_t id = env->instance_id;
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return ST_BAD_CONTEXT;
     if (nargin == 0) {
         if (nargout == 0) return 0;
@@ -545,7 +545,7 @@ int builtin_subplotparam(EngineContext* ctx, int nargin, int nargout, uintptr_t 
     } else {
         pop_top(ctx);
     }
-    r = find_instance_record(id, block);
+    r = find_instance_record(block, id);
     if (r != nullptr) r->flags |= REDRAW;
     return nargout >= 1 ? 0 : leave_nothing(ctx, 0, nargout);
 }
@@ -555,7 +555,7 @@ int builtin_vkwindowsize(EngineContext* ctx, int nargin, int nargout, uintptr_t 
     InstanceBlockHeader* block = env != nullptr ? env->block : nullptr;
     if (block == nullptr) return ST_BAD_CONTEXT;
     const int32_t id = env->instance_id;
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return ST_BAD_CONTEXT;
     const HostCallbacks& slots = block->callbacks;
     if (nargin == 1) {
@@ -582,7 +582,7 @@ int builtin_vkwindowsize(EngineContext* ctx, int nargin, int nargout, uintptr_t 
         return 0;
     }
     // The request may have run host code: find the record again.
-    r = find_instance_record(id, block);
+    r = find_instance_record(block, id);
     int32_t size[2] = {0, 0};
     const bool known =
         r != nullptr && slots.window_op != nullptr &&

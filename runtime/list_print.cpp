@@ -36,7 +36,7 @@ void append_number(std::string* out, double v) {
 } // namespace
 
 int print_display_list(InstanceBlockHeader* block, int32_t id, std::string* out) {
-    if (find_instance_record(id, block) == nullptr) return ST_VK_NO_INSTANCE;
+    if (find_instance_record(block, id) == nullptr) return ST_VK_NO_INSTANCE;
     uint8_t* heap = block_region(block, 1);
     int32_t position = 0;
     int32_t used = 0;

@@ -241,7 +241,7 @@ int enumerate_menu(InstanceBlockHeader* block, int32_t id, int32_t list, int32_t
                    uint8_t* menu_start) {
     const int32_t kind = list_kind(list);
     if (kind == 0) return ST_ILLEGAL;
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     int32_t header;
     if (r == nullptr || find_instance_header(block, id, &header) != 0) return ST_VK_NO_INSTANCE;
     *title = nullptr;
@@ -316,7 +316,7 @@ int enumerate_menu(InstanceBlockHeader* block, int32_t id, int32_t list, int32_t
     return ST_VK_UNDEFINED_ELEMENT;
 }
 
-int32_t find_menu_entry_by_name(int32_t id, InstanceBlockHeader* block, const char* name,
+int32_t find_menu_entry_by_name(InstanceBlockHeader* block, int32_t id, const char* name,
                                 int32_t length) {
     const char* title;
     int32_t n;
@@ -343,7 +343,7 @@ int next_list_entry(InstanceBlockHeader* block, int32_t id, int32_t list, int32_
 int call_menu_flags(InstanceBlockHeader** block_ref, int32_t id, const char* text, int32_t length) {
     InstanceBlockHeader* block = *block_ref;
     int32_t header;
-    if (find_instance_record(id, block) == nullptr || find_instance_header(block, id, &header) != 0)
+    if (find_instance_record(block, id) == nullptr || find_instance_header(block, id, &header) != 0)
         return ST_VK_NO_INSTANCE;
     if (record_length(block, header) < 4 || record_words(block)[header + 3] == 0)
         return ST_UNDEFINED_FUNCTION;
@@ -361,7 +361,7 @@ int call_menu_flags(InstanceBlockHeader** block_ref, int32_t id, const char* tex
     ctx = block_engine(block);
     block->environment = BuiltinEnvironment{block, id, 0, 0};
     const int32_t library = record_words(block)[header + 3];
-    const bool sandboxed = find_instance_record(id, block)->sandboxed != 0;
+    const bool sandboxed = find_instance_record(block, id)->sandboxed != 0;
     st = finish_engine_run(block_ref,
                            run_in_library(ctx, "_menuFlags", library, nargin, 3, sandboxed));
     block = *block_ref;
@@ -371,7 +371,7 @@ int call_menu_flags(InstanceBlockHeader** block_ref, int32_t id, const char* tex
 }
 
 int store_menu_flags(InstanceBlockHeader* block, int32_t id) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     int32_t header;
     if (r == nullptr || find_instance_header(block, id, &header) != 0) return ST_VK_NO_INSTANCE;
     const bool single = single_selected_subplot(block, id) >= 0;
@@ -388,7 +388,7 @@ int store_menu_flags(InstanceBlockHeader* block, int32_t id) {
 uint8_t menu_entry_state(InstanceBlockHeader** block_ref, int32_t id, int32_t position,
                          uint32_t hash, const char* text, int32_t length) {
     InstanceBlockHeader* block = *block_ref;
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     int32_t header;
     if (r == nullptr || find_instance_header(block, id, &header) != 0) return 0;
     const int32_t p = header + position;
@@ -402,7 +402,7 @@ uint8_t menu_entry_state(InstanceBlockHeader** block_ref, int32_t id, int32_t po
     if ((r->flags & VARS_CHANGED) || cached != hash) {
         const int st = call_menu_flags(block_ref, id, text, length);
         block = *block_ref;
-        r = find_instance_record(id, block);
+        r = find_instance_record(block, id);
         // Busy: the cache answers as it stands.
         if (st != 0 && st != ST_VK_NOT_NOW) return kEntryEnabled;
         if (st == 0) {
@@ -416,7 +416,7 @@ uint8_t menu_entry_state(InstanceBlockHeader** block_ref, int32_t id, int32_t po
 }
 
 uint8_t plot_choice_state(InstanceBlockHeader* block, int32_t id, int32_t entry) {
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return 0;
     const bool one = r->grid_rows == 1 && r->grid_columns == 1;
     const int64_t count = int64_t(r->grid_rows) * r->grid_columns;

@@ -39,7 +39,7 @@ int enumerate_menu(InstanceBlockHeader* block, int32_t id, int32_t list, int32_t
                    uint8_t* menu_start);
 // The position of the first figure entry (the plot choice) titled exactly
 // name[0, length); -2 when there is none.
-int32_t find_menu_entry_by_name(int32_t id, InstanceBlockHeader* block, const char* name,
+int32_t find_menu_entry_by_name(InstanceBlockHeader* block, int32_t id, const char* name,
                                 int32_t length);
 
 // The next item of a list that has a title, and whether its handler lists

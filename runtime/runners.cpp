@@ -116,7 +116,7 @@ int reported(int st) {
 }
 
 void step_plot(int32_t id, InstanceBlockHeader** block_ref, bool forward) {
-    const InstanceRecord* r = find_instance_record(id, *block_ref);
+    const InstanceRecord* r = find_instance_record(*block_ref, id);
     const int32_t k = single_selected_subplot(*block_ref, id);
     if (r == nullptr || k < 0) return;
     PlotChoiceSource source{*block_ref, id};
@@ -135,10 +135,10 @@ void set_grid_level(InstanceBlockHeader* block, int32_t id, uint32_t level) {
 }
 
 void step_grid(int32_t id, InstanceBlockHeader** block_ref, int32_t rows, int32_t columns) {
-    const InstanceRecord* r = find_instance_record(id, *block_ref);
+    const InstanceRecord* r = find_instance_record(*block_ref, id);
     if (r == nullptr) return;
     const auto within = [](int32_t v) { return v < 1 ? 1 : v > 4 ? 4 : v; };
-    change_subplot_grid(id, block_ref, within(r->grid_rows + rows),
+    change_subplot_grid(block_ref, id, within(r->grid_rows + rows),
                         within(r->grid_columns + columns));
 }
 
@@ -146,12 +146,12 @@ void step_grid(int32_t id, InstanceBlockHeader** block_ref, int32_t rows, int32_
 
 int run_keydown_handler(InstanceBlockHeader** block_ref, int32_t id, uint16_t key) {
     InstanceBlockHeader* block = *block_ref;
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     int32_t header = -1;
     if (r == nullptr || find_instance_header(block, id, &header) != 0) return ST_VK_NO_INSTANCE;
     if (r->edit_subplot >= 0) return edit_text_field_key(block_ref, id, key);
     const int32_t p = keydown_record(block, id, key);
-    if (p < 0) return dispatch_figure_command(id, block_ref, key);
+    if (p < 0) return dispatch_figure_command(block_ref, id, key);
     begin_undo_step(block_region(block, 4), id);
     HandlerCall call;
     call.block = block_ref;
@@ -167,11 +167,11 @@ int run_keydown_handler(InstanceBlockHeader** block_ref, int32_t id, uint16_t ke
     }
     run_draw_handlers(block_ref, id);
     run_watch_handlers(block_ref, id);
-    if (uint32_t* flags = instance_flags(id, *block_ref)) *flags |= REPAINT;
+    if (uint32_t* flags = instance_flags(*block_ref, id)) *flags |= REPAINT;
     return 0;
 }
 
-int dispatch_figure_command(int32_t id, InstanceBlockHeader** block_ref, uint16_t key) {
+int dispatch_figure_command(InstanceBlockHeader** block_ref, int32_t id, uint16_t key) {
     const FigureKey* k = find_figure_key(key);
     if (k == nullptr) return ST_VK_UNDEFINED_ELEMENT;
     InstanceBlockHeader* block = *block_ref;
@@ -184,10 +184,10 @@ int dispatch_figure_command(int32_t id, InstanceBlockHeader** block_ref, uint16_
         step_plot(id, block_ref, k->action == KeyAction::NextPlot);
         break;
     case KeyAction::Undo:
-        undo_step(id, block_ref);
+        undo_step(block_ref, id);
         break;
     case KeyAction::Redo:
-        redo_step(id, block_ref);
+        redo_step(block_ref, id);
         break;
     case KeyAction::Mode:
         block->mouse_action_mode = k->arg;
@@ -235,14 +235,14 @@ int process_instance_flags(InstanceBlockHeader** block_ref) {
             run_language_init(block_ref, id);
         }
         if (st != 0) return st;
-        const uint32_t* flags = instance_flags(id, *block_ref);
+        const uint32_t* flags = instance_flags(*block_ref, id);
         if (flags && (*flags & REDRAW))
             if (int status = run_draw_handlers(block_ref, id)) return status;
     }
     return 0;
 }
 
-int32_t next_changed_instance(int32_t id, InstanceBlockHeader* block) {
+int32_t next_changed_instance(InstanceBlockHeader* block, int32_t id) {
     bool passed = id == -1;
     for (int32_t k = 0; k < block->instance_count; ++k) {
         const InstanceRecord* r = instance_record_at(block, k);

@@ -161,8 +161,8 @@ int set_subplotprops(EngineContext* ctx, int nargin, InstanceBlockHeader* block,
     if (nargin == 2)
         if (int st = apply_cameras(ctx, r)) return st;
     const int32_t id = r->id;
-    store_layout_variables_in_place(id, block);
-    find_instance_record(id, block)->flags |= REDRAW;
+    store_layout_variables_in_place(block, id);
+    find_instance_record(block, id)->flags |= REDRAW;
     return 0;
 }
 
@@ -217,23 +217,23 @@ int set_subplotsync(EngineContext* ctx, InstanceBlockHeader* block, InstanceReco
     const int32_t id = r->id;
     if (rows == 0) {
         for (int32_t k = 0; k < subplot_grid_count(r); ++k)
-            set_subplot_sync(id, block, k, 0, kSyncNone);
+            set_subplot_sync(block, id, k, 0, kSyncNone);
     }
     for (int32_t k = 0; k < rows; ++k) {
         const int32_t mode = sync_mode_of_code(v[kSyncColumns * k]);
         const double group = v[kSyncColumns * k + 1];
-        set_subplot_sync(id, block, k, double_to_int_wrap<int32_t>(group), mode);
+        set_subplot_sync(block, id, k, double_to_int_wrap<int32_t>(group), mode);
         if (mode == kSyncNone) continue;
         for (int32_t j = 0; j < k; ++j) {
             if (sync_mode_of_code(v[kSyncColumns * j]) == mode &&
                 v[kSyncColumns * j + 1] == group) {
-                sync_subplot_scales(id, block, j, k, mode);
+                sync_subplot_scales(block, id, j, k, mode);
                 break;
             }
         }
     }
-    store_layout_variables_in_place(id, block);
-    find_instance_record(id, block)->flags |= REDRAW;
+    store_layout_variables_in_place(block, id);
+    find_instance_record(block, id)->flags |= REDRAW;
     return 0;
 }
 
@@ -278,7 +278,7 @@ int builtin_subplotprops(EngineContext* ctx, int nargin, int nargout, uintptr_t 
     const int32_t id = r->id;
     if (nargin > 0) {
         if (int st = set_subplotprops(ctx, nargin, block, r)) return st;
-        r = find_instance_record(id, block);
+        r = find_instance_record(block, id);
     }
     if (nargout == 0 || (nargout < 0 && nargin > 0)) return leave_nothing(ctx, nargin, nargout);
     int results = 1;
@@ -298,7 +298,7 @@ int builtin_subplotsync(EngineContext* ctx, int nargin, int nargout, uintptr_t s
     const int32_t id = r->id;
     if (nargin > 0) {
         if (int st = set_subplotsync(ctx, block, r)) return st;
-        r = find_instance_record(id, block);
+        r = find_instance_record(block, id);
     }
     if (nargout == 0 || (nargout < 0 && nargin > 0)) return leave_nothing(ctx, nargin, nargout);
     if (int st = push_sync(ctx, r)) return st;
@@ -310,7 +310,7 @@ int builtin_scalesync(EngineContext* ctx, int nargin, int nargout, uintptr_t sel
     InstanceBlockHeader* block = env != nullptr ? env->block : nullptr;
     if (block == nullptr || env->instance_id == -1) return ST_BAD_CONTEXT;
     const int32_t id = env->instance_id;
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return ST_BAD_CONTEXT;
     if (int st = args_check(ctx, nargin, nullptr)) return st;
     int32_t mode = kSyncXY;
@@ -326,10 +326,10 @@ int builtin_scalesync(EngineContext* ctx, int nargin, int nargout, uintptr_t sel
     for (int64_t i = 0; i < count; ++i)
         if (!(std::trunc(re[i]) >= 1 && std::trunc(re[i]) <= n)) return ST_INDEX_OUT_OF_RANGE;
     for (int64_t i = 0; i < count; ++i)
-        set_subplot_sync(id, block, int32_t(re[i]) - 1, 0, kSyncNone);
-    const int32_t group = next_sync_group(id, block);
+        set_subplot_sync(block, id, int32_t(re[i]) - 1, 0, kSyncNone);
+    const int32_t group = next_sync_group(block, id);
     for (int64_t i = 0; i < count; ++i)
-        set_subplot_sync(id, block, int32_t(re[i]) - 1, group, mode);
+        set_subplot_sync(block, id, int32_t(re[i]) - 1, group, mode);
     return leave_nothing(ctx, nargin, nargout);
 }
 

@@ -83,7 +83,7 @@ bool is_routed_output(int32_t code) {
 // The target's header with its engine library, else 10045.
 int target_library(InstanceBlockHeader* block, int32_t id, int32_t* library) {
     int32_t header;
-    if (find_instance_record(id, block) == nullptr || find_instance_header(block, id, &header) != 0)
+    if (find_instance_record(block, id) == nullptr || find_instance_header(block, id, &header) != 0)
         return ST_VK_INVALID_FIGURE;
     const int32_t* w = record_words(block);
     if (w[header + 1] < 4 || w[header + 3] == 0) return ST_VK_INVALID_FIGURE;
@@ -107,7 +107,7 @@ int post_next(EngineContext* ctx, InstanceBlockHeader* block, VkcallState* s) {
     if (int st = push_value_record(ctx, function)) return st;
     const int st = call_function_value_guarded(ctx, 0, 0, n_out, library);
     // A sandboxed instance's handler runs sandboxed wherever it is called from.
-    const InstanceRecord* r = find_instance_record(s->target, block);
+    const InstanceRecord* r = find_instance_record(block, s->target);
     if (st == 0 && r != nullptr && r->sandboxed) frame_set_sandboxed(ctx);
     return st;
 }
@@ -191,7 +191,7 @@ int second_half(EngineContext* ctx, int results, int nargout, InstanceBlockHeade
         if (int st = store_handler_output(block, s.target, 0, code, j)) return st;
     }
     if (n_out > 0) {
-        if (uint32_t* flags = instance_flags(s.target, block)) *flags |= REDRAW;
+        if (uint32_t* flags = instance_flags(block, s.target)) *flags |= REDRAW;
         // What the make handlers derived from the outputs is made again
         // when next needed.
         int32_t header = 0;

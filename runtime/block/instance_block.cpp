@@ -321,7 +321,7 @@ bool grow_instance_block(InstanceBlockHeader** block_ref, int code) {
     const int32_t open = block->list_instance;
     if (ok && region == 1 && open >= 0) {
         const int32_t subplot = block->current_subplot;
-        if (open_display_list(open, block, false) != 0) return false;
+        if (open_display_list(block, open, false) != 0) return false;
         block->current_subplot = subplot;
     }
     return ok;

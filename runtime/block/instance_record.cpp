@@ -99,7 +99,7 @@ void delete_instance_record(InstanceBlockHeader* block, int32_t id) {
     if (block->current_figure == id) block->current_figure = -1;
 }
 
-InstanceRecord* find_instance_record(int32_t id, InstanceBlockHeader* block) {
+InstanceRecord* find_instance_record(InstanceBlockHeader* block, int32_t id) {
     const int32_t k = record_index(block, id);
     return k < 0 ? nullptr : instance_record_at(block, k);
 }
@@ -109,8 +109,8 @@ int32_t subplot_grid_count(const InstanceRecord* r) {
     return n < 0 ? 0 : n > kSubplotCount ? kSubplotCount : int32_t(n);
 }
 
-uint32_t* instance_flags(int32_t id, InstanceBlockHeader* block) {
-    InstanceRecord* r = find_instance_record(id, block);
+uint32_t* instance_flags(InstanceBlockHeader* block, int32_t id) {
+    InstanceRecord* r = find_instance_record(block, id);
     return r ? &r->flags : nullptr;
 }
 
@@ -119,14 +119,14 @@ void mark_all_instances_repaint(InstanceBlockHeader* block) {
         instance_record_at(block, k)->flags |= REPAINT;
 }
 
-void set_instance_window(int32_t id, InstanceBlockHeader* block, int32_t window) {
-    if (InstanceRecord* r = find_instance_record(id, block)) r->host_window = window;
+void set_instance_window(InstanceBlockHeader* block, int32_t id, int32_t window) {
+    if (InstanceRecord* r = find_instance_record(block, id)) r->host_window = window;
 }
 
-int32_t instance_window(int32_t id, InstanceBlockHeader* block, int32_t* window) {
+int32_t instance_window(InstanceBlockHeader* block, int32_t id, int32_t* window) {
     if (block->single_instance && block->instance_count == 1) id = instance_record_at(block, 0)->id;
     if (id == -1) id = block->current_figure;
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) {
         *window = 0;
         return -1;
@@ -135,19 +135,19 @@ int32_t instance_window(int32_t id, InstanceBlockHeader* block, int32_t* window)
     return block->current_figure;
 }
 
-void set_instance_sandbox(int32_t id, InstanceBlockHeader* block, uint8_t value) {
-    InstanceRecord* r = find_instance_record(id, block);
+void set_instance_sandbox(InstanceBlockHeader* block, int32_t id, uint8_t value) {
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr || r->sandboxed == value) return;
     r->sandboxed = value;
     r->flags |= VARS_CHANGED;
 }
 
-uint8_t instance_sandbox(int32_t id, InstanceBlockHeader* block) {
-    InstanceRecord* r = find_instance_record(id, block);
+uint8_t instance_sandbox(InstanceBlockHeader* block, int32_t id) {
+    InstanceRecord* r = find_instance_record(block, id);
     return r ? r->sandboxed : 0;
 }
 
-int open_display_list(int32_t instance, InstanceBlockHeader* block, bool fresh) {
+int open_display_list(InstanceBlockHeader* block, int32_t instance, bool fresh) {
     // One list is open at a time: the next opening closes the last, which
     // lies in a block the heap counts as free until then.
     close_display_list(block);

@@ -139,23 +139,23 @@ int create_instance_record(InstanceBlockHeader* block, int32_t* id);
 // slot and the freed room joins the graphics heap as a free block.
 void delete_instance_record(InstanceBlockHeader* block, int32_t id);
 
-InstanceRecord* find_instance_record(int32_t id, InstanceBlockHeader* block);
+InstanceRecord* find_instance_record(InstanceBlockHeader* block, int32_t id);
 // The subplots of the grid, rows x columns bounded to 0 .. kSubplotCount (a
 // restored record may hold anything).
 int32_t subplot_grid_count(const InstanceRecord* r);
-uint32_t* instance_flags(int32_t id, InstanceBlockHeader* block);
+uint32_t* instance_flags(InstanceBlockHeader* block, int32_t id);
 void mark_all_instances_repaint(InstanceBlockHeader* block);
-void set_instance_window(int32_t id, InstanceBlockHeader* block, int32_t window);
+void set_instance_window(InstanceBlockHeader* block, int32_t id, int32_t window);
 // The window of an instance (-1 the current figure; any id with a single
 // instance in a single-instance block): current_figure, or -1 with window 0
 // when there is no such instance.
-int32_t instance_window(int32_t id, InstanceBlockHeader* block, int32_t* window);
-void set_instance_sandbox(int32_t id, InstanceBlockHeader* block, uint8_t value);
-uint8_t instance_sandbox(int32_t id, InstanceBlockHeader* block);
+int32_t instance_window(InstanceBlockHeader* block, int32_t id, int32_t* window);
+void set_instance_sandbox(InstanceBlockHeader* block, int32_t id, uint8_t value);
+uint8_t instance_sandbox(InstanceBlockHeader* block, int32_t id);
 
 // The display-list cursor of the header. An open list is closed first. A
 // fresh list frees the instance's list and takes the largest free block;
 // otherwise the list is reopened for appending (10001 when it must grow
 // first).
-int open_display_list(int32_t instance, InstanceBlockHeader* block, bool fresh);
+int open_display_list(InstanceBlockHeader* block, int32_t instance, bool fresh);
 void close_display_list(InstanceBlockHeader* block);

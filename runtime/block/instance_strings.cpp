@@ -73,7 +73,7 @@ int push_instance_string(int letter, InstanceBlockHeader* block, int32_t instanc
     int32_t* text = nullptr;
     int32_t length = 0;
     const int32_t kind = text_kind(letter);
-    if (kind != 0 && find_declaration_record(instance, block, kind, &text, &length) == 0 &&
+    if (kind != 0 && find_declaration_record(block, instance, kind, &text, &length) == 0 &&
         text != nullptr)
         return push_string_utf8(ctx, length, reinterpret_cast<const char*>(text));
     return push_string_bytes(ctx, 0, "");
@@ -95,7 +95,7 @@ int instance_string_property(EngineContext* ctx, int nargin, int nargout,
     if (host == nullptr || host->block == nullptr) return ST_BAD_CONTEXT;
     InstanceBlockHeader* block = host->block;
     const int32_t id = host->instance_id;
-    if (find_instance_record(id, block) == nullptr) return ST_BAD_CONTEXT;
+    if (find_instance_record(block, id) == nullptr) return ST_BAD_CONTEXT;
     if (nargin > 0) {
         if (int st = store_top(block, id, text_code(letter), !value_is_char(ctx, 0))) return st;
         pop_top(ctx);
@@ -125,7 +125,7 @@ int builtin_vkhelp(EngineContext* ctx, int nargin, int nargout, uintptr_t select
 int instance_string_by_code(InstanceBlockHeader* block, int32_t id, int letter, const char** text,
                             int32_t* length) {
     // An unknown instance would read as an empty text.
-    if (find_instance_record(id, block) == nullptr) return ST_VK_NO_INSTANCE;
+    if (find_instance_record(block, id) == nullptr) return ST_VK_NO_INSTANCE;
     EngineContext* ctx = block_engine(block);
     if (int st = push_instance_string(letter, block, id)) return st;
     uint8_t* bytes = nullptr;

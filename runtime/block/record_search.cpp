@@ -85,7 +85,7 @@ int32_t find_instance_by_name(InstanceBlockHeader* block, const char* name) {
 }
 
 int find_record(InstanceBlockHeader* block, int32_t id, int32_t* position, int32_t kind) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     int32_t header;
     if (r == nullptr || find_instance_header(block, id, &header) != 0) return ST_VK_NO_INSTANCE;
     int32_t p = *position;
@@ -117,9 +117,9 @@ int find_record(InstanceBlockHeader* block, int32_t id, int32_t* position, int32
     return ST_VK_UNDEFINED_ELEMENT;
 }
 
-int find_declaration_record(int32_t id, InstanceBlockHeader* block, int32_t kind, int32_t** payload,
+int find_declaration_record(InstanceBlockHeader* block, int32_t id, int32_t kind, int32_t** payload,
                             int32_t* first_word) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     int32_t header;
     if (r == nullptr || find_instance_header(block, id, &header) != 0) return ST_VK_NO_INSTANCE;
     int32_t* w = record_words(block);
@@ -151,7 +151,7 @@ bool is_script_figure(InstanceBlockHeader* block, int32_t id) {
     return next + 1 < block->record_fill && w[next] == kScriptKind;
 }
 
-void remove_instance_records(int32_t id, InstanceBlockHeader* block) {
+void remove_instance_records(InstanceBlockHeader* block, int32_t id) {
     int32_t header;
     if (find_instance_header(block, id, &header) != 0) return;
     int32_t* w = record_words(block);

@@ -24,7 +24,7 @@ bool is_language_record(int32_t kind);
 
 int find_instance_header(InstanceBlockHeader* block, int32_t id, int32_t* position);
 // Removes the instance's compiled records; the records after them move down.
-void remove_instance_records(int32_t id, InstanceBlockHeader* block);
+void remove_instance_records(InstanceBlockHeader* block, int32_t id);
 int32_t first_instance_id(InstanceBlockHeader* block);
 int32_t find_instance_by_name(InstanceBlockHeader* block, const char* name);
 // The next record of a kind after *position (< 0: from the instance's
@@ -33,7 +33,7 @@ int32_t find_instance_by_name(InstanceBlockHeader* block, const char* name);
 int find_record(InstanceBlockHeader* block, int32_t id, int32_t* position, int32_t kind);
 // The first record of a kind among the declarations before the first menu
 // or figure: its second payload word and its first payload word.
-int find_declaration_record(int32_t id, InstanceBlockHeader* block, int32_t kind, int32_t** payload,
+int find_declaration_record(InstanceBlockHeader* block, int32_t id, int32_t kind, int32_t** payload,
                             int32_t* first_word);
 // True when the instance's first record after its header is a figure script.
 bool is_script_figure(InstanceBlockHeader* block, int32_t id);

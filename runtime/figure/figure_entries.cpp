@@ -88,8 +88,8 @@ bool figure_has_mouse_handlers(InstanceBlockHeader* block, int32_t entry, int32_
     return found;
 }
 
-int32_t subplot_figure_entry(int32_t id, InstanceBlockHeader* block, int32_t row, int32_t column) {
-    const InstanceRecord* r = find_instance_record(id, block);
+int32_t subplot_figure_entry(InstanceBlockHeader* block, int32_t id, int32_t row, int32_t column) {
+    const InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return -2;
     int64_t k;
     if (row < 0 || column < 0)
@@ -100,9 +100,9 @@ int32_t subplot_figure_entry(int32_t id, InstanceBlockHeader* block, int32_t row
     return r->subplots[k].figure_entry_pos;
 }
 
-const char* subplot_draw_record(int32_t id, InstanceBlockHeader* block, int32_t row,
+const char* subplot_draw_record(InstanceBlockHeader* block, int32_t id, int32_t row,
                                 int32_t column) {
-    const int32_t entry = subplot_figure_entry(id, block, row, column);
+    const int32_t entry = subplot_figure_entry(block, id, row, column);
     int32_t header;
     if (entry < 0 || find_instance_header(block, id, &header) != 0) return nullptr;
     int32_t positions[kFigureHandlerCount];
@@ -143,7 +143,7 @@ void layout_subplot_rects(InstanceRecord* r) {
 
 int set_subplot_figure(InstanceBlockHeader* block, int32_t id, int32_t row, int32_t column,
                        int32_t entry, bool force) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     const int32_t count = subplot_grid_count(r);
     for (int32_t k = 0; k < count; ++k) {
@@ -160,7 +160,7 @@ int set_subplot_figure(InstanceBlockHeader* block, int32_t id, int32_t row, int3
         std::memset(s->title, 0, sizeof s->title);
         const char* title = entry == -3   ? ""
                             : entry == -2 ? "???"
-                                          : subplot_draw_record(id, block, row, column);
+                                          : subplot_draw_record(block, id, row, column);
         if (title != nullptr) std::memcpy(s->title, title, strnlen(title, sizeof s->title - 1));
         layout_subplot_rects(r);
         s->sync_mode = 1;

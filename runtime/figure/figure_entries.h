@@ -40,10 +40,10 @@ bool figure_has_mouse_handlers(InstanceBlockHeader* block, int32_t entry, int32_
 // The entry shown in subplot row x columns + column, or in the single
 // selected subplot when row or column < 0: -1 outside the grid (or no
 // single selection), -2 for an unknown instance.
-int32_t subplot_figure_entry(int32_t id, InstanceBlockHeader* block, int32_t row, int32_t column);
+int32_t subplot_figure_entry(InstanceBlockHeader* block, int32_t id, int32_t row, int32_t column);
 // The title text of that entry when it has a draw handler, NUL-terminated
 // inside region 2 (read it at once: the block moves); null otherwise.
-const char* subplot_draw_record(int32_t id, InstanceBlockHeader* block, int32_t row,
+const char* subplot_draw_record(InstanceBlockHeader* block, int32_t id, int32_t row,
                                 int32_t column);
 
 // Gives every subplot of the grid its rectangle in the figure extent, or

@@ -118,8 +118,8 @@ bool y_axis_up(const InstanceBlockHeader* block) {
 
 } // namespace
 
-int32_t next_sync_group(int32_t id, InstanceBlockHeader* block) {
-    const InstanceRecord* r = find_instance_record(id, block);
+int32_t next_sync_group(InstanceBlockHeader* block, int32_t id) {
+    const InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return 0;
     int32_t largest = 0;
     for (int32_t k = 0; k < subplot_grid_count(r); ++k) {
@@ -129,17 +129,17 @@ int32_t next_sync_group(int32_t id, InstanceBlockHeader* block) {
     return largest + 1;
 }
 
-void set_subplot_sync(int32_t id, InstanceBlockHeader* block, int32_t subplot, int32_t group,
+void set_subplot_sync(InstanceBlockHeader* block, int32_t id, int32_t subplot, int32_t group,
                       int32_t mode) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr || !valid_subplot(subplot)) return;
     r->subplots[subplot].sync_mode = mode;
     r->subplots[subplot].sync_group = mode != 0 ? group : 0;
 }
 
-void sync_subplot_scales(int32_t id, InstanceBlockHeader* block, int32_t from, int32_t to,
+void sync_subplot_scales(InstanceBlockHeader* block, int32_t id, int32_t from, int32_t to,
                          int32_t mode) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr || mode == 1 || !valid_subplot(from) || !valid_subplot(to)) return;
     scale_sync_copy(&r->subplots[from], &r->subplots[to], (uint32_t(mode) & kSyncCopiesX) != 0,
                     (uint32_t(mode) & kSyncCopiesY) != 0);
@@ -147,14 +147,14 @@ void sync_subplot_scales(int32_t id, InstanceBlockHeader* block, int32_t from, i
 }
 
 bool figure_layout_enabled(InstanceBlockHeader* block, int32_t id) {
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr || (r->ui_options & kNoLayoutMenus) != 0) return false;
     int32_t p = -1;
     return find_record(block, id, &p, kFigureKind) == 0;
 }
 
-bool layout_is_default(int32_t id, InstanceBlockHeader* block, bool* fixed, bool* free) {
-    const InstanceRecord* r = find_instance_record(id, block);
+bool layout_is_default(InstanceBlockHeader* block, int32_t id, bool* fixed, bool* free) {
+    const InstanceRecord* r = find_instance_record(block, id);
     bool all_fixed = false;
     bool all_free = false;
     if (r != nullptr && r->free_layout) {
@@ -172,7 +172,7 @@ bool layout_is_default(int32_t id, InstanceBlockHeader* block, bool* fixed, bool
 }
 
 int32_t single_selected_subplot(InstanceBlockHeader* block, int32_t id) {
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return -1;
     if (r->grid_rows == 1 && r->grid_columns == 1) return 0;
     const int64_t count = int64_t(r->grid_rows) * r->grid_columns;
@@ -185,14 +185,14 @@ int32_t single_selected_subplot(InstanceBlockHeader* block, int32_t id) {
     return found;
 }
 
-void subplot_grid_size(int32_t id, InstanceBlockHeader* block, int32_t* rows, int32_t* columns) {
-    const InstanceRecord* r = find_instance_record(id, block);
+void subplot_grid_size(InstanceBlockHeader* block, int32_t id, int32_t* rows, int32_t* columns) {
+    const InstanceRecord* r = find_instance_record(block, id);
     *rows = r != nullptr ? r->grid_rows : 0;
     *columns = r != nullptr ? r->grid_columns : 0;
 }
 
-int set_subplot_grid(int32_t id, InstanceBlockHeader* block, int32_t rows, int32_t columns) {
-    InstanceRecord* r = find_instance_record(id, block);
+int set_subplot_grid(InstanceBlockHeader* block, int32_t id, int32_t rows, int32_t columns) {
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     // Fewer than one row or column would leave cells without a size.
     rows = rows < 1 ? 1 : rows;
@@ -223,20 +223,20 @@ int set_subplot_grid(int32_t id, InstanceBlockHeader* block, int32_t rows, int32
 }
 
 int reset_layout(InstanceBlockHeader* block, int32_t id, bool fixed) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     begin_undo_step(block_region(block, 4), id);
-    fold_free_layout(id, block);
+    fold_free_layout(block, id);
     for (int32_t k = 0; k < subplot_grid_count(r); ++k)
         for (int j = 0; j < 6; ++j)
             r->layout_springs[k][j] = fixed ? kFixedSprings[j % 3] : kFreeSpring;
-    store_layout_variables_in_place(id, block);
-    if ((r = find_instance_record(id, block)) != nullptr) r->flags |= REPAINT | REDRAW;
+    store_layout_variables_in_place(block, id);
+    if ((r = find_instance_record(block, id)) != nullptr) r->flags |= REPAINT | REDRAW;
     return 0;
 }
 
-void fold_free_layout(int32_t id, InstanceBlockHeader* block) {
-    InstanceRecord* r = find_instance_record(id, block);
+void fold_free_layout(InstanceBlockHeader* block, int32_t id) {
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return;
     r->grid_rows = subplot_grid_count(r);
     r->grid_columns = 1;
@@ -244,9 +244,9 @@ void fold_free_layout(int32_t id, InstanceBlockHeader* block) {
 }
 
 void delete_selected_subplots(InstanceBlockHeader* block, int32_t id) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return;
-    fold_free_layout(id, block);
+    fold_free_layout(block, id);
     const int32_t count = r->grid_rows;
     int32_t kept = 0;
     bool emptied = false;
@@ -262,10 +262,10 @@ void delete_selected_subplots(InstanceBlockHeader* block, int32_t id) {
     r->flags |= REPAINT;
 }
 
-void reorder_free_layout(int32_t id, InstanceBlockHeader* block, int32_t* index) {
-    InstanceRecord* r = find_instance_record(id, block);
+void reorder_free_layout(InstanceBlockHeader* block, int32_t id, int32_t* index) {
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr || !r->free_layout) return;
-    fold_free_layout(id, block);
+    fold_free_layout(block, id);
     const int32_t count = r->grid_rows;
     for (bool moved = true; moved;) {
         moved = false;
@@ -300,7 +300,7 @@ SpringEdges spring_rescale(double a, double b, double extent, double new_extent,
 }
 
 void set_subplot_sizes(InstanceBlockHeader* block, int32_t id, double width, double height) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return;
     const double new_width = r->figure_x1 - r->figure_x0;
     const bool changed = width != new_width || height != std::fabs(r->figure_y0 - r->figure_y1);
@@ -319,7 +319,7 @@ void set_subplot_sizes(InstanceBlockHeader* block, int32_t id, double width, dou
 
 void rescale_free_layout(InstanceBlockHeader* block, int32_t id, double x0, double x1, double y0,
                          double y1) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr || !r->free_layout || subplot_grid_count(r) == 0) return;
     const bool up = y_axis_up(block);
     const AxisChange x{r->figure_x0, x0, r->figure_x1 - r->figure_x0, x1 - x0};
@@ -332,23 +332,23 @@ void rescale_free_layout(InstanceBlockHeader* block, int32_t id, double x0, doub
     rescale_subplots(r, x, up, y);
 }
 
-bool instance_window_size(int32_t id, InstanceBlockHeader* block, double* width, double* height) {
-    const InstanceRecord* r = find_instance_record(id, block);
+bool instance_window_size(InstanceBlockHeader* block, int32_t id, double* width, double* height) {
+    const InstanceRecord* r = find_instance_record(block, id);
     const bool known = r != nullptr && r->layout_width > 0 && r->layout_height > 0;
     *width = known ? r->layout_width : 1;
     *height = known ? r->layout_height : 1;
     return known;
 }
 
-void mark_subplots_pending(int32_t id, InstanceBlockHeader* block) {
-    InstanceRecord* r = find_instance_record(id, block);
+void mark_subplots_pending(InstanceBlockHeader* block, int32_t id) {
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return;
     for (int32_t k = 0; k < subplot_grid_count(r); ++k)
         r->subplots[k].relayout = 1;
 }
 
-void reset_subplots(int32_t id, InstanceBlockHeader* block) {
-    InstanceRecord* r = find_instance_record(id, block);
+void reset_subplots(InstanceBlockHeader* block, int32_t id) {
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return;
     for (SubplotRecord& s : r->subplots) {
         s.figure_entry_pos = -3;
@@ -358,7 +358,7 @@ void reset_subplots(int32_t id, InstanceBlockHeader* block) {
 }
 
 bool add_free_subplot(InstanceBlockHeader* block, int32_t id) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr || !r->free_layout || r->selection != 0) return false;
     const int32_t n = subplot_grid_count(r);
     if (n >= kSubplotCount) return false;

@@ -9,7 +9,7 @@
 #include "runtime/figure/figure_entries.h"
 
 // The grid; 0, 0 for an unknown instance.
-void subplot_grid_size(int32_t id, InstanceBlockHeader* block, int32_t* rows, int32_t* columns);
+void subplot_grid_size(InstanceBlockHeader* block, int32_t id, int32_t* rows, int32_t* columns);
 // A grid of rows x columns (each at least 1, the product at most 25 by
 // taking columns, or rows when they are not fewer, away). A grid that is
 // already that changes nothing. The selected subplots, or all of a free
@@ -17,20 +17,20 @@ void subplot_grid_size(int32_t id, InstanceBlockHeader* block, int32_t* rows, in
 // or leaves a free layout; otherwise every subplot keeps its row and
 // column. The places that go are reset, the selection is cleared, and
 // REPAINT and REDRAW set. 10042 for an unknown instance.
-int set_subplot_grid(int32_t id, InstanceBlockHeader* block, int32_t rows, int32_t columns);
+int set_subplot_grid(InstanceBlockHeader* block, int32_t id, int32_t rows, int32_t columns);
 // The "layout/free" and "layout/fixed" commands: one undo step that makes
 // the grid a free layout with its rectangles, every spring 0.5 (free) or
 // the rectangles kept with the room after them taking the changes (fixed).
 int reset_layout(InstanceBlockHeader* block, int32_t id, bool fixed);
 // One column of rows x columns subplots in free layout.
-void fold_free_layout(int32_t id, InstanceBlockHeader* block);
+void fold_free_layout(InstanceBlockHeader* block, int32_t id);
 // Removes the selected subplots of a free layout (the last one stays,
 // showing no figure, when none would remain).
 void delete_selected_subplots(InstanceBlockHeader* block, int32_t id);
 // Moves the selected subplots of a free layout last, in their order, so
 // that they are drawn last; *index (may be null) follows the subplot it
 // named.
-void reorder_free_layout(int32_t id, InstanceBlockHeader* block, int32_t* index);
+void reorder_free_layout(InstanceBlockHeader* block, int32_t id, int32_t* index);
 
 // One axis of one subplot of a free layout whose figure extent along the
 // axis changes from `extent` to `new_extent`: a and b its near and far
@@ -54,11 +54,11 @@ void rescale_free_layout(InstanceBlockHeader* block, int32_t id, double x0, doub
                          double y1);
 // The window size the application asks for: true with the layout's size
 // when both are > 0, else false with 1, 1.
-bool instance_window_size(int32_t id, InstanceBlockHeader* block, double* width, double* height);
+bool instance_window_size(InstanceBlockHeader* block, int32_t id, double* width, double* height);
 // Every subplot of the grid is laid out again at the next paint.
-void mark_subplots_pending(int32_t id, InstanceBlockHeader* block);
+void mark_subplots_pending(InstanceBlockHeader* block, int32_t id);
 // Every one of the 25 subplots without entry or draw handler, initialised.
-void reset_subplots(int32_t id, InstanceBlockHeader* block);
+void reset_subplots(InstanceBlockHeader* block, int32_t id);
 // Adds a subplot after the last of a free layout without a selection,
 // one character cell of the drawing table right of and below subplot 0,
 // as the only selected one and showing no figure yet. Its springs are all
@@ -69,20 +69,20 @@ bool add_free_subplot(InstanceBlockHeader* block, int32_t id);
 // Scale synchronisation and layout queries.
 
 // 1 + the largest group among the grid's subplots whose mode is not 0.
-int32_t next_sync_group(int32_t id, InstanceBlockHeader* block);
+int32_t next_sync_group(InstanceBlockHeader* block, int32_t id);
 // Stores the mode, and the group when the mode is not 0 (else group 0).
-void set_subplot_sync(int32_t id, InstanceBlockHeader* block, int32_t subplot, int32_t group,
+void set_subplot_sync(InstanceBlockHeader* block, int32_t id, int32_t subplot, int32_t group,
                       int32_t mode);
 // Copies the scale of subplot `from` to `to` along the mode's axes (x for
 // 0xa, y for 0xc) and sets REPAINT and REDRAW; nothing for mode 1 or from < 0.
-void sync_subplot_scales(int32_t id, InstanceBlockHeader* block, int32_t from, int32_t to,
+void sync_subplot_scales(InstanceBlockHeader* block, int32_t id, int32_t from, int32_t to,
                          int32_t mode);
 // ui_options bit 0x2 clear and at least one figure record.
 bool figure_layout_enabled(InstanceBlockHeader* block, int32_t id);
 // False unless in free layout; then whether every subplot has the fixed
 // spring pattern (1, 1, any on both axes) and whether all six are 0.5, and
 // whether one of the two holds.
-bool layout_is_default(int32_t id, InstanceBlockHeader* block, bool* fixed, bool* free);
+bool layout_is_default(InstanceBlockHeader* block, int32_t id, bool* fixed, bool* free);
 
 // The subplot that is the only one selected (subplot 0 of a 1 x 1 grid);
 // -1 for none, several, or an unknown instance.

@@ -63,7 +63,7 @@ void scratch_room(InstanceBlockHeader* block, int32_t id, int64_t* have, int64_t
     if (!locate_list(block, id, &ls)) return;
     *have = ls.scratch_length;
     *need = display_list_scratch_need(ls.list, ls.length);
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return;
     for (int32_t k = 0; k < subplot_grid_count(r); ++k)
         if (r->subplots[k].options & kOptionMathText) {
@@ -86,7 +86,7 @@ void scratch_room(InstanceBlockHeader* block, int32_t id, int64_t* have, int64_t
 
 void paint_background(InstanceBlockHeader* block, int32_t id, const InstanceRecord* r) {
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    subplots_bounding_rect(id, block, &x0, &x1, &y0, &y1);
+    subplots_bounding_rect(block, id, &x0, &x1, &y0, &y1);
     const double fx0 = r->figure_x0, fx1 = r->figure_x1, fy0 = r->figure_y0, fy1 = r->figure_y1;
     if (x1 > x0) {
         x1 += fx1 - fx0;
@@ -112,7 +112,7 @@ bool subplot_input(InstanceBlockHeader* block, int32_t id, int32_t position, con
 // Every subplot laid out with room for its labels, then the axes of each
 // grid column and row lined up.
 void fit_subplots(InstanceBlockHeader* block, int32_t id) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     const DrawingOps* ops = block->callbacks.drawing_ops;
     if (r == nullptr || ops == nullptr) return;
     int32_t position = 0;
@@ -130,7 +130,7 @@ void fit_subplots(InstanceBlockHeader* block, int32_t id) {
 // kPaintHalted.
 int paint_subplots(InstanceBlockHeader* block, int32_t id, bool background, bool frames,
                    PaintBreak* halt) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return 0;
     if (background) paint_background(block, id, r);
     fit_subplots(block, id);
@@ -146,9 +146,9 @@ int paint_subplots(InstanceBlockHeader* block, int32_t id, bool background, bool
         if (st != 0) result = st;
         if (!more) break;
     }
-    r = find_instance_record(id, block);
+    r = find_instance_record(block, id);
     for (int32_t k = 0; frames && r != nullptr && k < subplot_grid_count(r); ++k)
-        if ((r->selection >> k) & 1) draw_selection_frame(id, block, k);
+        if ((r->selection >> k) & 1) draw_selection_frame(block, id, k);
     return result;
 }
 
@@ -180,7 +180,7 @@ namespace {
 bool subplot_input(InstanceBlockHeader* block, int32_t id, int32_t position, const DrawingOps* ops,
                    void* context, RenderInput* in) {
     if (ops == nullptr) return false;
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return false;
     ListAndScratch ls;
     if (!locate_list(block, id, &ls)) return false;
@@ -214,7 +214,7 @@ bool render_subplot(InstanceBlockHeader* block, int32_t id, int32_t* position,
     if (!subplot_input(block, id, *position, ops, context, &in)) return false;
     in.labels_fitted = fitted;
     in.halt = halt;
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     const int32_t k = int32_t(in.subplot - r->subplots);
     const bool more = render_display_list(in, position, status);
     if (*status == kPaintHalted) return false;
@@ -225,7 +225,7 @@ bool render_subplot(InstanceBlockHeader* block, int32_t id, int32_t* position,
 namespace {
 
 int paint_with_scratch(InstanceBlockHeader** block, int32_t id, bool background, bool frames) {
-    if (find_instance_record(id, *block) == nullptr) return 0;
+    if (find_instance_record(*block, id) == nullptr) return 0;
     PaintBreak halt;
     halt.test = (*block)->callbacks.cancel_test;
     halt.context = (*block)->callbacks.cancel_context;
@@ -246,7 +246,7 @@ int paint_with_scratch(InstanceBlockHeader** block, int32_t id, bool background,
         }
     }
     (*block)->zoom_box_shown = 0;
-    if (uint32_t* flags = instance_flags(id, *block)) *flags &= ~uint32_t(DISPLAY_CHANGED);
+    if (uint32_t* flags = instance_flags(*block, id)) *flags &= ~uint32_t(DISPLAY_CHANGED);
     return st;
 }
 
@@ -262,14 +262,14 @@ int render_figure_plain(InstanceBlockHeader** block, int32_t id) {
 
 void figure_copy_rect(InstanceBlockHeader* block, int32_t id, double* x0, double* x1, double* y0,
                       double* y1) {
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return;
     double rect[4] = {r->figure_x0, r->figure_x1, r->figure_y0, r->figure_y1};
     const int32_t k = single_selected_subplot(block, id);
     if (k >= 0) {
         std::copy(r->subplots[k].outer_rect, r->subplots[k].outer_rect + 4, rect);
     } else if (r->free_layout) {
-        subplots_bounding_rect(id, block, &rect[0], &rect[1], &rect[2], &rect[3]);
+        subplots_bounding_rect(block, id, &rect[0], &rect[1], &rect[2], &rect[3]);
     }
     if (x0) *x0 = rect[0];
     if (x1) *x1 = rect[1];
@@ -277,9 +277,9 @@ void figure_copy_rect(InstanceBlockHeader* block, int32_t id, double* x0, double
     if (y1) *y1 = rect[3];
 }
 
-void subplots_bounding_rect(int32_t id, InstanceBlockHeader* block, double* x0, double* x1,
+void subplots_bounding_rect(InstanceBlockHeader* block, int32_t id, double* x0, double* x1,
                             double* y0, double* y1) {
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return;
     const double* first = r->subplots[0].outer_rect;
     double rect[4] = {first[0], first[1], first[2], first[3]};

@@ -45,7 +45,7 @@ void figure_copy_rect(InstanceBlockHeader* block, int32_t id, double* x0, double
 
 // The rectangle around the grid's outer rectangles, with subplot 0's axis
 // directions: where its x0 > x1 the low edge takes the maximum.
-void subplots_bounding_rect(int32_t id, InstanceBlockHeader* block, double* x0, double* x1,
+void subplots_bounding_rect(InstanceBlockHeader* block, int32_t id, double* x0, double* x1,
                             double* y0, double* y1);
 
 // The instance's list as a paint finds it (the closed one, or the one

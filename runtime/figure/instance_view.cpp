@@ -5,7 +5,7 @@
 #include "runtime/figure/figure_entries.h"
 
 void reset_instance_view(InstanceBlockHeader* block, int32_t id, bool reset_extent) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return;
     r->grid_rows = r->grid_columns = 1;
     r->free_layout = 0;
@@ -27,8 +27,8 @@ void reset_instance_view(InstanceBlockHeader* block, int32_t id, bool reset_exte
     r->figure_settings = block->figure_settings;
 }
 
-void draw_selection_frame(int32_t instance, InstanceBlockHeader* block, int32_t subplot) {
-    InstanceRecord* r = find_instance_record(instance, block);
+void draw_selection_frame(InstanceBlockHeader* block, int32_t instance, int32_t subplot) {
+    InstanceRecord* r = find_instance_record(block, instance);
     if (r == nullptr || subplot < 0 || subplot >= kSubplotCount) return;
     const double* rect = r->subplots[subplot].outer_rect;
     double x0 = rect[0], x1 = rect[1], y0 = rect[2], y1 = rect[3];

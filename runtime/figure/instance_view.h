@@ -15,4 +15,4 @@ void reset_instance_view(InstanceBlockHeader* block, int32_t id, bool reset_exte
 // The frame of a selected subplot through the block's drawing table: its
 // outer rectangle, moved by the outline of a move in progress, with corner
 // handles in a free layout.
-void draw_selection_frame(int32_t instance, InstanceBlockHeader* block, int32_t subplot);
+void draw_selection_frame(InstanceBlockHeader* block, int32_t instance, int32_t subplot);

@@ -112,7 +112,7 @@ int store_matrix(InstanceBlockHeader* block, int32_t id, int32_t code, int32_t r
 }
 
 int store_values(InstanceBlockHeader** block, int32_t id, bool grow) {
-    const InstanceRecord* r = find_instance_record(id, *block);
+    const InstanceRecord* r = find_instance_record(*block, id);
     if (r == nullptr) return 0;
     LayoutValues v;
     pack_layout(r, &v);
@@ -158,11 +158,11 @@ void apply_plot_layout(InstanceBlockHeader** block, int32_t id) {
     if (layout_matrix_at(ctx, 0, &m, &n, &v) &&
         read_plot_layout(*block, id, v, int64_t(m) * n, &pl)) {
         InstanceBlockHeader* b = *block;
-        InstanceRecord* r = find_instance_record(id, b);
+        InstanceRecord* r = find_instance_record(b, id);
         // Without a selection every subplot keeps its place in the new grid.
         r->selection = 0;
-        set_subplot_grid(id, b, pl.rows, pl.columns);
-        if (pl.free) fold_free_layout(id, b);
+        set_subplot_grid(b, id, pl.rows, pl.columns);
+        if (pl.free) fold_free_layout(b, id);
         uint32_t selection = 0;
         for (int32_t k = 0; k < pl.rows * pl.columns; ++k) {
             const double* g = pl.groups + int64_t(k) * pl.group;
@@ -173,7 +173,7 @@ void apply_plot_layout(InstanceBlockHeader** block, int32_t id) {
                 const double* rect = g + pl.group - kRectValues;
                 scale_set_rect(s, rect[0], rect[1], rect[2], rect[3]);
             }
-            set_subplot_sync(id, b, k, 0, kSyncNone);
+            set_subplot_sync(b, id, k, 0, kSyncNone);
         }
         r->selection = int32_t(selection);
         r->flags |= REPAINT | REDRAW;
@@ -188,7 +188,7 @@ void apply_cameras(InstanceBlockHeader** block, int32_t id) {
     ctx = block_engine(*block);
     int32_t m = 0, n = 0;
     const double* v = nullptr;
-    InstanceRecord* r = find_instance_record(id, *block);
+    InstanceRecord* r = find_instance_record(*block, id);
     if (layout_matrix_at(ctx, 0, &m, &n, &v) && n == kCameraColumns) {
         const int32_t count = subplot_grid_count(r);
         for (int32_t row = 0; row < m; ++row) {
@@ -207,14 +207,14 @@ void apply_sync(InstanceBlockHeader** block, int32_t id) {
     ctx = block_engine(*block);
     int32_t m = 0, n = 0;
     const double* v = nullptr;
-    const InstanceRecord* r = find_instance_record(id, *block);
+    const InstanceRecord* r = find_instance_record(*block, id);
     if (layout_matrix_at(ctx, 0, &m, &n, &v) && n == kSyncColumns) {
         // Rows past the grid have no subplot to take them.
         const int32_t rows = std::min(m, subplot_grid_count(r));
         for (int32_t k = 0; k < rows; ++k) {
             const double group = v[kSyncColumns * k + 1];
             if (!whole_in(group, INT32_MIN, INT32_MAX)) continue;
-            set_subplot_sync(id, *block, k, int32_t(group), sync_mode_of_code(v[kSyncColumns * k]));
+            set_subplot_sync(*block, id, k, int32_t(group), sync_mode_of_code(v[kSyncColumns * k]));
         }
     }
     stack_drop_to(block_engine(*block), mark);
@@ -222,16 +222,16 @@ void apply_sync(InstanceBlockHeader** block, int32_t id) {
 
 } // namespace
 
-void store_layout_variables(int32_t id, InstanceBlockHeader** block) {
+void store_layout_variables(InstanceBlockHeader** block, int32_t id) {
     store_values(block, id, true);
 }
 
-int store_layout_variables_in_place(int32_t id, InstanceBlockHeader* block) {
+int store_layout_variables_in_place(InstanceBlockHeader* block, int32_t id) {
     return store_values(&block, id, false);
 }
 
 void apply_layout_variables(InstanceBlockHeader** block, int32_t id) {
-    if (find_instance_record(id, *block) == nullptr) return;
+    if (find_instance_record(*block, id) == nullptr) return;
     apply_plot_layout(block, id);
     apply_cameras(block, id);
     apply_sync(block, id);
@@ -299,7 +299,7 @@ bool read_plot_layout(InstanceBlockHeader* block, int32_t id, const double* v, i
 
 void apply_layout_group(InstanceBlockHeader* block, int32_t id, int32_t k, const double* g,
                         bool overview) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr || k < 0 || k >= subplot_grid_count(r)) return;
     set_subplot_figure(block, id, k / r->grid_columns, k % r->grid_columns, int32_t(g[0]), false);
     SubplotRecord* s = &r->subplots[k];

@@ -33,11 +33,11 @@ constexpr int kSyncColumns = 2;
 // value the store or the stack has no room for grows the block when the
 // host can; otherwise the level keeps its previous value. Nothing is
 // reported: a layout that cannot be kept is no failure of what changed it.
-void store_layout_variables(int32_t id, InstanceBlockHeader** block);
+void store_layout_variables(InstanceBlockHeader** block, int32_t id);
 // The same from running code, whose block must not move now: a lack of
 // room keeps the previous values and gives its status (which asks for a
 // growth).
-int store_layout_variables_in_place(int32_t id, InstanceBlockHeader* block);
+int store_layout_variables_in_place(InstanceBlockHeader* block, int32_t id);
 // Restores the layout from _pl, _3d and _ssync of the current level (the
 // parameters are read from _ppl where they are used). A missing or
 // malformed variable is skipped and the others are still applied.

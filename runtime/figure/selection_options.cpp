@@ -47,7 +47,7 @@ bool both_fixed(const SubplotRecord& s) {
 
 // The instance's record when it has targets (their bits in *mask), else null.
 InstanceRecord* with_targets(InstanceBlockHeader* block, int32_t id, uint32_t* mask) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     *mask = r ? targets(r) : 0;
     return *mask != 0 ? r : nullptr;
 }
@@ -100,7 +100,7 @@ uint32_t drop_held_flag(uint32_t f, uint32_t held, uint32_t pair) {
 } // namespace
 
 void select_all_subplots(InstanceBlockHeader* block, int32_t id, bool flag) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr || (r->ui_options & kNoSelectAll) != 0) return;
     r->selection = flag ? int32_t(grid_bits(r)) : 0;
     r->flags |= REPAINT | DISPLAY_CHANGED;
@@ -131,13 +131,13 @@ int set_selected_subplot_options(InstanceBlockHeader* block, int32_t id, uint32_
     const int st = open_undo_step(block, id);
     for (int32_t k = 0; k < kSubplotCount; ++k)
         if (is_target(chosen, k)) subplot_set_options(&r->subplots[k], value, mask);
-    store_layout_variables_in_place(id, block);
+    store_layout_variables_in_place(block, id);
     r->flags |= DISPLAY_CHANGED | VARS_CHANGED;
     return st;
 }
 
 void set_centered_labels(InstanceBlockHeader* block, int32_t id, bool flag) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return;
     r->has_margins = flag ? 1 : 0;
     for (int32_t k = 0; k < subplot_grid_count(r); ++k)
@@ -165,26 +165,26 @@ int toggle_scale_lock(InstanceBlockHeader* block, int32_t id) {
 }
 
 void set_scale_sync_mode(InstanceBlockHeader* block, int32_t id, int32_t mode) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return;
     const uint32_t mask = targets(r);
     for (int32_t k = 0; k < kSubplotCount; ++k)
-        if (is_target(mask, k)) set_subplot_sync(id, block, k, 0, 1);
+        if (is_target(mask, k)) set_subplot_sync(block, id, k, 0, 1);
     if (mode == 1 || mask == 0) return;
-    const int32_t group = next_sync_group(id, block);
+    const int32_t group = next_sync_group(block, id);
     int32_t first = -1;
     for (int32_t k = 0; k < kSubplotCount; ++k) {
         if (!is_target(mask, k)) continue;
-        set_subplot_sync(id, block, k, group, mode);
+        set_subplot_sync(block, id, k, group, mode);
         if (first < 0)
             first = k;
         else
-            sync_subplot_scales(id, block, first, k, mode);
+            sync_subplot_scales(block, id, first, k, mode);
     }
 }
 
 void select_synced_subplots(InstanceBlockHeader* block, int32_t id) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return;
     const uint32_t mask = targets(r);
     const int32_t n = subplot_grid_count(r);
@@ -224,7 +224,7 @@ int zoom_selected(InstanceBlockHeader* block, int32_t id, double factor, double 
         for (int32_t j = 0; j < n; ++j) {
             const SubplotRecord& other = r->subplots[j];
             if (!is_target(mask, j) && other.sync_mode > 1 && other.sync_group == s.sync_group)
-                sync_subplot_scales(id, block, k, j, other.sync_mode);
+                sync_subplot_scales(block, id, k, j, other.sync_mode);
         }
     }
     r->flags |= REPAINT | REDRAW;
@@ -266,7 +266,7 @@ int set_3d_perspective(InstanceBlockHeader* block, int32_t id, bool flag) {
 }
 
 void set_idle_processing(InstanceBlockHeader* block, int32_t id, bool flag) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return;
     if (!flag) {
         r->idle_state = kIdleOff;
@@ -280,7 +280,7 @@ void set_idle_processing(InstanceBlockHeader* block, int32_t id, bool flag) {
 uint32_t selected_scale_flags(InstanceBlockHeader* block, int32_t id, uint32_t* available,
                               uint32_t* mixed) {
     TargetBits bits;
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     const uint32_t mask = r ? targets(r) : 0;
     for (int32_t k = 0; k < kSubplotCount; ++k)
         if (is_target(mask, k))
@@ -292,7 +292,7 @@ uint32_t selected_scale_flags(InstanceBlockHeader* block, int32_t id, uint32_t* 
 uint32_t selected_subplot_options(InstanceBlockHeader* block, int32_t id, uint32_t* applicable,
                                   uint32_t* mixed) {
     TargetBits bits;
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     const uint32_t mask = r ? targets(r) : 0;
     for (int32_t k = 0; k < kSubplotCount; ++k) {
         if (!is_target(mask, k)) continue;
@@ -306,13 +306,13 @@ uint32_t selected_subplot_options(InstanceBlockHeader* block, int32_t id, uint32
 }
 
 bool centered_labels(InstanceBlockHeader* block, int32_t id) {
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     return r != nullptr && r->has_margins != 0;
 }
 
 bool scale_locked(InstanceBlockHeader* block, int32_t id, bool* mixed) {
     bool seen = false, all = true, any = false;
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     const uint32_t mask = r ? targets(r) : 0;
     for (int32_t k = 0; k < kSubplotCount; ++k) {
         if (!is_target(mask, k)) continue;
@@ -327,7 +327,7 @@ bool scale_locked(InstanceBlockHeader* block, int32_t id, bool* mixed) {
 }
 
 bool zoom_enabled(InstanceBlockHeader* block, int32_t id) {
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     const uint32_t mask = r ? targets(r) : 0;
     for (int32_t k = 0; k < kSubplotCount; ++k) {
         if (!is_target(mask, k)) continue;
@@ -340,7 +340,7 @@ bool zoom_enabled(InstanceBlockHeader* block, int32_t id) {
 int32_t scale_sync_mode(InstanceBlockHeader* block, int32_t id, int32_t* summary,
                         int32_t* changes) {
     int32_t modes = 0, first = 0, changed = 0, count = 0;
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     const uint32_t mask = r ? targets(r) : 0;
     for (int32_t k = 0; k < kSubplotCount; ++k) {
         if (!is_target(mask, k)) continue;
@@ -356,7 +356,7 @@ int32_t scale_sync_mode(InstanceBlockHeader* block, int32_t id, int32_t* summary
 }
 
 bool scale_sync_select_enabled(InstanceBlockHeader* block, int32_t id) {
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     const uint32_t mask = r ? targets(r) : 0;
     for (int32_t k = 0; k < kSubplotCount; ++k)
         if (is_target(mask, k) && r->subplots[k].sync_mode > 1) return true;
@@ -366,7 +366,7 @@ bool scale_sync_select_enabled(InstanceBlockHeader* block, int32_t id) {
 bool selected_3d_options(InstanceBlockHeader* block, int32_t id, bool* options, bool* mixed) {
     bool any[4] = {}, all[4] = {true, true, true, true};
     bool three_d = false;
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     const uint32_t mask = r ? targets(r) : 0;
     for (int32_t k = 0; k < kSubplotCount; ++k) {
         if (!is_target(mask, k)) continue;
@@ -393,6 +393,6 @@ bool has_idle_handler(InstanceBlockHeader* block, int32_t id) {
 }
 
 bool idle_processing_enabled(InstanceBlockHeader* block, int32_t id) {
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     return r != nullptr && r->idle_state != kIdleOff && has_idle_handler(block, id);
 }

@@ -167,7 +167,7 @@ int find_data_text(InstanceBlockHeader* block, int32_t id, int32_t* offset, int3
 }
 
 int build_data_function(InstanceBlockHeader* block, int32_t id, const char* text, int32_t length) {
-    if (find_instance_record(id, block) == nullptr) return ST_VK_NO_INSTANCE;
+    if (find_instance_record(block, id) == nullptr) return ST_VK_NO_INSTANCE;
     int64_t bytes = (int64_t(block->records_size / 4) - block->record_fill) * 4;
     char* scratch =
         reinterpret_cast<char*>(block_region(block, 2)) + int64_t(block->record_fill) * 4;
@@ -202,7 +202,7 @@ int build_data_function(InstanceBlockHeader* block, int32_t id, const char* text
 }
 
 int run_data_function(InstanceBlockHeader** block_ref, int32_t id) {
-    const InstanceRecord* r = find_instance_record(id, *block_ref);
+    const InstanceRecord* r = find_instance_record(*block_ref, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     int outputs = kLayoutValues;
     int32_t code;

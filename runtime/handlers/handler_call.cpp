@@ -126,7 +126,7 @@ int store_top_growing(InstanceBlockHeader** block_ref, int32_t id, int32_t level
 int store_param(InstanceBlockHeader** block_ref, bool grow, int32_t subplot, int32_t instance);
 
 void set_flags(InstanceBlockHeader* block, int32_t id, uint32_t bits) {
-    if (uint32_t* f = instance_flags(id, block)) *f |= bits;
+    if (uint32_t* f = instance_flags(block, id)) *f |= bits;
 }
 
 // The progress indication of an outermost call.
@@ -135,7 +135,7 @@ void start_progress(InstanceBlockHeader* block, int32_t id) {
     if (cb.progress_callback == nullptr || cb.host_clock == nullptr) return;
     host_clock_now(block, true);
     cb.progress_next = 0.5;
-    if (InstanceRecord* r = find_instance_record(id, block)) r->progress_fraction = -1.0;
+    if (InstanceRecord* r = find_instance_record(block, id)) r->progress_fraction = -1.0;
 }
 
 void end_progress(InstanceBlockHeader* block) {
@@ -319,7 +319,7 @@ int attempt(const HandlerCall& call, int32_t write_index, bool* retry_ok, bool* 
     int st = push_value_record(ctx, h.function);
     if (st != 0) return stack_drop_to(ctx, mark), st;
     st = feval_value(1, ctx, false, library, h.n_out, false);
-    InstanceRecord* r = find_instance_record(call.instance, block);
+    InstanceRecord* r = find_instance_record(block, call.instance);
     if (r) r->previous_level = call.previous_level ? 1 : 0;
     if (st == 0) {
         st = ST_SUSPENDED;
@@ -367,7 +367,7 @@ int reopen_list(const HandlerCall& call, int32_t write_index) {
     if (block->list_instance != call.instance) return 0;
     block->write_index = write_index;
     const int32_t subplot = block->current_subplot;
-    if (int st = open_display_list(call.instance, block, false)) return st;
+    if (int st = open_display_list(block, call.instance, false)) return st;
     block->current_subplot = subplot;
     return 0;
 }
@@ -455,7 +455,7 @@ int call_record_handlers(InstanceBlockHeader** block, int32_t id, int32_t kind, 
     return 0;
 }
 
-bool mark_needed_variables(int32_t instance, InstanceBlockHeader* block, int32_t position,
+bool mark_needed_variables(InstanceBlockHeader* block, int32_t instance, int32_t position,
                            bool previous_level) {
     const int32_t level = previous_level ? 1 : 0;
     uint8_t* store = store_of(block);
@@ -498,7 +498,7 @@ int32_t next_ready_make(InstanceBlockHeader* block, int32_t instance, int32_t po
     const int32_t level = previous_level ? 1 : 0;
     int32_t p = -1;
     bool ready = false;
-    if (mark_needed_variables(instance, block, position, previous_level)) {
+    if (mark_needed_variables(block, instance, position, previous_level)) {
         HandlerWords h;
         while (!ready && next_make(block, instance, header, &p, &h))
             ready = make_ready(store_of(block), instance, level, h);
@@ -651,7 +651,7 @@ int store_param(InstanceBlockHeader** block_ref, bool grow, int32_t subplot, int
 int run_figure_script(InstanceBlockHeader** block_ref, int32_t instance) {
     for (;;) {
         InstanceBlockHeader* block = *block_ref;
-        InstanceRecord* r = find_instance_record(instance, block);
+        InstanceRecord* r = find_instance_record(block, instance);
         if (r == nullptr) return ST_VK_NO_INSTANCE;
         if (r->script_running) return ST_VK_NOT_NOW;
         int32_t p;
@@ -674,13 +674,13 @@ int run_figure_script(InstanceBlockHeader** block_ref, int32_t instance) {
             st = run_in_slices(block_ref, true, false, instance);
         }
         block = *block_ref;
-        r = find_instance_record(instance, block);
+        r = find_instance_record(block, instance);
         if (status_asks_block_growth(st) && grow_instance_block(block_ref, st)) {
-            r = find_instance_record(instance, *block_ref);
+            r = find_instance_record(*block_ref, instance);
             if (r) r->script_running = 0;
             // The script runs again from an empty list that takes the room.
             if ((*block_ref)->list_instance == instance)
-                open_display_list(instance, *block_ref, true);
+                open_display_list(*block_ref, instance, true);
             continue;
         }
         block->environment = {block, instance, 0, 0};

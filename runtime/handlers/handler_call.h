@@ -70,7 +70,7 @@ int32_t next_ready_make(InstanceBlockHeader* block, int32_t instance, int32_t po
                         bool previous_level);
 // Marks (-3) the missing inputs and, through the make records, what they
 // need; false when no input is missing.
-bool mark_needed_variables(int32_t instance, InstanceBlockHeader* block, int32_t position,
+bool mark_needed_variables(InstanceBlockHeader* block, int32_t instance, int32_t position,
                            bool previous_level);
 // Makes undefined every make output derived from the handler's outputs.
 int invalidate_make_outputs(InstanceBlockHeader* block, int32_t instance, int32_t position);

@@ -47,7 +47,7 @@ int run_in_slices(InstanceBlockHeader** block, bool grow, bool progress, int32_t
         if (progress && cb.progress_callback != nullptr && cb.host_clock != nullptr) {
             const double now = host_clock_now(*block, false);
             if (now >= cb.progress_next) {
-                const InstanceRecord* r = find_instance_record(instance, *block);
+                const InstanceRecord* r = find_instance_record(*block, instance);
                 cb.progress_callback(1, now, r ? r->progress_fraction : -1.0, cb.progress_context);
                 cb.progress_next = now + 0.1;
             }
@@ -74,11 +74,11 @@ void show_status_message(InstanceBlockHeader* block, int32_t instance, char* tex
     text[std::strcspn(text, "\r\n")] = 0;
     const HostCallbacks& cb = block->callbacks;
     if (cb.status_message != nullptr) cb.status_message(block, instance, text, cb.status_context);
-    if (InstanceRecord* r = find_instance_record(instance, block)) r->status_shown = 1;
+    if (InstanceRecord* r = find_instance_record(block, instance)) r->status_shown = 1;
 }
 
 void set_idle_schedule(InstanceBlockHeader* block, int32_t instance, int32_t mode, double value) {
-    InstanceRecord* r = find_instance_record(instance, block);
+    InstanceRecord* r = find_instance_record(block, instance);
     if (r == nullptr) return;
     r->idle_parameter = value;
     r->idle_mode = mode;

@@ -27,7 +27,7 @@ bool has_record(InstanceBlockHeader* block, int32_t id, int32_t kind, int32_t* p
 }
 
 void set_flags(InstanceBlockHeader* block, int32_t id, uint32_t on, uint32_t off) {
-    if (uint32_t* f = instance_flags(id, block)) *f = (*f & ~off) | on;
+    if (uint32_t* f = instance_flags(block, id)) *f = (*f & ~off) | on;
 }
 
 // Draws the grid into a fresh list: for each subplot its start record, its
@@ -37,10 +37,10 @@ void set_flags(InstanceBlockHeader* block, int32_t id, uint32_t on, uint32_t off
 // again from an empty list, up to the block's maximum (10001 there).
 int draw_subplots(InstanceBlockHeader** block, int32_t id, bool full) {
     for (;;) {
-        open_display_list(id, *block, true);
+        open_display_list(*block, id, true);
         int st = 0;
         bool full_list = false;
-        InstanceRecord* r = find_instance_record(id, *block);
+        InstanceRecord* r = find_instance_record(*block, id);
         for (int32_t k = 0; r != nullptr && k < subplot_grid_count(r); ++k) {
             InstanceBlockHeader* b = *block;
             b->current_subplot = k;
@@ -64,7 +64,7 @@ int draw_subplots(InstanceBlockHeader** block, int32_t id, bool full) {
                 call.save_subplot = full;
                 call.name = "draw";
                 st = call_handler(call);
-                r = find_instance_record(id, *block);
+                r = find_instance_record(*block, id);
                 if (r == nullptr) st = ST_VK_NO_INSTANCE;
                 // A handler that opened another figure's list ends the walk.
                 if (st == 0 && (*block)->list_instance != id) st = ST_BAD_CONTEXT;
@@ -82,7 +82,7 @@ int draw_subplots(InstanceBlockHeader** block, int32_t id, bool full) {
 } // namespace
 
 int run_init_handlers(InstanceBlockHeader** block, int32_t id) {
-    InstanceRecord* r = find_instance_record(id, *block);
+    InstanceRecord* r = find_instance_record(*block, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     r->flags &= ~uint32_t(RESET);
     if (r->init_failed) return ST_VK_INIT_FAILED;
@@ -92,7 +92,7 @@ int run_init_handlers(InstanceBlockHeader** block, int32_t id) {
         reset_instance_view(*block, id, false);
         const int st = run_draw_handlers(block, id);
         if (st != 0)
-            if (InstanceRecord* again = find_instance_record(id, *block)) again->init_failed = 1;
+            if (InstanceRecord* again = find_instance_record(*block, id)) again->init_failed = 1;
         return st;
     }
     r->param_level = 1;
@@ -105,7 +105,7 @@ int run_init_handlers(InstanceBlockHeader** block, int32_t id) {
     r->idle_next = -1.0;
     r->idle_state = 1;
     if (r->initialised) run_terminate_handlers(block, id);
-    r = find_instance_record(id, *block);
+    r = find_instance_record(*block, id);
     r->selection = 0;
     int st = var_store_reset(id, block_region(*block, 4));
     reset_instance_view(*block, id, false);
@@ -118,7 +118,7 @@ int run_init_handlers(InstanceBlockHeader** block, int32_t id) {
     int32_t data_at, data_length;
     if (st == 0 && find_data_text(*block, id, &data_at, &data_length) == 0)
         st = compile_input_handler(block, id, data_at, data_length);
-    r = find_instance_record(id, *block);
+    r = find_instance_record(*block, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     r->idle_state = 0;
     r->idle_mode = 0;
@@ -134,7 +134,7 @@ int run_init_handlers(InstanceBlockHeader** block, int32_t id) {
 }
 
 int run_terminate_handlers(InstanceBlockHeader** block, int32_t id) {
-    InstanceRecord* r = find_instance_record(id, *block);
+    InstanceRecord* r = find_instance_record(*block, id);
     if (r == nullptr || !r->initialised) return 0;
     if (find_instance_header(*block, id, nullptr) != 0) return ST_VK_NO_INSTANCE;
     r->initialised = 0;
@@ -143,17 +143,17 @@ int run_terminate_handlers(InstanceBlockHeader** block, int32_t id) {
 }
 
 int close_instance(InstanceBlockHeader** block, int32_t id) {
-    if (find_instance_record(id, *block) == nullptr) return ST_VK_NO_INSTANCE;
+    if (find_instance_record(*block, id) == nullptr) return ST_VK_NO_INSTANCE;
     // The instance goes even when a terminate handler fails.
     const int st = run_terminate_handlers(block, id);
-    remove_instance_records(id, *block);
+    remove_instance_records(*block, id);
     delete_instance_record(*block, id);
     return st;
 }
 
 void run_resize_handler(InstanceBlockHeader** block, int32_t id, double x0, double x1, double y0,
                         double y1) {
-    InstanceRecord* r = find_instance_record(id, *block);
+    InstanceRecord* r = find_instance_record(*block, id);
     if (r == nullptr) return;
     rescale_free_layout(*block, id, x0, x1, y0, y1);
     r->figure_x0 = x0;
@@ -166,7 +166,7 @@ void run_resize_handler(InstanceBlockHeader** block, int32_t id, double x0, doub
 
 int run_draw_handlers(InstanceBlockHeader** block, int32_t id) {
     const bool script = is_script_figure(*block, id);
-    InstanceRecord* r = find_instance_record(id, *block);
+    InstanceRecord* r = find_instance_record(*block, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     if (r->flags & NEW) return 0;
     if (script && r->script_running) return ST_VK_NOT_NOW;
@@ -178,17 +178,17 @@ int run_draw_handlers(InstanceBlockHeader** block, int32_t id) {
         int st = 0;
         if (!r->initialised) {
             st = run_init_handlers(block, id);
-            if ((r = find_instance_record(id, *block)) != nullptr) r->initialised = 1;
+            if ((r = find_instance_record(*block, id)) != nullptr) r->initialised = 1;
         }
         return st;
     }
     graphics_heap_free_list(block_region(*block, 1), id);
     if (script) {
-        open_display_list(id, *block, true);
+        open_display_list(*block, id, true);
         const int st = run_figure_script(block, id);
         close_display_list(*block);
         if (st == ST_VK_NOT_NOW) return st;
-        if ((r = find_instance_record(id, *block)) != nullptr) {
+        if ((r = find_instance_record(*block, id)) != nullptr) {
             r->first_run = 0;
             r->no_event = 0;
         }
@@ -198,13 +198,13 @@ int run_draw_handlers(InstanceBlockHeader** block, int32_t id) {
     // The init runner draws the instance once it is initialised.
     if (!r->initialised) return run_init_handlers(block, id);
     const int st = draw_subplots(block, id, true);
-    store_layout_variables(id, block);
+    store_layout_variables(block, id);
     set_flags(*block, id, DISPLAY_CHANGED | VARS_CHANGED, REDRAW);
     return st;
 }
 
 int run_draw_handlers_quick(InstanceBlockHeader** block, int32_t id) {
-    if (find_instance_record(id, *block) == nullptr) return ST_VK_NO_INSTANCE;
+    if (find_instance_record(*block, id) == nullptr) return ST_VK_NO_INSTANCE;
     return draw_subplots(block, id, false);
 }
 
@@ -236,7 +236,7 @@ namespace {
 // Draws subplot k alone into a fresh list, in the rectangle it was given.
 int draw_subplot_alone(InstanceBlockHeader** block, int32_t id, int32_t k) {
     for (;;) {
-        open_display_list(id, *block, true);
+        open_display_list(*block, id, true);
         InstanceBlockHeader* b = *block;
         b->current_subplot = k;
         const ListView list{graphics_heap_slots(block_region(b, 1), b->list_base), b->list_capacity,
@@ -248,7 +248,7 @@ int draw_subplot_alone(InstanceBlockHeader** block, int32_t id, int32_t k) {
             return ST_VK_EXHAUSTED;
         }
         append_subplot_marker(&b->write_index, list.data, k);
-        InstanceRecord* r = find_instance_record(id, b);
+        InstanceRecord* r = find_instance_record(b, id);
         int st = 0;
         const int32_t position = r->subplots[k].handler_pos[kDrawHandler];
         if (position >= 0) {
@@ -273,7 +273,7 @@ int draw_subplot_alone(InstanceBlockHeader** block, int32_t id, int32_t k) {
 
 int render_figure_to_rect(InstanceBlockHeader** block, int32_t id, double x0, double x1, double y0,
                           double y1) {
-    InstanceRecord* r = find_instance_record(id, *block);
+    InstanceRecord* r = find_instance_record(*block, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     const int32_t k = single_selected_subplot(*block, id);
     if (k < 0 || r->subplots[k].handler_pos[kDrawHandler] < 0)
@@ -284,7 +284,7 @@ int render_figure_to_rect(InstanceBlockHeader** block, int32_t id, double x0, do
     if (st == 0) st = render_figure_plain(block, id);
     // The window's layout and list come back; a copy that failed says so
     // rather than passing for an empty picture.
-    if ((r = find_instance_record(id, *block)) != nullptr) layout_subplot_rects(r);
+    if ((r = find_instance_record(*block, id)) != nullptr) layout_subplot_rects(r);
     run_draw_handlers(block, id);
     return st;
 }
@@ -296,7 +296,7 @@ namespace {
 // The record at p lies in a section of the instance's current language:
 // the last language record before it opens one (16) or repeats one (17).
 bool in_current_section(InstanceBlockHeader* block, int32_t header, int32_t p) {
-    const InstanceRecord* r = find_instance_record(record_words(block)[header + 2], block);
+    const InstanceRecord* r = find_instance_record(block, record_words(block)[header + 2]);
     const int32_t* w = record_words(block);
     bool inside = false;
     for (int32_t q = header + w[header + 1]; q < p; q += w[q + 1]) {
@@ -316,10 +316,10 @@ void run_language_init(InstanceBlockHeader** block, int32_t id) {
     bool ran = false;
     call_record_handlers(block, id, kActiveInitKind, "init", in_current_section, &ran);
     if (ran) {
-        if (uint32_t* flags = instance_flags(id, *block)) *flags &= ~uint32_t(LANGUAGE_CHANGED);
+        if (uint32_t* flags = instance_flags(*block, id)) *flags &= ~uint32_t(LANGUAGE_CHANGED);
         run_draw_handlers(block, id);
     }
-    if (uint32_t* flags = instance_flags(id, *block)) {
+    if (uint32_t* flags = instance_flags(*block, id)) {
         *flags &= ~uint32_t(LANGUAGE_CHANGED);
         *flags |= TEXTS_CHANGED;
     }

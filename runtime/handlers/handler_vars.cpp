@@ -36,7 +36,7 @@ Caller caller_of(uintptr_t selector) {
     if (host == nullptr || host->block == nullptr) return c;
     c.block = host->block;
     c.instance = host->instance_id;
-    c.record = find_instance_record(c.instance, c.block);
+    c.record = find_instance_record(c.block, c.instance);
     return c;
 }
 
@@ -299,7 +299,7 @@ int handler_variable(int32_t code, InstanceBlockHeader* block, int32_t instance,
         return push_column(ctx, q, has(kHitValidQPair) ? 2 : 1);
     }
     case 26: {
-        const InstanceRecord* r = find_instance_record(instance, block);
+        const InstanceRecord* r = find_instance_record(block, instance);
         return r ? push_own_variables(block, instance, r) : push_empty_struct(ctx);
     }
     case 27:

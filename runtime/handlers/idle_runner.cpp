@@ -46,8 +46,8 @@ double next_due_time(const InstanceRecord* r, double now, double end, double pre
 
 } // namespace
 
-int run_idle_handler(int32_t id, InstanceBlockHeader** block_ref, bool redraw) {
-    InstanceRecord* r = find_instance_record(id, *block_ref);
+int run_idle_handler(InstanceBlockHeader** block_ref, int32_t id, bool redraw) {
+    InstanceRecord* r = find_instance_record(*block_ref, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     const double now = idle_clock(*block_ref);
     const double due = r->idle_parameter;
@@ -67,7 +67,7 @@ int run_idle_handler(int32_t id, InstanceBlockHeader** block_ref, bool redraw) {
     call.name = "idle";
     const int st = call_handler(call);
     const double end = idle_clock(*block_ref);
-    r = find_instance_record(id, *block_ref);
+    r = find_instance_record(*block_ref, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     r->idle_parameter = next_due_time(r, now, end, previous_start);
     r->idle_next = now;
@@ -76,10 +76,10 @@ int run_idle_handler(int32_t id, InstanceBlockHeader** block_ref, bool redraw) {
         return reported(st);
     }
     if (!redraw || (*block_ref)->cancel_kept) return 0;
-    if (r->grid_rows * r->grid_columns == 1 && subplot_draw_record(id, *block_ref, 0, 0) == nullptr)
+    if (r->grid_rows * r->grid_columns == 1 && subplot_draw_record(*block_ref, id, 0, 0) == nullptr)
         return 0;
     if (run_draw_handlers_quick(block_ref, id) != 0) {
-        if (InstanceRecord* again = find_instance_record(id, *block_ref)) again->idle_state = 0;
+        if (InstanceRecord* again = find_instance_record(*block_ref, id)) again->idle_state = 0;
     }
     return 0;
 }

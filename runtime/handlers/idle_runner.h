@@ -15,4 +15,4 @@ enum IdleMode : int32_t { kIdleEvery = 0, kIdlePeriod = 1, kIdleProportion = 2 }
 
 // 0; ST_VK_NOT_NOW when not due or idle is off; 10042; a handler's status
 // (402 as 0), which turns idle processing off.
-int run_idle_handler(int32_t id, InstanceBlockHeader** block_ref, bool redraw);
+int run_idle_handler(InstanceBlockHeader** block_ref, int32_t id, bool redraw);

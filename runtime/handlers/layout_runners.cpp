@@ -13,22 +13,22 @@
 namespace {
 
 void set_flags(InstanceBlockHeader* block, int32_t id, uint32_t on) {
-    if (uint32_t* f = instance_flags(id, block)) *f |= on;
+    if (uint32_t* f = instance_flags(block, id)) *f |= on;
 }
 
 } // namespace
 
-int change_subplot_grid(int32_t id, InstanceBlockHeader** block_ref, int32_t rows,
+int change_subplot_grid(InstanceBlockHeader** block_ref, int32_t id, int32_t rows,
                         int32_t columns) {
-    if (find_instance_record(id, *block_ref) == nullptr) return ST_VK_NO_INSTANCE;
+    if (find_instance_record(*block_ref, id) == nullptr) return ST_VK_NO_INSTANCE;
     begin_undo_step(block_region(*block_ref, 4), id);
-    set_subplot_grid(id, *block_ref, rows, columns);
+    set_subplot_grid(*block_ref, id, rows, columns);
     return run_draw_handlers(block_ref, id);
 }
 
 int choose_plot(InstanceBlockHeader** block_ref, int32_t id, int32_t entry) {
     err_clear_location(block_engine(*block_ref));
-    const InstanceRecord* r = find_instance_record(id, *block_ref);
+    const InstanceRecord* r = find_instance_record(*block_ref, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     if (entry < 0 && r->free_layout) {
         begin_undo_step(block_region(*block_ref, 4), id);
@@ -43,7 +43,7 @@ int choose_plot(InstanceBlockHeader** block_ref, int32_t id, int32_t entry) {
         // The undo step opens after the change, so that the redraw stores
         // the new layout in it and undo brings the old one back.
         begin_undo_step(block_region(*block_ref, 4), id);
-        r = find_instance_record(id, *block_ref);
+        r = find_instance_record(*block_ref, id);
         if (r->grid_rows == 1 && r->grid_columns == 1 &&
             r->subplots[0].handler_pos[kDrawHandler] < 0)
             graphics_heap_free_list(block_region(*block_ref, 1), id);

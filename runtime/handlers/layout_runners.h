@@ -8,7 +8,7 @@
 
 // set_subplot_grid as one undo step, then the redraw; the redraw's status,
 // or 10042.
-int change_subplot_grid(int32_t id, InstanceBlockHeader** block_ref, int32_t rows, int32_t columns);
+int change_subplot_grid(InstanceBlockHeader** block_ref, int32_t id, int32_t rows, int32_t columns);
 // The Choose Plot action: a negative entry in a free layout deletes the
 // selected subplots; in a free layout without a selection a new subplot
 // (add_free_subplot) shows the entry; otherwise the selected subplots, or

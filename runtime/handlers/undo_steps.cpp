@@ -18,7 +18,7 @@ int move_level(int32_t instance, InstanceBlockHeader** block, LevelMove move) {
     run_draw_handlers(block, instance);
     run_watch_handlers(block, instance);
     // The variables changed, so the menu states are computed again.
-    if (uint32_t* f = instance_flags(instance, *block)) *f |= REPAINT | VARS_CHANGED;
+    if (uint32_t* f = instance_flags(*block, instance)) *f |= REPAINT | VARS_CHANGED;
     return 0;
 }
 
@@ -29,11 +29,11 @@ bool levels_of(InstanceBlockHeader* block, int32_t instance, int32_t* levels, in
 
 } // namespace
 
-int undo_step(int32_t instance, InstanceBlockHeader** block) {
+int undo_step(InstanceBlockHeader** block, int32_t instance) {
     return move_level(instance, block, var_store_undo);
 }
 
-int redo_step(int32_t instance, InstanceBlockHeader** block) {
+int redo_step(InstanceBlockHeader** block, int32_t instance) {
     return move_level(instance, block, var_store_redo);
 }
 

@@ -8,7 +8,7 @@
 
 // Always 0: at the oldest or newest level, or for an instance without a
 // header record, nothing happens.
-int undo_step(int32_t instance, InstanceBlockHeader** block);
-int redo_step(int32_t instance, InstanceBlockHeader** block);
+int undo_step(InstanceBlockHeader** block, int32_t instance);
+int redo_step(InstanceBlockHeader** block, int32_t instance);
 bool can_undo(InstanceBlockHeader* block, int32_t instance);
 bool can_redo(InstanceBlockHeader* block, int32_t instance);

@@ -95,7 +95,7 @@ int store_held_value(InstanceBlockHeader** block, int32_t id, const std::string&
         return st;
     }
     if (data) std::memcpy(data, value.cells.data(), value.cells.size() * 8);
-    if (uint32_t* f = instance_flags(id, *block)) *f |= VARS_CHANGED;
+    if (uint32_t* f = instance_flags(*block, id)) *f |= VARS_CHANGED;
     return invalidate_make_dependants(*block, id, &code, 1);
 }
 

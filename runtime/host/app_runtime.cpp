@@ -214,7 +214,7 @@ int32_t AppRuntime::instance() const {
 }
 
 int AppRuntime::select_instance(int32_t id) {
-    if (id < 0 || find_instance_record(id, body_->block) == nullptr) return ST_VK_NO_INSTANCE;
+    if (id < 0 || find_instance_record(body_->block, id) == nullptr) return ST_VK_NO_INSTANCE;
     body_->instance = id;
     return 0;
 }
@@ -233,29 +233,29 @@ int AppRuntime::instance_text(int32_t id, int letter, std::string* text) const {
 }
 
 bool AppRuntime::flags_of(int32_t id, uint32_t* flags) const {
-    const uint32_t* word = ::instance_flags(id, body_->block);
+    const uint32_t* word = ::instance_flags(body_->block, id);
     if (word == nullptr) return false;
     *flags = *word;
     return true;
 }
 
 void AppRuntime::clear_flags(int32_t id, uint32_t bits) {
-    if (uint32_t* word = ::instance_flags(id, body_->block)) *word &= ~bits;
+    if (uint32_t* word = ::instance_flags(body_->block, id)) *word &= ~bits;
 }
 
 int32_t AppRuntime::next_changed(int32_t id) const {
-    return ::next_changed_instance(id, body_->block);
+    return ::next_changed_instance(body_->block, id);
 }
 
 bool AppRuntime::instance_options(int32_t id, int32_t* options) const {
-    const InstanceRecord* r = find_instance_record(id, body_->block);
+    const InstanceRecord* r = find_instance_record(body_->block, id);
     if (r == nullptr) return false;
     *options = r->ui_options;
     return true;
 }
 
 bool AppRuntime::fixed_window_size(int32_t id, double* width, double* height) const {
-    return ::instance_window_size(id, body_->block, width, height);
+    return ::instance_window_size(body_->block, id, width, height);
 }
 
 bool AppRuntime::has_header_record(int32_t id) const {
@@ -367,7 +367,7 @@ int AppRuntime::load_vk(const std::string& path) {
     if (b.no_init) return 0;
     // The first paint of a window: the flags processed, then the redraw
     // that initialises the instance.
-    if (uint32_t* flags = instance_flags(id, b.block)) *flags &= ~uint32_t(NEW);
+    if (uint32_t* flags = instance_flags(b.block, id)) *flags &= ~uint32_t(NEW);
     return run_draw_handlers(&b.block, id);
 }
 

@@ -17,7 +17,7 @@
 // resize handlers), and is drawn again.
 int AppRuntime::follow_client_size(int32_t id) {
     Body& b = *body_;
-    InstanceRecord* r = find_instance_record(id, b.block);
+    InstanceRecord* r = find_instance_record(b.block, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     if (r->figure_x0 == 0 && r->figure_x1 == b.client_width && r->figure_y0 == 0 &&
         r->figure_y1 == b.client_height)
@@ -38,7 +38,7 @@ int AppRuntime::set_client_size(double width, double height) {
     b.client_width = width;
     b.client_height = height;
     const int32_t id = b.instance >= 0 ? b.instance : b.block->current_figure;
-    if (find_instance_record(id, b.block) == nullptr) return 0;
+    if (find_instance_record(b.block, id) == nullptr) return 0;
     return follow_client_size(id);
 }
 
@@ -104,7 +104,7 @@ int AppRuntime::paint_copy(const DrawingOps* ops, void* context) {
 int AppRuntime::resize_figure(double x0, double x1, double y0, double y1) {
     Body& b = *body_;
     const int32_t id = b.instance >= 0 ? b.instance : b.block->current_figure;
-    if (find_instance_record(id, b.block) == nullptr) return ST_VK_NO_INSTANCE;
+    if (find_instance_record(b.block, id) == nullptr) return ST_VK_NO_INSTANCE;
     run_resize_handler(&b.block, id, x0, x1, y0, y1);
     b.follow_engine();
     const int st = run_draw_handlers(&b.block, id);
@@ -114,7 +114,7 @@ int AppRuntime::resize_figure(double x0, double x1, double y0, double y1) {
 
 void AppRuntime::mark_subplots_pending() {
     Body& b = *body_;
-    ::mark_subplots_pending(b.instance >= 0 ? b.instance : b.block->current_figure, b.block);
+    ::mark_subplots_pending(b.block, b.instance >= 0 ? b.instance : b.block->current_figure);
 }
 
 namespace {

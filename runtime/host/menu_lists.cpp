@@ -76,12 +76,12 @@ int AppRuntime::choose_plot(int32_t position) {
 
 int AppRuntime::set_language(int32_t position) {
     if (position < 0) return ST_VK_UNDEFINED_ELEMENT;
-    return set_current_language(body_->instance, body_->block, position);
+    return set_current_language(body_->block, body_->instance, position);
 }
 
 int AppRuntime::change_grid(int32_t rows, int32_t columns) {
     Body& b = *body_;
-    const int st = change_subplot_grid(b.instance, &b.block, rows, columns);
+    const int st = change_subplot_grid(&b.block, b.instance, rows, columns);
     b.follow_engine();
     return st;
 }

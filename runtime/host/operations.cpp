@@ -51,8 +51,8 @@ int AppRuntime::list() {
 
 int AppRuntime::language(const std::string& name) {
     Body& b = *body_;
-    const int st = select_language_by_name(int32_t(name.size()), b.instance, b.block, name.data());
-    const uint32_t* flags = instance_flags(b.instance, b.block);
+    const int st = select_language_by_name(int32_t(name.size()), b.block, b.instance, name.data());
+    const uint32_t* flags = instance_flags(b.block, b.instance);
     if (st == 0 && flags != nullptr && (*flags & LANGUAGE_CHANGED) != 0) {
         run_language_init(&b.block, b.instance);
         b.follow_engine();
@@ -65,11 +65,11 @@ int AppRuntime::init() {
 }
 
 int AppRuntime::undo() {
-    return undo_step(body_->instance, &body_->block);
+    return undo_step(&body_->block, body_->instance);
 }
 
 int AppRuntime::redo() {
-    return redo_step(body_->instance, &body_->block);
+    return redo_step(&body_->block, body_->instance);
 }
 
 int AppRuntime::run_handler(const std::string& keyword, int n) {
@@ -108,7 +108,7 @@ int32_t AppRuntime::find_entry(EntryList list, const std::string* title) {
 
 int AppRuntime::run_menu(int32_t entry) {
     if (entry < 0) return ST_VK_UNDEFINED_ELEMENT;
-    return run_menu_handler(body_->instance, &body_->block, entry);
+    return run_menu_handler(&body_->block, body_->instance, entry);
 }
 
 int AppRuntime::import_text(int32_t entry, const std::string& text) {
@@ -121,7 +121,7 @@ int AppRuntime::export_text(int32_t entry, std::string* text) {
     if (entry < 0) return ST_VK_UNDEFINED_ELEMENT;
     const char* bytes;
     int32_t n;
-    if (int st = run_export_handler(body_->instance, &body_->block, entry, &bytes, &n)) return st;
+    if (int st = run_export_handler(&body_->block, body_->instance, entry, &bytes, &n)) return st;
     text->assign(bytes, size_t(n));
     return 0;
 }
@@ -145,7 +145,7 @@ int AppRuntime::gui_command(const std::string& name) {
 }
 
 bool AppRuntime::gui_enabled(const std::string& name) {
-    return gui_command_enabled(gui_code(name), body_->instance, body_->block);
+    return gui_command_enabled(gui_code(name), body_->block, body_->instance);
 }
 
 bool AppRuntime::gui_checked(const std::string& name, bool* mixed) {
@@ -166,7 +166,7 @@ int AppRuntime::key(uint16_t code, bool* taken) {
 int AppRuntime::idle() {
     // Ticks whose handler is not due run no code that would see a break.
     if (HostKit::break_requested(0)) return ST_HALTED;
-    const int st = run_idle_handler(body_->instance, &body_->block, true);
+    const int st = run_idle_handler(&body_->block, body_->instance, true);
     if (st == ST_VK_NOT_NOW) return 0;
     if (st != 0) return st;
     return process_flags();
@@ -184,12 +184,12 @@ int AppRuntime::timer(int ticks, std::string* repainted) {
         // handler waits for it.
         if (b.block->handler_running == 0) {
             if (HostKit::break_requested(0)) return ST_HALTED;
-            const int st = run_idle_handler(b.instance, &b.block, true);
+            const int st = run_idle_handler(&b.block, b.instance, true);
             if (st != 0 && st != ST_VK_NOT_NOW) return st;
         }
         if (int st = process_flags()) return st;
-        for (int32_t id = next_changed_instance(-1, b.block); id >= 0;
-             id = next_changed_instance(id, b.block)) {
+        for (int32_t id = next_changed_instance(b.block, -1); id >= 0;
+             id = next_changed_instance(b.block, id)) {
             // Painted at the client size, as a window of that size paints.
             if (int st = follow_client_size(id)) return st;
             render_figure(&b.block, id, true);

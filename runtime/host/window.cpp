@@ -27,19 +27,19 @@ int AppRuntime::resume() {
 bool AppRuntime::engine_pending() const {
     const Body& b = *body_;
     if (engine_work_pending(block_engine(b.block))) return true;
-    const uint32_t* flags = instance_flags(b.instance, b.block);
+    const uint32_t* flags = instance_flags(b.block, b.instance);
     return flags != nullptr && (*flags & REDRAW) != 0;
 }
 
 bool AppRuntime::idle_pending() const {
     const Body& b = *body_;
-    const InstanceRecord* r = find_instance_record(b.instance, b.block);
+    const InstanceRecord* r = find_instance_record(b.block, b.instance);
     return r != nullptr &&
            ((r->idle_state == 2 && r->idle_enabled != 0) || (r->flags & DISPLAY_CHANGED) != 0);
 }
 
 bool AppRuntime::display_changed() const {
-    return next_changed_instance(-1, body_->block) >= 0;
+    return next_changed_instance(body_->block, -1) >= 0;
 }
 
 bool AppRuntime::can_undo() {
@@ -68,6 +68,6 @@ void AppRuntime::set_mouse_interval(double seconds) {
 int32_t AppRuntime::ui_options() const {
     const Body& b = *body_;
     const int32_t id = b.instance >= 0 ? b.instance : b.block->current_figure;
-    const InstanceRecord* r = find_instance_record(id, b.block);
+    const InstanceRecord* r = find_instance_record(b.block, id);
     return r != nullptr ? r->ui_options : -1;
 }

@@ -139,7 +139,7 @@ bool payload_ok(EngineContext* ctx, const int32_t* w, int64_t p, int64_t end) {
 }
 
 bool is_instance(InstanceBlockHeader* block, int32_t id) {
-    return find_instance_record(id, block) != nullptr;
+    return find_instance_record(block, id) != nullptr;
 }
 
 bool chain_ok(InstanceBlockHeader* block) {

@@ -178,7 +178,7 @@ int notify_names(InstanceBlockHeader* block, const int32_t* codes, int32_t n, in
 int compile_expression(InstanceBlockHeader* block, int32_t id, int32_t at, int32_t library,
                        const char* text, int64_t length) {
     EngineContext* ctx = block_engine(block);
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     const BuiltinEnvironment saved = block->environment;
     block->environment = BuiltinEnvironment{block, id, 0, 0};

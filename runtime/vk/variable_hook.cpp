@@ -43,7 +43,7 @@ int add_input(InstanceBlockHeader* block, InstanceRecord* r, int32_t code) {
 }
 
 int compile_query(InstanceBlockHeader* block, int32_t id, const char* name, int len, int library) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return ST_BAD_CONTEXT;
     int32_t header;
     if (find_instance_header(block, id, &header) != 0 || record_words(block)[header + 1] < 4 ||
@@ -76,7 +76,7 @@ int variable_hook(EngineContext* ctx, const char* name, int name_len, int librar
         name = text;
         name_len = int(n);
     }
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return ST_BAD_CONTEXT;
     int32_t code;
     if (int st = own_variable(block, id, name, name_len, &code)) return st;

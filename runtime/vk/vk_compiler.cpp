@@ -192,8 +192,8 @@ int finish(VkCompile* s, const Removed& removed) {
 }
 
 int common_exit(VkCompile* s) {
-    uint32_t* flags = instance_flags(s->id, s->block);
-    InstanceRecord* r = find_instance_record(s->id, s->block);
+    uint32_t* flags = instance_flags(s->block, s->id);
+    InstanceRecord* r = find_instance_record(s->block, s->id);
     if (s->sandboxed && r && r->sandboxed != 1) {
         r->sandboxed = 1;
         if (flags) *flags |= VARS_CHANGED;
@@ -291,7 +291,7 @@ int figure_script(VkCompile* s, int32_t depth, const CodeLocation& location) {
     vk_begin_record(s->block, kScriptKind, &at);
     vk_append_text(s->block, s->c.text, s->c.length);
     vk_end_record(s->block, at);
-    InstanceRecord* r = find_instance_record(s->id, s->block);
+    InstanceRecord* r = find_instance_record(s->block, s->id);
     subplot_init(&r->subplots[0]);
     s->block->event.event_subplot = 0;
     s->block->event.valid = 0;

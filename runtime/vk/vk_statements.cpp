@@ -232,7 +232,7 @@ int options_statement(VkCompile* s) {
     if (int st = vk_begin_record(s->block, 7, &at)) return st;
     if (int st = vk_append_word(s->block, word)) return st;
     vk_end_record(s->block, at);
-    find_instance_record(s->id, s->block)->ui_options = word;
+    find_instance_record(s->block, s->id)->ui_options = word;
     return 0;
 }
 
@@ -265,7 +265,7 @@ int language_statement(VkCompile* s, const char* text, int64_t n) {
     if (int st = text_record(s, 16, text, n)) return st;
     if (s->first_language) {
         s->first_language = false;
-        find_instance_record(s->id, s->block)->current_language = at - s->header;
+        find_instance_record(s->block, s->id)->current_language = at - s->header;
     }
     return 0;
 }

@@ -15,6 +15,8 @@
 #   output       the exact output (standard output and error) of the block
 #                before it
 #   text         not run: an illustration
+#   norun        (any language) not run: commands that build or test the
+#                project itself (the README's first commands)
 # Any other language fails the page, so that no block is left unrun.
 set -u
 page=$1 bindir=$2 shell=$3 work=$4
@@ -26,7 +28,9 @@ for tool in ozm ozm-app ozm-pack; do
     ln -s "$bindir/$tool" "$root/build/release/driver/$tool"
 done
 ln -s "$shell" "$root/build/release/shell/ozm-shell"
-project=$(cd "$(dirname "$page")/.." && pwd)
+# The project's folder: the page's own (the README) or the one above it.
+project=$(cd "$(dirname "$page")" && pwd)
+[ -d "$project/examples" ] || project=$(cd "$project/.." && pwd)
 ln -s "$project/examples" "$root/examples"
 
 # Split the page: blocks/N holds block N's text, the manifest a line
@@ -71,6 +75,10 @@ while IFS=$'\t' read -r n line lang attrs; do
     file=$(attr file "$attrs")
     append=$(attr append "$attrs")
     out="$work/out/$n"
+    if [ -n "$(attr norun "$attrs")" ]; then
+        previous=none
+        continue
+    fi
     if [ -n "$file" ]; then
         echo "mkdir -p \"\$(dirname '$file')\" && cp '$body' '$file'" >> "$script"
     elif [ -n "$append" ]; then

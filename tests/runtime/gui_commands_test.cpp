@@ -65,7 +65,7 @@ struct Gui : ::testing::Test, InstanceFixture {
         ASSERT_EQ(var_store_reset(id, store()), 0);
     }
 
-    InstanceRecord* rec() { return find_instance_record(id, block); }
+    InstanceRecord* rec() { return find_instance_record(block, id); }
     SubplotRecord& sub(int k) { return rec()->subplots[k]; }
 
     void grid(int32_t rows, int32_t columns, uint32_t selection) {
@@ -129,7 +129,7 @@ TEST_F(Gui, SyncCommandsEnabledBySelection) {
     for (const Case& c : cases) {
         rec()->selection = int32_t(c.selection);
         for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(gui_command_enabled(20 + k, id, block), c.enabled[k]) << c.selection << k;
+            EXPECT_EQ(gui_command_enabled(20 + k, block, id), c.enabled[k]) << c.selection << k;
     }
     rec()->selection = 0x3;
     uint8_t mixed = 0;
@@ -155,14 +155,14 @@ TEST_F(Gui, CodesOutsideTheTable) {
         EXPECT_FALSE(gui_command_checked(nullptr, block, c, id)) << c;
     }
     rec()->flags = 0;
-    EXPECT_FALSE(gui_command_enabled(47, id, block));
+    EXPECT_FALSE(gui_command_enabled(47, block, id));
     EXPECT_EQ(run_gui_command(47, block, id), 0);
     EXPECT_EQ(rec()->flags, 0u);
     put_record(block, kFigureKind, {0});
     EXPECT_EQ(run_gui_command(47, block, id), ST_NOT_SUPPORTED);
     EXPECT_EQ(rec()->flags, uint32_t(VARS_CHANGED));
     rec()->ui_options = 0x2;
-    EXPECT_FALSE(gui_command_enabled(55, id, block));
+    EXPECT_FALSE(gui_command_enabled(55, block, id));
 }
 
 TEST_F(Gui, LayoutCommandsGoToTheLayout) {
@@ -190,7 +190,7 @@ TEST_F(Gui, LayoutCommandsGoToTheLayout) {
 }
 
 TEST_F(Gui, IdleProcessingTogglesBetweenOffAndOn) {
-    EXPECT_FALSE(gui_command_enabled(40, id, block));
+    EXPECT_FALSE(gui_command_enabled(40, block, id));
     put_record(block, kIdleKind, {0});
     rec()->idle_state = 2;
     EXPECT_TRUE(gui_command_checked(nullptr, block, 40, id));
@@ -233,7 +233,7 @@ TEST_F(Gui, ScaleFlagCommandsFlipTheCommonFlag) {
     EXPECT_TRUE(gui_command_checked(&mixed, block, 17, id));
     EXPECT_EQ(mixed, 0);
     sub(0).scale_kind = sub(1).scale_kind = 0x12;
-    EXPECT_FALSE(gui_command_enabled(17, id, block));
+    EXPECT_FALSE(gui_command_enabled(17, block, id));
 }
 
 } // namespace

@@ -85,7 +85,7 @@ struct Builtins : InstanceFixture {
         block->callbacks.window_context = this;
     }
 
-    InstanceRecord* record() { return find_instance_record(id, block); }
+    InstanceRecord* record() { return find_instance_record(block, id); }
 
     // A further instance compiled from VK text; its id.
     int32_t compile(const std::string& file) {
@@ -247,7 +247,7 @@ TEST(InstanceBuiltins, CurrentLanguage) {
                                  "beginlanguage \"Fran\xC3\xA7\x61is;fr\"\nendlanguage\n"
                                  "beginlanguage \"Deutsch\"\nendlanguage\n");
     t.block->environment.instance_id = id;
-    InstanceRecord* r = find_instance_record(id, t.block);
+    InstanceRecord* r = find_instance_record(t.block, id);
     EXPECT_EQ(
         t.eval("[n, c] = vkcurrentlanguage; assert(isequal(n, 'English') && isequal(c, 'en'))"), 0)
         << t.errors;
@@ -312,7 +312,7 @@ TEST(InstanceBuiltins, GuiCommands) {
     EXPECT_EQ(r->sandboxed, 1);
     // Without a compiled header there is nothing to protect.
     EXPECT_EQ(t.eval("assert(vkguicmd(" + other + ", 'vk/sandbox'))"), 0) << t.errors;
-    EXPECT_EQ(find_instance_record(t.other, t.block)->sandboxed, 0);
+    EXPECT_EQ(find_instance_record(t.block, t.other)->sandboxed, 0);
 }
 
 TEST(InstanceBuiltins, FigureEntryByName) {
@@ -324,10 +324,10 @@ TEST(InstanceBuiltins, FigureEntryByName) {
     int32_t n;
     ASSERT_EQ(enumerate_menu(t.block, id, kFigureList, &p, &title, &n, nullptr, nullptr), 0);
     ASSERT_EQ(enumerate_menu(t.block, id, kFigureList, &p, &title, &n, nullptr, nullptr), 0);
-    EXPECT_EQ(find_menu_entry_by_name(id, t.block, "Two", 3), p);
-    EXPECT_EQ(find_menu_entry_by_name(id, t.block, "two", 3), -2);
-    EXPECT_EQ(find_menu_entry_by_name(id, t.block, "Tw", 2), -2);
-    EXPECT_EQ(find_menu_entry_by_name(99, t.block, "One", 3), -2);
+    EXPECT_EQ(find_menu_entry_by_name(t.block, id, "Two", 3), p);
+    EXPECT_EQ(find_menu_entry_by_name(t.block, id, "two", 3), -2);
+    EXPECT_EQ(find_menu_entry_by_name(t.block, id, "Tw", 2), -2);
+    EXPECT_EQ(find_menu_entry_by_name(t.block, 99, "One", 3), -2);
 }
 
 TEST(InstanceBuiltins, FigureWindows) {

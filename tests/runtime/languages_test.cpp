@@ -62,12 +62,12 @@ TEST(Languages, EntriesListedSelectedByNameOrCode) {
     EXPECT_EQ(listed, (std::vector<std::string>{"English|en", "French|fr", "Deutsch|Deutsch"}));
     EXPECT_EQ(t.title(id), "Hello");
 
-    InstanceRecord* r = find_instance_record(id, t.block);
+    InstanceRecord* r = find_instance_record(t.block, id);
     const int32_t english = r->current_language;
     for (const char* name : {"FR", "french"}) {
-        ASSERT_EQ(set_current_language(id, t.block, english), 0);
+        ASSERT_EQ(set_current_language(t.block, id, english), 0);
         r->flags = 0;
-        EXPECT_EQ(select_language_by_name(-1, id, t.block, name), 0) << name;
+        EXPECT_EQ(select_language_by_name(-1, t.block, id, name), 0) << name;
         EXPECT_EQ(r->flags, uint32_t(LANGUAGE_CHANGED)) << name;
         const char *n1, *r1;
         int32_t l1, l2;
@@ -76,12 +76,12 @@ TEST(Languages, EntriesListedSelectedByNameOrCode) {
         EXPECT_EQ(t.title(id), "Bonjour");
     }
     r->flags = 0;
-    EXPECT_EQ(select_language_by_name(6, id, t.block, "french"), 0);
+    EXPECT_EQ(select_language_by_name(6, t.block, id, "french"), 0);
     EXPECT_EQ(r->flags, 0u);
-    EXPECT_EQ(select_language_by_name(-1, id, t.block, "deutsch"), 0);
+    EXPECT_EQ(select_language_by_name(-1, t.block, id, "deutsch"), 0);
     EXPECT_EQ(t.title(id), "Hallo");
-    EXPECT_EQ(select_language_by_name(-1, id, t.block, "es"), ST_VK_UNDEFINED_ELEMENT);
-    EXPECT_EQ(select_language_by_name(-1, 999, t.block, "en"), ST_VK_NO_INSTANCE);
+    EXPECT_EQ(select_language_by_name(-1, t.block, id, "es"), ST_VK_UNDEFINED_ELEMENT);
+    EXPECT_EQ(select_language_by_name(-1, t.block, 999, "en"), ST_VK_NO_INSTANCE);
 }
 
 TEST(Languages, LanguageInitRunsTheCurrentSectionsInits) {
@@ -92,7 +92,7 @@ TEST(Languages, LanguageInitRunsTheCurrentSectionsInits) {
                                  "beginlanguage \"French;fr\"\ninit n = n + 2\nendlanguage\n"
                                  "init n = 100\n"
                                  "beginlanguage \"Encore;fr\"\ninit n = n * 10\nendlanguage\n");
-    ASSERT_EQ(select_language_by_name(-1, id, t.block, "fr"), 0);
+    ASSERT_EQ(select_language_by_name(-1, t.block, id, "fr"), 0);
     int32_t code = -1;
     ASSERT_EQ(find_var_name("n", block_region(t.block, 3), -1, &code), 0);
     uint8_t* data = nullptr;
@@ -102,7 +102,7 @@ TEST(Languages, LanguageInitRunsTheCurrentSectionsInits) {
     value_to_record(ctx, 0, data);
     pop_top(ctx);
     // Initialised already, so that the redraw runs no init handlers.
-    find_instance_record(id, t.block)->initialised = 1;
+    find_instance_record(t.block, id)->initialised = 1;
     run_language_init(&t.block, id);
     // Both French sections' inits, in order; neither English nor the
     // instance's own init.
@@ -115,7 +115,7 @@ TEST(Languages, LanguageInitRunsTheCurrentSectionsInits) {
     arg_get_real_scalar(ctx, 0, &n);
     pop_top(ctx);
     EXPECT_EQ(n, 30);
-    const uint32_t flags = find_instance_record(id, t.block)->flags;
+    const uint32_t flags = find_instance_record(t.block, id)->flags;
     EXPECT_EQ(flags & LANGUAGE_CHANGED, 0u);
     EXPECT_NE(flags & TEXTS_CHANGED, 0u);
 }
@@ -133,7 +133,7 @@ TEST(Languages, RemovingTheMiddleInstanceKeepsTheOthers) {
     const int32_t* w = words(t.block);
     const std::vector<int32_t> first(w + ha, w + hb), last(w + hc, w + t.block->record_fill);
     const int32_t fill = t.block->record_fill - (hc - hb);
-    remove_instance_records(b, t.block);
+    remove_instance_records(t.block, b);
     EXPECT_EQ(find_instance_header(t.block, b, nullptr), ST_VK_NO_INSTANCE);
     EXPECT_EQ(t.block->record_fill, fill);
     w = words(t.block);
@@ -143,11 +143,11 @@ TEST(Languages, RemovingTheMiddleInstanceKeepsTheOthers) {
     EXPECT_EQ(std::vector<int32_t>(w + hc, w + t.block->record_fill), last);
     // Offsets from the header stay right: the languages of c still work.
     EXPECT_EQ(t.title(c), "Hello");
-    EXPECT_EQ(select_language_by_name(-1, c, t.block, "fr"), 0);
+    EXPECT_EQ(select_language_by_name(-1, t.block, c, "fr"), 0);
     EXPECT_EQ(t.title(c), "Bonjour");
     EXPECT_EQ(t.title(a), "A");
     // Nothing happens for an instance without records.
-    remove_instance_records(b, t.block);
+    remove_instance_records(t.block, b);
     EXPECT_EQ(t.block->record_fill, fill);
 }
 

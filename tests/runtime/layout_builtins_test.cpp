@@ -20,7 +20,7 @@ struct Layout : BlockHost, ::testing::Test {
         ASSERT_EQ(start(4 << 20, kFigureLibraryTable, kGraphicsLibraryTable), 0);
         block->single_instance = 1;
     }
-    InstanceRecord* figure() { return find_instance_record(block->current_figure, block); }
+    InstanceRecord* figure() { return find_instance_record(block, block->current_figure); }
     double* list() { return graphics_heap_slots(block_region(block, 1), block->list_base); }
     std::vector<double> written() {
         return std::vector<double>(list(), list() + block->write_index);

@@ -43,7 +43,7 @@ struct Menus : BlockHost {
         ASSERT_EQ(find_instance_header(block, id, &header), 0);
         ASSERT_EQ(run_init_handlers(&block, id), 0);
     }
-    InstanceRecord* record() { return find_instance_record(id, block); }
+    InstanceRecord* record() { return find_instance_record(block, id); }
 
     // The items of a list: "+Title" a menu start, ">Title" a submenu, "<"
     // its end, "-" a separator, else an entry's title.
@@ -345,22 +345,22 @@ TEST(Menus, MenuHandlersRunInAnUndoStep) {
            "menu \"Stop\" a = stop()\nfunctions {@\nfunction y = stop()\n  cancel;\n  y = 0;\n"
            "function y = fail(x)\n  y = x;\n  error('no');\n@}\n");
     t.set("a", 3);
-    ASSERT_EQ(run_menu_handler(t.id, &t.block, t.position(24, 0)), 0);
+    ASSERT_EQ(run_menu_handler(&t.block, t.id, t.position(24, 0)), 0);
     EXPECT_EQ(t.get("a"), 6);
     EXPECT_EQ(t.levels(), 1);
-    EXPECT_NE(run_menu_handler(t.id, &t.block, t.position(24, 1)), 0);
+    EXPECT_NE(run_menu_handler(&t.block, t.id, t.position(24, 1)), 0);
     EXPECT_EQ(t.get("a"), 6) << "the failing handler's level is dropped";
     EXPECT_EQ(t.levels(), 1);
     EXPECT_NE(t.errors.find("in menu handler"), std::string::npos) << t.errors;
-    EXPECT_EQ(run_menu_handler(t.id, &t.block, t.position(24, 2)), 0) << "cancel stops quietly";
+    EXPECT_EQ(run_menu_handler(&t.block, t.id, t.position(24, 2)), 0) << "cancel stops quietly";
     EXPECT_EQ(t.get("a"), 6);
     t.block->handler_running = 1;
-    EXPECT_EQ(run_menu_handler(t.id, &t.block, t.position(24, 0)), 0) << "402 counts as done";
+    EXPECT_EQ(run_menu_handler(&t.block, t.id, t.position(24, 0)), 0) << "402 counts as done";
     t.block->handler_running = 0;
     EXPECT_EQ(t.get("a"), 6);
     EXPECT_EQ(t.levels(), 1);
-    EXPECT_EQ(run_menu_handler(t.id, &t.block, 1), ST_VK_UNDEFINED_ELEMENT);
-    EXPECT_EQ(run_menu_handler(t.id + 9, &t.block, t.position(24, 0)), ST_VK_NO_INSTANCE);
+    EXPECT_EQ(run_menu_handler(&t.block, t.id, 1), ST_VK_UNDEFINED_ELEMENT);
+    EXPECT_EQ(run_menu_handler(&t.block, t.id + 9, t.position(24, 0)), ST_VK_NO_INSTANCE);
 }
 
 TEST(Menus, StatesWhileAHandlerRunsComeFromTheCache) {
@@ -394,7 +394,7 @@ TEST(Menus, StatesWhileAHandlerRunsComeFromTheCache) {
     };
     cb.progress_context = &pump;
     t.record()->flags |= VARS_CHANGED;
-    ASSERT_EQ(run_menu_handler(t.id, &t.block, t.position(24)), 0);
+    ASSERT_EQ(run_menu_handler(&t.block, t.id, t.position(24)), 0);
     EXPECT_GT(pump.calls, 0);
     EXPECT_EQ(pump.state, kEntryEnabled);
     EXPECT_EQ(g_flag_calls, 1) << "no _menuFlags while the handler ran";
@@ -425,10 +425,10 @@ TEST(Menus, ImportAlternativesByType) {
             << c.text << t.errors;
         EXPECT_EQ(t.get("which"), c.which) << c.text;
     }
-    EXPECT_EQ(pick_import_entry(5, "1 2 3", t.id, &t.block, t.position(19, 1)), -2)
+    EXPECT_EQ(pick_import_entry(5, "1 2 3", &t.block, t.id, t.position(19, 1)), -2)
         << "the alternatives end at the next titled entry";
-    EXPECT_EQ(pick_import_entry(5, "1 2 3", t.id, &t.block, t.position(19, 3)), t.position(19, 3));
-    EXPECT_EQ(pick_import_entry(5, "1 2 3", -1, &t.block, paste), -2);
+    EXPECT_EQ(pick_import_entry(5, "1 2 3", &t.block, t.id, t.position(19, 3)), t.position(19, 3));
+    EXPECT_EQ(pick_import_entry(5, "1 2 3", &t.block, -1, paste), -2);
 
     // The link line goes to the link words of the entry that ran; a text
     // whose second line is no link line leaves them.
@@ -454,10 +454,10 @@ TEST(Menus, ExportFromAHandlerThatGrowsTheBlock) {
     const int moves = t.calls;
     const char* text = nullptr;
     int32_t n = 0;
-    ASSERT_EQ(run_export_handler(t.id, &t.block, t.position(20, 0), &text, &n), 0) << t.errors;
+    ASSERT_EQ(run_export_handler(&t.block, t.id, t.position(20, 0), &text, &n), 0) << t.errors;
     EXPECT_GT(t.calls, moves) << "the block moved";
     EXPECT_EQ(std::string(text, size_t(n)), "400000;7;");
-    ASSERT_EQ(run_export_handler(t.id, &t.block, t.position(20, 1), &text, &n), 0);
+    ASSERT_EQ(run_export_handler(&t.block, t.id, t.position(20, 1), &text, &n), 0);
     std::string expected;
     for (int k = 0; k < 3000; ++k)
         expected += "abc";

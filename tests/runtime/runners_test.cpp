@@ -71,7 +71,7 @@ struct Runners : ::testing::Test, BlockHost {
     }
 
     InstanceRecord* rec(int32_t which = -1) {
-        return find_instance_record(which < 0 ? id : which, block);
+        return find_instance_record(block, which < 0 ? id : which);
     }
 
     double real(const char* name) {
@@ -142,7 +142,7 @@ TEST_F(Runners, ModeKeysRepaintEveryInstance) {
     load("figure \"B\"\n");
     for (char c : {'1', '2', '3', '4', '5'}) {
         rec(first)->flags = rec()->flags = 0;
-        EXPECT_EQ(dispatch_figure_command(id, &block, uint16_t(c)), 0);
+        EXPECT_EQ(dispatch_figure_command(&block, id, uint16_t(c)), 0);
         EXPECT_EQ(block->mouse_action_mode, c - '0');
         EXPECT_EQ(rec(first)->flags, uint32_t(REPAINT)) << c;
     }
@@ -257,34 +257,34 @@ TEST_F(Runners, IdleScheduleFromTheClockBeforeTheRun) {
     load("variable n\n"
          "init n = 0\n"
          "idle _idlerate = note(1, 2)\n");
-    EXPECT_EQ(run_idle_handler(id, &block, false), 0);
+    EXPECT_EQ(run_idle_handler(&block, id, false), 0);
     EXPECT_EQ(rec()->idle_parameter, 12);
     EXPECT_EQ(rec()->idle_next, 10);
     g_now = 11.5;
-    EXPECT_EQ(run_idle_handler(id, &block, false), ST_VK_NOT_NOW);
+    EXPECT_EQ(run_idle_handler(&block, id, false), ST_VK_NOT_NOW);
     g_now = 12;
-    EXPECT_EQ(run_idle_handler(id, &block, true), 0);
+    EXPECT_EQ(run_idle_handler(&block, id, true), 0);
     EXPECT_EQ(g_log, (std::vector<int>{1, 1}));
 }
 
 TEST_F(Runners, IdleWithoutOutputComesBackSoon) {
     load("idle note(1, 0)\n");
-    EXPECT_EQ(run_idle_handler(id, &block, true), 0);
+    EXPECT_EQ(run_idle_handler(&block, id, true), 0);
     EXPECT_DOUBLE_EQ(rec()->idle_parameter, 10.1);
     rec()->idle_state = 0;
     g_now = 20;
-    EXPECT_EQ(run_idle_handler(id, &block, true), ST_VK_NOT_NOW);
-    EXPECT_EQ(run_idle_handler(id + 1, &block, true), ST_VK_NO_INSTANCE);
+    EXPECT_EQ(run_idle_handler(&block, id, true), ST_VK_NOT_NOW);
+    EXPECT_EQ(run_idle_handler(&block, id + 1, true), ST_VK_NO_INSTANCE);
 }
 
 // Proportion p: 0.1 s after the first run, then the run's duration / p.
 TEST_F(Runners, IdleProportion) {
     load("idle _idleamount = note(1, 0.25)\n");
     g_step = 0.5; // each read of the clock advances it
-    EXPECT_EQ(run_idle_handler(id, &block, false), 0);
+    EXPECT_EQ(run_idle_handler(&block, id, false), 0);
     EXPECT_DOUBLE_EQ(rec()->idle_parameter, 10.1);
     g_now = 20;
-    EXPECT_EQ(run_idle_handler(id, &block, false), 0);
+    EXPECT_EQ(run_idle_handler(&block, id, false), 0);
     EXPECT_DOUBLE_EQ(rec()->idle_parameter, 22);
     EXPECT_EQ(rec()->idle_mode, kIdleProportion);
 }
@@ -292,10 +292,10 @@ TEST_F(Runners, IdleProportion) {
 TEST_F(Runners, AFailingIdleHandlerTurnsIdleOff) {
     load("variable n\nidle n = note(1, 0) + undefined_thing\n");
     EXPECT_EQ(rec()->idle_state, 2);
-    EXPECT_NE(run_idle_handler(id, &block, true), 0);
+    EXPECT_NE(run_idle_handler(&block, id, true), 0);
     EXPECT_EQ(rec()->idle_state, 0);
     g_now = 30;
-    EXPECT_EQ(run_idle_handler(id, &block, true), ST_VK_NOT_NOW);
+    EXPECT_EQ(run_idle_handler(&block, id, true), ST_VK_NOT_NOW);
     EXPECT_EQ(g_log, (std::vector<int>{1}));
 }
 
@@ -343,10 +343,10 @@ TEST_F(Runners, ChangedInstancesInRecordOrder) {
     rec(ids[0])->flags = DISPLAY_CHANGED;
     rec(ids[2])->flags = DISPLAY_CHANGED | REDRAW;
     std::vector<int32_t> seen;
-    for (int32_t k = next_changed_instance(-1, block); k >= 0; k = next_changed_instance(k, block))
+    for (int32_t k = next_changed_instance(block, -1); k >= 0; k = next_changed_instance(block, k))
         seen.push_back(k);
     EXPECT_EQ(seen, (std::vector<int32_t>{ids[0], ids[2]}));
-    EXPECT_EQ(next_changed_instance(99, block), -1);
+    EXPECT_EQ(next_changed_instance(block, 99), -1);
 }
 
 } // namespace

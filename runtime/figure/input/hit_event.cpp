@@ -68,7 +68,7 @@ HitEvent load(const CurrentEvent& e) {
 void figure_track_drag(InstanceBlockHeader* block, int32_t id, int32_t k, bool modifier, double x,
                        double y, bool* moved_out) {
     if (moved_out != nullptr) *moved_out = false;
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr || k < 0 || k >= subplot_grid_count(r)) return;
     uint8_t* heap = block_region(block, 1);
     int32_t position = 0, length = 0;
@@ -94,12 +94,12 @@ bool figure_hit_test(InstanceBlockHeader* block, int32_t id, int32_t k, bool mod
     HitEvent h;
     hit_event_reset(&h, k, x, y);
     store(h, event);
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr || k < 0 || k >= subplot_grid_count(r)) return false;
     // Borrowing the scratch may compact the heap: the list is found after.
     FigureListScratch ls;
     const bool found = figure_list_and_scratch(block, id, &ls);
-    r = find_instance_record(id, block);
+    r = find_instance_record(block, id);
     HitInput in{found ? ls.list : nullptr,
                 ls.length,
                 ls.scratch,
@@ -115,7 +115,7 @@ bool figure_hit_test(InstanceBlockHeader* block, int32_t id, int32_t k, bool mod
     const bool ok = hit_test_display_list(in, &h, &done);
     store(h, event);
     if (done.display_changed) {
-        if (uint32_t* flags = instance_flags(id, block)) *flags |= DISPLAY_CHANGED;
+        if (uint32_t* flags = instance_flags(block, id)) *flags |= DISPLAY_CHANGED;
     }
     if (done.pause_idle && r->idle_state == 2) r->idle_state = 1;
     if (done.edit_record >= 0) start_text_field_edit(r, k, in.list, done.edit_record);
@@ -123,7 +123,7 @@ bool figure_hit_test(InstanceBlockHeader* block, int32_t id, int32_t k, bool mod
 }
 
 int32_t figure_subplot_at(InstanceBlockHeader* block, int32_t id, double x, double y, bool outer) {
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return -1;
     return subplot_at(r->subplots, subplot_grid_count(r), x, y, outer);
 }

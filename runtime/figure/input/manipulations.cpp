@@ -31,7 +31,7 @@ constexpr uint32_t kLegendBottom = 0x800000;
 constexpr uint32_t kOverviewDragValid = 0x20000;
 
 SubplotRecord* subplot_of(InstanceBlockHeader* block, int32_t id, int32_t k) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr || k < 0 || k >= subplot_grid_count(r)) return nullptr;
     return &r->subplots[k];
 }
@@ -39,13 +39,13 @@ SubplotRecord* subplot_of(InstanceBlockHeader* block, int32_t id, int32_t k) {
 // The subplot of a press: 0, 10042 without the instance,
 // kMouseNothingToDo outside its grid.
 int press_subplot(InstanceBlockHeader* block, int32_t id, int32_t k, SubplotRecord** s) {
-    if (find_instance_record(id, block) == nullptr) return ST_VK_NO_INSTANCE;
+    if (find_instance_record(block, id) == nullptr) return ST_VK_NO_INSTANCE;
     *s = subplot_of(block, id, k);
     return *s != nullptr ? 0 : kMouseNothingToDo;
 }
 
 void set_flags(InstanceBlockHeader* block, int32_t id, uint32_t on) {
-    if (uint32_t* f = instance_flags(id, block)) *f |= on;
+    if (uint32_t* f = instance_flags(block, id)) *f |= on;
 }
 
 double pick_distance(const InstanceBlockHeader* block) {
@@ -80,7 +80,7 @@ bool drag_along_x(int32_t kind, bool shift) {
 // Synchronised subplots take k's scale between the two.
 template <class Apply>
 void for_following(InstanceBlockHeader* block, int32_t id, int32_t k, Apply apply) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     SubplotRecord* from = &r->subplots[k];
     apply(from, from);
     sync_after_manipulation(block, id, k);
@@ -93,9 +93,9 @@ void for_following(InstanceBlockHeader* block, int32_t id, int32_t k, Apply appl
 // The end of a zoom or a drag: the subplots of the mask selected again and
 // the layout stored in the press's undo level.
 void end_manipulation(InstanceBlockHeader** block_ref, int32_t id, uint32_t flags) {
-    if (InstanceRecord* r = find_instance_record(id, *block_ref))
+    if (InstanceRecord* r = find_instance_record(*block_ref, id))
         r->selection = int32_t((*block_ref)->zoom_mask);
-    store_layout_variables(id, block_ref);
+    store_layout_variables(block_ref, id);
     InstanceBlockHeader* block = *block_ref;
     set_flags(block, id, flags);
     block->zoom_box_shown = 0;
@@ -432,7 +432,7 @@ int legend_drag(InstanceBlockHeader* block, int32_t id, SubplotRecord* s, double
 int wheel_pan(InstanceBlockHeader** block, int32_t id, int32_t k, double dx, double dy) {
     SubplotRecord* s = subplot_of(*block, id, k);
     if (s == nullptr)
-        return find_instance_record(id, *block) ? kMouseNothingToDo : ST_VK_NO_INSTANCE;
+        return find_instance_record(*block, id) ? kMouseNothingToDo : ST_VK_NO_INSTANCE;
     scale_drag(s, -std::fabs(s->tick_char_width) * dx, -std::fabs(s->tick_line_height) * dy);
     sync_after_manipulation(*block, id, k);
     return run_draw_handlers(block, id);

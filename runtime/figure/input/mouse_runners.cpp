@@ -69,7 +69,7 @@ constexpr MouseHandler kDragIn{kDragInHandler, kDragInKind, "dragin"};
 constexpr MouseHandler kDragOut{kDragOutHandler, kDragOutKind, "dragout"};
 
 SubplotRecord* subplot_of(InstanceBlockHeader* block, int32_t id, int32_t k) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr || k < 0 || k >= subplot_grid_count(r)) return nullptr;
     return &r->subplots[k];
 }
@@ -80,7 +80,7 @@ int32_t handler_at(InstanceBlockHeader* block, int32_t id, int32_t k, FigureHand
 }
 
 void mark(InstanceBlockHeader* block, int32_t id, uint32_t bits) {
-    if (uint32_t* flags = instance_flags(id, block)) *flags |= bits;
+    if (uint32_t* flags = instance_flags(block, id)) *flags |= bits;
 }
 
 double pick_distance(const InstanceBlockHeader* block) {
@@ -216,14 +216,14 @@ int manipulate_press(InstanceBlockHeader** block_ref, int32_t id, int32_t k, boo
         return scroll_press(block, id, s, y);
     }
     if (block->event.valid & kHitValidLegend) {
-        store_layout_variables(id, block_ref);
+        store_layout_variables(block_ref, id);
         block = *block_ref;
         open_undo_step(block, id);
         block->move_shown = 0;
         return 0;
     }
     if (int st = resolve_handlers(block, id, k, block->event.element_id, false, nullptr)) return st;
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     if (r->edit_subplot >= 0) {
         mark(block, id, DISPLAY_CHANGED);
         return 0;
@@ -377,7 +377,7 @@ const char* hover_text(InstanceBlockHeader* block, int32_t id, SubplotRecord* s,
         return kDragText;
     case kActionSelect: {
         int32_t corner_subplot = -1;
-        const InstanceRecord* r = find_instance_record(id, block);
+        const InstanceRecord* r = find_instance_record(block, id);
         const bool corner = r != nullptr && r->free_layout &&
                             selected_corner_at(x, y, r->subplots, subplot_grid_count(r),
                                                uint32_t(r->selection), &corner_subplot) != 0;
@@ -479,8 +479,8 @@ int manipulate_cursor(InstanceBlockHeader* block, int32_t id, int32_t k, bool sh
 
 } // namespace
 
-int32_t action_kind_at(int32_t id, double x, double y, int32_t k, bool shift,
-                       InstanceBlockHeader* block, SubplotRecord* subplot) {
+int32_t action_kind_at(InstanceBlockHeader* block, int32_t id, double x, double y, int32_t k,
+                       bool shift, SubplotRecord* subplot) {
     const int32_t mode = block->mouse_action_mode;
     if (!subplot->scale_valid) return mode == kActionSelect ? kActionSelect : kActionManipulate;
     if (mode != kActionSelect) {
@@ -500,21 +500,21 @@ int32_t action_kind_at(int32_t id, double x, double y, int32_t k, bool shift,
 
 int on_mouse_down(InstanceBlockHeader** block_ref, int32_t id, bool shift, double x, double y) {
     InstanceBlockHeader* block = *block_ref;
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     const bool script = is_script_figure(block, id);
     if (!script && !has_figure_entry(block, id)) return kMouseNothingToDo;
     if (r->edit_subplot >= 0) {
         commit_text_field(block_ref, id, true);
         block = *block_ref;
-        if ((r = find_instance_record(id, block)) == nullptr) return ST_VK_NO_INSTANCE;
+        if ((r = find_instance_record(block, id)) == nullptr) return ST_VK_NO_INSTANCE;
         r->edit_subplot = -1;
     }
     const int32_t mode = block->mouse_action_mode;
     if (mode != kActionManipulate) {
         run_mouseout(block_ref, id, true, nullptr);
         block = *block_ref;
-        if ((r = find_instance_record(id, block)) == nullptr) return ST_VK_NO_INSTANCE;
+        if ((r = find_instance_record(block, id)) == nullptr) return ST_VK_NO_INSTANCE;
     }
     // A press that never started leaves no bit behind.
     end_press(block, id);
@@ -536,7 +536,7 @@ int on_mouse_down(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
     if (s->handler_pos[kDrawHandler] < 0 && !script && mode != kActionSelect)
         return kMouseNothingToDo;
     block->drag_subplot = k;
-    int32_t kind = action_kind_at(id, x, y, k, shift, block, s);
+    int32_t kind = action_kind_at(block, id, x, y, k, shift, s);
     if (kind == kActionLegend) kind = kActionManipulate;
 
     block->zoom_mask = 0;
@@ -571,7 +571,7 @@ int on_mouse_down(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
             e.draw_y = y;
             block->drag_start[0] = x;
             block->drag_start[1] = y;
-            store_layout_variables(id, block_ref);
+            store_layout_variables(block_ref, id);
             block = *block_ref;
             open_undo_step(block, id);
             block->move_shown = 0;
@@ -598,7 +598,7 @@ int on_mouse_down(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
 }
 
 int on_mouse_drag(InstanceBlockHeader** block_ref, int32_t id, bool shift, double x, double y) {
-    int st = run_idle_handler(id, block_ref, true);
+    int st = run_idle_handler(block_ref, id, true);
     if (st != 0 && st != ST_VK_NOT_NOW) {
         end_press(*block_ref, id);
         return st;
@@ -606,7 +606,7 @@ int on_mouse_drag(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
     InstanceBlockHeader* block = *block_ref;
     if (block->drag_subplot < 0) return kMouseNothingToDo;
     if (mouse_too_early(block)) return kMouseTooEarly;
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) {
         end_press(block, id);
         return ST_VK_NO_INSTANCE;
@@ -631,7 +631,7 @@ int on_mouse_up(InstanceBlockHeader** block_ref, int32_t id, bool shift) {
     // A press is in progress only with its kind: a hover names the subplot
     // under the mouse too.
     if (block->drag_subplot < 0 || block->drag_kind == 0) return kMouseNothingToDo;
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) {
         end_press(block, id);
         return ST_VK_NO_INSTANCE;
@@ -695,7 +695,7 @@ int on_mouse_double_click(InstanceBlockHeader** block_ref, int32_t id, bool shif
                           double y) {
     InstanceBlockHeader* block = *block_ref;
     if (block->mouse_action_mode != kActionManipulate) return 0;
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     end_press(block, id);
     block->resize_corner = 0;
@@ -720,7 +720,7 @@ int on_mouse_over(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
     const int32_t mode = (*block_ref)->mouse_action_mode;
     if (mode != kActionManipulate) run_mouseout(block_ref, id, true, nullptr);
     InstanceBlockHeader* block = *block_ref;
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     if (r->edit_subplot >= 0) return kMouseEditing;
     block->drag_subplot = -1;
@@ -736,7 +736,7 @@ int on_mouse_over(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
     }
     if (mode != kActionManipulate) {
         if (s->handler_pos[kDrawHandler] < 0) return 0;
-        const int32_t kind = action_kind_at(id, x, y, k, shift, block, s);
+        const int32_t kind = action_kind_at(block, id, x, y, k, shift, s);
         if (const char* text = hover_text(block, id, subplot_of(block, id, k), kind, shift, x, y))
             send_status(block, id, text);
         return 0;
@@ -757,7 +757,7 @@ int on_mouse_over(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
     if (block->event.valid & kHitValidLegend) {
         block->hover_flag = 1;
         send_status(block, id, "Drag legend");
-        find_instance_record(id, block)->status_shown = 1;
+        find_instance_record(block, id)->status_shown = 1;
     } else if (handler_at(block, id, k, kMouseOverHandler) < 0) {
         block->hover_flag = 0;
     } else {
@@ -765,7 +765,7 @@ int on_mouse_over(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
         st = call_mouse_handler(block_ref, id, k, kMouseOver);
         block = *block_ref;
         if (st == 0) {
-            find_instance_record(id, block)->hover_subplot = k;
+            find_instance_record(block, id)->hover_subplot = k;
             const int32_t over = handler_at(block, id, k, kMouseOverHandler);
             if (!block->cancel_kept && outputs_need_redraw(block, id, over)) {
                 st = run_draw_handlers(block_ref, id);
@@ -776,7 +776,7 @@ int on_mouse_over(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
     // The redraw the mouseout owed, unless the mouseover's served it.
     if (owed && !drawn) st = run_draw_handlers(block_ref, id);
     block = *block_ref;
-    if ((r = find_instance_record(id, block)) == nullptr) return ST_VK_NO_INSTANCE;
+    if ((r = find_instance_record(block, id)) == nullptr) return ST_VK_NO_INSTANCE;
     if (st == 0) r->hover_subplot = k;
     if (!r->status_shown) send_status(block, id, "");
     if (owed && st == 0) r->flags |= DISPLAY_CHANGED;
@@ -787,10 +787,10 @@ int on_mouse_scroll(InstanceBlockHeader** block_ref, int32_t id, bool shift, dou
                     double dx, double dy) {
     if ((*block_ref)->mouse_action_mode != kActionManipulate)
         run_mouseout(block_ref, id, true, nullptr);
-    int st = run_idle_handler(id, block_ref, true);
+    int st = run_idle_handler(block_ref, id, true);
     if (st != 0 && st != ST_VK_NOT_NOW) return st;
     InstanceBlockHeader* block = *block_ref;
-    if (find_instance_record(id, block) == nullptr) return ST_VK_NO_INSTANCE;
+    if (find_instance_record(block, id) == nullptr) return ST_VK_NO_INSTANCE;
     const int32_t k = figure_subplot_at(block, id, x, y, false);
     if (k < 0) return 0;
     SubplotRecord* s = subplot_of(block, id, k);
@@ -798,7 +798,7 @@ int on_mouse_scroll(InstanceBlockHeader** block_ref, int32_t id, bool shift, dou
         scroll_wheel(block, id, s, dy);
         return 0;
     }
-    const int32_t kind = action_kind_at(id, x, y, k, shift, block, s);
+    const int32_t kind = action_kind_at(block, id, x, y, k, shift, s);
     if (kind == kActionDrag || kind == kActionDragReversed)
         return wheel_pan(block_ref, id, k, dx, dy);
     if (kind != kActionManipulate) return 0;
@@ -813,7 +813,7 @@ int on_mouse_scroll(InstanceBlockHeader** block_ref, int32_t id, bool shift, dou
     // The scroll handler's failure is not the view's business.
     if (call_mouse_handler(block_ref, id, k, kMouseScroll) != 0) return 0;
     block = *block_ref;
-    find_instance_record(id, block)->hover_subplot = k;
+    find_instance_record(block, id)->hover_subplot = k;
     if (outputs_need_redraw(block, id, handler_at(block, id, k, kMouseScrollHandler)))
         return run_draw_handlers(block_ref, id);
     return 0;
@@ -830,7 +830,7 @@ void select_for_context_menu(double x, double y, InstanceBlockHeader** block_ref
 
 int query_cursor_kind(InstanceBlockHeader** block_ref, int32_t id, bool shift, double x, double y) {
     InstanceBlockHeader* block = *block_ref;
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return kCursorPlain;
     const int32_t mode = block->mouse_action_mode;
     int32_t k = -1;
@@ -849,7 +849,7 @@ int query_cursor_kind(InstanceBlockHeader** block_ref, int32_t id, bool shift, d
         if (mode != kActionManipulate || !figure_has_mouse_handlers(block, s->figure_entry_pos, id))
             return kCursorPlain;
     }
-    const int32_t kind = action_kind_at(id, x, y, k, shift, block, s);
+    const int32_t kind = action_kind_at(block, id, x, y, k, shift, s);
     s = subplot_of(block, id, k);
     switch (kind) {
     case kActionManipulate:
@@ -888,7 +888,7 @@ int query_cursor_kind(InstanceBlockHeader** block_ref, int32_t id, bool shift, d
 
 int run_mouseout(InstanceBlockHeader** block_ref, int32_t id, bool redraw, bool* need_redraw) {
     if (need_redraw != nullptr) *need_redraw = false;
-    InstanceRecord* r = find_instance_record(id, *block_ref);
+    InstanceRecord* r = find_instance_record(*block_ref, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     const int32_t h = r->hover_subplot;
     int st = 0;
@@ -903,12 +903,12 @@ int run_mouseout(InstanceBlockHeader** block_ref, int32_t id, bool redraw, bool*
         else if (st == 0 && need_redraw != nullptr)
             *need_redraw = true;
     }
-    if ((r = find_instance_record(id, *block_ref)) != nullptr) r->hover_subplot = -1;
+    if ((r = find_instance_record(*block_ref, id)) != nullptr) r->hover_subplot = -1;
     return st;
 }
 
 void sync_after_manipulation(InstanceBlockHeader* block, int32_t id, int32_t k) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr || k < 0 || k >= kSubplotCount) return;
     const SubplotRecord& from = r->subplots[k];
     if (from.sync_mode == 1) return;
@@ -917,6 +917,6 @@ void sync_after_manipulation(InstanceBlockHeader* block, int32_t id, int32_t k) 
         if (j == k) continue;
         const SubplotRecord& to = r->subplots[j];
         if (to.sync_mode == from.sync_mode && to.sync_group == from.sync_group)
-            sync_subplot_scales(id, block, k, j, from.sync_mode);
+            sync_subplot_scales(block, id, k, j, from.sync_mode);
     }
 }

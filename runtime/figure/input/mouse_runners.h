@@ -34,8 +34,8 @@ void select_for_context_menu(double x, double y, InstanceBlockHeader** block, in
 int query_cursor_kind(InstanceBlockHeader** block, int32_t id, bool shift, double x, double y);
 
 // The ActionKind at (x, y) in subplot k.
-int32_t action_kind_at(int32_t id, double x, double y, int32_t k, bool shift,
-                       InstanceBlockHeader* block, SubplotRecord* subplot);
+int32_t action_kind_at(InstanceBlockHeader* block, int32_t id, double x, double y, int32_t k,
+                       bool shift, SubplotRecord* subplot);
 // Runs the hovered subplot's mouseout handler: 0, 10042 or its failure;
 // without redraw *need_redraw says whether a redraw is owed.
 int run_mouseout(InstanceBlockHeader** block, int32_t id, bool redraw, bool* need_redraw);

@@ -32,7 +32,7 @@ bool selected(uint32_t mask, int32_t k) {
 }
 
 void set_flags(InstanceBlockHeader* block, int32_t id, uint32_t on) {
-    if (uint32_t* f = instance_flags(id, block)) *f |= on;
+    if (uint32_t* f = instance_flags(block, id)) *f |= on;
 }
 
 // The grid cells and what the move does to them.
@@ -72,7 +72,7 @@ enum Pushed { kPushedPlot = 3, kPushedCameras = 2, kPushedSync = 1, kPushedParam
 // Cell t takes the camera and the synchronisation of source s.
 void apply_camera_and_sync(InstanceBlockHeader* block, int32_t id, int32_t t, int32_t s,
                            const double* cameras, int32_t camera_rows, const double* sync) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     for (int32_t row = 0; row < camera_rows; ++row) {
         const double* c = cameras + int64_t(row) * kCameraColumns;
         if (c[0] == s && camera_row_valid(c)) set_subplot_camera(&r->subplots[t], c);
@@ -83,7 +83,7 @@ void apply_camera_and_sync(InstanceBlockHeader* block, int32_t id, int32_t t, in
         mode = sync_mode_of_code(sync[kSyncColumns * s]);
         if (g == std::trunc(g) && g >= INT32_MIN && g <= INT32_MAX) group = int32_t(g);
     }
-    set_subplot_sync(id, block, t, group, mode);
+    set_subplot_sync(block, id, t, group, mode);
 }
 
 // Cell t takes element s + 1 of the parameter list on top ([] past its end).
@@ -102,7 +102,7 @@ int apply_param(InstanceBlockHeader* block, int32_t id, int32_t t, int32_t s) {
 // moving edge on a multiple of the character cell; a corner keeps its
 // subplot a cell wide and high.
 void free_drag(InstanceBlockHeader* block, int32_t id, double x, double y) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     const DrawingOps* ops = block->callbacks.drawing_ops;
     if (ops == nullptr) ops = &kNullDrawingOps;
     const double w = ops->char_width, h = ops->char_height;
@@ -164,7 +164,7 @@ uint32_t shifted_mask(uint32_t mask, int32_t columns, int32_t count, int32_t dr,
 
 int grid_drag(InstanceBlockHeader** block_ref, int32_t id, bool shift, double x, double y) {
     InstanceBlockHeader* block = *block_ref;
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     const int32_t rows = r->grid_rows, columns = r->grid_columns;
     const int32_t count = subplot_grid_count(r);
     const int32_t from = block->drag_subplot;
@@ -185,12 +185,12 @@ int grid_drag(InstanceBlockHeader** block_ref, int32_t id, bool shift, double x,
     if (int st = grid_move_selection(block_ref, id, mask, dc, dr, shift, &moved)) return st;
     // Variables that do not describe this grid leave it as it is.
     if (!moved) return 0;
-    if ((r = find_instance_record(id, *block_ref)) == nullptr) return ST_VK_NO_INSTANCE;
+    if ((r = find_instance_record(*block_ref, id)) == nullptr) return ST_VK_NO_INSTANCE;
     r->selection = int32_t(shifted_mask(mask, columns, count, dr, dc));
     layout_subplot_rects(r);
     run_draw_handlers_quick(block_ref, id);
     block = *block_ref;
-    r = find_instance_record(id, block);
+    r = find_instance_record(block, id);
     // The outline is measured from the cell the subplot now takes: the
     // press point follows it from the cell it took before.
     const int32_t before = block->move_target >= 0 ? block->move_target : from;
@@ -207,7 +207,7 @@ int grid_drag(InstanceBlockHeader** block_ref, int32_t id, bool shift, double x,
 } // namespace
 
 void toggle_selection(InstanceBlockHeader* block, int32_t id, int32_t k, bool shift) {
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr || k < 0 || k >= subplot_grid_count(r)) return;
     const uint32_t bit = 1u << k;
     const uint32_t selection = uint32_t(r->selection);
@@ -221,7 +221,7 @@ void toggle_selection(InstanceBlockHeader* block, int32_t id, int32_t k, bool sh
 int grid_move_selection(InstanceBlockHeader** block_ref, int32_t id, uint32_t mask, int32_t dc,
                         int32_t dr, bool shift, bool* moved) {
     *moved = false;
-    const InstanceRecord* r = find_instance_record(id, *block_ref);
+    const InstanceRecord* r = find_instance_record(*block_ref, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     const int32_t mark = stack_mark(block_engine(*block_ref));
     const bool params = var_store_is_defined(block_region(*block_ref, 4), id, 1, kParamVariable);
@@ -235,7 +235,7 @@ int grid_move_selection(InstanceBlockHeader** block_ref, int32_t id, uint32_t ma
         stack_drop_to(ctx, mark);
         return st;
     }
-    r = find_instance_record(id, block);
+    r = find_instance_record(block, id);
     const int32_t rows = r->grid_rows, columns = r->grid_columns;
     const int32_t count = subplot_grid_count(r);
     int32_t m = 0, n = 0, camera_rows = 0, camera_columns = 0, sync_rows = 0, sync_columns = 0;
@@ -274,21 +274,21 @@ int select_press(InstanceBlockHeader** block_ref, int32_t id, int32_t k, bool sh
                  double y) {
     InstanceBlockHeader* block = *block_ref;
     toggle_selection(block, id, k, shift);
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     block->zoom_mask = uint32_t(r->selection);
     block->move_target = -1;
     block->move_shown = 0;
     block->drag_start[0] = block->drag_current[0] = x;
     block->drag_start[1] = block->drag_current[1] = y;
-    store_layout_variables(id, block_ref);
+    store_layout_variables(block_ref, id);
     block = *block_ref;
     begin_undo_step(block_region(block, 4), id);
     int st = 0;
-    if ((r = find_instance_record(id, block))->free_layout) {
-        reorder_free_layout(id, block, &block->drag_subplot);
+    if ((r = find_instance_record(block, id))->free_layout) {
+        reorder_free_layout(block, id, &block->drag_subplot);
         block->zoom_mask = uint32_t(r->selection);
-        store_layout_variables(id, block_ref);
+        store_layout_variables(block_ref, id);
         st = run_draw_handlers(block_ref, id);
     } else {
         set_flags(block, id, DISPLAY_CHANGED);
@@ -300,7 +300,7 @@ int select_press(InstanceBlockHeader** block_ref, int32_t id, int32_t k, bool sh
 int select_drag(InstanceBlockHeader** block_ref, int32_t id, int32_t, bool shift, double x,
                 double y) {
     InstanceBlockHeader* block = *block_ref;
-    InstanceRecord* r = find_instance_record(id, block);
+    InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     if ((r->ui_options & kLayoutFrozen) != 0 ||
         (x == block->drag_current[0] && y == block->drag_current[1]))
@@ -319,12 +319,12 @@ int select_drag(InstanceBlockHeader** block_ref, int32_t id, int32_t, bool shift
 int select_release(InstanceBlockHeader** block_ref, int32_t id, int32_t, bool) {
     InstanceBlockHeader* block = *block_ref;
     block->move_shown = 0;
-    const InstanceRecord* r = find_instance_record(id, block);
+    const InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     if (!r->free_layout && block->move_target < 0)
         drop_undo_step(block_region(block, 4), id);
     else
-        store_layout_variables(id, block_ref);
+        store_layout_variables(block_ref, id);
     set_flags(*block_ref, id, DISPLAY_CHANGED);
     return 0;
 }

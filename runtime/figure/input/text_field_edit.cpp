@@ -100,7 +100,7 @@ void end_editing(InstanceRecord* r) {
 }
 
 void mark(InstanceBlockHeader* block, int32_t id, uint32_t bits) {
-    if (uint32_t* flags = instance_flags(id, block)) *flags |= bits;
+    if (uint32_t* flags = instance_flags(block, id)) *flags |= bits;
 }
 
 int redraw_instance(InstanceBlockHeader** block, int32_t id) {
@@ -198,7 +198,7 @@ int edit_text(InstanceBlockHeader* block, int32_t id, InstanceRecord* r, FieldTe
 // one again after the last.
 int next_field(InstanceBlockHeader** block, int32_t id) {
     {
-        InstanceRecord* r = find_instance_record(id, *block);
+        InstanceRecord* r = find_instance_record(*block, id);
         double* list = nullptr;
         int32_t used = 0;
         FieldText f;
@@ -209,7 +209,7 @@ int next_field(InstanceBlockHeader** block, int32_t id) {
     if (st != 0) return st;
     // The handler may have moved the block, rebuilt the list or ended the
     // editing with a redraw.
-    InstanceRecord* r = find_instance_record(id, *block);
+    InstanceRecord* r = find_instance_record(*block, id);
     double* list = nullptr;
     int32_t used = 0;
     if (r == nullptr) return ST_VK_NO_INSTANCE;
@@ -232,7 +232,7 @@ int next_field(InstanceBlockHeader** block, int32_t id) {
 // for it.
 int finish(InstanceBlockHeader** block, int32_t id) {
     const int st = commit_text_field(block, id, true);
-    InstanceRecord* r = find_instance_record(id, *block);
+    InstanceRecord* r = find_instance_record(*block, id);
     if (r == nullptr) return st;
     end_editing(r);
     if (st != 0 || !(r->flags & REDRAW)) return st;
@@ -251,7 +251,7 @@ void start_text_field_edit(InstanceRecord* r, int32_t k, const double* list, int
 }
 
 int commit_text_field(InstanceBlockHeader** block, int32_t id, bool redraw) {
-    InstanceRecord* r = find_instance_record(id, *block);
+    InstanceRecord* r = find_instance_record(*block, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     double* list = nullptr;
     int32_t used = 0;
@@ -288,7 +288,7 @@ int commit_text_field(InstanceBlockHeader** block, int32_t id, bool redraw) {
 }
 
 int edit_text_field_key(InstanceBlockHeader** block, int32_t id, uint16_t key) {
-    InstanceRecord* r = find_instance_record(id, *block);
+    InstanceRecord* r = find_instance_record(*block, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
     double* list = nullptr;
     int32_t used = 0;

@@ -31,7 +31,7 @@ TEST(Instances, DeletingTheMiddleKeepsOrderAndFreesItsRoom) {
     EXPECT_EQ(instance_record_at(b, 0)->id, ids[0]);
     EXPECT_EQ(instance_record_at(b, 1)->id, ids[2]);
     EXPECT_EQ(instance_record_at(b, 1)->host_window, 77);
-    EXPECT_EQ(find_instance_record(ids[1], b), nullptr);
+    EXPECT_EQ(find_instance_record(b, ids[1]), nullptr);
     EXPECT_EQ(b->current_figure, -1);
     EXPECT_FALSE(var_store_has_var(block_region(b, 4), 100, ids[1]));
     EXPECT_EQ(graphics_heap_capacity(heap), reduced + kInstanceRecordBytes / 8);
@@ -68,7 +68,7 @@ TEST(Instances, NewRecordValues) {
     int32_t id;
     ASSERT_EQ(create_instance_record(host.block, &id), 0);
     reset_instance_view(host.block, id, true);
-    const InstanceRecord* r = find_instance_record(id, host.block);
+    const InstanceRecord* r = find_instance_record(host.block, id);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->compile_target, -1);
     EXPECT_EQ(r->sandboxed, 1);
@@ -117,26 +117,26 @@ TEST(Instances, WindowOfTheSingleInstance) {
     InstanceBlockHeader* b = host.block;
     int32_t id, window = -5;
     ASSERT_EQ(create_instance_record(b, &id), 0);
-    set_instance_window(id, b, 41);
+    set_instance_window(b, id, 41);
     b->current_figure = id;
-    EXPECT_EQ(instance_window(-1, b, &window), id);
+    EXPECT_EQ(instance_window(b, -1, &window), id);
     EXPECT_EQ(window, 41);
-    EXPECT_EQ(instance_window(7, b, &window), -1);
+    EXPECT_EQ(instance_window(b, 7, &window), -1);
     EXPECT_EQ(window, 0);
     b->single_instance = 1;
     window = -5;
-    EXPECT_EQ(instance_window(7, b, &window), id);
+    EXPECT_EQ(instance_window(b, 7, &window), id);
     EXPECT_EQ(window, 41);
 
-    set_instance_sandbox(id, b, 1);
-    EXPECT_EQ(instance_sandbox(id, b), 1);
-    EXPECT_EQ(instance_sandbox(7, b), 0);
-    *instance_flags(id, b) = 0;
-    set_instance_sandbox(id, b, 1);
-    EXPECT_EQ(*instance_flags(id, b), 0u) << "no change, no flag";
+    set_instance_sandbox(b, id, 1);
+    EXPECT_EQ(instance_sandbox(b, id), 1);
+    EXPECT_EQ(instance_sandbox(b, 7), 0);
+    *instance_flags(b, id) = 0;
+    set_instance_sandbox(b, id, 1);
+    EXPECT_EQ(*instance_flags(b, id), 0u) << "no change, no flag";
     mark_all_instances_repaint(b);
-    EXPECT_EQ(*instance_flags(id, b), uint32_t(REPAINT));
-    EXPECT_EQ(instance_flags(7, b), nullptr);
+    EXPECT_EQ(*instance_flags(b, id), uint32_t(REPAINT));
+    EXPECT_EQ(instance_flags(b, 7), nullptr);
 }
 
 TEST(Instances, DisplayListCursor) {
@@ -147,7 +147,7 @@ TEST(Instances, DisplayListCursor) {
     int32_t id;
     ASSERT_EQ(create_instance_record(b, &id), 0);
 
-    ASSERT_EQ(open_display_list(id, b, true), 0);
+    ASSERT_EQ(open_display_list(b, id, true), 0);
     EXPECT_EQ(b->list_instance, id);
     EXPECT_EQ(b->write_index, 0);
     EXPECT_EQ(b->list_capacity, graphics_heap_capacity(heap) - 2);
@@ -156,18 +156,18 @@ TEST(Instances, DisplayListCursor) {
     int32_t position, length;
     EXPECT_FALSE(graphics_heap_find_list(heap, id, &position, &length)) << "closed empty";
 
-    ASSERT_EQ(open_display_list(id, b, true), 0);
+    ASSERT_EQ(open_display_list(b, id, true), 0);
     graphics_heap_slots(heap, b->list_base)[0] = 5.0;
     b->write_index = 3;
     close_display_list(b);
     ASSERT_TRUE(graphics_heap_find_list(heap, id, &position, &length));
     EXPECT_EQ(length, 3);
-    ASSERT_EQ(open_display_list(id, b, false), 0);
+    ASSERT_EQ(open_display_list(b, id, false), 0);
     EXPECT_EQ(b->write_index, 3);
     EXPECT_EQ(b->list_base, position);
     EXPECT_EQ(graphics_heap_slots(heap, b->list_base)[0], 5.0);
     close_display_list(b);
-    ASSERT_EQ(open_display_list(id, b, true), 0);
+    ASSERT_EQ(open_display_list(b, id, true), 0);
     EXPECT_FALSE(graphics_heap_find_list(heap, id, &position, &length)) << "fresh frees it";
     close_display_list(b);
 }

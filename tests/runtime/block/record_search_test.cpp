@@ -54,7 +54,7 @@ TEST(RecordSearch, LanguageSections) {
     ASSERT_EQ(create_instance_record(b, &id), 0);
     ASSERT_EQ(create_instance_record(b, &other), 0);
     const Layout l = build(b, id, other);
-    InstanceRecord* r = find_instance_record(id, b);
+    InstanceRecord* r = find_instance_record(b, id);
     const int32_t en = l.en - l.header, fr = l.fr - l.header;
 
     struct Case {
@@ -104,7 +104,7 @@ TEST(RecordSearch, LanguageSections) {
     };
     for (const Decl& d : decls) {
         r->current_language = d.language;
-        EXPECT_EQ(find_declaration_record(id, b, d.kind, &payload, &first), d.st) << d.kind;
+        EXPECT_EQ(find_declaration_record(b, id, d.kind, &payload, &first), d.st) << d.kind;
         if (d.st == 0) {
             EXPECT_EQ(first, d.first) << d.kind;
         }
@@ -113,7 +113,7 @@ TEST(RecordSearch, LanguageSections) {
     words(b)[l.title + 0] = 6;
     words(b)[l.title_en + 0] = 6;
     r->current_language = fr;
-    EXPECT_EQ(find_declaration_record(id, b, 2, &payload, &first), ST_VK_UNDEFINED_ELEMENT)
+    EXPECT_EQ(find_declaration_record(b, id, 2, &payload, &first), ST_VK_UNDEFINED_ELEMENT)
         << "the title after endlanguage";
     p = -1;
     ASSERT_EQ(find_record(b, id, &p, 2), 0);
@@ -122,7 +122,7 @@ TEST(RecordSearch, LanguageSections) {
     // Unknown instances and instances without a header record.
     p = -1;
     EXPECT_EQ(find_record(b, 9, &p, 2), ST_VK_NO_INSTANCE);
-    EXPECT_EQ(find_declaration_record(9, b, 2, nullptr, nullptr), ST_VK_NO_INSTANCE);
+    EXPECT_EQ(find_declaration_record(b, 9, 2, nullptr, nullptr), ST_VK_NO_INSTANCE);
     int32_t third;
     ASSERT_EQ(create_instance_record(b, &third), 0);
     EXPECT_EQ(find_record(b, third, &p, 2), ST_VK_NO_INSTANCE);

@@ -45,7 +45,7 @@ struct Layout : ::testing::Test, InstanceFixture {
         setup();
         block->callbacks.drawing_ops = &ops;
     }
-    InstanceRecord* rec() { return find_instance_record(id, block); }
+    InstanceRecord* rec() { return find_instance_record(block, id); }
 
     void extent(double x0, double x1, double y0, double y1) {
         rec()->figure_x0 = x0;
@@ -160,16 +160,16 @@ TEST_F(Layout, GridBounds) {
     } cases[] = {{6, 6, 5, 5}, {0, 3, 1, 3},   {-2, 0, 1, 1}, {5, 6, 5, 5},
                  {7, 4, 6, 4}, {1, 30, 1, 25}, {30, 1, 25, 1}};
     for (const Case& c : cases) {
-        EXPECT_EQ(set_subplot_grid(id, block, c.rows, c.columns), 0);
+        EXPECT_EQ(set_subplot_grid(block, id, c.rows, c.columns), 0);
         int32_t rows = 0, columns = 0;
-        subplot_grid_size(id, block, &rows, &columns);
+        subplot_grid_size(block, id, &rows, &columns);
         EXPECT_EQ(rows, c.new_rows) << c.rows << "x" << c.columns;
         EXPECT_EQ(columns, c.new_columns) << c.rows << "x" << c.columns;
         const std::vector<double> first = rect(0);
         EXPECT_EQ(first[1], 600.0 / c.new_columns) << c.rows << "x" << c.columns;
         EXPECT_EQ(first[3], 300.0 / c.new_rows) << c.rows << "x" << c.columns;
     }
-    EXPECT_EQ(set_subplot_grid(id + 1, block, 2, 2), ST_VK_NO_INSTANCE);
+    EXPECT_EQ(set_subplot_grid(block, id + 1, 2, 2), ST_VK_NO_INSTANCE);
 }
 
 TEST_F(Layout, ReorderBringsTheSelectionLastInItsOrder) {
@@ -180,17 +180,17 @@ TEST_F(Layout, ReorderBringsTheSelectionLastInItsOrder) {
         free_layout(5);
         rec()->selection = 0xa; // 1 and 3
         int32_t index = c.index;
-        reorder_free_layout(id, block, &index);
+        reorder_free_layout(block, id, &index);
         EXPECT_EQ(entries(), (std::vector<int32_t>{0, 2, 4, 1, 3}));
         EXPECT_EQ(rec()->selection, 0x18);
         EXPECT_EQ(index, c.new_index) << c.index;
     }
     // A grid keeps its order.
-    set_subplot_grid(id, block, 2, 2);
+    set_subplot_grid(block, id, 2, 2);
     for (int32_t k = 0; k < 4; ++k)
         rec()->subplots[k].figure_entry_pos = k;
     rec()->selection = 0x1;
-    reorder_free_layout(id, block, nullptr);
+    reorder_free_layout(block, id, nullptr);
     EXPECT_EQ(entries(), (std::vector<int32_t>{0, 1, 2, 3}));
 }
 

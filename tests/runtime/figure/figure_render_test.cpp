@@ -23,12 +23,12 @@ struct PaintFixture : BlockHost {
         ASSERT_EQ(start(bytes), 0);
         ASSERT_EQ(create_instance_record(block, &id), 0);
         reset_instance_view(block, id, true);
-        InstanceRecord* r = find_instance_record(id, block);
+        InstanceRecord* r = find_instance_record(block, id);
         r->figure_x1 = 640;
         r->figure_y1 = 480;
         layout_subplot_rects(r);
     }
-    InstanceRecord* record() { return find_instance_record(id, block); }
+    InstanceRecord* record() { return find_instance_record(block, id); }
 
     // Stores the doubles as the instance's closed list.
     void put_list(const std::vector<double>& list) {
@@ -73,7 +73,7 @@ TEST(FigurePaint, BoundingRectKeepsSubplotZerosDirections) {
         std::copy(c.first, c.first + 4, r->subplots[0].outer_rect);
         std::copy(c.second, c.second + 4, r->subplots[1].outer_rect);
         double out[4] = {};
-        subplots_bounding_rect(f.id, f.block, &out[0], &out[1], &out[2], &out[3]);
+        subplots_bounding_rect(f.block, f.id, &out[0], &out[1], &out[2], &out[3]);
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(out[k], c.expected[k]) << c.first[0] << " edge " << k;
     }

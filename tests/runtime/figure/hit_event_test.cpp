@@ -31,7 +31,7 @@ struct HitFixture : BlockHost {
         r->subplots[0].offset_x = r->subplots[0].offset_y = 0;
         r->idle_state = 2;
     }
-    InstanceRecord* record() { return find_instance_record(id, block); }
+    InstanceRecord* record() { return find_instance_record(block, id); }
 
     // A section with a text field over 50 .. 150 x 90 .. 110 and a check-box
     // row valued 1 over the plot rectangle's width, y 200 .. 220.
@@ -88,16 +88,16 @@ TEST(FigureHitTest, PressOnACheckBoxShowsItPressed) {
     EXPECT_EQ(e.x, 5);
     EXPECT_EQ(e.control_rect[0], 200);
     EXPECT_EQ(f.list()[13 + 4 + 1], 4); // the pressed box alone
-    EXPECT_TRUE(*instance_flags(f.id, f.block) & DISPLAY_CHANGED);
+    EXPECT_TRUE(*instance_flags(f.block, f.id) & DISPLAY_CHANGED);
     EXPECT_EQ(f.record()->idle_state, 1);
     EXPECT_EQ(f.record()->subplots[0].hit_control_id, 2);
 
     // Without the press nothing changes.
     f.list()[13 + 4 + 1] = 0;
-    *instance_flags(f.id, f.block) = 0;
+    *instance_flags(f.block, f.id) = 0;
     ASSERT_TRUE(figure_hit_test(f.block, f.id, 0, false, false, x, 210, 20, &e));
     EXPECT_EQ(f.list()[13 + 4 + 1], 0);
-    EXPECT_EQ(*instance_flags(f.id, f.block) & DISPLAY_CHANGED, 0u);
+    EXPECT_EQ(*instance_flags(f.block, f.id) & DISPLAY_CHANGED, 0u);
 }
 
 TEST(FigureHitTest, NothingToSearch) {

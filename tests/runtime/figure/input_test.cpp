@@ -96,7 +96,7 @@ struct Mouse : Handlers {
         }
         ASSERT_EQ(run_init_handlers(&block, id), 0) << errors;
         if (two) {
-            ASSERT_EQ(set_subplot_grid(id, block, 1, 2), 0);
+            ASSERT_EQ(set_subplot_grid(block, id, 1, 2), 0);
             ASSERT_EQ(set_subplot_figure(block, id, 0, 0, entries[0], true), 0);
             ASSERT_EQ(set_subplot_figure(block, id, 0, 1, entries[second], true), 0);
         }
@@ -126,7 +126,7 @@ struct Mouse : Handlers {
         return lines;
     }
 
-    InstanceRecord* rec() { return find_instance_record(id, block); }
+    InstanceRecord* rec() { return find_instance_record(block, id); }
     SubplotRecord& sub(int32_t k) { return rec()->subplots[k]; }
     // Drawing coordinates of a data point of subplot k.
     double at_x(int32_t k, double u) { return sub(k).offset_x + sub(k).scale_x * u; }

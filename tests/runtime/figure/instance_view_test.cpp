@@ -51,7 +51,7 @@ TEST(Instances, SelectionFrameWithHandlesInFreeLayout) {
     ASSERT_EQ(create_instance_record(b, &id), 0);
     reset_instance_view(b, id, true);
     // A figure of 1000 x 1000 units, its one subplot laid out over it.
-    InstanceRecord* r = find_instance_record(id, b);
+    InstanceRecord* r = find_instance_record(b, id);
     r->figure_x1 = r->figure_y1 = 1000;
     layout_subplot_rects(r);
     Recorder rec;
@@ -62,11 +62,11 @@ TEST(Instances, SelectionFrameWithHandlesInFreeLayout) {
     b->move_shown = 1;
     b->move_offset[0] = 10;
     b->move_offset[1] = 20;
-    draw_selection_frame(id, b, 0);
+    draw_selection_frame(b, id, 0);
     ASSERT_EQ(rec.calls.size(), 1u);
     EXPECT_EQ(rec.calls[0], (std::vector<double>{10, 20, 1010, 1020}));
-    find_instance_record(id, b)->free_layout = 1;
-    draw_selection_frame(id, b, 0);
+    find_instance_record(b, id)->free_layout = 1;
+    draw_selection_frame(b, id, 0);
     ASSERT_EQ(rec.calls.size(), 6u);
     EXPECT_EQ(rec.calls[5], (std::vector<double>{1007, 1017, 1013, 1023}));
 }

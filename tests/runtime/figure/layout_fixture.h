@@ -44,12 +44,12 @@ struct Layout : Handlers {
         run_resize_handler(&block, id, 0, 640, 0, 480);
     }
 
-    InstanceRecord* rec() { return find_instance_record(id, block); }
+    InstanceRecord* rec() { return find_instance_record(block, id); }
     SubplotRecord& sub(int32_t k) { return rec()->subplots[k]; }
 
     // A grid whose subplot k shows entries[shows[k]].
     void grid(int32_t rows, int32_t columns, std::vector<int> shows) {
-        ASSERT_EQ(set_subplot_grid(id, block, rows, columns), 0);
+        ASSERT_EQ(set_subplot_grid(block, id, rows, columns), 0);
         for (int32_t k = 0; k < int32_t(shows.size()); ++k)
             ASSERT_EQ(
                 set_subplot_figure(block, id, k / columns, k % columns, entries[shows[k]], true),

@@ -24,8 +24,8 @@ void dress(Layout& t) {
     subplot_set_options(&t.sub(2), kOptionTitleRow, kOptionTitleRow);
     scale_set_overview(&t.sub(3), 1.5, 2.5, 1, 2, true);
     t.rec()->selection = 0x6;
-    set_subplot_sync(t.id, t.block, 0, 1, 2);
-    set_subplot_sync(t.id, t.block, 3, 1, 2);
+    set_subplot_sync(t.block, t.id, 0, 1, 2);
+    set_subplot_sync(t.block, t.id, 3, 1, 2);
     t.sub(2).is_3d = 1;
     t.sub(2).camera_flags = 0x5;
     t.sub(2).camera_position[0] = 7;
@@ -38,7 +38,7 @@ TEST(LayoutVariables, OneSubplotWithoutOptions) {
     t.load();
     subplot_set_options(&t.sub(0), 0, ~0u);
     t.sub(0).scale_flags = 0;
-    store_layout_variables(t.id, &t.block);
+    store_layout_variables(&t.block, t.id);
     EXPECT_EQ(t.value("_pl"), "1 1 " + std::to_string(t.entries[0]) + " 622592 0 0 0 0");
     EXPECT_EQ(t.value("_ssync"), "[]");
     EXPECT_EQ(t.value("_3d"), "[]") << "all 2-D";
@@ -48,7 +48,7 @@ TEST(LayoutVariables, TheWordsAndValuesStored) {
     Layout t;
     t.load();
     dress(t);
-    store_layout_variables(t.id, &t.block);
+    store_layout_variables(&t.block, t.id);
     EXPECT_EQ(t.value("_ssync"), "1 1 0 0 0 0 1 1");
     const std::string cameras = t.value("_3d");
     EXPECT_EQ(cameras.substr(0, 4), "2 5 ");
@@ -86,23 +86,23 @@ TEST(LayoutVariables, UndoAndRedoGiveTheLayoutsBack) {
         dress(t);
         t.step();
         const std::string dressed = t.describe();
-        ASSERT_EQ(set_subplot_grid(t.id, t.block, 3, 1), 0);
+        ASSERT_EQ(set_subplot_grid(t.block, t.id, 3, 1), 0);
         ASSERT_EQ(reset_layout(t.block, t.id, false), 0);
         scale_set_rect(&t.sub(1), 100, 300, 40, 200);
-        store_layout_variables(t.id, &t.block);
+        store_layout_variables(&t.block, t.id);
         const std::string free = t.describe();
         EXPECT_NE(free.find("3x1 free"), std::string::npos) << free;
 
-        ASSERT_EQ(undo_step(t.id, &t.block), 0);
+        ASSERT_EQ(undo_step(&t.block, t.id), 0);
         EXPECT_EQ(t.describe(), dressed);
         EXPECT_EQ(t.sub(1).scale_flags & 0x12, 0x2u) << "log y wins over dB y";
         EXPECT_EQ(t.sub(2).options & kOptionTitleRow, 0u);
-        ASSERT_EQ(undo_step(t.id, &t.block), 0);
-        ASSERT_EQ(undo_step(t.id, &t.block), 0);
+        ASSERT_EQ(undo_step(&t.block, t.id), 0);
+        ASSERT_EQ(undo_step(&t.block, t.id), 0);
         EXPECT_EQ(t.describe(), first);
-        ASSERT_EQ(redo_step(t.id, &t.block), 0);
-        ASSERT_EQ(redo_step(t.id, &t.block), 0);
-        ASSERT_EQ(redo_step(t.id, &t.block), 0);
+        ASSERT_EQ(redo_step(&t.block, t.id), 0);
+        ASSERT_EQ(redo_step(&t.block, t.id), 0);
+        ASSERT_EQ(redo_step(&t.block, t.id), 0);
         EXPECT_EQ(t.describe(), free);
         if (bytes < (size_t(1) << 20)) {
             EXPECT_GT(t.calls, 0) << "the block had to grow";
@@ -117,9 +117,9 @@ TEST(LayoutVariables, AFiveByFiveGridComesBack) {
     t.grid(5, 5, {0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 2});
     ASSERT_EQ(run_draw_handlers(&t.block, t.id), 0);
     const std::string five = t.describe();
-    ASSERT_EQ(undo_step(t.id, &t.block), 0);
+    ASSERT_EQ(undo_step(&t.block, t.id), 0);
     EXPECT_EQ(t.rec()->grid_rows, 1);
-    ASSERT_EQ(redo_step(t.id, &t.block), 0);
+    ASSERT_EQ(redo_step(&t.block, t.id), 0);
     EXPECT_EQ(t.describe(), five);
 }
 
@@ -130,10 +130,10 @@ TEST(LayoutVariables, TheParametersFollowTheLevel) {
     t.step();
     ASSERT_EQ(push_real(block_engine(t.block), 42), 0);
     ASSERT_EQ(store_subplot_param(t.block, 1, t.id), 0);
-    ASSERT_EQ(undo_step(t.id, &t.block), 0);
+    ASSERT_EQ(undo_step(&t.block, t.id), 0);
     ASSERT_EQ(push_subplot_param(t.block, 1, t.id, false), 0);
     EXPECT_EQ(t.top_text(), "[]");
-    ASSERT_EQ(redo_step(t.id, &t.block), 0);
+    ASSERT_EQ(redo_step(&t.block, t.id), 0);
     ASSERT_EQ(push_subplot_param(t.block, 1, t.id, false), 0);
     EXPECT_EQ(t.top_text(), "42");
 }
@@ -183,8 +183,8 @@ TEST(LayoutVariables, HostileValuesAreSkipped) {
         else
             t.put(c.name, c.rows, c.columns, c.values);
         t.put("_ssync", 2, 2, good_sync);
-        ASSERT_EQ(undo_step(t.id, &t.block), 0);
-        ASSERT_EQ(redo_step(t.id, &t.block), 0);
+        ASSERT_EQ(undo_step(&t.block, t.id), 0);
+        ASSERT_EQ(redo_step(&t.block, t.id), 0);
         EXPECT_EQ(t.rec()->grid_rows, 1);
         EXPECT_EQ(t.rec()->grid_columns, 2);
         EXPECT_EQ(t.sub(0).figure_entry_pos, t.entries[0]);
@@ -211,8 +211,8 @@ TEST(LayoutVariables, SyncRowsPastTheGridAreIgnored) {
                                       std::end(t.rec()->layout_springs[24]));
     const uint32_t flags =
         t.rec()->flags & ~uint32_t(REPAINT | REDRAW | DISPLAY_CHANGED | VARS_CHANGED);
-    ASSERT_EQ(undo_step(t.id, &t.block), 0);
-    ASSERT_EQ(redo_step(t.id, &t.block), 0);
+    ASSERT_EQ(undo_step(&t.block, t.id), 0);
+    ASSERT_EQ(redo_step(&t.block, t.id), 0);
     EXPECT_EQ(t.sub(1).sync_group, 9);
     EXPECT_EQ(t.sub(2).sync_mode, 1) << "no subplot past the grid takes a row";
     EXPECT_EQ(std::vector<double>(std::begin(t.rec()->layout_springs[0]),

@@ -33,7 +33,7 @@ struct Manipulations : ::testing::Test, Handlers {
         grid(1);
     }
 
-    InstanceRecord* rec() { return find_instance_record(id, block); }
+    InstanceRecord* rec() { return find_instance_record(block, id); }
     SubplotRecord& sub(int k) { return rec()->subplots[k]; }
 
     // One row of n subplots in a 600 x 400 figure, each showing the entry of

@@ -68,7 +68,7 @@ TEST(SelectMode, AGridDragSwapsOrCopies) {
         Select t;
         t.load_grid(2, 2, {0, 1, 2, 0});
         scale_set_limits(&t.sub(2), 1, 2, 3, 4);
-        set_subplot_sync(t.id, t.block, 2, 3, 2);
+        set_subplot_sync(t.block, t.id, 2, 3, 2);
         t.sub(2).camera_flags = 0;
         t.sub(2).camera_position[0] = 7;
         const int32_t level = t.level();
@@ -90,7 +90,7 @@ TEST(SelectMode, AGridDragSwapsOrCopies) {
         ASSERT_EQ(t.up(), 0);
         EXPECT_FALSE(t.block->move_shown);
         EXPECT_EQ(t.level(), level + 1) << "the move is one undo level";
-        ASSERT_EQ(undo_step(t.id, &t.block), 0);
+        ASSERT_EQ(undo_step(&t.block, t.id), 0);
         EXPECT_EQ(t.sub(2).figure_entry_pos, t.entries[2]);
         EXPECT_EQ(t.sub(3).figure_entry_pos, t.entries[0]);
         EXPECT_EQ(t.sub(2).sync_group, 3);
@@ -148,9 +148,9 @@ TEST(SelectMode, AFreeCornerResizeSnapsAndKeepsOneCell) {
     EXPECT_EQ(o(3), 37 + 8);
     ASSERT_EQ(t.up(), 0);
     const std::string resized = t.describe();
-    ASSERT_EQ(undo_step(t.id, &t.block), 0);
+    ASSERT_EQ(undo_step(&t.block, t.id), 0);
     EXPECT_EQ(t.sub(1).outer_rect[1], 603);
-    ASSERT_EQ(redo_step(t.id, &t.block), 0);
+    ASSERT_EQ(redo_step(&t.block, t.id), 0);
     EXPECT_EQ(t.describe(), resized);
 }
 

@@ -18,7 +18,7 @@ struct Options : ::testing::Test, InstanceFixture {
         ASSERT_EQ(var_store_reset(id, store()), 0);
     }
 
-    InstanceRecord* rec() { return find_instance_record(id, block); }
+    InstanceRecord* rec() { return find_instance_record(block, id); }
     SubplotRecord& sub(int k) { return rec()->subplots[k]; }
 
     // A grid with the given subplots selected; every subplot of it shows a
@@ -285,18 +285,18 @@ TEST_F(Options, SyncGroupsAndCopies) {
     sub(1).sync_mode = 0;
     sub(2).sync_group = 3;
     sub(2).sync_mode = 4;
-    EXPECT_EQ(next_sync_group(id, block), 4);
-    set_subplot_sync(id, block, 3, 7, 0);
+    EXPECT_EQ(next_sync_group(block, id), 4);
+    set_subplot_sync(block, id, 3, 7, 0);
     EXPECT_EQ(sub(3).sync_group, 0);
-    set_subplot_sync(id, block, 3, 7, 8);
+    set_subplot_sync(block, id, 3, 7, 8);
     EXPECT_EQ(sub(3).sync_group, 7);
     scale_set_limits(&sub(2), 0, 10, 2, 5);
-    sync_subplot_scales(id, block, 2, 3, 1);
-    sync_subplot_scales(id, block, -1, 3, 8);
+    sync_subplot_scales(block, id, 2, 3, 1);
+    sync_subplot_scales(block, id, -1, 3, 8);
     EXPECT_EQ(sub(3).limit_state[0], 0);
     EXPECT_EQ(rec()->flags, 0u);
     // Mode 8 copies both axes.
-    sync_subplot_scales(id, block, 2, 3, 8);
+    sync_subplot_scales(block, id, 2, 3, 8);
     EXPECT_NEAR(sub(3).limit_max[0], 10, 1e-12);
     EXPECT_NEAR(sub(3).limit_min[1], 2, 1e-12);
     EXPECT_EQ(rec()->flags, uint32_t(REPAINT | REDRAW));

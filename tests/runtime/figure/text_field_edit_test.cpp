@@ -58,7 +58,7 @@ struct TextFieldEdit : ::testing::Test, Handlers {
         g_log.clear();
     }
 
-    InstanceRecord* rec() { return find_instance_record(id, block); }
+    InstanceRecord* rec() { return find_instance_record(block, id); }
     uint8_t* heap() { return block_region(block, 1); }
 
     // The instance's closed list becomes these records.

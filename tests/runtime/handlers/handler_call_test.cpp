@@ -113,7 +113,7 @@ TEST(HandlerCall, OutputsAreRouted) {
     ASSERT_EQ(t.compile(kRouting), 0);
     t.block->callbacks.status_message = record_message;
     t.block->cursor_enabled = 1;
-    *instance_flags(t.id, t.block) = 0;
+    *instance_flags(t.block, t.id) = 0;
 
     HandlerCall down = t.call(t.handler(31));
     down.call_subplot = 1;
@@ -125,14 +125,14 @@ TEST(HandlerCall, OutputsAreRouted) {
     ASSERT_EQ(push_subplot_param(t.block, 0, t.id, false), 0);
     EXPECT_EQ(t.top_text(), "[]");
     EXPECT_EQ(g_message, "hello");
-    EXPECT_EQ(find_instance_record(t.id, t.block)->status_shown, 1);
+    EXPECT_EQ(find_instance_record(t.block, t.id)->status_shown, 1);
     EXPECT_EQ(t.block->cursor_enabled, 0);
     EXPECT_EQ(t.value("v"), "5");
-    EXPECT_NE(*instance_flags(t.id, t.block) & VARS_CHANGED, 0u);
+    EXPECT_NE(*instance_flags(t.block, t.id) & VARS_CHANGED, 0u);
     EXPECT_EQ(block_engine(t.block)->desc_top, depth) << "every output dropped";
 
     ASSERT_EQ(call_handler(t.call(t.handler(46))), 0);
-    const InstanceRecord* r = find_instance_record(t.id, t.block);
+    const InstanceRecord* r = find_instance_record(t.block, t.id);
     EXPECT_EQ(r->idle_mode, 1);
     EXPECT_EQ(r->idle_parameter, 2.5);
 
@@ -286,12 +286,12 @@ TEST(HandlerCall, InitTerminateWatchAndUndo) {
                         "watch {b} note(7, 0)\n"),
               0)
         << t.errors;
-    InstanceRecord* r = find_instance_record(t.id, t.block);
+    InstanceRecord* r = find_instance_record(t.block, t.id);
     r->flags = NEW | RESET;
     EXPECT_EQ(run_draw_handlers(&t.block, t.id), 0);
     EXPECT_TRUE(g_log.empty()) << "a NEW instance is not drawn";
     ASSERT_EQ(run_init_handlers(&t.block, t.id), 0) << t.errors;
-    r = find_instance_record(t.id, t.block);
+    r = find_instance_record(t.block, t.id);
     EXPECT_EQ(g_log, (std::vector<int>{1, 2}));
     EXPECT_EQ(r->flags & RESET, 0u) << "a reset is served once";
     EXPECT_EQ(r->initialised, 1);
@@ -316,14 +316,14 @@ TEST(HandlerCall, InitTerminateWatchAndUndo) {
     EXPECT_TRUE(can_undo(t.block, t.id));
     EXPECT_FALSE(can_redo(t.block, t.id));
     g_log.clear();
-    EXPECT_EQ(undo_step(t.id, &t.block), 0);
+    EXPECT_EQ(undo_step(&t.block, t.id), 0);
     EXPECT_EQ(t.value("a"), "1");
     EXPECT_EQ(g_log, (std::vector<int>{5, 6}));
     EXPECT_TRUE(can_redo(t.block, t.id));
-    EXPECT_EQ(undo_step(t.id, &t.block), 0) << "at the oldest level nothing happens";
-    EXPECT_EQ(redo_step(t.id, &t.block), 0);
+    EXPECT_EQ(undo_step(&t.block, t.id), 0) << "at the oldest level nothing happens";
+    EXPECT_EQ(redo_step(&t.block, t.id), 0);
     EXPECT_EQ(t.value("a"), "10");
-    EXPECT_NE(*instance_flags(t.id, t.block) & REPAINT, 0u);
+    EXPECT_NE(*instance_flags(t.block, t.id) & REPAINT, 0u);
 }
 
 TEST(HandlerCall, AFailedInitialisationIsRemembered) {
@@ -347,7 +347,7 @@ TEST(HandlerCall, ClosingRemovesTheInstanceEvenWhenTerminateFails) {
     ASSERT_EQ(run_init_handlers(&t.block, t.id), 0) << t.errors;
     const int32_t fill = t.block->record_fill;
     EXPECT_NE(close_instance(&t.block, t.id), 0);
-    EXPECT_EQ(find_instance_record(t.id, t.block), nullptr);
+    EXPECT_EQ(find_instance_record(t.block, t.id), nullptr);
     EXPECT_EQ(find_instance_header(t.block, t.id, nullptr), ST_VK_NO_INSTANCE);
     EXPECT_LT(t.block->record_fill, fill);
     EXPECT_EQ(close_instance(&t.block, t.id), ST_VK_NO_INSTANCE);
@@ -363,7 +363,7 @@ TEST(HandlerCall, UnknownInstances) {
     EXPECT_EQ(t.block->handler_running, 0);
     EXPECT_EQ(run_init_handlers(&t.block, t.id + 5), ST_VK_NO_INSTANCE);
     EXPECT_EQ(run_watch_handlers(&t.block, t.id + 5), ST_VK_NO_INSTANCE);
-    EXPECT_EQ(undo_step(t.id + 5, &t.block), 0);
+    EXPECT_EQ(undo_step(&t.block, t.id + 5), 0);
     EXPECT_FALSE(can_undo(t.block, t.id + 5));
 }
 

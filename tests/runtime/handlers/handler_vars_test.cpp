@@ -148,8 +148,8 @@ TEST(HandlerVars, BuiltinsInHandlers) {
     ASSERT_EQ(call_handler(t.call(t.handler(24, 3))), 0) << t.errors;
     EXPECT_EQ(t.value("w"), "1 1 1") << "the extent 0 to 1 at creation";
     ASSERT_EQ(call_handler(t.call(t.handler(24, 4))), 0) << t.errors;
-    EXPECT_EQ(find_instance_record(t.id, t.block)->idle_mode, 1);
-    EXPECT_EQ(find_instance_record(t.id, t.block)->idle_parameter, 2.0);
+    EXPECT_EQ(find_instance_record(t.block, t.id)->idle_mode, 1);
+    EXPECT_EQ(find_instance_record(t.block, t.id)->idle_parameter, 2.0);
     ASSERT_EQ(call_handler(t.call(t.handler(24, 5))), 0) << t.errors;
     EXPECT_NE(t.value("u"), "undefined");
     // Outside a definition, and without a calling instance.

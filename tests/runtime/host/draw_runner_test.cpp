@@ -79,12 +79,12 @@ TEST(DrawRunner, FailingHandlerKeepsWhatItWrote) {
     ASSERT_EQ(block->instance_count, 1);
     const int32_t id = instance_record_at(block, 0)->id;
     ASSERT_EQ(app.select_instance(id), 0);
-    uint32_t* flags = instance_flags(id, block);
+    uint32_t* flags = instance_flags(block, id);
     ASSERT_NE(flags, nullptr);
     *flags = REDRAW;
     EXPECT_NE(run_draw_handlers(&block, id), 0);
     ASSERT_EQ(block, app.block()) << "a block of 8 MiB needs no growth here";
-    flags = instance_flags(id, block);
+    flags = instance_flags(block, id);
     EXPECT_EQ(*flags & (REDRAW | DISPLAY_CHANGED | VARS_CHANGED), DISPLAY_CHANGED | VARS_CHANGED);
     EXPECT_EQ(block->list_instance, -1) << "the list is closed";
     ASSERT_EQ(app.list(), 0);

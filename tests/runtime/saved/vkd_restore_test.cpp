@@ -66,7 +66,7 @@ struct Source : InstanceFixture {
         ASSERT_EQ(var_store_undo(store(), id), 0);
         // The figure shown in subplot 0 with its draw handler; what the
         // saving process held for its window.
-        InstanceRecord* r = find_instance_record(id, block);
+        InstanceRecord* r = find_instance_record(block, id);
         int32_t figure = -1, draw = -1;
         ASSERT_EQ(find_record(block, id, &figure, 29), 0);
         draw = figure;
@@ -143,7 +143,7 @@ TEST(VkdRestore, RoundTripIntoAnotherSize) {
     EXPECT_EQ(real_of(b, src.id, a, 0), 7);
 
     // Idle state reset, the saving process's handles cleared.
-    const InstanceRecord* r = find_instance_record(src.id, b);
+    const InstanceRecord* r = find_instance_record(b, src.id);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->idle_state, 2);
     EXPECT_EQ(r->idle_parameter, -1.0);

@@ -54,7 +54,7 @@ struct Decl : InstanceFixture {
         int32_t size = words(block)[value + 1];
         EXPECT_EQ(words(block)[value + 2], 3) << "an inline function";
         EXPECT_EQ(block->record_fill, value + 4 + 2 * size) << text;
-        EXPECT_EQ(find_instance_record(id, block)->compile_target, -1);
+        EXPECT_EQ(find_instance_record(block, id)->compile_target, -1);
         return 0;
     }
 };
@@ -175,7 +175,7 @@ TEST(HandlerDecl, RoomIsCheckedBeforeEveryWord) {
             << room;
         EXPECT_LE(t.block->record_fill, region);
         EXPECT_EQ(std::vector<uint8_t>(t.names(), t.names() + 256), names) << room;
-        EXPECT_EQ(find_instance_record(t.id, t.block)->compile_target, -1);
+        EXPECT_EQ(find_instance_record(t.block, t.id)->compile_target, -1);
     }
 }
 
@@ -359,7 +359,7 @@ TEST(HandlerDecl, PushHandlerInput) {
     const uintptr_t host = reinterpret_cast<uintptr_t>(&t.block->environment);
     t.block->environment.instance_id = t.id;
     for (int previous = 0; previous < 2; ++previous) {
-        find_instance_record(t.id, t.block)->previous_level = uint8_t(previous);
+        find_instance_record(t.block, t.id)->previous_level = uint8_t(previous);
         uint16_t* text;
         ASSERT_EQ(push_string(ctx, 1, &text), 0);
         text[0] = 'a';

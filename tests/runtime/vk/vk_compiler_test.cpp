@@ -144,7 +144,7 @@ TEST(VkCompiler, Fallbacks) {
     ASSERT_EQ(t.compile("ran = 1;\ndisp(ran)\n", &id), 0);
     EXPECT_EQ(t.kinds(id), (std::vector<int32_t>{1, 52}));
     EXPECT_TRUE(is_script_figure(t.block, id));
-    EXPECT_EQ(find_instance_record(id, t.block)->first_run, 1);
+    EXPECT_EQ(find_instance_record(t.block, id)->first_run, 1);
     EXPECT_EQ(run(t.block, "assert(~exist('ran'))"), 0) << "nothing of it ran";
 
     const int32_t count = t.block->instance_count;
@@ -245,7 +245,7 @@ TEST(VkCompiler, SourceReadThroughTheHooks) {
     EXPECT_EQ(w[p + 2], int32_t(kept.find("function y = twice")));
     EXPECT_EQ(w[p + 3], int32_t(std::strlen("function y = twice(x)\n y = 2 * x;\n")));
     EXPECT_EQ(w[p + 4], 3);
-    EXPECT_EQ(find_instance_record(id, t.block)->sandboxed, 1);
+    EXPECT_EQ(find_instance_record(t.block, id)->sandboxed, 1);
     EXPECT_EQ(run(t.block, "assert(twice(2) == 4 && thrice(2) == 6)"), 0);
 
     // Lines count without the charset line; a failure removes the record.
@@ -264,7 +264,7 @@ TEST(VkCompiler, SourceReadThroughTheHooks) {
     EXPECT_EQ(t.kinds(id), (std::vector<int32_t>{1, 52}));
     ASSERT_EQ(find_record(t.block, id, &(p = -1), 52), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(w + p + 3), size_t(w[p + 2])), script);
-    EXPECT_EQ(find_instance_record(id, t.block)->sandboxed, 0);
+    EXPECT_EQ(find_instance_record(t.block, id)->sandboxed, 0);
 
     hooks.remove(".");
     const int32_t before = t.block->record_fill;
@@ -298,7 +298,7 @@ TEST(VkCompiler, KeysDefinesAndOptions) {
                         "keydown \"\xC3\xA9\" disp(3)",
                         &id),
               0);
-    EXPECT_EQ(find_instance_record(id, t.block)->ui_options, 2);
+    EXPECT_EQ(find_instance_record(t.block, id)->ui_options, 2);
     int32_t p = -1;
     const int32_t* w = words(t.block);
     std::vector<int32_t> values;
@@ -328,7 +328,7 @@ TEST(VkCompiler, LanguageSections) {
     int32_t header;
     ASSERT_EQ(find_instance_header(t.block, id, &header), 0);
     const int32_t* w = words(t.block);
-    EXPECT_EQ(find_instance_record(id, t.block)->current_language, 12);
+    EXPECT_EQ(find_instance_record(t.block, id)->current_language, 12);
     EXPECT_EQ(t.kinds(id), (std::vector<int32_t>{1, 16, 2, 16, 17, 18, 49}));
     // The repeated language: [17][3][offset of the first].
     int32_t p = header;
