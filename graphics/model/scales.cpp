@@ -642,9 +642,20 @@ void scale_visible_x(const SubplotRecord* s, double* lo, double* hi) {
     if (hi) *hi = visible(m, s->plot_rect[1], s->limit_max[kX]);
 }
 
-void scale_visible_y(const SubplotRecord* s, double* lo, double* hi) {
-    const int axis = chosen_y(s);
+namespace {
+
+void visible_y_of(const SubplotRecord* s, int axis, double* lo, double* hi) {
     const Map m = y_map(s, axis == kAlt);
     if (lo) *lo = visible(m, s->plot_rect[3], s->limit_min[axis]);
     if (hi) *hi = visible(m, s->plot_rect[2], s->limit_max[axis]);
+}
+
+} // namespace
+
+void scale_visible_y(const SubplotRecord* s, double* lo, double* hi) {
+    visible_y_of(s, chosen_y(s), lo, hi);
+}
+
+void scale_visible_y_current(const SubplotRecord* s, double* lo, double* hi) {
+    visible_y_of(s, s->alt_current ? kAlt : kY, lo, hi);
 }

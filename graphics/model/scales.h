@@ -83,3 +83,6 @@ void drawing_delta_to_data(const SubplotRecord* s, double dX, double dY, double*
 // and top.
 void scale_visible_x(const SubplotRecord* s, double* lo, double* hi);
 void scale_visible_y(const SubplotRecord* s, double* lo, double* hi);
+// The same for the y axis the list's records are on at this point of a
+// paint (alt_current), whichever axis is selected.
+void scale_visible_y_current(const SubplotRecord* s, double* lo, double* hi);

@@ -44,11 +44,7 @@ double control_colour(const PlotStyle& style) {
 // last is the id. *nin then counts from `least` to most - 1 inputs.
 int take_control_id(EngineContext* ctx, int* nin, int least, int most, double* id) {
     bool named = false;
-    if (find_named_arg(ctx, *nin, sym_known(ctx, KnownSymbol::id)) >= 0) {
-        if (int st = named_arg_get_real(ctx, *nin, sym_known(ctx, KnownSymbol::id), id)) return st;
-        *nin -= 2;
-        named = true;
-    }
+    if (int st = take_named_id(ctx, nin, id, &named)) return st;
     if (count_named_args(ctx, *nin) > 0) return ST_UNKNOWN_NAMED_ARG;
     if (!named && *nin == most) {
         if (int st = pop_real_scalar(ctx, id)) return st;

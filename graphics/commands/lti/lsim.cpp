@@ -349,11 +349,7 @@ int lsim_worker(EngineContext* ctx, bool discrete, int nin, int nout, SubplotRec
     int n = nin;
     if (int st = args_check(ctx, n, nullptr)) return st;
     ResponseTrailing trailing;
-    if (find_named_arg(ctx, n, sym_known(ctx, KnownSymbol::id)) >= 0) {
-        if (int st = named_arg_get_real(ctx, n, sym_known(ctx, KnownSymbol::id), &trailing.id))
-            return st;
-        n -= 2;
-    }
+    if (int st = take_named_id(ctx, &n, &trailing.id)) return st;
     // Input k lies at position n - k.
     const bool ss = n > 5 && input_is_plain(ctx, n - 5) && input_is_plain(ctx, n - 6);
     const bool with_x0 = ss && n > 6 && input_is_plain(ctx, n - 7);

@@ -371,11 +371,7 @@ int response_plot_worker(EngineContext* ctx, int nin, int nout, SubplotRecord* s
     int n = nin;
     if (int st = args_check(ctx, n, nullptr)) return st;
     Call call{ctx, nout, &traits, list, subplot};
-    if (find_named_arg(ctx, n, sym_known(ctx, KnownSymbol::id)) >= 0) {
-        if (int st = named_arg_get_real(ctx, n, sym_known(ctx, KnownSymbol::id), &call.id))
-            return st;
-        n -= 2;
-    }
+    if (int st = take_named_id(ctx, &n, &call.id)) return st;
 
     // The system: a state space when the two inputs after a transfer
     // function's are both plain doubles. Inputs count from 1 at the bottom:

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "graphics/commands/settings/style_args.h"
 #include "graphics/model/scales.h"
 #include "numlib/lti/lti_convert.h"
 #include "numlib/lti/lti_eval.h"
@@ -420,11 +421,7 @@ int initial_response_worker(EngineContext* ctx, bool discrete, int nin, int nout
     int n = nin;
     if (int st = args_check(ctx, n, nullptr)) return st;
     ResponseTrailing trailing;
-    if (find_named_arg(ctx, n, sym_known(ctx, KnownSymbol::id)) >= 0) {
-        if (int st = named_arg_get_real(ctx, n, sym_known(ctx, KnownSymbol::id), &trailing.id))
-            return st;
-        n -= 2;
-    }
+    if (int st = take_named_id(ctx, &n, &trailing.id)) return st;
     // Inputs count from 1 at the bottom: input k lies at position n - k.
     const int f = discrete ? 1 : 0;
     const bool long_form = n >= 5 + f && input_is_plain(ctx, n - (4 + f));
@@ -611,11 +608,7 @@ int hstep_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const List
     int n = nin;
     if (int st = args_check(ctx, n, nullptr)) return st;
     ResponseTrailing trailing;
-    if (find_named_arg(ctx, n, sym_known(ctx, KnownSymbol::id)) >= 0) {
-        if (int st = named_arg_get_real(ctx, n, sym_known(ctx, KnownSymbol::id), &trailing.id))
-            return st;
-        n -= 2;
-    }
+    if (int st = take_named_id(ctx, &n, &trailing.id)) return st;
     int e = 5;
     if (n < e) return ST_BAD_ARGUMENT;
     if (int st = take_response_trailing(ctx, &n, &e, false, default_style, &trailing)) return st;

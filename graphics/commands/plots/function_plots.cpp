@@ -182,10 +182,9 @@ int finish(EngineContext* ctx, const double* s, SubplotRecord* subplot, const Li
     }
 
     double id = -1;
-    if (find_named_arg(ctx, nin, sym_known(ctx, KnownSymbol::id)) >= 0) {
-        if (int st = named_arg_get_real(ctx, nin, sym_known(ctx, KnownSymbol::id), &id)) return st;
-        nin -= 2;
-    } else if (nin == kFirstExtra && !value_is_named_marker(ctx, 1)) {
+    bool named_id = false;
+    if (int st = take_named_id(ctx, &nin, &id, &named_id)) return st;
+    if (!named_id && nin == kFirstExtra && !value_is_named_marker(ctx, 1)) {
         if (int st = pop_real_scalar(ctx, &id)) return st;
         --nin;
     }

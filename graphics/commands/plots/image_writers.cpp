@@ -117,10 +117,7 @@ uint32_t image_option_flags(const char* text, int32_t length) {
 int image_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const ListView& list) {
     if (int st = args_check(ctx, nin, nullptr)) return st;
     double id = -1;
-    if (find_named_arg(ctx, nin, sym_known(ctx, KnownSymbol::id)) >= 0) {
-        if (int st = named_arg_get_real(ctx, nin, sym_known(ctx, KnownSymbol::id), &id)) return st;
-        nin -= 2;
-    }
+    if (int st = take_named_id(ctx, &nin, &id)) return st;
     if (count_named_args(ctx, nin) > 0) return ST_UNKNOWN_NAMED_ARG;
 
     // The option string, with the id after it.
@@ -258,10 +255,7 @@ int get_axis(EngineContext* ctx, int position, int32_t rows, int32_t cols, int32
 int pcolor_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const ListView& list) {
     if (int st = args_check(ctx, nin, "$R*")) return st;
     double id = -1;
-    if (find_named_arg(ctx, nin, sym_known(ctx, KnownSymbol::id)) >= 0) {
-        if (int st = named_arg_get_real(ctx, nin, sym_known(ctx, KnownSymbol::id), &id)) return st;
-        nin -= 2;
-    }
+    if (int st = take_named_id(ctx, &nin, &id)) return st;
     if (count_named_args(ctx, nin) > 0) return ST_UNKNOWN_NAMED_ARG;
     if (nin < 1) return ST_WRONG_TYPE;
 

@@ -15,10 +15,7 @@
 
 int take_plot_arguments(EngineContext* ctx, int* nin, double* id) {
     if (int st = args_check(ctx, *nin, nullptr)) return st;
-    if (find_named_arg(ctx, *nin, sym_known(ctx, KnownSymbol::id)) >= 0) {
-        if (int st = named_arg_get_real(ctx, *nin, sym_known(ctx, KnownSymbol::id), id)) return st;
-        *nin -= 2;
-    }
+    if (int st = take_named_id(ctx, nin, id)) return st;
     if (int st = parse_style_argument(ctx, nin)) return st;
     if (count_named_args(ctx, *nin) > 0) return ST_UNKNOWN_NAMED_ARG;
     return 0;

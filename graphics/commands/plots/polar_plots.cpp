@@ -216,11 +216,8 @@ int write_region(const ListView& list, SubplotRecord* subplot, double id, const 
 int activeregion_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const ListView& list) {
     if (int st = args_check(ctx, nin, nullptr)) return st;
     double id = -1;
-    const bool named_id = find_named_arg(ctx, nin, sym_known(ctx, KnownSymbol::id)) >= 0;
-    if (named_id) {
-        if (int st = named_arg_get_real(ctx, nin, sym_known(ctx, KnownSymbol::id), &id)) return st;
-        nin -= 2;
-    }
+    bool named_id = false;
+    if (int st = take_named_id(ctx, &nin, &id, &named_id)) return st;
     if (count_named_args(ctx, nin) > 0) return ST_UNKNOWN_NAMED_ARG;
     // The id counts among the inputs: 3 for a polygon, 5 for a rectangle.
     const int inputs = named_id ? nin + 1 : nin;

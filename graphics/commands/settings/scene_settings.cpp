@@ -21,20 +21,6 @@ constexpr int64_t kMaterialRoom = 15;
 constexpr int32_t kMaterialPayload = dl::Material::fixed;
 constexpr double kMaterialDefaults[kMaterialPayload] = {0, 0.8, 1, 3, 1};
 
-// The position of input i (0 the first) among nargin inputs.
-int input_at(int nargin, int i) {
-    return nargin - 1 - i;
-}
-
-// A text's units are exactly the ASCII name.
-bool units_are(const uint16_t* u, int32_t n, const char* name) {
-    const size_t m = std::strlen(name);
-    if (n < 0 || size_t(n) != m) return false;
-    for (size_t i = 0; i < m; ++i)
-        if (u[i] != uint8_t(name[i])) return false;
-    return true;
-}
-
 // Room for the records of `need` doubles after the start record an empty
 // list takes first (the limits reset after it); nothing is written when
 // they do not fit.

@@ -575,6 +575,24 @@ bool in_named_pair(EngineContext* ctx, int position, int nin) {
            (position + 1 < nin && value_is_named_marker(ctx, position + 1));
 }
 
+bool units_are(const uint16_t* u, int32_t n, const char* name) {
+    const size_t m = std::strlen(name);
+    if (n < 0 || size_t(n) != m) return false;
+    for (size_t i = 0; i < m; ++i)
+        if (u[i] != uint8_t(name[i])) return false;
+    return true;
+}
+
+int take_named_id(EngineContext* ctx, int* nin, double* id, bool* named) {
+    const int32_t symbol = sym_known(ctx, KnownSymbol::id);
+    const bool found = find_named_arg(ctx, *nin, symbol) >= 0;
+    if (named != nullptr) *named = found;
+    if (!found) return 0;
+    if (int st = named_arg_get_real(ctx, *nin, symbol, id)) return st;
+    *nin -= 2;
+    return 0;
+}
+
 EncodedBytes encoded_at(EngineContext* ctx, int position) {
     int ndims = 0;
     int32_t dims[kMaxDims];

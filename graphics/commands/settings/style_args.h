@@ -54,6 +54,16 @@ int plotset_worker(EngineContext* ctx, int nargin);
 bool is_option_struct(EngineContext* ctx, int position, const OptionDescriptor* table);
 // The value of a named argument among the top nin values, or its marker.
 bool in_named_pair(EngineContext* ctx, int position, int nin);
+// The position of input i (0 the first) among nargin inputs.
+inline int input_at(int nargin, int i) {
+    return nargin - 1 - i;
+}
+// A text's units are exactly the ASCII name; units beyond ASCII match
+// nothing.
+bool units_are(const uint16_t* u, int32_t n, const char* name);
+// A named Id among the top *nin values: read into *id, its pair dropped
+// from *nin and true in *named; without one nothing changes.
+int take_named_id(EngineContext* ctx, int* nin, double* id, bool* named = nullptr);
 
 // The bytes of an argument that arg_get_string_encoded made a uint8 row;
 // none for any other value.

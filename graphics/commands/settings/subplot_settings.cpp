@@ -15,21 +15,6 @@
 
 namespace {
 
-// The position of input i (0 the first) among nargin inputs.
-int input_at(int nargin, int i) {
-    return nargin - 1 - i;
-}
-
-// A text's units are exactly the ASCII name; units beyond ASCII match
-// nothing.
-bool units_are(const uint16_t* u, int32_t n, const char* name) {
-    const size_t m = std::strlen(name);
-    if (n < 0 || size_t(n) != m) return false;
-    for (size_t i = 0; i < m; ++i)
-        if (u[i] != uint8_t(name[i])) return false;
-    return true;
-}
-
 // Doubles holding L text bytes, 8 to a double.
 int64_t text_doubles(int64_t length) {
     return (length + 7) / 8;

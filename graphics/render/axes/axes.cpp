@@ -598,14 +598,10 @@ void draw_custom_ticks(const SubplotRecord* s, const PlotStyle& style, const Fon
     const int32_t name_length = labels.length[k];
 
     double lo = 0, hi = 0;
-    if (on_x) {
+    if (on_x)
         scale_visible_x(s, &lo, &hi);
-    } else {
-        // The range of the y axis the record's values are on.
-        SubplotRecord current = *s;
-        current.alt_selected = s->alt_current;
-        scale_visible_y(&current, &lo, &hi);
-    }
+    else
+        scale_visible_y_current(s, &lo, &hi);
     if (lo > hi) std::swap(lo, hi);
     const double inward = y1 > y0 ? -1 : 1;
     const bool skip_left = s->alt_axis_shown && alt, skip_right = s->alt_axis_shown && !alt;

@@ -227,14 +227,10 @@ void draw_custom_tick_grid(const SubplotRecord* s, const PlotStyle& style, int32
     if (!(s->options & grid) || (s->alt_axis_shown && s->alt_current)) return;
     const Lines p{s, style, ops, context};
     double lo = 0, hi = 0;
-    if (axis == 0) {
+    if (axis == 0)
         scale_visible_x(s, &lo, &hi);
-    } else {
-        // The range of the y axis the record's values are on.
-        SubplotRecord current = *s;
-        current.alt_selected = s->alt_current;
-        scale_visible_y(&current, &lo, &hi);
-    }
+    else
+        scale_visible_y_current(s, &lo, &hi);
     if (lo > hi) std::swap(lo, hi);
     for (int32_t i = 0; i < count; ++i) {
         const double v = positions[i];
