@@ -462,9 +462,9 @@ int builtin_subplotpos(EngineContext* ctx, int nargin, int nargout, uintptr_t se
     if (rows == 0) return leave_input(ctx, nargout);
     for (int32_t k = 0; k < rows; ++k) {
         const double* row = v + int64_t(k) * kRectColumns;
-        scale_set_rect(&r->subplots[k], r->figure_x0 + u.width * row[0],
-                       r->figure_x0 + u.width * row[1], r->figure_y0 + y_sign * u.height * row[2],
-                       r->figure_y0 + y_sign * u.height * row[3]);
+        place_free_subplot(r, k, r->figure_x0 + u.width * row[0], r->figure_x0 + u.width * row[1],
+                           r->figure_y0 + y_sign * u.height * row[2],
+                           r->figure_y0 + y_sign * u.height * row[3]);
     }
     if (!r->free_layout) {
         static const double kFixed[kSpringColumns] = {1, 1, 0, 1, 1, 0};

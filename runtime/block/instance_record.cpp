@@ -39,6 +39,7 @@ void fill_new_record(InstanceBlockHeader* block, InstanceRecord* r, int32_t id) 
     r->figure_x1 = r->figure_y1 = 1.0;
     r->subplot_capacity = kSubplotCount;
     r->selection = 0;
+    r->free_in_unit = 0;
     r->layout_width = r->layout_height = 0.0;
     r->status_shown = 0;
     r->edit_subplot = r->hover_subplot = r->edit_record = -1;

@@ -55,7 +55,10 @@ struct InstanceRecord {
     int32_t grid_columns;
     int32_t selection;
     uint8_t free_layout;
-    uint8_t pad697[3];
+    // The free layout's rectangles are fractions of the unit extent: a grid
+    // folded into a free layout before the figure had a size.
+    uint8_t free_in_unit;
+    uint8_t pad698[2];
     int32_t edit_field_index;
     double figure_x0, figure_x1;
     double figure_y0, figure_y1;
@@ -103,6 +106,7 @@ static_assert(offsetof(InstanceRecord, grid_rows) == 684);
 static_assert(offsetof(InstanceRecord, grid_columns) == 688);
 static_assert(offsetof(InstanceRecord, selection) == 692);
 static_assert(offsetof(InstanceRecord, free_layout) == 696);
+static_assert(offsetof(InstanceRecord, free_in_unit) == 697);
 static_assert(offsetof(InstanceRecord, edit_field_index) == 700);
 static_assert(offsetof(InstanceRecord, figure_x0) == 704);
 static_assert(offsetof(InstanceRecord, figure_x1) == 712);

@@ -91,17 +91,15 @@ void rescale_edges(double* near_edge, double* far_edge, const double springs[3],
 }
 
 // The near side of y is y0 on a surface whose y axis points down, y1 on one
-// whose y axis points up; each spring stays with its edge.
-void rescale_subplots(InstanceRecord* r, const AxisChange& x, bool y_up, const AxisChange& y) {
-    // A figure not yet given a size has the unit extent of a new instance,
-    // and a free layout made in it (springs set by a draw handler before
-    // the first paint) holds fractions of it: the first real size places
-    // them in proportion, or a size held fixed would stay one unit wide.
-    static const double kProportional[6] = {0.5, 0.5, 0.5, 0.5, 0.5, 0.5};
-    const bool unsized = std::fabs(x.extent) <= 1 && std::fabs(y.extent) <= 1;
+// whose y axis points up; each spring stays with its edge. Proportional
+// takes the free springs in place of the subplots' own.
+void rescale_subplots(InstanceRecord* r, const AxisChange& x, bool y_up, const AxisChange& y,
+                      bool proportional) {
+    static const double kProportional[6] = {kFreeSpring, kFreeSpring, kFreeSpring,
+                                            kFreeSpring, kFreeSpring, kFreeSpring};
     for (int32_t k = 0; k < subplot_grid_count(r); ++k) {
         double* o = r->subplots[k].outer_rect;
-        const double* s = unsized ? kProportional : r->layout_springs[k];
+        const double* s = proportional ? kProportional : r->layout_springs[k];
         rescale_edges(&o[0], &o[1], s, x);
         const double up[3] = {s[5], s[4], s[3]};
         if (y_up)
@@ -109,6 +107,12 @@ void rescale_subplots(InstanceRecord* r, const AxisChange& x, bool y_up, const A
         else
             rescale_edges(&o[2], &o[3], s + 3, y);
     }
+}
+
+// A figure the host has not given a size yet has the unit extent of a new
+// instance.
+bool unsized(const InstanceRecord* r) {
+    return r->figure_x0 == 0 && r->figure_x1 == 1 && r->figure_y0 == 0 && r->figure_y1 == 1;
 }
 
 bool y_axis_up(const InstanceBlockHeader* block) {
@@ -238,6 +242,8 @@ int reset_layout(InstanceBlockHeader* block, int32_t id, bool fixed) {
 void fold_free_layout(InstanceBlockHeader* block, int32_t id) {
     InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return;
+    // The grid of an unsized figure divides its unit extent.
+    if (!r->free_layout) r->free_in_unit = unsized(r);
     r->grid_rows = subplot_grid_count(r);
     r->grid_columns = 1;
     r->free_layout = 1;
@@ -304,13 +310,15 @@ void set_subplot_sizes(InstanceBlockHeader* block, int32_t id, double width, dou
     if (r == nullptr) return;
     const double new_width = r->figure_x1 - r->figure_x0;
     const bool changed = width != new_width || height != std::fabs(r->figure_y0 - r->figure_y1);
-    if (r->free_layout && changed) {
+    // An unsized figure has no extent to fit the layout to: its first size
+    // rescales the layout from this one.
+    if (r->free_layout && changed && !unsized(r)) {
         const bool up = y_axis_up(block);
         const AxisChange x{r->figure_x0, r->figure_x0, width, new_width};
         const AxisChange y{up ? r->figure_y0 - height : r->figure_y0,
                            up ? r->figure_y1 : r->figure_y0, height,
                            up ? r->figure_y0 - r->figure_y1 : r->figure_y1 - r->figure_y0};
-        rescale_subplots(r, x, up, y);
+        rescale_subplots(r, x, up, y, false);
         layout_subplot_rects(r);
     }
     r->layout_width = width;
@@ -322,14 +330,34 @@ void rescale_free_layout(InstanceBlockHeader* block, int32_t id, double x0, doub
     InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr || !r->free_layout || subplot_grid_count(r) == 0) return;
     const bool up = y_axis_up(block);
-    const AxisChange x{r->figure_x0, x0, r->figure_x1 - r->figure_x0, x1 - x0};
+    double width = r->figure_x1 - r->figure_x0;
+    double height = up ? r->figure_y0 - r->figure_y1 : r->figure_y1 - r->figure_y0;
+    bool proportional = false;
+    if (unsized(r)) {
+        // The first size. Fractions of the unit extent are placed in
+        // proportion whatever the springs (else a size held fixed would
+        // stay one unit wide); rectangles given in drawing units were given
+        // for the layout's size, or, without one, for this size: they stay
+        // where they were put.
+        proportional = r->free_in_unit != 0;
+        if (!proportional) {
+            const bool made_for = r->layout_width > 0 && r->layout_height > 0;
+            width = made_for ? r->layout_width : x1 - x0;
+            height = made_for ? r->layout_height : up ? y0 - y1 : y1 - y0;
+        }
+        r->free_in_unit = 0;
+    }
+    const AxisChange x{r->figure_x0, x0, width, x1 - x0};
     // y is placed again from the edge it was measured from; on a surface
     // whose extent starts at 0 both are 0.
     const double y_from = up ? r->figure_y1 : r->figure_y0;
-    const AxisChange y{y_from, y_from,
-                       up ? r->figure_y0 - r->figure_y1 : r->figure_y1 - r->figure_y0,
-                       up ? y0 - y1 : y1 - y0};
-    rescale_subplots(r, x, up, y);
+    const AxisChange y{y_from, y_from, height, up ? y0 - y1 : y1 - y0};
+    rescale_subplots(r, x, up, y, proportional);
+}
+
+void place_free_subplot(InstanceRecord* r, int32_t k, double x0, double x1, double y0, double y1) {
+    scale_set_rect(&r->subplots[k], x0, x1, y0, y1);
+    r->free_in_unit = 0;
 }
 
 bool instance_window_size(InstanceBlockHeader* block, int32_t id, double* width, double* height) {

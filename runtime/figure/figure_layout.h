@@ -45,13 +45,19 @@ struct SpringEdges {
 SpringEdges spring_rescale(double a, double b, double extent, double new_extent,
                            const double springs[3]);
 // Rescales a free layout made for width x height to the figure extent with
-// the springs; stores width and height as the layout's size.
+// the springs (a figure not sized yet waits for its first size); stores
+// width and height as the layout's size.
 void set_subplot_sizes(InstanceBlockHeader* block, int32_t id, double width, double height);
 // The rectangles of a free layout follow the figure extent going from the
 // record's to (x0, x1, y0, y1) with their springs; the extent and the
-// subplots' layout inside the rectangles are the caller's to change.
+// subplots' layout inside the rectangles are the caller's to change. From
+// the unit extent of a figure not sized yet: a grid folded into a free
+// layout there scales in proportion; rectangles given in drawing units are
+// rescaled from the layout's size, or stay where they are without one.
 void rescale_free_layout(InstanceBlockHeader* block, int32_t id, double x0, double x1, double y0,
                          double y1);
+// Subplot k's rectangle in a free layout, given in drawing units.
+void place_free_subplot(InstanceRecord* r, int32_t k, double x0, double x1, double y0, double y1);
 // The window size the application asks for: true with the layout's size
 // when both are > 0, else false with 1, 1.
 bool instance_window_size(InstanceBlockHeader* block, int32_t id, double* width, double* height);

@@ -168,10 +168,9 @@ void apply_plot_layout(InstanceBlockHeader** block, int32_t id) {
             const double* g = pl.groups + int64_t(k) * pl.group;
             apply_layout_group(b, id, k, g, pl.overview);
             if (uint32_t(g[1]) & kPropSelected) selection |= 1u << k;
-            SubplotRecord* s = &r->subplots[k];
             if (pl.free) {
                 const double* rect = g + pl.group - kRectValues;
-                scale_set_rect(s, rect[0], rect[1], rect[2], rect[3]);
+                place_free_subplot(r, k, rect[0], rect[1], rect[2], rect[3]);
             }
             set_subplot_sync(b, id, k, 0, kSyncNone);
         }

@@ -220,6 +220,55 @@ TEST_F(ViewRuntimeTest, AReleaseWithoutAPressFindsNothingToDo) {
     EXPECT_EQ(port->mouse(AppRuntime::MouseAction::up, at->x(), at->y(), false), 10200);
 }
 
+// The pixels of a colour (red or blue, strongly) within x0..x1 x y0..y1.
+int ink(const QImage& image, bool red, int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const QRgb c = image.pixel(x, y);
+            const int strong = red ? qRed(c) : qBlue(c);
+            const int other = red ? qBlue(c) : qRed(c);
+            n += strong > 180 && other < 110 && qGreen(c) < 110;
+        }
+    return n;
+}
+
+// The window's first paint gives the figure its first size: a free layout
+// made in characters before it keeps its rectangles (Main 16..624 x
+// 16..464, Inset 384..608 x 40..208), each showing its line, and keeps
+// them as the window grows.
+TEST(FreeLayoutOnTheRuntime, MadeBeforeTheFirstPaintEverySubplotShows) {
+    VkApp app;
+    ASSERT_EQ(app.load("title \"Free\"\n"
+                       "init layout()\n"
+                       "figure \"Main\"\n"
+                       "draw across('B')\n"
+                       "figure \"Inset\"\n"
+                       "draw across('R')\n"
+                       "functions {@\n"
+                       "function layout()\n"
+                       "  subplots(['Main' 9 'Inset']);\n"
+                       "  subplotpos([2 78 2 58; 48 76 5 26]);\n"
+                       "function across(style)\n"
+                       "  plot([0 1], [0.5 0.5], style);\n"
+                       "  scale([0 1 0 1]);\n"
+                       "  plotoption('noframe', 'noxyticks', 'nolabel', 'nomargin');\n"
+                       "@}\n"),
+              0)
+        << app.output;
+    VKView view(*app.port);
+    for (const QSize size : {QSize(640, 480), QSize(900, 700)}) {
+        view.resize(size);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const QImage image = view.grab().toImage();
+        EXPECT_GT(ink(image, false, 16, 384, 230, 250), 200) << "Main, " << size.width();
+        EXPECT_GT(ink(image, true, 384, 608, 114, 134), 100) << "Inset, " << size.width();
+        EXPECT_EQ(ink(image, false, 624, image.width(), 0, image.height()), 0)
+            << "nothing right of Main, " << size.width();
+    }
+}
+
 // An idle window sleeps: both timers rest until engine code gives them
 // work, and the view's ticks while idle processing is on.
 TEST(TimersOnTheRuntime, RestUnlessTheApplicationHasWorkForThem) {

@@ -153,6 +153,48 @@ TEST_F(Layout, ResizeRescalesFromTheOldExtent) {
     }
 }
 
+// The first size of a figure that had none. A grid folded into a free
+// layout before it holds fractions of the unit extent and fills the figure
+// in proportion; rectangles given in drawing units stay where they were
+// put, or follow their springs from the size the layout was made for.
+TEST_F(Layout, TheFirstSizePlacesAFreeLayoutByHowItWasMade) {
+    struct Case {
+        const char* what;
+        bool given;         // the rectangle given in drawing units, else the grid's
+        bool fixed;         // the fixed springs, else every spring 0.5
+        double made_for[2]; // the layout's size given before the first size
+        double expected[4];
+    } cases[] = {
+        {"a folded grid, fixed", false, true, {0, 0}, {0, 640, 0, 480}},
+        {"a folded grid, free", false, false, {0, 0}, {0, 640, 0, 480}},
+        {"a folded grid made for a size", false, true, {320, 240}, {0, 640, 0, 480}},
+        {"given, fixed", true, true, {0, 0}, {16, 624, 16, 464}},
+        {"given, free", true, false, {0, 0}, {16, 624, 16, 464}},
+        {"given, fixed, made for half the size", true, true, {320, 240}, {16, 624, 16, 464}},
+        {"given, free, made for half the size", true, false, {320, 240}, {32, 1248, 32, 928}},
+    };
+    for (const Case& c : cases) {
+        extent(0, 1, 0, 1);
+        rec()->layout_width = rec()->layout_height = 0;
+        ASSERT_EQ(set_subplot_grid(block, id, 1, 1), 0);
+        ASSERT_EQ(reset_layout(block, id, c.fixed), 0);
+        if (c.given) place_free_subplot(rec(), 0, 16, 624, 16, 464);
+        const std::vector<double> before = rect(0);
+        if (c.made_for[0] > 0) {
+            set_subplot_sizes(block, id, c.made_for[0], c.made_for[1]);
+            EXPECT_EQ(rect(0), before) << c.what << ": no size to fit to yet";
+        }
+        run_resize_handler(&block, id, 0, 640, 0, 480);
+        EXPECT_EQ(rect(0), std::vector<double>(c.expected, c.expected + 4)) << c.what;
+        // Sized, the layout follows its springs from the extent it has.
+        run_resize_handler(&block, id, 0, 1280, 0, 960);
+        const double scale = c.fixed ? 1 : 2;
+        EXPECT_EQ(rect(0), (std::vector<double>{c.expected[0] * scale, c.expected[1] * scale,
+                                                c.expected[2] * scale, c.expected[3] * scale}))
+            << c.what;
+    }
+}
+
 TEST_F(Layout, GridBounds) {
     extent(0, 600, 0, 300);
     struct Case {

@@ -110,6 +110,27 @@ TEST(LayoutVariables, UndoAndRedoGiveTheLayoutsBack) {
     }
 }
 
+// Restored before the figure has a size (a new window), a free layout's
+// rectangles are in drawing units: the first size leaves them where they
+// were stored.
+TEST(LayoutVariables, AFreeLayoutRestoredBeforeTheFirstSizeStaysPut) {
+    Layout t;
+    t.load();
+    t.grid(1, 2, {0, 1});
+    ASSERT_EQ(reset_layout(t.block, t.id, false), 0);
+    scale_set_rect(&t.sub(0), 16, 304, 16, 464);
+    scale_set_rect(&t.sub(1), 336, 624, 40, 200);
+    store_layout_variables(&t.block, t.id);
+    const std::string stored = t.describe();
+    ASSERT_EQ(set_subplot_grid(t.block, t.id, 1, 1), 0);
+    InstanceRecord* r = t.rec();
+    r->figure_x0 = r->figure_y0 = 0;
+    r->figure_x1 = r->figure_y1 = 1;
+    apply_layout_variables(&t.block, t.id);
+    run_resize_handler(&t.block, t.id, 0, 640, 0, 480);
+    EXPECT_EQ(t.describe(), stored);
+}
+
 TEST(LayoutVariables, AFiveByFiveGridComesBack) {
     Layout t;
     t.load();
