@@ -889,10 +889,18 @@ int plain_return(EngineContext* ctx, int32_t* w, int32_t cell) {
 } // namespace
 
 int return_from_function(EngineContext* ctx) {
+    const CodeLocation running = ctx->location;
+    const int32_t f = ctx->frame;
     int32_t* w = returning_frame(ctx);
     if (w == nullptr) return 0;
-    if (const int32_t cell = plain_result(ctx, w)) return plain_return(ctx, w, cell);
-    return general_return(ctx, w);
+    const int32_t cell = plain_result(ctx, w);
+    const int st = cell ? plain_return(ctx, w, cell) : general_return(ctx, w);
+    // A return refused before its frame went leaves the function running
+    // where it was: the instruction runs again there once the block grew,
+    // and an error is the function's. The caller's area may be another one
+    // (a handler's code on the data stack calling a compiled function).
+    if (st != 0 && ctx->frame == f) ctx->location = running;
+    return st;
 }
 
 int frame_exit(EngineContext* ctx) {

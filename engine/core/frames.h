@@ -97,7 +97,9 @@ int enter_scalar_call(EngineContext* ctx, const FunctionBlockHeader* block, int3
 
 // End of a function (`ret`): results copied back, frame popped, location
 // restored; a resumable builtin whose call precedes the location is called
-// again and its status returned.
+// again and its status returned. A return refused before the frame went
+// (an undefined output, 1 or 4 for want of room) leaves the frame, the
+// stacks and the location as they were.
 int return_from_function(EngineContext* ctx);
 // End of an expression fragment (`retexpr`): the top nargout values become
 // the results; otherwise as return_from_function.

@@ -90,15 +90,28 @@ void move_records(InstanceBlockHeader* block, const Split& from, const Split& to
     }
 }
 
-void write_growth_message(InstanceBlockHeader* block, int64_t size) {
+// "VK memory " + what + the size in KB below 1 MiB, else in MB with one
+// decimal, as a line on descriptor 2.
+void write_memory_message(InstanceBlockHeader* block, const char* what, int64_t size) {
     char text[80];
     if (size < 1048576)
-        std::snprintf(text, sizeof text, "VK memory expanded to %.0f KB", double(size) / 1024);
+        std::snprintf(text, sizeof text, "VK memory %s %.0f KB", what, double(size) / 1024);
     else
-        std::snprintf(text, sizeof text, "VK memory expanded to %.1f MB", double(size) / 1048576);
+        std::snprintf(text, sizeof text, "VK memory %s %.1f MB", what, double(size) / 1048576);
     EngineContext* ctx = block_engine(block);
     io_write(ctx, 2, text, -1);
     io_write_newline(ctx, 2);
+}
+
+void write_growth_message(InstanceBlockHeader* block, int64_t size) {
+    write_memory_message(block, "expanded to", size);
+}
+
+// A host that refused to grow wrote the largest size it allows (or left the
+// present one): the failure that follows is for want of memory at that
+// limit, not a fault of the code that ran.
+void write_limit_message(InstanceBlockHeader* block, int64_t limit) {
+    write_memory_message(block, "cannot expand beyond", std::max(limit, block_size_sum(block)));
 }
 
 } // namespace
@@ -316,6 +329,7 @@ bool grow_instance_block(InstanceBlockHeader** block_ref, int code) {
     block = *block_ref;
     const bool ok = relayout_instance_block(block, grown ? size : 0, code);
     if (ok) write_growth_message(block, size);
+    if (!grown) write_limit_message(block, size);
     // The open list keeps its block, which the heap's new room follows
     // unmerged: reopened, it extends into that room or moves to it.
     const int32_t open = block->list_instance;
@@ -344,6 +358,7 @@ int ensure_block_size(InstanceBlockHeader** block_ref, int64_t required) {
         // A host that answers yes without growing would be asked for ever.
         if (!grown || size <= before) {
             relayout_instance_block(block, 0, 0);
+            if (!grown) write_limit_message(block, size);
             return ST_VK_EXHAUSTED;
         }
     }

@@ -42,7 +42,9 @@ using DialogFn = bool (*)(const char* title, int title_length, const char* promp
 // (flag, elapsed seconds, fraction or -1, context).
 using ProgressFn = void (*)(int flag, double seconds, double fraction, void* context);
 // (address of the block pointer, address of the size, required size or 0,
-// context): true when the block is at least as large as written back.
+// context): true when the block is at least as large as written back;
+// false when it cannot grow, the size written back then the largest the
+// host allows (left as it was when the host cannot tell).
 using GrowFn = bool (*)(InstanceBlockHeader** block, int64_t* size, int64_t required,
                         void* context);
 using AfterHandlerFn = void (*)(InstanceBlockHeader** block, int32_t id, void* context);

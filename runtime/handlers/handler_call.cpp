@@ -108,22 +108,25 @@ int store_top_at(InstanceBlockHeader* block, int32_t id, int32_t level, int32_t 
     return data ? value_to_record(ctx, position, data) : 0;
 }
 
-// store_top_at of the top value, the block growing (with `grow`) while the
-// store lacks room: the value stays on the stack meanwhile, so nothing has
-// to be computed again.
+// store_top_at of the top value, the block growing while the store lacks
+// room and *grow (null: never) is set: the value stays on the stack
+// meanwhile, so nothing has to be computed again. A growth the host refused
+// clears *grow, so that nobody asks again for the same value.
 int store_top_growing(InstanceBlockHeader** block_ref, int32_t id, int32_t level, int32_t code,
-                      bool grow) {
+                      bool* grow) {
     for (;;) {
         const int st = store_top_at(*block_ref, id, level, code, 0);
-        if (st == 0 || !grow || !status_asks_block_growth(st) ||
-            !grow_instance_block(block_ref, st))
+        if (st == 0 || grow == nullptr || !*grow || !status_asks_block_growth(st)) return st;
+        if (!grow_instance_block(block_ref, st)) {
+            *grow = false;
             return st;
+        }
     }
 }
 
-// store_subplot_param with the store growing in place, so that a full store
-// never loses the other subplots' parameters.
-int store_param(InstanceBlockHeader** block_ref, bool grow, int32_t subplot, int32_t instance);
+// store_subplot_param with the store growing in place as store_top_growing
+// does, so that a full store never loses the other subplots' parameters.
+int store_param(InstanceBlockHeader** block_ref, bool* grow, int32_t subplot, int32_t instance);
 
 void set_flags(InstanceBlockHeader* block, int32_t id, uint32_t bits) {
     if (uint32_t* f = instance_flags(block, id)) *f |= bits;
@@ -191,11 +194,12 @@ Routing route_outputs(const HandlerCall& call, int32_t header) {
         handler_words(block, header, call.handler_position, &h);
         const int32_t code = h.outputs[k];
         const int32_t before = stack_mark(ctx);
+        bool grow = call.retry;
         int st = 0;
         switch (code) {
         case OUT_PARAM:
             st = stack_dup(ctx, 0, 1);
-            if (st == 0) st = store_param(call.block, call.retry, call.call_subplot, call.instance);
+            if (st == 0) st = store_param(call.block, &grow, call.call_subplot, call.instance);
             break;
         case OUT_XDATA: {
             const bool type_follows = contains(h.outputs + k + 1, n_out - k - 1, OUT_XDATATYPE);
@@ -228,7 +232,7 @@ Routing route_outputs(const HandlerCall& call, int32_t header) {
             out.no_retry = st != 0;
             break;
         default:
-            st = store_top_growing(call.block, call.instance, level, code, call.retry);
+            st = store_top_growing(call.block, call.instance, level, code, &grow);
             if (st == 0) {
                 set_flags(*call.block, call.instance, VARS_CHANGED);
                 out.stored = true;
@@ -239,7 +243,7 @@ Routing route_outputs(const HandlerCall& call, int32_t header) {
         ctx = block_engine(block);
         // Room for an output is found by growing and routing it again: the
         // handler has run and does not run again.
-        if (st != 0 && !out.no_retry && call.retry && status_asks_block_growth(st) &&
+        if (st != 0 && !out.no_retry && grow && status_asks_block_growth(st) &&
             grow_instance_block(call.block, st)) {
             block = *call.block;
             ctx = block_engine(block);
@@ -604,12 +608,12 @@ int push_subplot_param(InstanceBlockHeader* block, int32_t subplot, int32_t inst
 }
 
 int store_subplot_param(InstanceBlockHeader* block, int32_t subplot, int32_t instance) {
-    return store_param(&block, false, subplot, instance);
+    return store_param(&block, nullptr, subplot, instance);
 }
 
 namespace {
 
-int store_param(InstanceBlockHeader** block_ref, bool grow, int32_t subplot, int32_t instance) {
+int store_param(InstanceBlockHeader** block_ref, bool* grow, int32_t subplot, int32_t instance) {
     InstanceBlockHeader* block = *block_ref;
     EngineContext* ctx = block_engine(block);
     if (subplot < 0) return pop_top(ctx), 0;

@@ -110,7 +110,11 @@ int install_app_hooks(AppWrapper* wrapper, const AppHostFunctions& host, const c
 bool vk_grow_block(InstanceBlockHeader** block, int64_t* size, int64_t required, void* context) {
     auto* wrapper = static_cast<AppWrapper*>(context);
     int64_t next = 0;
-    if (!grow_size_policy(wrapper->max_size, &next, required, *size)) return false;
+    if (!grow_size_policy(wrapper->max_size, &next, required, *size)) {
+        // The limit reached, which the runtime tells (0 stands for the largest).
+        *size = wrapper->max_size > 0 ? wrapper->max_size : INT32_MAX;
+        return false;
+    }
     if (next <= *size) return true;
     // Never below what the block already holds.
     const int64_t bytes = next > wrapper->allocated ? next : wrapper->allocated;

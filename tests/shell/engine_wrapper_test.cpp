@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <cstring>
+#include <fstream>
 
 #include "shell/engine_wrapper.h"
 #include "shell/main_frame.h"
@@ -239,6 +240,52 @@ TEST_F(WrapperTest, ClosingWhileARunGoesOnStopsItThenCloses) {
     EXPECT_TRUE(shown_when_stopped) << "the window stayed while the run went on";
     EXPECT_FALSE(frame.isVisible()) << "and closed once it returned";
     EXPECT_EQ(wrapper.runtime().eval("x = 1;"), 0) << "no break request is left";
+}
+
+// The window's block starts at MemMin and grows while handlers run: results
+// of millions of doubles are stored, each handler runs once, and a block
+// at MemMax tells its limit among the errors the window shows.
+TEST_F(WrapperTest, LargeHandlerResultsAreStoredOnceAndTheLimitIsTold) {
+    const std::string path = ::testing::TempDir() + "shell_large_results.vk";
+    std::ofstream(path) << "variable x, a, b\n"
+                           "init x = one(2e6)\n"
+                           "menu \"Two\" [a, b] = two(1e6)\n"
+                           "menu \"Check\" check([numel(x) numel(a) numel(b)])\n"
+                           "functions {@\n"
+                           "function x = one(n)\n"
+                           "  global runs\n"
+                           "  runs = [runs n];\n"
+                           "  x = 1:n;\n"
+                           "function [x, y] = two(n)\n"
+                           "  global runs\n"
+                           "  runs = [runs -n];\n"
+                           "  x = 1:n;\n"
+                           "  y = -(1:n);\n"
+                           "function check(n)\n"
+                           "  global sizes\n"
+                           "  sizes = n;\n"
+                           "@}\n";
+    {
+        VKWin wrapper(settings, "/nowhere");
+        AppRuntime& runtime = wrapper.runtime();
+        ASSERT_EQ(runtime.load_vk(path), 0) << wrapper.take_error_output().toStdString();
+        ASSERT_EQ(runtime.run_command("menu Two"), 0);
+        ASSERT_EQ(runtime.run_command("menu Check"), 0)
+            << wrapper.take_error_output().toStdString();
+        EXPECT_EQ(runtime.eval("global runs sizes\n"
+                               "assert(isequal(runs, [2e6 -1e6]))\n"
+                               "assert(isequal(sizes, [2e6 1e6 1e6]))"),
+                  0)
+            << wrapper.take_error_output().toStdString();
+    }
+    Settings small = settings;
+    small.mem_max = small.mem_min; // no growth at all
+    VKWin wrapper(small, "/nowhere");
+    EXPECT_NE(wrapper.runtime().load_vk(path), 0);
+    const std::string shown = wrapper.take_error_output().toStdString();
+    EXPECT_NE(shown.find("VK memory cannot expand beyond 8.0 MB"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("in init handler"), std::string::npos) << shown;
+    EXPECT_EQ(wrapper.runtime().eval("global runs\nassert(isequal(runs, 2e6))"), 0);
 }
 
 TEST_F(WrapperTest, PortIsBusyWhileAHandlerWaitsInADialog) {

@@ -332,7 +332,9 @@ TEST(ReturnFromFunction, CopiesOutputsAndVarargout) {
 }
 
 // A return whose results do not fit changes nothing, so that it can run
-// again once the block grew; the frame is left as any failed frame is.
+// again once the block grew; the frame is left as any failed frame is, and
+// the function still runs where it was, though its caller's code lies in
+// another area.
 TEST(ReturnFromFunction, ResultsThatDoNotFitLeaveTheFrame) {
     for (const bool plain : {true, false}) {
         TestEngine eng;
@@ -343,7 +345,10 @@ TEST(ReturnFromFunction, ResultsThatDoNotFitLeaveTheFrame) {
         const int32_t cells = variable_cells_used(ctx);
         const int32_t base_top = ctx->desc_top;
         const int outputs = plain ? 1 : 2;
-        ASSERT_EQ(enter_function(ctx, nullptr, block, 0, 0, outputs, 0), 0);
+        const CodeLocation caller{3, 0, 40};
+        ASSERT_EQ(enter_function(ctx, &caller, block, 0, 0, outputs, 0), 0);
+        const CodeLocation running{1, 0, 64};
+        ctx->location = running; // at the return, in the code area
         int32_t size = 0;
         for (int i = 0; i < outputs; ++i) {
             ASSERT_EQ(push_zeros(ctx, false, 1, 10), 0);
@@ -359,9 +364,13 @@ TEST(ReturnFromFunction, ResultsThatDoNotFitLeaveTheFrame) {
         EXPECT_EQ(ctx->desc_top, desc_top);
         EXPECT_EQ(ctx->data_top, data_top);
         EXPECT_GT(ctx->grow_bytes, 0);
-        // With the room, the same return succeeds.
+        EXPECT_EQ(ctx->location.kind, running.kind);
+        EXPECT_EQ(ctx->location.offset, running.offset);
+        // With the room, the same return succeeds and goes on in the caller.
         ctx->data_cap = cap;
         ASSERT_EQ(return_from_function(ctx), 0) << plain;
+        EXPECT_EQ(ctx->location.kind, caller.kind);
+        EXPECT_EQ(ctx->location.offset, caller.offset);
         ASSERT_EQ(ctx->desc_top, base_top + 3 * outputs);
         for (int k = 0; k < outputs; ++k)
             EXPECT_EQ(value_descriptor(ctx, k)->size, size);

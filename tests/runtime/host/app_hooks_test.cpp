@@ -219,8 +219,8 @@ TEST(AppHooks, GrowBlock) {
         {"half as much again", 1 << 24, 1 << 20, 0, true, 3 << 19},
         {"the required size", 1 << 24, 1 << 20, 5 << 20, true, 5 << 20},
         {"capped at the maximum", 1 << 24, 1 << 20, 1 << 25, true, 1 << 24},
-        {"within a sixteenth of the maximum", 1 << 24, (1 << 24) - (1 << 19), 0, false,
-         (1 << 24) - (1 << 19)},
+        // A refusal tells the maximum, which the runtime reports.
+        {"within a sixteenth of the maximum", 1 << 24, (1 << 24) - (1 << 19), 0, false, 1 << 24},
         {"large enough already", 1 << 24, 1 << 20, 1 << 19, true, 1 << 20},
     };
     for (bool moving : {false, true}) {
@@ -234,7 +234,7 @@ TEST(AppHooks, GrowBlock) {
             int64_t size = c.present;
             EXPECT_EQ(vk_grow_block(&app.block, &size, c.required, &app), c.result) << c.what;
             EXPECT_EQ(size, c.size) << c.what;
-            if (c.size > c.present) {
+            if (c.result && c.size > c.present) {
                 EXPECT_EQ(app.allocated, c.size) << c.what;
                 if (moving) {
                     EXPECT_NE(app.block, before) << c.what;
