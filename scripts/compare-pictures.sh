@@ -30,7 +30,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 jobs=${COMPARE_JOBS:-$(nproc)}
 timeout_seconds=${COMPARE_TIMEOUT:-120}
-sheet_rows=20
+sheet_rows=${COMPARE_SHEET_ROWS:-20}
 
 fail() {
     echo "compare-pictures: $*" >&2
@@ -99,15 +99,16 @@ case ${1:-} in
     ;;
 esac
 
-# compare_results DIR TOOLS: the report of the views of DIR/views.tsv.
+# compare_results DIR TOOLS: DIR/report.txt, the differences of the views
+# of DIR/views.tsv, with the files it names (paths in DIR).
 compare_results() {
     local dir=$1 tools=$2
     local diff_tool=$tools/ozm-picture-diff sheet_tool=$tools/ozm-contact-sheet
     [ -x "$diff_tool" ] && [ -x "$sheet_tool" ] || fail "no ozm-picture-diff or ozm-contact-sheet in $tools"
-    rm -rf "$dir/diffs" "$dir/marks" "$dir/sheets" "$dir"/sheet-*.png
-    local differences=() both=() pairs=()
-    local key vk title name base_status head_status said base head told
-    local views=0 pictures_same=0
+    rm -rf "$dir/diffs" "$dir/marks" "$dir/sheets" "$dir"/sheet-*.png "$dir/report.txt"
+    local differences=() both=() pairs=() parts=()
+    local key vk title name base head base_status head_status said told pixels status
+    local views=0 alike=0
     while IFS=$'\t' read -r key vk title; do
         views=$((views + 1))
         name=$vk
@@ -118,11 +119,10 @@ compare_results() {
         read -r base_status <"$base.status" 2>/dev/null || true
         read -r head_status <"$head.status" 2>/dev/null || true
         if [ "$base_status" != 0 ] && [ "$head_status" != 0 ]; then
-            said=$(last_message "$head.err")
-            told="fails in both: $name: ${said:-status $head_status}"
-            if ! cmp -s "$base.err" "$head.err" || ! cmp -s "$base.txt" "$head.txt"; then
-                mkdir -p "$(dirname "$dir/diffs/$key")"
-                transcript_diff "$base" "$head" >"$dir/diffs/$key.diff"
+            said=$(first_message "$head.err")
+            told="$name: ${said:-status $head_status}"
+            if ! same_transcript "$base" "$head"; then
+                write_diff "$dir" "$key"
                 told+=" (the messages differ: diffs/$key.diff)"
             fi
             both+=("$told")
@@ -131,42 +131,49 @@ compare_results() {
         if [ "$base_status" != 0 ] || [ "$head_status" != 0 ]; then
             local side=BASE failing=$base failing_status=$base_status
             [ "$head_status" != 0 ] && side=HEAD failing=$head failing_status=$head_status
-            said=$(last_message "$failing.err")
-            differences+=("fails in $side only: $name: ${said:-status $failing_status}")
+            said=$(first_message "$failing.err")
+            differences+=("$name: fails in $side only: ${said:-status $failing_status}")
             continue
         fi
-        if ! cmp -s "$base.txt" "$head.txt" || ! cmp -s "$base.err" "$head.err"; then
-            mkdir -p "$(dirname "$dir/diffs/$key")"
-            transcript_diff "$base" "$head" >"$dir/diffs/$key.diff"
-            differences+=("transcript: $name: diffs/$key.diff")
-        fi
+        parts=()
         # Equal bytes are equal pixels; other bytes are decoded and compared
-        # (the encoder may differ between the builds).
-        if cmp -s "$base.png" "$head.png"; then
-            pictures_same=$((pictures_same + 1))
-            continue
+        # (the builds may encode the same pixels otherwise).
+        if ! cmp -s "$base.png" "$head.png"; then
+            mkdir -p "$(dirname "$dir/marks/$key")"
+            status=0
+            pixels=$("$diff_tool" "$base.png" "$head.png" "$dir/marks/$key.png" 2>&1) || status=$?
+            case $status in
+            0) ;;
+            1)
+                parts+=("picture ($pixels: marks/$key.png)")
+                pairs+=("$key")
+                ;;
+            *) parts+=("picture ($pixels)") ;;
+            esac
         fi
-        mkdir -p "$(dirname "$dir/marks/$key")"
-        local diff_status=0 told
-        told=$("$diff_tool" "$base.png" "$head.png" "$dir/marks/$key.png" 2>&1) || diff_status=$?
-        case $diff_status in
-        0) pictures_same=$((pictures_same + 1)) ;;
-        1)
-            differences+=("picture: $name: $told: marks/$key.png")
-            pairs+=("$key")
-            ;;
-        *) fail "$told" ;;
-        esac
+        if ! same_transcript "$base" "$head"; then
+            write_diff "$dir" "$key"
+            parts+=("transcript (diffs/$key.diff)")
+        fi
+        if [ ${#parts[@]} -eq 0 ]; then
+            alike=$((alike + 1))
+        else
+            told="$name: ${parts[0]}"
+            [ ${#parts[@]} -eq 2 ] && told+=", ${parts[1]}"
+            differences+=("$told")
+        fi
     done <"$dir/views.tsv"
 
-    # The sheets: a row per differing picture, BASE, HEAD and the marks.
-    local sheets=() k row label cells
+    # The sheets: a row per differing picture (BASE, HEAD, the marks), each
+    # cell named by its row, its view and its column.
+    local sheets=() k row label cells sheet
     for ((k = 0; k < ${#pairs[@]}; k += sheet_rows)); do
-        local sheet=$dir/sheet-$((k / sheet_rows + 1)).png
+        sheet=sheet-$((k / sheet_rows + 1)).png
         mkdir -p "$dir/sheets"
         cells=()
+        row=$k
         for key in "${pairs[@]:k:sheet_rows}"; do
-            row=$((${#cells[@]} / 3 + k + 1))
+            row=$((row + 1))
             label=$(printf '%03d %s' "$row" "${key//\//_}")
             ln -sf "$dir/base/$key.png" "$dir/sheets/$label BASE.png"
             ln -sf "$dir/head/$key.png" "$dir/sheets/$label HEAD.png"
@@ -174,13 +181,13 @@ compare_results() {
             cells+=("$dir/sheets/$label BASE.png" "$dir/sheets/$label HEAD.png"
                 "$dir/sheets/$label marks.png")
         done
-        "$sheet_tool" "$sheet" 3 "${cells[@]}" || fail "cannot write $sheet"
-        sheets+=("${sheet#"$root"/}")
+        "$sheet_tool" "$dir/$sheet" 3 "${cells[@]}" || fail "cannot write $dir/$sheet"
+        sheets+=("$sheet")
     done
     rm -rf "$dir/sheets"
 
     {
-        echo "${views} views: ${pictures_same} alike in both builds, ${#differences[@]} differences, ${#both[@]} failing in both"
+        echo "$views views: $alike alike, ${#differences[@]} differ, ${#both[@]} fail in both builds"
         if [ ${#differences[@]} -gt 0 ]; then
             echo "differences:"
             printf '  %s\n' "${differences[@]}"
@@ -190,16 +197,28 @@ compare_results() {
             printf '  %s\n' "${both[@]}"
         fi
         if [ ${#sheets[@]} -gt 0 ]; then
-            echo "contact sheets (BASE, HEAD, the differing pixels in magenta):"
+            echo "contact sheets (rows of BASE, HEAD and the differing pixels in magenta):"
             printf '  %s\n' "${sheets[@]}"
         fi
     } >"$dir/report.txt"
 }
 
-# last_message FILE: the last line of a standard error that says something
-# (the failure, after any notes on the way).
-last_message() {
-    grep . "$1" 2>/dev/null | tail -n 1 || true
+# first_message FILE: the first line of a standard error that tells a
+# failure (not the notes of the block's growth, nor the indented context).
+first_message() {
+    grep -v -e '^VK memory expanded' -e '^[[:space:]]' -e '^$' -e '^->' "$1" 2>/dev/null |
+        head -n 1 || true
+}
+
+# same_transcript BASE HEAD: standard output and error alike.
+same_transcript() {
+    cmp -s "$1.txt" "$2.txt" && cmp -s "$1.err" "$2.err"
+}
+
+# write_diff DIR KEY: the transcripts' differences into DIR/diffs/KEY.diff.
+write_diff() {
+    mkdir -p "$(dirname "$1/diffs/$2")"
+    transcript_diff "$1/base/$2" "$1/head/$2" >"$1/diffs/$2.diff"
 }
 
 # transcript_diff BASE HEAD: the unified differences of standard output and
