@@ -16,8 +16,9 @@
 # Output in build/compare/: report.txt (what the run prints), base/ and
 # head/ (per view KEY.png, KEY.txt (standard output), KEY.err, KEY.status),
 # diffs/ (transcripts that differ, unified), marks/ (HEAD's picture faded,
-# the differing pixels in magenta) and sheet-N.png (BASE, HEAD and the
-# marks of each differing picture in a row, 20 rows a sheet).
+# a magenta square on each differing pixel) and sheet-N.png (BASE, HEAD
+# and the marks of each differing picture in a row, 20 rows a sheet,
+# COMPARE_SHEET_ROWS).
 # Differences are a report: the status is 1 only when the run itself fails.
 # COMPARE_JOBS (nproc) runs that many builds' jobs and drawings at once;
 # COMPARE_TIMEOUT (120) seconds ends a drawing that runs longer (a failure).
@@ -197,7 +198,7 @@ compare_results() {
             printf '  %s\n' "${both[@]}"
         fi
         if [ ${#sheets[@]} -gt 0 ]; then
-            echo "contact sheets (rows of BASE, HEAD and the differing pixels in magenta):"
+            echo "contact sheets (rows of BASE, HEAD and the differing pixels marked in magenta):"
             printf '  %s\n' "${sheets[@]}"
         fi
     } >"$dir/report.txt"

@@ -3,7 +3,8 @@
 //   ozm-picture-diff A.png B.png [MARK.png]
 // Status 0: the same size and pixels; 1: they differ, told on standard
 // output as "N pixels differ in X0,Y0-X1,Y1" or "size WxH against WxH", and
-// MARK.png (when given) shows B faded with the differing pixels in magenta;
+// MARK.png (when given) shows B faded with the differing pixels marked by
+// magenta squares;
 // 2: a picture cannot be read or the mark cannot be written.
 #include <QGuiApplication>
 #include <QImage>
@@ -14,6 +15,9 @@
 #include "graphics/qt/offscreen.h"
 
 namespace {
+
+// Half the side of the square that marks a differing pixel.
+constexpr int kMarkRadius = 2;
 
 // Fades a pixel of B towards white so that the marks stand out.
 QRgb faded(QRgb c) {
@@ -53,22 +57,33 @@ int main(int argc, char** argv) {
     }
     long long count = 0;
     int x0 = a.width(), y0 = a.height(), x1 = -1, y1 = -1;
+    // The faded picture first, then a square around each differing pixel,
+    // so that one pixel still shows on a sheet that scales pictures down.
     QImage mark(a.size(), QImage::Format_RGB32);
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        QRgb* pm = reinterpret_cast<QRgb*>(mark.scanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            pm[x] = faded(pb[x]);
+    }
+    const QRgb magenta = qRgb(255, 0, 255);
     for (int y = 0; y < a.height(); ++y) {
         const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        QRgb* pm = reinterpret_cast<QRgb*>(mark.scanLine(y));
         for (int x = 0; x < a.width(); ++x) {
-            if (pa[x] == pb[x]) {
-                pm[x] = faded(pb[x]);
-                continue;
-            }
-            pm[x] = qRgb(255, 0, 255);
+            if (pa[x] == pb[x]) continue;
             ++count;
             x0 = std::min(x0, x);
             x1 = std::max(x1, x);
             y0 = std::min(y0, y);
             y1 = std::max(y1, y);
+            for (int my = std::max(0, y - kMarkRadius);
+                 my <= std::min(a.height() - 1, y + kMarkRadius); ++my) {
+                QRgb* pm = reinterpret_cast<QRgb*>(mark.scanLine(my));
+                for (int mx = std::max(0, x - kMarkRadius);
+                     mx <= std::min(a.width() - 1, x + kMarkRadius); ++mx)
+                    pm[mx] = magenta;
+            }
         }
     }
     if (count == 0) return 0;
