@@ -311,4 +311,4 @@ drawn=$SECONDS
 compare_results "$out" "$head_tree/tools"
 echo "compare-pictures: ${#apps[@]} applications; built in $((built - started)) s, drawn in $((drawn - built)) s, compared in $((SECONDS - drawn)) s"
 cat "$out/report.txt"
-echo "compare-pictures: the report is build/compare/report.txt"
+echo "compare-pictures: the report is build/compare/report.txt (its paths lie in build/compare/)"
