@@ -3,10 +3,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +11,7 @@
 #include <vector>
 
 #include "graphics/qt/figure_pictures.h"
+#include "graphics/qt/offscreen.h"
 #include "runtime/runtime.h"
 #include "system/host_kit.h"
 
@@ -27,14 +25,7 @@ struct AppPictures::State {
 
     void start() {
         if (gui) return;
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        // Qt wants a private runtime folder and warns on every run without
-        // one.
-        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-            const std::string dir = "/tmp/ozm-app-" + std::to_string(getuid());
-            if (mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST)
-                qputenv("XDG_RUNTIME_DIR", dir.c_str());
-        }
+        prepare_offscreen_qt();
         gui = std::make_unique<QGuiApplication>(argc, argv);
     }
 };

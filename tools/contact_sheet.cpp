@@ -1,18 +1,17 @@
-// The contact sheet of the gallery: pictures in rows under their file
-// names, scaled down to one cell size, composed with Qt into one PNG.
+// The contact sheet of the gallery and of the pictures that differ between
+// two builds: pictures in rows under their file names, scaled down to one
+// cell size, composed with Qt into one PNG.
 //   ozm-contact-sheet OUT.png COLUMNS PICTURE.png...
-#include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+
+#include "graphics/qt/offscreen.h"
 
 namespace {
 
@@ -33,13 +32,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ozm-contact-sheet: COLUMNS must be a positive number\n");
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt wants a private runtime folder and warns on every run without one.
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QByteArray dir =
-            QDir::tempPath().toLocal8Bit() + "/ozm-app-" + QByteArray::number(uint(getuid()));
-        if (mkdir(dir.constData(), 0700) == 0 || errno == EEXIST) qputenv("XDG_RUNTIME_DIR", dir);
-    }
+    prepare_offscreen_qt();
     int qt_argc = 1;
     QGuiApplication app(qt_argc, argv);
 
@@ -53,13 +46,16 @@ int main(int argc, char** argv) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(13);
     painter.setFont(font);
+    const QFontMetrics metrics(font);
     painter.setPen(Qt::white);
     int failed = 0;
     for (int k = 0; k < count; ++k) {
         const QString path = QString::fromLocal8Bit(argv[3 + k]);
         const int x = kGap + (k % columns) * pitch_x, y = kGap + (k / columns) * pitch_y;
-        painter.drawText(QRect(x, y, kCellWidth, kCaption), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFileInfo(path).completeBaseName());
+        // A long name keeps its start and its end (the end tells a pair apart).
+        painter.drawText(
+            QRect(x, y, kCellWidth, kCaption), Qt::AlignLeft | Qt::AlignVCenter,
+            metrics.elidedText(QFileInfo(path).completeBaseName(), Qt::ElideMiddle, kCellWidth));
         QImage picture(path);
         if (picture.isNull()) {
             std::fprintf(stderr, "ozm-contact-sheet: cannot read %s\n", argv[3 + k]);
