@@ -19,7 +19,8 @@ if [ -f build/asan/CMakeCache.txt ] &&
     ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++-14$' build/asan/CMakeCache.txt; then
     rm -rf build/asan
 fi
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOZM_SANITIZE=ON \
+# clang 14's warnings are errors here, for the tests as for the rest.
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOZM_SANITIZE=ON -DOZM_WERROR=ON \
     -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14
 cmake --build build/asan
 ctest --test-dir build/asan --output-on-failure -j"$(nproc)"

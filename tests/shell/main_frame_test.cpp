@@ -118,8 +118,9 @@ TEST_F(FrameTest, FirstStartShowsTheViewAtItsStartSizeWithinTheScreen) {
         << screen->name().toStdString() << " " << available.width() << "x" << available.height()
         << " at " << screen->devicePixelRatio();
     EXPECT_GT(bars.height(), 0) << "menu bar, toolbar and status line";
-    if (qEnvironmentVariableIsSet("OZM_TEST_SCREEN"))
+    if (qEnvironmentVariableIsSet("OZM_TEST_SCREEN")) {
         EXPECT_EQ(screen->name(), qEnvironmentVariable("OZM_TEST_SCREEN"));
+    }
 }
 
 TEST_F(FrameTest, StatusLineSaysReadyWhenIdleAndWhenThePointerLeaves) {
