@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DOZM_WERROR="${OZM_WERROR:-OFF}"
-cmake --build build/release --target ozm ozm-app ozm-pack ozm-shell pack-demo
+cmake --build build/release --target ozm-programs
 if [ "$#" -eq 0 ]; then
     ./build/release/driver/ozm -L examples/lib examples/*.m
     ./build/release/driver/ozm-app examples/measurements.vk examples/measurements-log.vk \

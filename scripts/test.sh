@@ -1,9 +1,10 @@
 #!/bin/bash
 # Installs what is missing, checks the format, then builds once with clang 14,
 # AddressSanitizer and UndefinedBehaviorSanitizer (the tests and the libFuzzer
-# targets in the one tree, build/asan), runs the whole test suite and gives
-# every fuzz target a short bounded run. One build instead of a second one for
-# the fuzzers keeps the whole run to about 10 minutes on 2 cores.
+# targets in the one tree, build/asan), runs the whole test suite, fails when
+# a test left a process running, and gives every fuzz target a short bounded
+# run. One build instead of a second one for the fuzzers keeps the whole run
+# to about 10 minutes on 2 cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -19,10 +20,34 @@ if [ -f build/asan/CMakeCache.txt ] &&
     ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++-14$' build/asan/CMakeCache.txt; then
     rm -rf build/asan
 fi
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOZM_SANITIZE=ON \
+# clang 14's warnings are errors here, for the tests as for the rest.
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOZM_SANITIZE=ON -DOZM_WERROR=ON \
     -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14
 cmake --build build/asan
-ctest --test-dir build/asan --output-on-failure -j"$(nproc)"
+
+# Every process the tests start inherits a mark of this run in its
+# environment: one that still runs when ctest has ended was left behind by a
+# test (processes of other runs or users carry no such mark). It is told,
+# ended and fails the run.
+mark="$$-$(date +%s%N)"
+marked() { grep -lsxz "OZM_TEST_RUN=$mark" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 || true; }
+ctest_status=0
+OZM_TEST_RUN=$mark ctest --test-dir build/asan --output-on-failure -j"$(nproc)" || ctest_status=$?
+left=$(marked)
+for _ in $(seq 50); do # those still ending
+    [ -n "$left" ] || break
+    sleep 0.2
+    left=$(marked)
+done
+if [ -n "$left" ]; then
+    echo "The tests left these processes running (now ended):" >&2
+    # shellcheck disable=SC2086
+    ps -o pid=,args= -p "$(echo $left | tr ' ' ,)" >&2 || true
+    # shellcheck disable=SC2086
+    kill -KILL $left 2>/dev/null || true
+    exit 1
+fi
+[ "$ctest_status" -eq 0 ] || exit "$ctest_status"
 
 # Fuzz smoke run: each target for OZM_FUZZ_SECONDS (30) from its committed
 # corpus (fuzz/corpus/<name>) or the seeds its generator writes, as many

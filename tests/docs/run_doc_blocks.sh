@@ -10,7 +10,8 @@
 #   sh           commands, run by one bash for the whole page (cd and export
 #                carry over); status=N expects status N (0 by default);
 #                window: a program that opens a window, which must still be
-#                running after 3 s (offscreen) and is then stopped
+#                running after 3 s (offscreen) and is then stopped with all
+#                it started
 #   m            a program run by ozm; vk: a VK file loaded by ozm-app
 #   output       the exact output (standard output and error) of the block
 #                before it
@@ -87,10 +88,15 @@ while IFS=$'\t' read -r n line lang attrs; do
         case $lang in
         sh)
             if [ -n "$(attr window "$attrs")" ]; then
+                # In a session of its own, so that the stop ends the
+                # program the block started, not only the bash that runs it.
                 cat >> "$script" <<EOF
-( bash '$body' > '$out' 2>&1 & pid=\$!; sleep 3
-  if kill -0 \$pid 2>/dev/null; then kill \$pid; wait \$pid 2>/dev/null; echo 0 > '$out.rc'
-  else wait \$pid; echo "ended early with status \$?" >> '$out'; echo 1 > '$out.rc'; fi )
+( setsid bash '$body' > '$out' 2>&1 & pid=\$!; sleep 3
+  if kill -0 \$pid 2>/dev/null; then kill -- -\$pid; wait \$pid 2>/dev/null; echo 0 > '$out.rc'
+  else wait \$pid; echo "ended early with status \$?" >> '$out'; echo 1 > '$out.rc'; fi
+  kill -- -\$pid 2>/dev/null
+  for _ in \$(seq 100); do pgrep -s \$pid >/dev/null || break; sleep 0.1; done
+  kill -KILL -- -\$pid 2>/dev/null )
 EOF
             else
                 echo "source '$body' > '$out' 2>&1; echo \$? > '$out.rc'" >> "$script"

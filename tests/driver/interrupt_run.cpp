@@ -1,11 +1,16 @@
 // interrupt_run [--after S | --open DIR] COMMAND...: runs a program that
 // writes "ready" to standard error when the phase to interrupt begins or is
 // about to (an endless loop, or the draw handler of a long paint), sends it
-// SIGINT S seconds later (1 by default), or with --open as soon as the
-// program holds a file of DIR open (a picture being encoded), and checks
-// that the run stops ("Execution halted" on standard error) within 0.5 s
-// of the signal and that the process ends with status 130. The wait for
-// the start is generous, for a loaded machine.
+// SIGINT once its main thread has used S seconds of processor time since
+// (1 by default), or with --open as soon as the program holds a file of DIR
+// open (a picture being encoded), and checks that the run stops ("Execution
+// halted" on standard error) within 0.5 s of its main thread's time after
+// the signal, and that the process ends with status 130. The program's own
+// time, unlike the wall clock, is not stretched by a loaded machine, so the
+// signal lands at the same point of the phase and the stop is measured
+// alike; threads that paint beside the main one do not count. The phase
+// must still run when the signal goes: a program that ended before fails.
+// The waits for the start and for the stop are generous.
 #include <dirent.h>
 #include <poll.h>
 #include <signal.h>
@@ -60,6 +65,28 @@ bool holds_file_in(pid_t pid, const std::string& dir) {
     return found;
 }
 
+// The processor time the main thread of the process has used so far, in
+// seconds.
+double cpu_seconds(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/task/%d/stat", int(pid), int(pid));
+    FILE* f = std::fopen(path, "r");
+    if (f == nullptr) return -1;
+    char line[4096];
+    const size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    line[n] = 0;
+    // The fields after the name, which may hold spaces, in parentheses:
+    // user and system time are the 12th and 13th of them.
+    const char* p = std::strrchr(line, ')');
+    if (p == nullptr) return -1;
+    unsigned long long user = 0, system = 0;
+    if (std::sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
+                    &system) != 2)
+        return -1;
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
 int fail(pid_t pid, const std::string& err, const char* why) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
@@ -99,7 +126,14 @@ int main(int argc, char** argv) {
         return fail(pid, err, "no ready line");
     if (open_dir.empty()) {
         // Well into the phase, past its first passes.
-        read_until(pipe_fds[0], &err, "\1", after);
+        const double start = cpu_seconds(pid), end = now() + 180;
+        while (cpu_seconds(pid) < start + after) {
+            if (waitpid(pid, nullptr, WNOHANG) != 0)
+                return fail(pid, err,
+                            "the program ended before the signal: the phase was too short");
+            if (now() > end) return fail(pid, err, "the phase did not run on for 180 s");
+            read_until(pipe_fds[0], &err, "\1", 0.01);
+        }
     } else {
         const double end = now() + 180;
         while (!holds_file_in(pid, open_dir)) {
@@ -107,19 +141,24 @@ int main(int argc, char** argv) {
             usleep(1000);
         }
     }
+    if (waitpid(pid, nullptr, WNOHANG) != 0)
+        return fail(pid, err, "the program ended before the signal: the phase was too short");
     const double sent = now();
+    const double cpu_sent = cpu_seconds(pid);
     kill(pid, SIGINT);
-    if (!read_until(pipe_fds[0], &err, "Execution halted", 30))
-        return fail(pid, err, "the run went on 30 s after the signal");
-    const double halted = now() - sent;
+    if (!read_until(pipe_fds[0], &err, "Execution halted", 120))
+        return fail(pid, err, "the run went on 120 s after the signal");
+    const double halted = cpu_seconds(pid) - cpu_sent;
     // The sanitizers' checks at exit take their own time: the process need
     // only end soon after.
     int status = 0;
     waitpid(pid, &status, 0);
     // What it wrote after the message, to its end.
     read_until(pipe_fds[0], &err, "\1", 5.0);
-    std::printf("halted %.0f ms after the signal, ended after %.0f ms\n%s", 1000 * halted,
-                1000 * (now() - sent), err.c_str());
+    std::printf(
+        "halted after %.0f ms of its main thread's time since the signal, ended after %.0f ms\n%s",
+        1000 * halted, 1000 * (now() - sent), err.c_str());
+    if (cpu_sent < 0 || halted < 0) return fail(pid, err, "no processor time in /proc");
     if (halted > 0.5) return fail(pid, err, "the run stopped later than 0.5 s after the signal");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 130) {
         std::fprintf(stderr, "FAIL: the process did not end with status 130 (%d)\n", status);

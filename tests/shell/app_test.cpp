@@ -71,7 +71,7 @@ TEST_F(AppTest, ADrawHandlersErrorShowsWithItsLocation) {
     ASSERT_TRUE(said.empty()) << said.front();
     QGuiApplication::clipboard()->setText(QStringLiteral("hello"));
     ASSERT_TRUE(app.commands()->run_command(11600)); // Paste As "Readings"
-    QTest::qWait(50);
+    ASSERT_TRUE(wait_until([&] { return !said.empty(); }));
     ASSERT_EQ(said.size(), 1u);
     EXPECT_NE(said[0].find("show_readings;"), std::string::npos) << said[0];
     EXPECT_NE(said[0].find("in draw handler"), std::string::npos) << said[0];

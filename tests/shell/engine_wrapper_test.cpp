@@ -234,7 +234,7 @@ TEST_F(WrapperTest, ClosingWhileARunGoesOnStopsItThenCloses) {
         request_break();
         QTimer::singleShot(500, &loop, &QEventLoop::quit);
     });
-    safety.start(3000);
+    safety.start(60000);
     loop.exec();
     EXPECT_EQ(status, ST_HALTED) << "the run was asked to stop";
     EXPECT_TRUE(shown_when_stopped) << "the window stayed while the run went on";

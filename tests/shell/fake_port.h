@@ -23,7 +23,11 @@ public:
     bool checked = false;
 
     bool has_block() const override { return block; }
-    bool busy() const override { return is_busy; }
+    mutable int busy_checks = 0; // how often a timer or an input asked busy()
+    bool busy() const override {
+        ++busy_checks;
+        return is_busy;
+    }
     int paint(const DrawingOps*, void*) override { return record("paint"); }
     int set_client_size(double width, double height) override {
         return record("size " + number(width) + " " + number(height));

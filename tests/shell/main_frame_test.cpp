@@ -118,8 +118,9 @@ TEST_F(FrameTest, FirstStartShowsTheViewAtItsStartSizeWithinTheScreen) {
         << screen->name().toStdString() << " " << available.width() << "x" << available.height()
         << " at " << screen->devicePixelRatio();
     EXPECT_GT(bars.height(), 0) << "menu bar, toolbar and status line";
-    if (qEnvironmentVariableIsSet("OZM_TEST_SCREEN"))
+    if (qEnvironmentVariableIsSet("OZM_TEST_SCREEN")) {
         EXPECT_EQ(screen->name(), qEnvironmentVariable("OZM_TEST_SCREEN"));
+    }
 }
 
 TEST_F(FrameTest, StatusLineSaysReadyWhenIdleAndWhenThePointerLeaves) {
@@ -141,25 +142,24 @@ TEST_F(FrameTest, EngineTickResumesThenRefreshesUnlessBusy) {
     int refreshes = 0;
     frame.refresh_documents = [&] { ++refreshes; };
     frame.start_engine_timer();
-    QTest::qWait(6 * VKMainFrame::kEngineInterval);
+    EXPECT_TRUE(wait_until([&] { return refreshes > 0; }));
     EXPECT_FALSE(port.calls.empty());
     EXPECT_EQ(port.calls.front(), "resume");
-    EXPECT_GT(refreshes, 0);
 
     port.calls.clear();
     port.engine_entries = 0;
     port.is_busy = true;
     refreshes = 0;
-    QTest::qWait(6 * VKMainFrame::kEngineInterval);
+    const int checks = port.busy_checks;
+    EXPECT_TRUE(wait_until([&] { return port.busy_checks >= checks + 5; })) << "ticks while busy";
     EXPECT_EQ(port.engine_entries, 0);
     EXPECT_EQ(refreshes, 0);
 
     // Without an application the documents are still refreshed.
     port.is_busy = false;
     port.block = false;
-    QTest::qWait(4 * VKMainFrame::kEngineInterval);
+    EXPECT_TRUE(wait_until([&] { return refreshes > 0; }));
     EXPECT_EQ(port.engine_entries, 0);
-    EXPECT_GT(refreshes, 0);
 }
 
 TEST_F(FrameTest, CtrlBreakAsksARunningHandlerToStop) {

@@ -8,18 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
-#include <QTimer>
 #include <fstream>
 
 #include "shell/engine_wrapper.h"
 #include "shell/main_frame.h"
 #include "shell/runtime_port.h"
 #include "shell/settings.h"
+#include "system/host_builtins.h"
 #include "tests/shell/qt_app.h"
 
 namespace {
@@ -119,20 +120,43 @@ TEST_F(RuntimeTexts, AHandlersErrorShowsInTheOutput) {
         << output->editor()->toPlainText().toStdString();
 }
 
+// The handler's clock stands still until the status line shows its
+// progress, so the handler lasts until then however slowly the machine
+// runs (a minute at most, should it never show).
+double g_handler_clock = 0;
+QElapsedTimer g_waited;
+double handler_wall() {
+    return 1.7e9;
+}
+double handler_monotonic() {
+    return g_waited.elapsed() > 60000 ? g_handler_clock + 1 : g_handler_clock;
+}
+long handler_utc_offset(double) {
+    return 0;
+}
+
 TEST_F(RuntimeTexts, ALongHandlersProgressReachesTheStatusLine) {
     ASSERT_EQ(load("variable n\ninit n = 1\nbeginmenu \"Work\"\nmenu \"Long\" n = long_run()\n"
                    "endmenu\nfunctions {@\nfunction n = long_run()\n  t = clock;\n"
-                   "  progress(0.25);\n  while clock - t < 0.9\n  end\n  n = 2;\n@}\n"),
+                   "  progress(0.25);\n  while clock == t\n  end\n  n = 2;\n@}\n"),
               0);
-    // The break test lets the window's events through while it runs.
+    g_handler_clock = 0;
+    g_waited.start();
+    const ClockSources sources{handler_wall, handler_monotonic, handler_utc_offset};
+    host_clock_use(&sources);
+    // Every text the status line is given, as it shows there.
     QStringList shown;
-    QTimer sample;
-    QObject::connect(&sample, &QTimer::timeout, [&] { shown << frame->status_pane(1)->text(); });
-    sample.start(20);
+    const auto show = wrapper.show_progress;
+    wrapper.show_progress = [&](const QString& text) {
+        show(text);
+        shown << frame->status_pane(1)->text();
+        if (shown.back() == "25 %") g_handler_clock += 1;
+    };
     EXPECT_EQ(run_menu("Long"), 0);
-    sample.stop();
+    host_clock_use(nullptr);
+    ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown.contains("25 %")) << shown.join('|').toStdString();
-    EXPECT_EQ(frame->status_pane(1)->text(), "") << "cleared when it ends";
+    EXPECT_EQ(shown.back(), "") << "cleared when it ends";
     EXPECT_EQ(frame->status_pane(0)->text(), "Ready");
 }
 

@@ -2,8 +2,8 @@
 // window's events, as the shell's does: Ctrl+Break and a close arrive
 // during it, and each stops it at once, what was drawn kept.
 #include <gtest/gtest.h>
+#include <time.h>
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +30,14 @@ function markers()
 @}
 )";
 
+// The shell's break test, counted: the paint asks it once every so much
+// drawing work, the same in every build.
+int g_break_tests = 0;
+int counting_break_test(uintptr_t arg) {
+    ++g_break_tests;
+    return break_test(arg);
+}
+
 class Quiet : public RuntimeHost {
 public:
     void print(const char*, size_t) override {}
@@ -40,7 +48,7 @@ protected:
     void SetUp() override {
         AppRuntime::Options options;
         options.host = &host;
-        options.break_test = break_test;
+        options.break_test = counting_break_test;
         runtime = std::make_unique<AppRuntime>(options);
         ASSERT_EQ(runtime->status(), 0);
         port = std::make_unique<AppRuntimePort>(*runtime);
@@ -56,19 +64,29 @@ protected:
         ASSERT_EQ(runtime->set_client_size(view->width(), view->height()), 0);
     }
 
-    // Paints the view with `during` run 300 ms into the paint: how long
-    // the paint went on after it.
-    qint64 paint_with(const std::function<void()>& during) {
-        QElapsedTimer clock;
-        qint64 at = -1;
-        QTimer::singleShot(300, frame.get(), [&] {
-            at = clock.elapsed();
+    // Paints the view with `during` run once the paint has asked the break
+    // test 60 times (a quarter of the markers drawn): how long the paint
+    // went on after it, in milliseconds of this thread's time (the paint's
+    // own), which a busy machine does not stretch.
+    static double thread_ms() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
+    }
+    double paint_with(const std::function<void()>& during) {
+        double at = -1;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (g_break_tests < 60) return;
+            poll.stop();
+            at = thread_ms();
             during();
         });
-        clock.start();
+        poll.start(0);
+        g_break_tests = 0;
         frame->view()->repaint();
         EXPECT_GE(at, 0) << "the event did not arrive during the paint";
-        return clock.elapsed() - at;
+        return thread_ms() - at;
     }
 
     // Dark pixels of the view's picture: markers' outlines, from the left
@@ -91,7 +109,7 @@ protected:
 };
 
 TEST_F(PaintBreakTest, CtrlBreakStopsAPaintAndItsPictureStays) {
-    const qint64 after =
+    const double after =
         paint_with([&] { QTest::keyClick(frame->view(), Qt::Key_Pause, Qt::ControlModifier); });
     EXPECT_LT(after, 500);
     EXPECT_FALSE(port->busy());
@@ -103,7 +121,7 @@ TEST_F(PaintBreakTest, CtrlBreakStopsAPaintAndItsPictureStays) {
 TEST_F(PaintBreakTest, ACloseStopsAPaint) {
     const bool quits = QGuiApplication::quitOnLastWindowClosed();
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    const qint64 after = paint_with([&] { frame->close(); });
+    const double after = paint_with([&] { frame->close(); });
     EXPECT_LT(after, 500);
     EXPECT_FALSE(port->busy());
     // The window goes once the stopped paint has returned, from the event
@@ -114,7 +132,7 @@ TEST_F(PaintBreakTest, ACloseStopsAPaint) {
         if (!frame->isVisible()) loop.quit();
     });
     poll.start(10);
-    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_FALSE(frame->isVisible());
     QGuiApplication::setQuitOnLastWindowClosed(quits);

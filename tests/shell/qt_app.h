@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 class QtApplication : public ::testing::Environment {
 public:
@@ -34,3 +35,10 @@ private:
 
 inline const ::testing::Environment* const kQtApplication =
     ::testing::AddGlobalTestEnvironment(new QtApplication);
+
+// Lets the events through until `done` holds, for a minute at most: a test
+// waits for what it checks rather than for a time, so that a busy machine
+// only makes it slower.
+template <typename Done> bool wait_until(Done done) {
+    return QTest::qWaitFor(done, 60000);
+}

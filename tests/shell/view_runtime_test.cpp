@@ -3,7 +3,6 @@
 // paint and a press enter no engine code.
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -147,15 +146,15 @@ TEST_F(ViewRuntimeTest, WhileAHandlerWaitsInADialogNothingEntersTheEngine) {
         // The timers rest with nothing to do: they tick here all the same.
         view->start_idle_timer();
         frame.start_engine_timer();
-        QEventLoop loop;
-        QTimer::singleShot(100, view, [view] {
+        bool sent = false;
+        QTimer::singleShot(100, view, [view, &sent] {
             view->repaint();
             send_mouse(view, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
             send_mouse(view, QEvent::MouseMove, {120, 90}, Qt::NoButton, Qt::LeftButton);
             send_key(view, Qt::Key_Left, "");
+            sent = true;
         });
-        QTimer::singleShot(300, &loop, &QEventLoop::quit);
-        loop.exec();
+        EXPECT_TRUE(wait_until([&] { return sent && port->guard_checks_while_waiting > 20; }));
         port->waiting = false;
     };
     EXPECT_TRUE(send_key(view, Qt::Key_D, "d"));
@@ -292,13 +291,12 @@ TEST(TimersOnTheRuntime, RestUnlessTheApplicationHasWorkForThem) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     frame.start_engine_timer();
     view->start_idle_timer();
-    QTest::qWait(100);
-    EXPECT_FALSE(frame.engine_timer_running()) << "nothing pending for the engine";
+    EXPECT_TRUE(wait_until([&] { return !frame.engine_timer_running(); }))
+        << "nothing pending for the engine";
     EXPECT_TRUE(view->idle_timer_running()) << "idle processing is on";
 
     app.port->gui_command("vk/idle-processing");
-    QTest::qWait(3 * VKView::kIdleInterval);
-    EXPECT_FALSE(view->idle_timer_running()) << "idle processing off";
+    EXPECT_TRUE(wait_until([&] { return !view->idle_timer_running(); })) << "idle processing off";
     app.port->gui_command("vk/idle-processing");
     EXPECT_TRUE(view->idle_timer_running()) << "woken when it is on again";
 }

@@ -343,7 +343,7 @@ TEST(CursorPictures, MarksAndHotspots) {
 TEST_F(ViewTest, IdleTickRunsTheRunnerThenRepaintsChangedDisplays) {
     port.changed = true;
     view->start_idle_timer();
-    QTest::qWait(5 * VKView::kIdleInterval);
+    EXPECT_TRUE(wait_until([&] { return !calls_of({"paint"}).empty(); }));
     const auto seen = calls_of({"idle", "changed", "paint"});
     ASSERT_GE(seen.size(), 3u);
     EXPECT_EQ(seen[0], "idle");
@@ -352,7 +352,7 @@ TEST_F(ViewTest, IdleTickRunsTheRunnerThenRepaintsChangedDisplays) {
 
     port.calls.clear();
     port.block = false;
-    QTest::qWait(3 * VKView::kIdleInterval);
+    EXPECT_TRUE(wait_until([&] { return !view->idle_timer_running(); }));
     EXPECT_TRUE(calls_of({"idle", "changed"}).empty());
 }
 
@@ -375,8 +375,7 @@ TEST_F(ViewTest, ADragFrameShowsOnTheRunnersAnswer) {
 TEST_F(ViewTest, IdleTickRestsWithNothingPending) {
     port.pending = false;
     view->start_idle_timer();
-    QTest::qWait(3 * VKView::kIdleInterval);
-    EXPECT_FALSE(view->idle_timer_running());
+    EXPECT_TRUE(wait_until([&] { return !view->idle_timer_running(); }));
     port.calls.clear();
     QTest::qWait(3 * VKView::kIdleInterval);
     EXPECT_TRUE(calls_of({"idle"}).empty());
@@ -397,7 +396,8 @@ TEST_F(ViewTest, BusyEntersNoEngineCode) {
     port.engine_entries = 0;
     port.is_busy = true;
     view->start_idle_timer();
-    QTest::qWait(5 * VKView::kIdleInterval);
+    const int checks = port.busy_checks;
+    EXPECT_TRUE(wait_until([&] { return port.busy_checks >= checks + 5; })) << "ticks while busy";
     view->repaint();
     for (const char* step : {"press L 10 20", "move L 20 30", "release L 20 30", "double L 5 5",
                              "press M 1 1", "move - 3 3"})
@@ -412,8 +412,7 @@ TEST_F(ViewTest, BusyEntersNoEngineCode) {
     EXPECT_EQ(view->grab().toImage().pixel(100, 75), before.pixel(100, 75));
 
     port.is_busy = false;
-    QTest::qWait(3 * VKView::kIdleInterval);
-    EXPECT_GT(port.engine_entries, 0);
+    EXPECT_TRUE(wait_until([&] { return port.engine_entries > 0; }));
 }
 
 TEST_F(ViewTest, CommandsAndMouseRate) {

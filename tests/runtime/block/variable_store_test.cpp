@@ -4,8 +4,8 @@
 #include "runtime/block/variable_store.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
-#include <chrono>
 #include <cstring>
 #include <map>
 #include <random>
@@ -320,11 +320,15 @@ TEST(VariableStore, CompactionOfManyBlocksIsLinear) {
     ASSERT_EQ(set_bytes(s, 0, 0, kVars, rest, 77), 0);
     for (int32_t v = 0; v < kVars; v += 2)
         ASSERT_EQ(set_bytes(s, 0, 0, v, 0, 0), 0);
-    const auto start = std::chrono::steady_clock::now();
+    // The thread's time, which other work on the machine does not stretch.
+    const auto thread_seconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    };
+    const double start = thread_seconds();
     ASSERT_EQ(set_bytes(s, 0, 0, 0, 3, 5), 0);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 1.0);
+    EXPECT_LT(thread_seconds() - start, 1.0);
     EXPECT_EQ(seed_of(s, 0, 0, 0), 5);
     for (int32_t v = 1; v < kVars; v += 2)
         ASSERT_EQ(seed_of(s, 0, 0, v), v % 200) << v;
