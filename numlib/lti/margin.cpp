@@ -1,12 +1,14 @@
-// The margin search. The closed loop's stability comes first (Schur-Cohn,
-// for a continuous loop after a bilinear map scaled to its roots). Then G is
-// sampled on a grid built from the poles and zeros: logarithmic over their
-// frequencies and three decades beyond, finer around each lightly damped
-// one, where |G| may rise above 1 and fall back within a fraction of the
-// frequency. Each sign change of |G| - 1 (a phase crossing) and of Im G (a
-// gain crossing) between grid points is bisected until the bracket is two
-// neighbouring doubles. Both signs come from N conj(D), which stays finite
-// at poles and zeros, evaluated so that nothing overflows: for |s| > 1 the
+// The margin search. The closed loop's stability comes first (Schur-Cohn
+// for a discrete loop; the eigenvalues of the balanced companion matrix for
+// a continuous one). Then G is sampled on a grid built from the poles and
+// zeros: logarithmic over their frequencies and three decades beyond,
+// finer around each lightly damped one, where |G| may rise above 1 and fall
+// back within a fraction of the frequency. Each sign change of |G| - 1 (a
+// phase crossing) and of Im G (a gain crossing) between grid points is
+// bisected until the bracket is two neighbouring doubles; a pair of them
+// between two grid points shows as a dip of the measure, searched for the
+// other sign. Both signs come from N conj(D), which stays finite at poles
+// and zeros, evaluated so that nothing overflows: for |s| > 1 the
 // polynomials are evaluated in 1/s.
 #include "numlib/lti/margin.h"
 
@@ -16,7 +18,6 @@
 
 #include "engine/kernels/complex_arith.h"
 #include "engine/kernels/roots.h"
-#include "numlib/lti/lti_convert.h"
 
 namespace {
 
@@ -303,10 +304,73 @@ ptrdiff_t build_grid(const double* re, const double* im, ptrdiff_t count, bool d
     return std::unique(grid, grid + g) - grid;
 }
 
+// Records a crossing of the measure picked by `pick` refined in [lo, hi],
+// where it has the sign of f_lo at lo and the other at hi.
+template <class Pick>
+void crossing(const Loop& loop, double lo, double hi, double f_lo, Pick pick, bool gain,
+              Result* res) {
+    const double x = refine(loop, lo, hi, f_lo, pick);
+    Cx xn, xd;
+    loop.at(x, &xn, &xd);
+    if (gain)
+        res->gain(xn, xd, x);
+    else
+        res->phase(xn, xd, x);
+}
+
+// A pair of crossings closer than the grid step leaves the measure with
+// one sign at the grid points around them, but with a sampled dip of its
+// magnitude at mid. A golden-section search for the extremum over
+// [lo, hi] stops at the first point of the other sign, which splits the
+// dip into two sign changes.
+template <class Pick>
+void dip(const Loop& loop, double lo, double hi, double f_lo, Pick pick, bool gain, Result* res) {
+    constexpr double kGolden = 0.6180339887498949;
+    const double sign = f_lo > 0 ? 1 : -1;
+    double a = lo, b = hi;
+    double x1 = b - kGolden * (b - a), x2 = a + kGolden * (b - a);
+    double f1 = sign * pick(loop.measure_at(x1)), f2 = sign * pick(loop.measure_at(x2));
+    for (int k = 0; k < 200 && f1 > 0 && f2 > 0; ++k) {
+        if (f1 < f2) {
+            b = x2, x2 = x1, f2 = f1;
+            x1 = b - kGolden * (b - a);
+            if (!(x1 > a && x1 < x2)) return;
+            f1 = sign * pick(loop.measure_at(x1));
+        } else {
+            a = x1, x1 = x2, f1 = f2;
+            x2 = a + kGolden * (b - a);
+            if (!(x2 > x1 && x2 < b)) return;
+            f2 = sign * pick(loop.measure_at(x2));
+        }
+    }
+    const double x = f1 <= 0 ? x1 : f2 <= 0 ? x2 : -1;
+    if (x < 0) return;
+    const double fx = pick(loop.measure_at(x));
+    if (fx == 0) {
+        Cx xn, xd;
+        loop.at(x, &xn, &xd);
+        if (gain)
+            res->gain(xn, xd, x);
+        else
+            res->phase(xn, xd, x);
+        return;
+    }
+    crossing(loop, lo, x, f_lo, pick, gain, res);
+    crossing(loop, x, hi, fx, pick, gain, res);
+}
+
+// A sampled dip of |f| at the middle of three points of one sign.
+bool sampled_dip(double before, double mid, double after) {
+    return before != 0 && mid != 0 && after != 0 && same_sign(before, mid) &&
+           same_sign(mid, after) && std::fabs(mid) <= std::fabs(before) &&
+           std::fabs(mid) <= std::fabs(after) &&
+           (std::fabs(mid) < std::fabs(before) || std::fabs(mid) < std::fabs(after));
+}
+
 // The search over the grid, then the limit at infinite frequency of a
 // continuous loop.
 void search(const Loop& loop, const double* grid, ptrdiff_t count, Result* res) {
-    Measure prev{0, 0};
+    Measure prev{0, 0}, before{0, 0};
     for (ptrdiff_t i = 0; i < count; ++i) {
         const double w = grid[i];
         Cx nv, dv;
@@ -316,19 +380,19 @@ void search(const Loop& loop, const double* grid, ptrdiff_t count, Result* res) 
         if (cur.mag == 0) res->phase(nv, dv, w);
         if (i > 0) {
             const double lo = grid[i - 1];
-            if (prev.im != 0 && cur.im != 0 && !same_sign(prev.im, cur.im)) {
-                const double x = refine(loop, lo, w, prev.im, pick_im);
-                Cx xn, xd;
-                loop.at(x, &xn, &xd);
-                res->gain(xn, xd, x);
-            }
-            if (prev.mag != 0 && cur.mag != 0 && !same_sign(prev.mag, cur.mag)) {
-                const double x = refine(loop, lo, w, prev.mag, pick_mag);
-                Cx xn, xd;
-                loop.at(x, &xn, &xd);
-                res->phase(xn, xd, x);
-            }
+            if (prev.im != 0 && cur.im != 0 && !same_sign(prev.im, cur.im))
+                crossing(loop, lo, w, prev.im, pick_im, true, res);
+            if (prev.mag != 0 && cur.mag != 0 && !same_sign(prev.mag, cur.mag))
+                crossing(loop, lo, w, prev.mag, pick_mag, false, res);
         }
+        if (i > 1) {
+            const double lo = grid[i - 2];
+            if (sampled_dip(before.im, prev.im, cur.im))
+                dip(loop, lo, w, before.im, pick_im, true, res);
+            if (sampled_dip(before.mag, prev.mag, cur.mag))
+                dip(loop, lo, w, before.mag, pick_mag, false, res);
+        }
+        before = prev;
         prev = cur;
     }
     if (loop.discrete || count == 0) return;
@@ -353,37 +417,37 @@ void search(const Loop& loop, const double* grid, ptrdiff_t count, Result* res) 
     }
 }
 
-// Stability of the continuous closed loop c (degree n): its roots scaled by
-// their geometric mean, then mapped into the unit disc by
-// s = (z - 1)/(z + 1). scratch holds 2(n + 1) doubles.
-bool hurwitz_stable(const double* c, ptrdiff_t n, double* scratch) {
+// Roots this close to the axis, relative to their modulus, count as on it.
+constexpr double kOnAxis = 1e-13;
+
+// Stability of the continuous closed loop c (degree n): every root, an
+// eigenvalue of the balanced companion matrix, strictly left of the axis.
+// Any expanded image of c (a bilinear map for Schur-Cohn) rounds a stable
+// loop of high order into one with roots outside. re and im hold n
+// doubles, work poly_roots_companion_scratch(n).
+bool hurwitz_stable(const double* c, ptrdiff_t n, double* re, double* im, double* work) {
     n = strip_leading(&c, n);
-    if (c[0] == 0) return true;
-    if (n == 0) return true;
+    if (c[0] == 0 || n == 0) return true;
     if (c[n] == 0) return false;
-    const double sigma = std::pow(std::fabs(c[n] / c[0]), 1.0 / double(n));
-    double* mapped = scratch;
-    double* work = mapped + n + 1;
-    tf_bilinear_subst(c, n, c, n, sigma, -sigma, 1, 1, nullptr, mapped, work);
-    // A root at s = sigma goes to z = infinity.
-    if (mapped[0] == 0) return false;
-    return poly_is_schur_stable(mapped, n);
+    if (!kern::poly_roots_companion(c, n, {re, im}, work, nullptr)) return false;
+    for (ptrdiff_t k = 0; k < n; ++k)
+        if (!(re[k] < -kOnAxis * kern::modulus(re[k], im[k]))) return false;
+    return true;
 }
 
 bool margins(const double* den, ptrdiff_t n, const double* num, ptrdiff_t a, bool discrete,
              Margins* out, double* scratch) {
     double* closed = scratch;
-    double* stab = closed + n + 1;
+    double* re = closed + n + 1;
+    double* im = re + n + a;
+    double* work = im + n + a;
+    double* grid = work + n * n + 2 * n;
     std::copy(den, den + n + 1, closed);
     for (ptrdiff_t k = 0; k <= a; ++k)
         closed[n - a + k] += num[k];
     const bool stable =
-        discrete ? poly_is_schur_stable(closed, n) : hurwitz_stable(closed, n, stab);
+        discrete ? poly_is_schur_stable(closed, n) : hurwitz_stable(closed, n, re, im, work);
     if (!stable) return false;
-    double* re = stab + 2 * (n + 1);
-    double* im = re + n + a;
-    double* work = im + n + a;
-    double* grid = work + n * n + 2 * n;
     ptrdiff_t count = shaping_roots(den, n, discrete, re, im, work);
     count += shaping_roots(num, a, discrete, re + count, im + count, work);
     const ptrdiff_t points = build_grid(re, im, count, discrete, grid);
@@ -400,7 +464,7 @@ bool margins(const double* den, ptrdiff_t n, const double* num, ptrdiff_t a, boo
 
 int64_t margin_scratch(int64_t n, int64_t a) {
     const int64_t grid = 2 + kGlobalPoints + kUniformPoints + kWindowPoints * (n + a);
-    return 3 * (n + 1) + 2 * (n + a) + grid + n * n + 2 * n;
+    return (n + 1) + 2 * (n + a) + grid + n * n + 2 * n;
 }
 
 bool poly_is_schur_stable(double* c, ptrdiff_t n) {

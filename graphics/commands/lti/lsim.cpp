@@ -13,6 +13,7 @@
 #include "graphics/commands/settings/style_args.h"
 #include "graphics/model/scales.h"
 #include "numlib/lti/lti_convert.h"
+#include "numlib/lti/step_response.h"
 
 namespace {
 
@@ -241,8 +242,9 @@ int lsim_sample(EngineContext* ctx, int nout, const ListView& list, LtiSystemDes
     } else {
         n = s->den_degree;
         m = s->num_degree;
-        sim = (n + 1) + n;
-        if (!discrete) sim += 2 * (n + 1) + tf_c2d_scratch('f', m, n);
+        sim = discrete ? (n + 1) + n
+                       : (g.ks + g.points - g.kmin) + n * n + 2 * n + 1 +
+                             ss_forced_scratch(n, 1, Hold::first);
     }
     const int64_t scratch = grid_curves + sim;
     if (!list_has_room(list, q * curve_record_size(pf) + scratch)) return kPlotOverflow;
@@ -286,19 +288,29 @@ int lsim_sample(EngineContext* ctx, int nout, const ListView& list, LtiSystemDes
                 return ST_NO_CONVERGENCE;
             ss_response(ad, bd, s->c, dd, nx, nu, q, input, g, sink, x, xn, ub);
         }
-    } else {
+    } else if (discrete) {
         double* uh = work;
         double* yh = uh + (n + 1);
-        if (discrete) {
-            tf_response(s->num, m, s->den, n, input, g, sink, uh, yh);
-        } else {
-            double* numd = yh + n;
-            double* dend = numd + (n + 1);
-            double* foh = dend + (n + 1);
-            if (!tf_c2d_via_ss(s->num, m, s->den, n, g.h, numd, dend, foh))
-                return ST_NO_CONVERGENCE;
-            tf_response(numd, n, dend, n, input, g, sink, uh, yh);
-        }
+        tf_response(s->num, m, s->den, n, input, g, sink, uh, yh);
+    } else {
+        // The balanced companion form, as for step: the recursion of the
+        // held transfer function's coefficients loses poles clustered near
+        // z = 1.
+        const int64_t count = g.ks + g.points - g.kmin;
+        const double horizon = g.on_t ? t[ns - 1] : double(g.ks + g.points - 1) * g.h;
+        if (tf_rounding_bound(s->den, n, horizon) > kCoefficientTrust) return ST_ACCURACY_LOST;
+        double* uk = work;
+        double* a = uk + count;
+        double* b = a + n * n;
+        double* c = b + n;
+        double* d = c + n;
+        for (int64_t k = 0; k < count; ++k)
+            input.at(g.kmin + k, uk + k);
+        tf_to_ss(s->den, n, s->num, m, 1, a, b, c, d);
+        if (int st = response_status(ss_forced_response(a, b, c, d, n, 1, g.h, Hold::first, uk,
+                                                        g.kmin, g.ks, g.ks + g.points - 1,
+                                                        sink.base, sink.stride, d + 1)))
+            return st;
     }
 
     if (opt.t_only) {

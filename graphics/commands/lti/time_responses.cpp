@@ -1,6 +1,7 @@
 // Step, impulse and initial-state responses, and hstep. A continuous system
-// is discretised with a zero-order hold at the plot step and run through
-// the same discrete recursion as a discrete one. The curves are built in
+// runs as a balanced state space held at the plot step and checked against
+// its dual (numlib/lti/step_response.h); a discrete one through its own
+// recursion. The curves are built in
 // place at the write index and the scratch (held state, discretised
 // matrices, polynomial products) lies at the end of the list's capacity;
 // one room check covers both before anything is written. Every count that
@@ -191,7 +192,8 @@ int continuous_response(EngineContext* ctx, int nout, const ListView& list, LtiS
     // Scratch: the model as a state space, which an impulse turns into the
     // step of (A, B, C A, C B), then what the response needs.
     const int64_t n = ss ? s->nx : s->den_degree;
-    const int64_t scratch = n * n + n + 2 * q * n + q + ss_step_scratch(n);
+    if (!ss && tf_rounding_bound(s->den, n, t1d) > kCoefficientTrust) return ST_ACCURACY_LOST;
+    const int64_t scratch = n * n + n + 2 * q * n + q + ss_forced_scratch(n, q, Hold::zero);
     if (!list_has_room(list, q * curve_record_size(p) + scratch)) return kPlotOverflow;
     double* a = list.data + list.capacity - scratch;
     double* b = a + n * n;
@@ -227,15 +229,10 @@ int continuous_response(EngineContext* ctx, int nout, const ListView& list, LtiS
             d[j] = v;
         }
     }
-    switch (ss_step_response(a, b, c, d, n, q, h, k0, k0 + kContinuousSteps,
-                             curve_values(list, p, 0) + prefix, curve_record_size(p), work)) {
-    case StepResult::ok:
-        break;
-    case StepResult::no_convergence:
-        return ST_NO_CONVERGENCE;
-    case StepResult::accuracy_lost:
-        return ST_ACCURACY_LOST;
-    }
+    if (int st = response_status(ss_forced_response(
+            a, b, c, d, n, q, h, Hold::zero, nullptr, 0, k0, k0 + kContinuousSteps,
+            curve_values(list, p, 0) + prefix, curve_record_size(p), work)))
+        return st;
 
     for (int64_t j = 0; j < q; ++j) {
         double* t = curve_times(list, p, j);
@@ -340,6 +337,18 @@ void stairs_in_place(const ListView& list, int64_t p, int64_t q, double h) {
             v[2 * k] = v[2 * k + 1] = y;
         }
     }
+}
+
+int response_status(StepResult result) {
+    switch (result) {
+    case StepResult::ok:
+        break;
+    case StepResult::no_convergence:
+        return ST_NO_CONVERGENCE;
+    case StepResult::accuracy_lost:
+        return ST_ACCURACY_LOST;
+    }
+    return 0;
 }
 
 void tf_step_samples(const double* num, int64_t m, const double* den, int64_t n, bool impulse,
@@ -564,36 +573,37 @@ int hstep_plot(const ListView& list, const double* numd, int32_t md, const doubl
     double_to_i64(std::ceil(last), &kend);
     kend = std::max(kend, kstart);
 
-    // The plant at the fine step, then the series system P / Q with the
-    // controller at z^v.
-    const int64_t cols = c2d_numerator_columns('z', mc, nc);
-    const int64_t mz = cols - 1;
-    const int64_t deg_p = int64_t(md) * v + mz, deg_q = int64_t(nd) * v + nc;
+    // The controller's step response at its own samples, held for v fine
+    // steps each, drives the plant's balanced state space: a product of
+    // polynomials in z^v would put the plant's poles, clustered near z = 1
+    // at the fine step, into coefficients that no longer hold them.
+    const double h = ts / double(v);
+    if (tf_rounding_bound(denc, nc, double(kend) * h) > kCoefficientTrust) return ST_ACCURACY_LOST;
+    const int64_t slow = kend / v + 1;
+    const int64_t n = nc;
     const int64_t scratch =
-        cols + (nc + 1) + (deg_p + 1) + (deg_q + 1) + deg_q + tf_c2d_scratch('z', mc, nc);
+        slow + nd + (kend + 1) + n * n + 2 * n + 1 + ss_forced_scratch(n, 1, Hold::zero);
     const int64_t prefix = t0 <= 0 ? 2 : 0;
     const int64_t p = prefix + kend - kstart + 1;
     if (!list_has_room(list, curve_record_size(p) + scratch)) return kPlotOverflow;
-    double* numz = list.data + list.capacity - scratch;
-    double* denz = numz + cols;
-    double* pp = denz + (nc + 1);
-    double* qq = pp + (deg_p + 1);
-    double* hist = qq + (deg_q + 1);
-    double* zoh = hist + deg_q;
-    const double h = ts / double(v);
-    if (!tf_c2d_zoh(numc, mc, denc, nc, h, numz, denz, zoh)) return ST_NO_CONVERGENCE;
-    std::fill(pp, pp + deg_p + 1, 0.0);
-    std::fill(qq, qq + deg_q + 1, 0.0);
-    for (int64_t i = 0; i <= md; ++i)
-        for (int64_t j = 0; j <= mz; ++j)
-            pp[i * v + j] += numd[i] * numz[j];
-    for (int64_t i = 0; i <= nd; ++i)
-        for (int64_t j = 0; j <= nc; ++j)
-            qq[i * v + j] += dend[i] * denz[j];
+    double* held = list.data + list.capacity - scratch;
+    double* hist = held + slow;
+    double* u = hist + nd;
+    double* a = u + (kend + 1);
+    double* b = a + n * n;
+    double* c = b + n;
+    double* d = c + n;
+    double* work = d + 1;
+    tf_step_samples(numd, md, dend, nd, false, 0, slow - 1, held, 1, hist);
+    for (int64_t k = 0; k <= kend; ++k)
+        u[k] = held[k / v];
+    tf_to_ss(denc, n, numc, mc, 1, a, b, c, d);
 
     double* t = curve_times(list, p, 0);
     double* y = curve_values(list, p, 0);
-    tf_step_samples(pp, deg_p, qq, deg_q, false, kstart, kend, y + prefix, 1, hist);
+    if (int st = response_status(ss_forced_response(a, b, c, d, n, 1, h, Hold::zero, u, 0, kstart,
+                                                    kend, y + prefix, 0, work)))
+        return st;
     if (prefix) {
         t[0] = t0, t[1] = 0;
         y[0] = y[1] = 0;

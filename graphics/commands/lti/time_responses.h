@@ -12,6 +12,8 @@
 #include "graphics/commands/lti/freq_samplers.h"
 #include "graphics/commands/lti/response_plots.h"
 
+enum class StepResult; // numlib/lti/step_response.h
+
 OZM_RESPONSE_SAMPLER(step_response_callback);
 OZM_RESPONSE_SAMPLER(impulse_response_callback);
 
@@ -94,6 +96,10 @@ int finish_curves(EngineContext* ctx, int nout, const ListView& list, int64_t p,
 // points in place (curves laid out for 2p points, the samples at the start
 // of each value array): (x_k, y_k), (x_k + h, y_k).
 void stairs_in_place(const ListView& list, int64_t p, int64_t q, double h);
+
+// The status of a continuous response: 0, "Does not converge" or
+// "Accuracy lost in the response".
+int response_status(StepResult result);
 
 // The step (impulse false) or impulse response of num (degree m) over den
 // (degree n >= m), samples k = kstart ... kend into out[k - kstart]; hist
