@@ -359,12 +359,20 @@ void dip(const Loop& loop, double lo, double hi, double f_lo, Pick pick, bool ga
     crossing(loop, x, hi, fx, pick, gain, res);
 }
 
-// A sampled dip of |f| at the middle of three points of one sign.
-bool sampled_dip(double before, double mid, double after) {
-    return before != 0 && mid != 0 && after != 0 && same_sign(before, mid) &&
-           same_sign(mid, after) && std::fabs(mid) <= std::fabs(before) &&
-           std::fabs(mid) <= std::fabs(after) &&
-           (std::fabs(mid) < std::fabs(before) || std::fabs(mid) < std::fabs(after));
+// A sampled dip of |f| at w1, the middle of three points of one sign,
+// deep enough to be searched: the parabola through the three points falls
+// at least halfway from f1 to 0 (a flat stretch whose rounding makes
+// dips does not).
+bool sampled_dip(double w0, double f0, double w1, double f1, double w2, double f2) {
+    if (f0 == 0 || f1 == 0 || f2 == 0 || !same_sign(f0, f1) || !same_sign(f1, f2)) return false;
+    const double s = f1 > 0 ? 1 : -1;
+    f0 *= s, f1 *= s, f2 *= s;
+    if (!(f1 <= f0 && f1 <= f2 && (f1 < f0 || f1 < f2))) return false;
+    // f1 + b (w - w1) + a (w - w1)^2 through the three points.
+    const double d0 = w0 - w1, d2 = w2 - w1;
+    const double s0 = (f0 - f1) / d0, s2 = (f2 - f1) / d2;
+    const double a = (s0 - s2) / (d0 - d2), b = s0 - a * d0;
+    return a > 0 && b * b / (4 * a) >= 0.5 * f1;
 }
 
 // The search over the grid, then the limit at infinite frequency of a
@@ -387,9 +395,10 @@ void search(const Loop& loop, const double* grid, ptrdiff_t count, Result* res) 
         }
         if (i > 1) {
             const double lo = grid[i - 2];
-            if (sampled_dip(before.im, prev.im, cur.im))
+            const double mid = grid[i - 1];
+            if (sampled_dip(lo, before.im, mid, prev.im, w, cur.im))
                 dip(loop, lo, w, before.im, pick_im, true, res);
-            if (sampled_dip(before.mag, prev.mag, cur.mag))
+            if (sampled_dip(lo, before.mag, mid, prev.mag, w, cur.mag))
                 dip(loop, lo, w, before.mag, pick_mag, false, res);
         }
         before = prev;

@@ -2,7 +2,7 @@
 % 1/(s + 1)^n rises from 0 to 1 as 1 - e^-t sum_{k<n} t^k / k!, and its
 % impulse response is t^(n-1) e^-t / (n-1)!. Up to n = 50 both hold to
 % 1e-8 of the response's size, as a transfer function and as a state
-% space; beyond, the response is refused rather than drawn wrong.
+% space; beyond, a transfer function is refused rather than drawn wrong.
 for n = [3 10 20 30 40 45 50]
   den = poly(-ones(1, n));
   [a, b, c, d] = tf2ss(1, den);
@@ -54,13 +54,27 @@ assert(max(abs(y(3:20:end)' - octave)) < 1e-8 * max(abs(octave)));
 [y, t] = step(1, poly(-ones(1, 50)));
 assert(t(end) > 300 && y(end) > 0.999 && min(y) >= 0);
 
-% Where rounding would decide the response, it is refused.
-for n = [55 60 80]
-  id = '';
-  try
-    step(1, poly(-ones(1, n)));
-  catch err
-    id = err.identifier;
+% Beyond n = 50, rounding the coefficients to doubles could move the
+% response by more than 1e-8 (2^(n/2) eps): it is refused, whatever the
+% span, also at n = 200, whose scattered computed poles once gave a span of
+% 0.14 s and zeros over it.
+for n = [51 52 53 54 55 56 60 80 150 200]
+  for f = 1:2
+    id = '';
+    try
+      if f == 1
+        step(1, poly(-ones(1, n)));
+      else
+        impulse(1, poly(-ones(1, n)));
+      end
+    catch err
+      id = err.identifier;
+    end
+    assert(strcmp(id, 'OZM:accuracyLost'), sprintf('n = %d (%d) gave "%s"', n, f, id));
   end
-  assert(strcmp(id, 'OZM:accuracyLost'), sprintf('n = %d gave "%s"', n, id));
+end
+% Every order up to 50 is drawn.
+for n = 1:50
+  y = step(1, poly(-ones(1, n)));
+  assert(abs(y(end) - 1) < 1e-3, sprintf('n = %d', n));
 end

@@ -28,8 +28,25 @@ function check(num, den, discrete, gm, wgm, pm, wpm, scale, what)
   assert(e < 1e-10, sprintf('%s: error %g', what, e))
 endfunction
 
+% Order 40: twenty lightly damped pairs from 0.1 to 100 rad/s, a stable
+% closed loop (largest real part -0.000995) whose expanded bilinear image
+% rounds a root outside the unit circle.
+den40 = 1;
+for w = logspace(-1, 2, 20)
+  den40 = conv(den40, [1 0.02 * w w^2]);
+end
+
 % {num, den, discrete, gm, wgm, pm, wpm}
 cases = {
+  {1e-3 * den40(end), den40, false, [-105.44256924710999015 55.184135302142792861], ...
+   [0.16596230899052341287 0.11276879391619417011], [], []}
+  % Two crossings of the real axis 2% apart, closer than the grid step:
+  % unstable for 3.7159 < k < 3.8994.
+  {[0.02 0.9004 1.06872], [1 1.029 0.25358 0], false, [0 3.7159238347978560917], ...
+   [0 1.8972079013255214738], 0.071353865410774447094, 1.0391578504097071834}
+  % |G| = 1 twice within 2.4% of 0.707 rad/s, just above its peak.
+  {(1 + 1e-4) * sqrt(0.75), [1 1 1], false, [-1.1545850798712644026 Inf], [0 Inf], ...
+   2.1689908926717420928, 0.71571485585832749734}
   % A crossing above 127 rad/s and a pole at s = 0.
   {1e7, [1 600 5e4 0], false, [0 3], [0 223.60679774997896964], ...
    0.44313601244497452102, 122.70638838477831069}

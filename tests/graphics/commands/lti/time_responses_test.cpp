@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -540,6 +541,88 @@ TEST(TimeResponses, HstepValuesIdsAndIndices) {
     for (size_t k = 2; k < curves[1].t.size(); ++k)
         EXPECT_NEAR(curves[1].y[k], 1 - std::exp(-curves[1].t[k]), 1e-12);
     EXPECT_TRUE(cv.canaries());
+}
+
+// The step response of the 6th-order Butterworth filter from the residues
+// at its exact poles, and that of 1/(s + 1)^8, 1 - e^-t sum_{k<8} t^k/k!.
+double butterworth6_step(double t) {
+    if (t <= 0) return 0;
+    constexpr int n = 6;
+    const double pi = std::acos(-1.0);
+    std::complex<double> p[n];
+    for (int k = 0; k < n; ++k)
+        p[k] = std::polar(1.0, pi * (2 * k + n + 1) / (2 * n));
+    std::complex<double> y = 1;
+    for (int k = 0; k < n; ++k) {
+        std::complex<double> d = p[k];
+        for (int j = 0; j < n; ++j)
+            if (j != k) d *= p[k] - p[j];
+        y += std::exp(p[k] * t) / d;
+    }
+    return y.real();
+}
+
+double pole8_step(double t) {
+    if (t <= 0) return 0;
+    double term = 1, sum = 0;
+    for (int k = 0; k < 8; ++k) {
+        sum += term;
+        term *= t / (k + 1);
+    }
+    return 1 - std::exp(-t) * sum;
+}
+
+// A sampled controller's step, held, into plants whose poles cluster near
+// z = 1 at the fine step: the response is the sum of the plant's steps
+// at each change of the held output, against exact values.
+TEST(TimeResponses, HstepOfClusteredPlantsAgainstExactValues) {
+    const Doubles b6 = {1,
+                        3.8637033051562732,
+                        7.4641016151377544,
+                        9.1416201726856485,
+                        7.4641016151377544,
+                        3.8637033051562732,
+                        1};
+    const Doubles p8 = {1, 8, 28, 56, 70, 56, 28, 8, 1};
+    struct Case {
+        Doubles numd, dend;
+        double ts;
+        Doubles denc;
+        double (*plant)(double);
+        double tol;
+    };
+    const std::vector<Case> cases = {
+        {{1}, {1}, 0.01, b6, butterworth6_step, 1e-11},
+        {{1}, {1}, 0.01, p8, pole8_step, 1e-11},
+        // 0.5/(z - 0.5): the held output 1 - 0.5^j from sample j on.
+        {{1}, {2, -1}, 1, b6, butterworth6_step, 1e-11},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        Canvas cv(1 << 18);
+        cv.view_x(0, 20);
+        ASSERT_EQ(
+            cv.run(Worker::hstep, {row(c.numd), row(c.dend), real(c.ts), row({1}), row(c.denc)}), 0)
+            << i;
+        const auto curves = cv.curves();
+        ASSERT_EQ(curves.size(), 1u);
+        const Curve& r = curves[0];
+        ASSERT_GT(r.t.size(), 200u);
+        double worst = 0;
+        for (size_t k = 2; k < r.t.size(); ++k) {
+            const double t = r.t[k];
+            double want = c.plant(t);
+            if (c.dend.size() > 1) {
+                // sum_j (u_j - u_(j-1)) S(t - j Ts), u_j = 1 - 0.5^j.
+                want = 0;
+                for (int j = 1; j * c.ts <= t + 1e-9; ++j)
+                    want += std::ldexp(1.0, -j) * c.plant(t - j * c.ts);
+            }
+            worst = std::max(worst, std::fabs(r.y[k] - want));
+        }
+        EXPECT_LT(worst, c.tol) << i;
+        EXPECT_TRUE(cv.canaries());
+    }
 }
 
 // A view inside one sampling period, whose end lies on a sampling time
