@@ -16,7 +16,7 @@ namespace {
 // x reduced to (-180, 180]. fmod is exact, and so is the shift by 360, so a
 // large angle keeps every digit it has before the conversion to radians.
 double half_turn(double x) {
-    const double r = std::fmod(x, 360);
+    const double r = std::fabs(x) < 180 ? x : std::fmod(x, 360);
     return r > 180 ? r - 360 : r <= -180 ? r + 360 : r;
 }
 
