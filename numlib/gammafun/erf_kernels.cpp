@@ -1,7 +1,7 @@
 // The error functions: erf's Taylor series up to |x| = 1.5 and the
 // continued fraction of the normal tail beyond, with fixed term counts; the
-// inverse by a rational start and Newton steps. The inverse of erfc works on
-// logarithms for small y, where 1 - y would round to 1.
+// inverse by a rational start and Newton steps, taken from the tail on
+// logarithms near +-1 (and for erfc's small y, where 1 - y would round to 1).
 #include "numlib/gammafun/kernels.h"
 
 #include <cmath>
@@ -46,21 +46,39 @@ double erf_kernel(double x, int mode) {
     return x > 0 ? kSqrtTwoOverPi * b : 2 * std::exp(x2) - kSqrtTwoOverPi * b;
 }
 
+namespace {
+
+// The x with erfc(x) = q for 0 < q < 0.3: Newton on ln erfc(x) - ln q, with
+// ln erfc(x) = ln erfcx(x) - x^2 so that nothing underflows down to the
+// smallest q, and q is never formed as 1 - erf(x).
+double erfc_tail_inverse(double q) {
+    double x = tail_start(std::sqrt(kLn2 - std::log(q)));
+    const double ln_q = std::log(q);
+    for (int i = 0; i < 6; ++i) {
+        const double scaled = erf_kernel(x, ERFCX_MODE);
+        const double dx = (std::log(scaled) - x * x - ln_q) * scaled / -kTwoOverSqrtPi;
+        x -= dx;
+        if (std::fabs(dx) < 1e-15 * x) break;
+    }
+    return x;
+}
+
+} // namespace
+
 double erf_inverse(double y) {
     if (std::isnan(y)) return y;
     if (y == 1) return INFINITY;
     if (y == -1) return -INFINITY;
     if (y > 1 || y < -1) return NAN;
-    double x;
-    if (std::fabs(y) < 0.7) {
-        const double z = y * y;
-        x = y * (((-0.140543331 * z + 0.914624893) * z - 1.645349621) * z + 0.886226899) /
-            ((((0.012229801 * z - 0.329097515) * z + 1.442710462) * z - 2.118377725) * z + 1);
-    } else if (y >= 0.7) {
-        x = tail_start(std::sqrt(-std::log((1 - y) / 2)));
-    } else {
-        x = -tail_start(std::sqrt(-std::log((1 + y) / 2)));
+    // Near +-1 from the tail: 1 - |y| is exact there, while erf(x) - y
+    // would lose the digits that 1 - |y| has.
+    if (std::fabs(y) > 0.7) {
+        const double x = erfc_tail_inverse(1 - std::fabs(y));
+        return y > 0 ? x : -x;
     }
+    const double z = y * y;
+    double x = y * (((-0.140543331 * z + 0.914624893) * z - 1.645349621) * z + 0.886226899) /
+               ((((0.012229801 * z - 0.329097515) * z + 1.442710462) * z - 2.118377725) * z + 1);
     for (int i = 0; i < 2; ++i)
         x -= (erf_kernel(x, ERF_MODE) - y) / (kTwoOverSqrtPi * std::exp(-x * x));
     return x;
@@ -73,15 +91,5 @@ double erfc_inverse(double y) {
     if (y < 0 || y > 2) return NAN;
     if (y > 1.7) return -erfc_inverse(2 - y);
     if (y >= 0.3) return erf_inverse(1 - y);
-    // Newton on ln erfc(x) - ln y, with ln erfc(x) = ln erfcx(x) - x^2 so
-    // that nothing underflows down to the smallest y.
-    double x = tail_start(std::sqrt(kLn2 - std::log(y)));
-    const double ln_y = std::log(y);
-    for (int i = 0; i < 6; ++i) {
-        const double scaled = erf_kernel(x, ERFCX_MODE);
-        const double dx = (std::log(scaled) - x * x - ln_y) * scaled / -kTwoOverSqrtPi;
-        x -= dx;
-        if (std::fabs(dx) < 1e-15 * x) break;
-    }
-    return x;
+    return erfc_tail_inverse(y);
 }

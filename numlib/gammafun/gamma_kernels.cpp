@@ -30,6 +30,19 @@ int term_limit(double larger) {
     return 100 + int(10 * std::sqrt(std::fmax(larger, 0.0)));
 }
 
+// ln Gamma(x) for x >= 12 by Stirling's series.
+double stirling_log(double x) {
+    const double x2 = x * x;
+    double s = 0.0057083835261;
+    s = s / x2 - 0.001910444077728;
+    s = s / x2 + 0.00084171387781295;
+    s = s / x2 - 0.0005952379913043012;
+    s = s / x2 + 0.0007936507935003503;
+    s = s / x2 - 0.0027777777777776816;
+    s = s / x2 + 0.08333333333333333;
+    return (x - 0.5) * std::log(x) - x + 0.9189385332046728 + s / x;
+}
+
 // Gamma(x) for x >= 1 and not whole below 172.
 double gamma_from_one(double x, double divisor) {
     if (x < 12) {
@@ -46,15 +59,7 @@ double gamma_from_one(double x, double divisor) {
             r *= t + i;
         return r;
     }
-    const double x2 = x * x;
-    double s = 0.0057083835261;
-    s = s / x2 - 0.001910444077728;
-    s = s / x2 + 0.00084171387781295;
-    s = s / x2 - 0.0005952379913043012;
-    s = s / x2 + 0.0007936507935003503;
-    s = s / x2 - 0.0027777777777776816;
-    s = s / x2 + 0.08333333333333333;
-    return std::exp((x - 0.5) * std::log(x) - x + 0.9189385332046728 + s / x);
+    return std::exp(stirling_log(x));
 }
 
 } // namespace
@@ -67,6 +72,12 @@ double log_gamma(double x) {
                        1.231739572450155 / (x + 4) + 0.0012086509738661 / (x + 5) -
                        0.000005395239384953 / (x + 6);
     return (x + 0.5) * std::log(x + 5.5) - (x + 5.5) + std::log(2.5066282746310005 * ser / x);
+}
+
+double precise_log_gamma(double x) {
+    if (x == INFINITY) return x;
+    if (x >= 12) return stirling_log(x);
+    return std::log(std::fabs(gamma_function(false, x)));
 }
 
 double gamma_function(bool factorial, double x) {

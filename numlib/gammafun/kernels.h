@@ -6,6 +6,9 @@
 
 // ln Gamma(x): Lanczos with six terms, about 1e-10 absolute.
 double log_gamma(double x);
+// ln |Gamma(x)| to about 1e-15 relative, from Gamma below 12 and from
+// Stirling's series above; the densities rest on it.
+double precise_log_gamma(double x);
 // Gamma(x), or x! with the factorial flag (NaN for a negative or
 // non-integer x). Whole arguments up to 171 are running products.
 double gamma_function(bool factorial, double x);

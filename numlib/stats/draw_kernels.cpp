@@ -1,4 +1,6 @@
-// Random draws from the distributions, from the engine's generator: u is one
+// Random draws from the distributions, with the parameters meaning what they
+// mean to pdf, cdf and icdf (the exponential's m is its mean, the
+// half-normal's theta its inverse scale), from the engine's generator: u is one
 // uniform word (a word of 0 counts as half a step, so that logarithms and
 // powers stay finite), z is the normal draw that randn makes. The gamma
 // sampler (Johnk's method below shape 1, Best's XG above) also serves
@@ -11,6 +13,7 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+constexpr double kSqrtHalfPi = 1.2533141373155002;
 
 double uniform(RandState* s) {
     const double word = rand_draw(s, RAND_RAW);
@@ -103,7 +106,7 @@ bool f_draw(RandState* s, double d1, double d2, double* out) {
 }
 
 bool exp_draw(RandState* s, double m, double, double* out) {
-    *out = -std::log(uniform(s)) / m;
+    *out = -m * std::log(uniform(s));
     return true;
 }
 
@@ -131,8 +134,9 @@ bool chi_draw(RandState* s, double k, double, double* out) {
     return true;
 }
 
+// theta is the density's inverse scale: sigma = sqrt(pi / 2) / theta.
 bool half_normal_draw(RandState* s, double theta, double, double* out) {
-    *out = theta * std::fabs(normal(s));
+    *out = kSqrtHalfPi / theta * std::fabs(normal(s));
     return true;
 }
 

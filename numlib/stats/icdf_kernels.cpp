@@ -7,6 +7,7 @@
 
 #include "numlib/gammafun/kernels.h"
 #include "numlib/stats/distributions.h"
+#include "numlib/stats/log_densities.h"
 
 namespace {
 
@@ -104,6 +105,31 @@ template <class Step> bool safeguarded_newton(double x, double* out, Step step) 
     }
 }
 
+// A start near the quantile of the gamma distribution of shape a and scale
+// 1. The leading term of its series, P(a, x) < x^a / Gamma(a + 1), gives a
+// point below the quantile, from which Newton's corrections rise steadily
+// where the distribution is concave (every shape up to 1, and above the
+// mode); above shape 1 Wilson and Hilferty's cube of a normal quantile lies
+// within a few corrections of it.
+double gamma_start(double p, double a, double ln_gamma) {
+    const double below = std::exp((std::log(p) + std::log(a) + ln_gamma) / a);
+    if (a > 1) {
+        const double c = 1 / (9 * a);
+        const double w = 1 - c + normal_inverse(p) * std::sqrt(c);
+        if (w > 0) return std::max(below, a * w * w * w);
+    }
+    return below;
+}
+
+// Newton's correction (f - p) / density. A density of 0 or +inf (a point
+// where it underflows or at an end) would give an infinite or a zero
+// correction, the latter taken for convergence: both are failures.
+std::optional<double> correction(double f, double p, double log_density) {
+    const double density = std::exp(log_density);
+    if (!(density > 0 && density < INFINITY)) return std::nullopt;
+    return (f - p) / density;
+}
+
 } // namespace
 
 bool beta_icdf(double p, double a, double b, double* out) {
@@ -116,14 +142,16 @@ bool beta_icdf(double p, double a, double b, double* out) {
         *out = p;
         return true;
     }
-    const double beta = beta_function(a, b);
+    const double ln_beta = log_beta(a, b);
     const double start = std::clamp(a / (a + b), 1.4901e-08, 0.999999985099);
     return safeguarded_newton(start, out, [&](double x, double* dx) -> std::optional<double> {
         double f;
         if (!regularized_incomplete_beta(x, a, b, &f)) return std::nullopt;
-        *dx = (f - p) * beta / (std::pow(x, a - 1) * std::pow(1 - x, b - 1));
+        const std::optional<double> c = correction(f, p, log_beta_density(x, a, b, ln_beta));
+        if (!c) return std::nullopt;
+        *dx = *c;
         if (x < *dx) return x / 8;
-        return x - *dx > 1 ? 1 - (1 - x) / 8 : x - *dx;
+        return x - *dx >= 1 ? 1 - (1 - x) / 8 : x - *dx;
     });
 }
 
@@ -136,14 +164,29 @@ bool gamma_icdf(double p, double a, double b, double* out) {
         *out = p == 0 ? 0 : INFINITY;
         return true;
     }
-    const double scale = gamma_function(false, a) * std::pow(b, a);
-    return safeguarded_newton(a > 1.1 ? a - 1 : 0.1, out,
-                              [&](double x, double* dx) -> std::optional<double> {
-                                  double f;
-                                  if (!incomplete_gamma(a, x / b, &f)) return std::nullopt;
-                                  *dx = (f - p) / (std::exp(-x / b) * std::pow(x, a - 1) / scale);
-                                  return x - *dx < 0 ? x / 2 : x - *dx;
-                              });
+    // A shape or scale of 0 puts all the mass at 0.
+    if (a == 0 || b == 0) {
+        *out = 0;
+        return true;
+    }
+    // In units of the scale, so that the test of convergence does not
+    // depend on it.
+    const double ln_gamma = precise_log_gamma(a);
+    const double start = gamma_start(p, a, ln_gamma);
+    double z = 0;
+    // A start of 0: the quantile lies below the smallest double.
+    if (start > 0 &&
+        !safeguarded_newton(start, &z, [&](double x, double* dx) -> std::optional<double> {
+            double f;
+            if (!incomplete_gamma(a, x, &f)) return std::nullopt;
+            const std::optional<double> c = correction(f, p, log_gamma_density(x, a, ln_gamma));
+            if (!c) return std::nullopt;
+            *dx = *c;
+            return x - *dx <= 0 ? x / 2 : x - *dx;
+        }))
+        return false;
+    *out = b * z;
+    return true;
 }
 
 const DistributionKernel kIcdfKernels[kDistributionCount] = {

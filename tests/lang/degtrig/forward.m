@@ -3,7 +3,7 @@
 assert(sind(180) == 0 && sind(-360) == 0 && tand(540) == 0)
 assert(cosd(90) == 0 && cosd(-270) == 0 && cosd(450) == 0)
 assert(sind(30) == sin(30 * 0.017453292519943295))
-assert(cosd(60) == cos(60 * 0.017453292519943295))
+assert(cosd(60) == sind(30))
 assert(abs(tand(90)) > 1e16)
 assert(secd(90) == Inf && cscd(0) == Inf && cscd(180) == Inf)
 assert(cotd(90) ~= 0 && abs(cotd(90)) < 1e-16)

@@ -33,10 +33,11 @@ rng(7);
 g = random('gamma', 1, 2, 1, 5);
 rng(7);
 assert(isequal(g, -2 * log(rand(1, 5))))
+% The exponential's m is its mean, as pdf and cdf read it.
 rng(5, 'mcg16807');
 e = random('exponential', 4, 2, 2);
 rng(5, 'mcg16807');
-assert(isequal(e, -log(rand(2)) / 4))
+assert(isequal(e, -4 * log(rand(2))))
 rng(1, 'kiss');
 
 % Parameters outside the domain give NaN, without an error.

@@ -1,0 +1,16 @@
+% erfinv near +-1 keeps the digits that 1 - |y| has, as erfcinv does: what
+% is left is the error function's own (a few units in 1e11 relative at
+% x = 5, where its continued fraction is short). 40-digit references at
+% the double values of y; y, exact, relative tolerance.
+cases = [1 - 1e-12, 5.0420318985726961, 1e-12; ...
+  1 - 1e-15, 5.6759157397447132, 1e-12; ...
+  -(1 - 1e-13), -5.2614833313726763, 1e-12; ...
+  0.999999, 3.4589107372754988, 1e-11; ...
+  0.9, 1.1630871536766742, 1e-9; ...
+  0.75, 0.81341984759761854, 1e-9];
+for i = 1:size(cases, 1)
+  x = erfinv(cases(i, 1));
+  assert(abs(x - cases(i, 2)) <= cases(i, 3) * abs(cases(i, 2)), sprintf('row %d: %.17g', i, x))
+end
+% The two inverses agree where both see the same number.
+assert(abs(erfinv(1 - 2^-40) - erfcinv(2^-40)) <= 1e-15 * erfcinv(2^-40))
