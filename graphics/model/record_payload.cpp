@@ -124,14 +124,25 @@ bool dl::Bars::fits(const ListRecord& r) {
     return arrays_fit(r, fixed, count, (uint32_t(k) & intervals) ? 3 : 2);
 }
 
-// The samples of every plane, a byte each (two in ImageRgb records).
+int64_t dl::Image::sample_doubles(int64_t samples, bool rgb_planes, bool wide) {
+    return (samples * (rgb_planes ? 3 : 1) * (wide ? 2 : 1) + 7) / 8;
+}
+
+int64_t dl::Image::mask_doubles(int64_t samples) {
+    return (samples + 63) / 64;
+}
+
+// The samples of every plane, a byte each (two in ImageRgb records), and
+// the mask's bits when the flags say there is one.
 bool dl::Image::fits(const ListRecord& r) {
     int32_t bits = 0, r_rows = 0, r_columns = 0;
     if (r.n < fixed || !double_is_i32(r.payload[flags], &bits) ||
         !payload_count(r, rows, &r_rows) || !payload_count(r, columns, &r_columns))
         return false;
-    const int64_t per_sample = ((bits & rgb) ? 3 : 1) * (r.opcode == kOpImageRgb ? 2 : 1);
-    return int64_t(r_rows) * r_columns <= 8 * int64_t(r.n - fixed) / per_sample;
+    const int64_t samples = int64_t(r_rows) * r_columns;
+    const int64_t need = sample_doubles(samples, (bits & rgb) != 0, r.opcode == kOpImageRgb) +
+                         ((bits & masked) ? mask_doubles(samples) : 0);
+    return need <= int64_t(r.n) - fixed;
 }
 
 // x as the flags give it (none, a value a column, a value a corner), y

@@ -75,3 +75,10 @@ int32_t first_unfit_record(const double* data, int32_t used, int32_t position = 
 #undef DL_CHECK_ArraysText
 #undef DL_CHECK_Doubles
 #undef DL_CHECK_Checked
+
+namespace dl::Image {
+// The doubles of an image's sample planes (packed 8 bytes to a double),
+// and of its mask (64 bits to a double), for `samples` samples a plane.
+int64_t sample_doubles(int64_t samples, bool rgb_planes, bool wide);
+int64_t mask_doubles(int64_t samples);
+} // namespace dl::Image

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/kernels/sort.h"
 #include "graphics/commands/plots/line_plots.h"
 #include "graphics/commands/settings/style_args.h"
 #include "graphics/model/scales.h"
@@ -42,6 +43,13 @@ int first_style_input(EngineContext* ctx, int nin, bool text) {
     for (int p = nin - 1; p >= 0; --p)
         if ((text && value_is_char(ctx, p)) || style_argument_kind(ctx, p)) return p;
     return -1;
+}
+
+// True when m holds values above and below 0.
+bool mixed_signs(const Matrix& m) {
+    const int64_t n = int64_t(m.rows) * m.cols;
+    return std::any_of(m.re, m.re + n, [](double v) { return v > 0; }) &&
+           std::any_of(m.re, m.re + n, [](double v) { return v < 0; });
 }
 
 // Writes a record at slot `at` rather than at the write index, which stays.
@@ -94,11 +102,43 @@ int area_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const ListV
     const bool empty = y.empty() || (has_x && x.empty());
     const bool stacked = !has_x || x.cols == 1;
 
-    const int64_t count = points + 2; // closed along the base
+    // Closed along the base. Stacked values of both signs make bands, each
+    // layer between the sums before it and its own (its points out and
+    // back, then the first lower point twice where a plain area has its
+    // base corners), so that a layer of the other sign is not hidden under
+    // the sum; of one sign, the areas from the base nest without seams.
+    const bool bands = stacked && series > 1 && mixed_signs(y);
+    const int64_t count = bands ? 2 * points + 2 : points + 2;
     const int64_t payload = dl::Polyline::fixed + dl::rest_per<kOpArea> * count;
     if (payload > INT32_MAX) return kPlotOverflow; // no list holds it
     const int32_t n = int32_t(payload);
     const int64_t size = kRecordHeader + payload;
+    // Bands of opposite signs overlap: they are written from the largest
+    // (by the area between their bounds) to the smallest, so the smaller
+    // is painted over the larger. Keys, order and slots lie on the free
+    // data stack.
+    int32_t* slot_of = nullptr;
+    if (bands && !empty) {
+        const int64_t bytes = series * int64_t(sizeof(double) + 2 * sizeof(int32_t));
+        int64_t free_bytes = 0;
+        void* start = nullptr;
+        data_free_space(ctx, &free_bytes, &start);
+        if (free_bytes < bytes) return data_short_of(ctx, (bytes + 7) / 8);
+        double* keys = static_cast<double*>(start);
+        int32_t* order = reinterpret_cast<int32_t*>(keys + series);
+        slot_of = order + series;
+        const auto x_of = [&](int64_t i) { return has_x ? x.at(i, 0) : double(i + 1); };
+        for (int64_t j = 0; j < series; ++j) {
+            double twice = 0;
+            for (int64_t i = 0; i + 1 < points; ++i)
+                twice += (x_of(i + 1) - x_of(i)) * (y.at(i, j) + y.at(i + 1, j));
+            keys[j] = -std::fabs(twice);
+            order[j] = int32_t(j);
+        }
+        kern::sort_values_int_index(series, order, keys, 1);
+        for (int64_t k = 0; k < series; ++k)
+            slot_of[order[k]] = int32_t(k);
+    }
     bool fresh = false;
     if (int st = list_begin_write(list, empty ? 0 : series * size, &fresh)) return st;
     if (fresh) scale_reset_limits(subplot, false);
@@ -115,8 +155,9 @@ int area_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const ListV
             style.flags = uint8_t((style.flags | kStyleFill) & ~kStyleDefaultColor);
             style.fill_color = series_palette(j);
         }
-        double* p = record_at(list, first + (series - 1 - j) * size, kOpArea, id, double(j + 1), n,
-                              style, false);
+        const int64_t slot = slot_of ? slot_of[j] : series - 1 - j;
+        double* p =
+            record_at(list, first + slot * size, kOpArea, id, double(j + 1), n, style, false);
         p[dl::Polyline::count] = double(count);
         double* xs = p + dl::Polyline::fixed;
         double* ys = xs + count;
@@ -126,9 +167,18 @@ int area_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const ListV
             xs[i] = has_x ? x.at(i, xj) : double(i + 1);
             ys[i] = stacked && below ? below[i] + y.at(i, yj) : y.at(i, yj);
         }
-        xs[points] = xs[points - 1];
-        xs[points + 1] = xs[0];
-        ys[points] = ys[points + 1] = base;
+        if (bands) {
+            for (int64_t i = 0; i < points; ++i) {
+                xs[2 * points - 1 - i] = xs[i];
+                ys[2 * points - 1 - i] = below ? below[i] : base;
+            }
+            xs[2 * points] = xs[2 * points + 1] = xs[0];
+            ys[2 * points] = ys[2 * points + 1] = ys[2 * points - 1];
+        } else {
+            xs[points] = xs[points - 1];
+            xs[points + 1] = xs[0];
+            ys[points] = ys[points + 1] = base;
+        }
         below = ys;
         scale_extend(subplot, xs, ys, nullptr, count);
     }

@@ -16,6 +16,11 @@
 // other way round) bounds a hole in its level's region: it is painted in
 // the colour of the next lower level, or the plot's background below the
 // lowest, so that the pit does not take the colour of the region around it.
+//
+// Filled, a gap (NaN or an infinity) lies below every level: lines run
+// round it through the grid points beside it, so every polygon stays
+// closed, and a last pass paints the pits of the gaps themselves in the
+// background, so a hole stays unfilled whatever levels circle it.
 #include "graphics/commands/plots/contours.h"
 
 #include <algorithm>
@@ -90,7 +95,13 @@ struct Tracer {
     uint8_t* marks;
     double v;
     bool filled;
+    bool pits_only; // the gaps' pass: other polygons are dropped
     int64_t step_limit;
+
+    // z < v and z <= v, a gap counting as below when filled (drawn, its
+    // crossings are no points).
+    bool below(double z) const { return z < v || (filled && std::isnan(z)); }
+    bool at_most(double z) const { return z <= v || (filled && std::isnan(z)); }
 
     // Sets the mark of the edge between the neighbours a and b; true when
     // it was set already.
@@ -108,11 +119,14 @@ struct Tracer {
         return (marks[int64_t(a.i) * g.c + a.j] & bit) != 0;
     }
     // The level's point on the edge, at the fraction (v - z0) / (z1 - z0)
-    // from the point of lower index (0 when both are equal).
+    // from the point of lower index (0 when both are equal); filled, the
+    // grid point itself beside a gap.
     bool add_crossing(LineOut* out, Node a, Node b) const {
         if (b.i < a.i || b.j < a.j) std::swap(a, b);
         const double z0 = g.at(a), z1 = g.at(b);
-        const double t = z1 == z0 ? 0.0 : (v - z0) / (z1 - z0);
+        double t = z1 == z0 ? 0.0 : (v - z0) / (z1 - z0);
+        if (filled && std::isnan(z0)) t = 1;
+        if (filled && std::isnan(z1)) t = 0;
         const double fi = a.i == b.i ? double(a.i) : a.i + t;
         const double fj = a.j == b.j ? double(a.j) : a.j + t;
         return out->add(g.x0 + g.kx * fj, g.y0 + g.ky * fi);
@@ -212,6 +226,7 @@ int write_line(const Tracer& tr, const ListView& list, bool three_d, const PlotS
     LineOut out{list.data + at + kLineHead, free > 0 ? free / (three_d ? 3 : 2) : 0, 0};
     if (int st = tr.trace(&out, L, R, di, dj)) return st;
     const bool pit = hole != nullptr && circles_pit(tr.g, out);
+    if (tr.pits_only && !pit) return 0;
     const int64_t n = out.n;
     std::memmove(out.x + n, out.x + out.cap, size_t(n) * sizeof(double));
     if (three_d) std::fill(out.x + 2 * n, out.x + 3 * n, tr.v);
@@ -238,29 +253,29 @@ int trace_level(const Tracer& tr, const ListView& list, bool three_d, const Plot
     };
     for (int32_t j = 0; j + 1 < c; ++j) {
         const Node a{0, j}, b{0, j + 1};
-        if (g.at(a) <= v && v < g.at(b))
+        if (tr.at_most(g.at(a)) && v < g.at(b))
             if (int st = start(a, b, 1, 0)) return st;
     }
     for (int32_t j = 0; j + 1 < c; ++j) {
         const Node a{r - 1, j}, b{r - 1, j + 1};
-        if (g.at(b) < v && v <= g.at(a))
+        if (tr.below(g.at(b)) && v <= g.at(a))
             if (int st = start(b, a, -1, 0)) return st;
     }
     for (int32_t i = 0; i + 1 < r; ++i) {
         const Node a{i, 0}, b{i + 1, 0};
-        if (g.at(b) < v && v <= g.at(a))
+        if (tr.below(g.at(b)) && v <= g.at(a))
             if (int st = start(b, a, 0, 1)) return st;
     }
     for (int32_t i = 0; i + 1 < r; ++i) {
         const Node a{i, c - 1}, b{i + 1, c - 1};
-        if (g.at(a) <= v && v < g.at(b))
+        if (tr.at_most(g.at(a)) && v < g.at(b))
             if (int st = start(a, b, 0, -1)) return st;
     }
     for (int32_t i = 0; i + 1 < r; ++i) {
         const uint8_t* m = tr.marks + int64_t(i) * c;
         for (int32_t j = 1; j + 1 < c; ++j) {
             const double here = g.at(Node{i, j}), above = g.at(Node{i + 1, j});
-            if (!(above < v && v <= here) || (m[j] & kVerticalMark)) continue;
+            if (!(tr.below(above) && v <= here) || (m[j] & kVerticalMark)) continue;
             if (int st =
                     write_line(tr, list, three_d, style, hole, Node{i + 1, j}, Node{i, j}, 0, 1))
                 return st;
@@ -463,6 +478,7 @@ int contour_lines(EngineContext* ctx, int nin, SubplotRecord* subplot, bool thre
                 (extent[3] - extent[2]) / (r - 1)};
     tr.marks = static_cast<uint8_t*>(free_start);
     tr.filled = filled;
+    tr.pits_only = false;
     tr.step_limit = 2 * (int64_t(r) * (c - 1) + int64_t(r - 1) * c);
     const bool painted = filled && !three_d;
     for (int64_t k = 0; k < levels; ++k) {
@@ -496,6 +512,19 @@ int contour_lines(EngineContext* ctx, int nin, SubplotRecord* subplot, bool thre
             *list.write_index += kBackgroundSize;
         }
         if (int st = order_by_area(ctx, list, first)) return st;
+        // Last, the gaps: every finite value is above -Inf, so the pits of
+        // this pass are the gaps, painted in the background over whatever
+        // level circled them.
+        if (std::any_of(z, z + points, [](double w) { return !std::isfinite(w); })) {
+            PlotStyle gap = base;
+            gap.flags = uint8_t((gap.flags | kStyleFill) & ~kStyleDefaultColor);
+            gap.fill_color = gap.line_color = background;
+            gap.line_style = 0;
+            gap.marker = 0;
+            tr.v = -INFINITY;
+            tr.pits_only = true;
+            if (int st = trace_level(tr, list, false, gap, &gap)) return st;
+        }
     }
     return stack_drop_below(ctx, 0, nin);
 }

@@ -60,10 +60,38 @@ int get_samples(EngineContext* ctx, int position, Samples* s) {
     return 0;
 }
 
-// A double or single sample: the low 8 bits of trunc(255.9 v), NaN and the
-// infinities 0.
+// A double or single sample: trunc(255.9 v), saturated to 0 .. 255 so
+// that a value beyond 0 .. 1 takes the nearer end (the low 8 bits would
+// wrap 1.5 round to a dark grey); NaN 0, its pixel masked.
 uint8_t real_to_byte(double v) {
-    return double_to_int_wrap<uint8_t>(255.9 * v);
+    const double b = 255.9 * v;
+    if (!(b > 0)) return 0;
+    return b >= 255 ? 255 : uint8_t(b);
+}
+
+// True when a double or single plane holds NaN: those samples have no
+// value, and the record then carries a mask.
+bool has_nan(const Samples& s, int64_t first, int64_t count) {
+    if (s.kind == SampleKind::real64) {
+        const double* d = static_cast<const double*>(s.data) + first;
+        return std::any_of(d, d + count, [](double v) { return std::isnan(v); });
+    }
+    if (s.kind == SampleKind::real32) {
+        const float* f = static_cast<const float*>(s.data) + first;
+        return std::any_of(f, f + count, [](float v) { return std::isnan(v); });
+    }
+    return false;
+}
+
+// Sets the mask bit of every NaN sample of a plane.
+void mask_plane(const Samples& s, int64_t first, int64_t count, uint8_t* mask) {
+    if (s.kind != SampleKind::real64 && s.kind != SampleKind::real32) return;
+    for (int64_t i = 0; i < count; ++i) {
+        const bool nan = s.kind == SampleKind::real64
+                             ? std::isnan(static_cast<const double*>(s.data)[first + i])
+                             : std::isnan(static_cast<const float*>(s.data)[first + i]);
+        if (nan) mask[i / 8] = uint8_t(mask[i / 8] | (1u << (i % 8)));
+    }
 }
 
 // Packs `count` samples of s from element `first` at byte `at` of out.
@@ -183,8 +211,15 @@ int image_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const List
 
     const bool wide = s[0].kind == SampleKind::u16;
     const int64_t plane_count = int64_t(rows) * cols;
-    const int64_t bytes = plane_count * (rgb ? 3 : 1) * (wide ? 2 : 1);
-    const int64_t n = dl::Image::fixed + (bytes + 7) / 8;
+    // The k-th plane: one array of three pages, or three arrays.
+    const auto source = [&](int k) -> const Samples& { return planes == 3 ? s[k] : s[0]; };
+    const auto first_of = [&](int k) { return planes == 3 ? 0 : k * plane_count; };
+    bool masked = false;
+    for (int k = 0; k < (rgb ? 3 : 1) && !masked; ++k)
+        masked = has_nan(source(k), first_of(k), plane_count);
+    const int64_t sample_doubles = dl::Image::sample_doubles(plane_count, rgb, wide);
+    const int64_t n =
+        dl::Image::fixed + sample_doubles + (masked ? dl::Image::mask_doubles(plane_count) : 0);
     if (n > INT32_MAX) return kPlotOverflow;
     bool fresh = false;
     if (int st = list_begin_write(list, kRecordHeader + n, &fresh)) return st;
@@ -197,7 +232,8 @@ int image_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const List
     r[2] = 0;
     r[3] = double(n);
     double* p = r + kRecordHeader;
-    p[dl::Image::flags] = double(flags | (rgb ? dl::Image::rgb : 0));
+    p[dl::Image::flags] =
+        double(flags | (rgb ? dl::Image::rgb : 0) | (masked ? dl::Image::masked : 0));
     p[dl::Image::rows] = rows;
     p[dl::Image::columns] = cols;
     p[dl::Image::x0] = rect[0];
@@ -207,10 +243,10 @@ int image_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const List
     std::fill(p + dl::Image::fixed, p + n, 0.0);
     auto* out = reinterpret_cast<uint8_t*>(p + dl::Image::fixed);
     const int64_t plane_bytes = plane_count * (wide ? 2 : 1);
+    auto* mask = reinterpret_cast<uint8_t*>(p + dl::Image::fixed + sample_doubles);
     for (int k = 0; k < (rgb ? 3 : 1); ++k) {
-        // One array of three pages, or three arrays.
-        const Samples& from = planes == 3 ? s[k] : s[0];
-        pack_plane(from, planes == 3 ? 0 : k * plane_count, plane_count, out + k * plane_bytes);
+        pack_plane(source(k), first_of(k), plane_count, out + k * plane_bytes);
+        if (masked) mask_plane(source(k), first_of(k), plane_count, mask);
     }
     *list.write_index = at + kRecordHeader + int32_t(n);
 

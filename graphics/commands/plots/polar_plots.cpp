@@ -393,6 +393,9 @@ int quiver_worker(EngineContext* ctx, int nin, SubplotRecord* subplot, const Lis
             const double tip_x[3] = {x1 - a - b / 2, x1, x1 - a + b / 2};
             const double tip_y[3] = {y1 - b + a / 2, y1, y1 - b - a / 2};
             write_arrow_line(list, style, tip_x, tip_y, 3);
+            // The whole arrow in view, not only its base: a long arrow
+            // (true lengths, or a scale above 1) reaches past the grid.
+            scale_extend(subplot, tip_x, tip_y, nullptr, 3);
         }
     }
     return stack_drop_below(ctx, 0, nin);

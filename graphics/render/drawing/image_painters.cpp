@@ -120,12 +120,36 @@ int32_t sample_value(const Plane& p, int32_t sampling, const Tap& tx, const Tap&
     return int32_t(std::min(std::max(v, 0.0), double(top)));
 }
 
+// The sample nearest to a tap.
+int32_t nearest_of(const Tap& t, int32_t count) {
+    return t.f >= 0.5f ? std::min(t.k + 1, count - 1) : t.k;
+}
+
+bool masked_at(const ImageRaster& im, int32_t row, int32_t column) {
+    const int64_t i = int64_t(row) * im.columns + column;
+    return (im.mask[i / 8] >> (i % 8)) & 1;
+}
+
+// True when a sample that weighs in the interpolation at (tx, ty) has no
+// value: the pixel then takes its nearest sample's, so that no made-up
+// value bleeds from the hole into its border.
+bool near_hole(const ImageRaster& im, const Tap& tx, const Tap& ty) {
+    const int32_t reach = im.sampling == 3 ? 1 : 0;
+    for (int32_t a = -reach; a <= 1 + reach; ++a)
+        for (int32_t b = -reach; b <= 1 + reach; ++b)
+            if (masked_at(im, clamp_index(ty.k + a, im.rows), clamp_index(tx.k + b, im.columns)))
+                return true;
+    return false;
+}
+
 // The scratch of one draw: the colour table, the column taps, the planes
-// of a band.
+// of a band and, for an image with a mask, the band's holes (1 where a
+// pixel is left unpainted).
 struct Layout {
     const uint8_t* table[3] = {nullptr, nullptr, nullptr};
     Tap* columns = nullptr;
     uint8_t* out[3] = {nullptr, nullptr, nullptr};
+    uint8_t* holes = nullptr;
     int32_t planes = 0;
     int32_t band_rows = 0;
 };
@@ -144,15 +168,25 @@ void resample_band(const ImageRaster& im, const Layout& lay, const Span& sy, int
         if (nearest && j > from && ty.k == last_row) {
             for (int32_t q = 0; q < lay.planes; ++q)
                 std::memcpy(lay.out[q] + o, lay.out[q] + o - width, size_t(width));
+            if (lay.holes) std::memcpy(lay.holes + o, lay.holes + o - width, size_t(width));
             continue;
         }
         last_row = ty.k;
+        const int32_t near_row = nearest_of(ty, im.rows);
+        if (lay.holes)
+            for (int32_t i = 0; i < width; ++i)
+                lay.holes[o + i] = masked_at(im, near_row, nearest_of(lay.columns[i], im.columns));
         for (int32_t q = 0; q < source_planes; ++q) {
             const Plane p{im.samples + q * plane_bytes, im.columns, im.wide};
             for (int32_t i = 0; i < width; ++i) {
                 const Tap& tx = lay.columns[i];
-                const int32_t v =
-                    nearest ? p.at(ty.k, tx.k) : sample_value(p, im.sampling, tx, ty, im.rows, top);
+                int32_t v = 0;
+                if (nearest)
+                    v = p.at(ty.k, tx.k);
+                else if (lay.holes && near_hole(im, tx, ty))
+                    v = p.at(near_row, nearest_of(tx, im.columns));
+                else
+                    v = sample_value(p, im.sampling, tx, ty, im.rows, top);
                 if (lay.table[0] != nullptr) {
                     lay.out[0][o + i] = lay.table[0][v];
                     lay.out[1][o + i] = lay.table[1][v];
@@ -251,7 +285,8 @@ int draw_image(const ImageRaster& im, const double* colormap, int32_t colormap_c
     Layout lay;
     lay.planes = im.rgb || mapped ? 3 : 1;
     const int64_t have = 8 * int64_t(std::max(scratch_length, 0));
-    const int64_t row_bytes = int64_t(lay.planes) * width;
+    const bool holed = im.mask != nullptr;
+    const int64_t row_bytes = int64_t(lay.planes + (holed ? 1 : 0)) * width;
     const int64_t rows_fit = (have - table_bytes - taps_bytes) / row_bytes;
     if (have < table_bytes + taps_bytes || rows_fit < 1) return kPlotOverflow;
     lay.band_rows = int32_t(
@@ -274,6 +309,7 @@ int draw_image(const ImageRaster& im, const double* colormap, int32_t colormap_c
     }
     for (int32_t q = 0; q < lay.planes; ++q)
         lay.out[q] = band + int64_t(q) * lay.band_rows * width;
+    if (holed) lay.holes = band + int64_t(lay.planes) * lay.band_rows * width;
 
     const bool bilinear_or_cubic = im.sampling == 1 || im.sampling == 3;
     const Span sx{W, L, im.columns, bilinear_or_cubic && im.columns >= 2 && W >= 2};
@@ -293,8 +329,29 @@ int draw_image(const ImageRaster& im, const double* colormap, int32_t colormap_c
         // A unit of the break poll is about a point drawn: some 64 pixels.
         if (paint_halted(halt, int64_t(to - from) * width / 64)) return 0;
         resample_band(im, lay, sy, width, from, to);
-        ops->draw_rgb_image(x_drawn, y_drawn + from * py, width, to - from, 1, 1, lay.out[0],
-                            grey ? nullptr : lay.out[1], grey ? nullptr : lay.out[2], context);
+        const int64_t pixels = int64_t(to - from) * width;
+        if (!holed || std::find(lay.holes, lay.holes + pixels, 1) == lay.holes + pixels) {
+            ops->draw_rgb_image(x_drawn, y_drawn + from * py, width, to - from, 1, 1, lay.out[0],
+                                grey ? nullptr : lay.out[1], grey ? nullptr : lay.out[2], context);
+            continue;
+        }
+        // The painted runs of each row; the holes keep what lies below.
+        for (int32_t j = 0; j < to - from; ++j) {
+            const int64_t o = int64_t(j) * width;
+            const uint8_t* hole = lay.holes + o;
+            for (int32_t i = 0; i < width;) {
+                if (hole[i]) {
+                    ++i;
+                    continue;
+                }
+                const int32_t start = i;
+                while (i < width && !hole[i])
+                    ++i;
+                const auto at = [&](int q) { return grey ? nullptr : lay.out[q] + o + start; };
+                ops->draw_rgb_image(x_drawn + start * px, y_drawn + (from + j) * py, i - start, 1,
+                                    1, 1, lay.out[0] + o + start, at(1), at(2), context);
+            }
+        }
     }
     return 0;
 }
@@ -314,6 +371,12 @@ bool read_image(const ListRecord& r, ImageRaster* im) {
     im->integer_zoom = (flags & dl::Image::integer_zoom) != 0;
     im->sampling = (flags >> dl::Image::sampling_shift) & 3;
     im->samples = reinterpret_cast<const uint8_t*>(r.payload + dl::Image::fixed);
+    im->mask = nullptr;
+    if (flags & dl::Image::masked) {
+        const int64_t samples = int64_t(im->rows) * im->columns;
+        im->mask = reinterpret_cast<const uint8_t*>(
+            r.payload + dl::Image::fixed + dl::Image::sample_doubles(samples, im->rgb, im->wide));
+    }
     return true;
 }
 

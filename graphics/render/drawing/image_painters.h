@@ -27,10 +27,14 @@ struct ImageRaster {
     bool rgb;
     bool integer_zoom;
     int32_t sampling; // 1 bilinear, 3 bicubic, anything else nearest
+    // A bit a sample (row by row, bit 0 of each byte first) set where the
+    // sample has no value; null when every sample has one.
+    const uint8_t* mask = nullptr;
 };
 
 // Draws the raster over the data rectangle from (x, y) with extents w and
-// h (the first row at y + h). The visible pixels are drawn in bands of
+// h (the first row at y + h). A pixel whose nearest sample is masked is
+// not painted. The visible pixels are drawn in bands of
 // whole rows that fit the scratch (and at most kImageBandPixels, so that
 // a break is asked between bands), a one-plane image with a colour map
 // through a colour table kept first in the scratch: 0, or 10001 when the

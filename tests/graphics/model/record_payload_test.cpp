@@ -123,6 +123,8 @@ const FitCase kFitCases[] = {
     {"rgb image needs 24 bytes", kOpImage, {1, 2, 4, 0, 0, 1, 1, 0, 0}, false},
     {"16-bit image of 2 x 4 samples", kOpImageRgb, {0, 2, 4, 0, 0, 1, 1, 0, 0}, true},
     {"16-bit image short of its samples", kOpImageRgb, {0, 2, 4, 0, 0, 1, 1, 0}, false},
+    {"masked image with its mask", kOpImage, {16, 2, 4, 0, 0, 1, 1, 0, 0}, true},
+    {"masked image short of its mask", kOpImage, {16, 2, 4, 0, 0, 1, 1, 0}, false},
     {"cells with x a vector", kOpPcolor, {0, 0, 0, 0, 1, 1, 2, 5, 6, 1, 2}, true},
     {"cells with x a matrix", kOpPcolor, {0, 0, 0, 0, 2, 1, 2, 5, 6, 1, 2}, true},
     {"cells with y missing", kOpPcolor, {0, 0, 0, 0, 4, 1, 2, 5, 6}, false},

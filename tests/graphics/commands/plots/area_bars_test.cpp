@@ -72,6 +72,7 @@ std::vector<RoomCase> room_cases() {
     const Push y23 = mat(2, 3, {1, 2, 3, 4, 5, 6});
     return {
         {"area of two series of 3 points", AREA, {y32}, 13 + 2 * 5, 2},
+        {"bands of two signs", AREA, {mat(3, 2, {1, -2, 3, -4, 5, -6})}, 13 + 2 * 8, 2},
         {"area with a style and a base",
          AREA,
          {mat(2, 1, {0, 1}), mat(2, 1, {1, 2}), real(3), text("r")},
