@@ -98,10 +98,10 @@ for k = 1:size(cases, 1)
   r3 = x .* y * 1;
   r4 = x ./ y / 1;
   r5 = -x + y;
-  r6 = (x .\ y) \ 1;
   assert(same(r1, plus(x, y)) && same(r2, minus(x, y)), sprintf('case %d', k))
   assert(same(r5, plus(uminus(x), y)), sprintf('case %d', k))
   if isscalar(x) && isscalar(y)
+    r6 = (x .\ y) \ 1;
     assert(same(r6, mldivide(ldivide(x, y), 1)), sprintf('case %d', k))
   end
   assert(same(r3, mtimes(times(x, y), 1)) && same(r4, mrdivide(rdivide(x, y), 1)), sprintf('case %d', k))
