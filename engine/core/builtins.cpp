@@ -9,7 +9,9 @@
 // A copied table keeps the address of the table it was copied from in the
 // handler field of its copied terminator, so that a table registered twice is
 // recognised in both modes.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/core/builtins.h"
 
@@ -144,6 +146,8 @@ int register_builtin_tables(EngineContext* ctx, const BuiltinRecord* const* tabl
                    (ctx->data_base - reinterpret_cast<uint64_t*>(region_start(ctx)));
     if (int64_t(ctx->data_cap) - ctx->data_top - kDataReserveUnits < need) return ST_DATA_OVERFLOW;
     make_room(ctx, libraries, copies);
+    // The numbers of the records already registered change.
+    std::fill(std::begin(ctx->matrix_ops), std::end(ctx->matrix_ops), 0);
     for (int k = 0; k < n; ++k) {
         const BuiltinRecord* t = tables[k];
         if (t != nullptr && t->name[0] != 0) add_library(ctx, t, count_records(t), k < own);
@@ -194,6 +198,22 @@ void move_copied_records(EngineContext* ctx, BuiltinRecord* to) {
         LibraryEntry& e = ctx->libraries[i];
         if (e.copied) e.records = to + (e.records - from);
     }
+}
+
+const int32_t* bind_matrix_ops(EngineContext* ctx) {
+    static constexpr const char* kNames[MATRIX_OPS] = {"mtimes", "mrdivide", "mldivide"};
+    for (int op = 0; op < MATRIX_OPS; ++op) {
+        const BuiltinRecord* rec = nullptr;
+        int32_t k = 0, library = 0;
+        ctx->matrix_ops[op] = -1;
+        while ((rec = find_library_record(ctx, kNames[op], rec, 0, &k)) != nullptr) {
+            if (rec->cls <= 0 && locate_builtin(ctx, k, &library) && ctx->libraries[library].own) {
+                ctx->matrix_ops[op] = kBuiltinOpcodeBase + k;
+                break;
+            }
+        }
+    }
+    return ctx->matrix_ops;
 }
 
 bool builtin_record_is_own(const EngineContext* ctx, int32_t n) {

@@ -59,6 +59,18 @@ bool builtin_record_is_own(const EngineContext* ctx, int32_t n);
 // Total records of all libraries: builtin numbers run from 0 below it.
 int32_t builtin_record_count(const EngineContext* ctx);
 
+// The system's own records of the matrix operators, which compute what the
+// core operators compute on real scalars: the index of each in the
+// context's matrix_ops.
+enum MatrixOp { MATRIX_MTIMES, MATRIX_MRDIVIDE, MATRIX_MLDIVIDE, MATRIX_OPS };
+// The context's matrix_ops, looked up in the registry the first time after
+// a registration (the opcode of each record, -1 for none), so that the
+// interpreter never looks them up by name at an instruction.
+[[gnu::noinline]] const int32_t* bind_matrix_ops(EngineContext* ctx);
+inline const int32_t* matrix_ops(EngineContext* ctx) {
+    return ctx->matrix_ops[0] != 0 ? ctx->matrix_ops : bind_matrix_ops(ctx);
+}
+
 // The class id of a record with the given class field in library `library`.
 inline int32_t builtin_class_id(int32_t library, int32_t cls) {
     return BLOCK_FIRST_NATIVE_CLASS + 128 * library + (cls < 0 ? -cls : cls);

@@ -198,6 +198,20 @@ struct EngineContext {
     // next arguments and results: the var_layout they belong to, their
     // count, their cells (engine/core/varblock.h).
     int32_t var_spares[10];
+    // The opcodes of the system's own mtimes, mrdivide and mldivide records,
+    // which * / \ compile to while the lapack group is registered and which
+    // keep the scalar fast paths: found once, by the first builtin
+    // instruction the interpreter looks at, and again after a registration
+    // (engine/core/builtins.h). 0: not looked up yet; -1: none.
+    int32_t matrix_ops[3];
+    // The time slice of a sliced run (engine_run): backward jumps left
+    // before the clock is read again, the jumps between two reads (doubled
+    // at each read), the jumps of the slice so far and the clock when it
+    // began (engine/core/interp.cpp).
+    int32_t slice_countdown;
+    int32_t slice_interval;
+    int32_t slice_jumps;
+    double slice_began;
 };
 
 // The context's share of the block, and the smallest block an engine accepts:

@@ -9,6 +9,7 @@
 // the loop (a call, a suspension, a deferred call) the pointer becomes an
 // offset in the context's location and is read back afterwards, so a run
 // survives moves of the block between two calls of engine_run.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -164,11 +165,26 @@ int after_status(Interp& r, int st) {
     }
 }
 
-// A backward jump outside a time slice counts as a pass of the loop head
-// unless the loop head ran since the last one: a loop made only of fast
-// instructions can then be halted, and no loop pays the poll more often.
+// The clock of time slices: seconds from the engine's first clock slot,
+// which is only read.
+double slice_clock(EngineContext* ctx) {
+    return ctx->clock_fn(ctx->clock_slots, 0, 0, ctx->clock_arg);
+}
+
+// A sliced run starts its slice.
+void begin_slice(EngineContext* ctx) {
+    ctx->slice_countdown = 1;
+    ctx->slice_interval = 1;
+    ctx->slice_jumps = 0;
+    ctx->slice_began = ctx->clock_fn != nullptr ? slice_clock(ctx) : 0;
+}
+
+// A backward jump counts as a pass of the loop head unless the loop head ran
+// since the last one: a loop made only of fast instructions can then be
+// halted, and no loop pays the poll more often. A sliced run suspends there
+// once its slice is over.
 int backward_jump(Interp& r) {
-    if (r.sliced) return ST_SUSPENDED;
+    if (r.sliced && slice_over(r.ctx)) return ST_SUSPENDED;
     const bool counted = r.passed_head;
     r.passed_head = false;
     return counted ? 0 : count_break_pass(r.ctx);
@@ -219,7 +235,7 @@ struct FastKinds {
         of[OP_PUSHREALINT] = FAST_PUSHREALINT;
         of[OP_PUSHREAL] = FAST_PUSHREAL;
         of[OP_PLUS] = of[OP_MINUS] = of[OP_TIMES] = of[OP_MTIMES] = FAST_ARITH;
-        of[OP_RDIVIDE] = of[OP_MRDIVIDE] = FAST_ARITH;
+        of[OP_RDIVIDE] = of[OP_MRDIVIDE] = of[OP_LDIVIDE] = of[OP_MLDIVIDE] = FAST_ARITH;
         of[OP_GETCOUNT] = FAST_GETCOUNT;
         of[OP_STMTINFO] = FAST_STMTINFO;
         of[OP_EQ] = of[OP_NE] = of[OP_LT] = of[OP_GT] = of[OP_LE] = of[OP_GE] = FAST_COMPARE;
@@ -387,7 +403,7 @@ arith:
     goto next;
 
 builtin:
-    if ((operation = arith_of(r, ip)) == 0 || !fast_arith(r, g, operation, ip)) goto general_op;
+    if ((operation = arith_of(ctx, ip)) == 0 || !fast_arith(r, g, operation, ip)) goto general_op;
     goto next;
 
 getcount:
@@ -487,7 +503,7 @@ run_setvar : {
 }
 
 run_builtin:
-    if ((operation = arith_of(r, ip)) == 0) goto run_stop;
+    if ((operation = arith_of(ctx, ip)) == 0) goto run_stop;
     length = 3;
     goto run_binary;
 run_arith:
@@ -593,6 +609,22 @@ int run_loop(Interp& r) {
 
 } // namespace
 
+bool slice_over(EngineContext* ctx) {
+    if (--ctx->slice_countdown > 0) return false;
+    // Without a clock every backward jump ends the slice.
+    if (ctx->clock_fn == nullptr) return true;
+    ctx->slice_jumps += ctx->slice_interval;
+    const double now = slice_clock(ctx);
+    // A clock set back (its origin reset) ends the slice too, and so does
+    // one that stands still, after a bounded count.
+    if (now - ctx->slice_began >= kSliceSeconds || now < ctx->slice_began ||
+        ctx->slice_jumps >= kSliceMaxJumps)
+        return true;
+    ctx->slice_interval = std::min(2 * ctx->slice_interval, kSliceMaxInterval);
+    ctx->slice_countdown = ctx->slice_interval;
+    return false;
+}
+
 int count_break_pass(EngineContext* ctx) {
     if (ctx->break_passes <= kBreakPollPasses && !signal_raised()) {
         ++ctx->break_passes;
@@ -677,6 +709,7 @@ int engine_run(EngineContext* ctx, uint8_t sliced) {
     // A nested run (str2obj, dialogs) keeps counting toward the next poll,
     // so that a loop of short nested runs still sees a break.
     if (!ctx->running) ctx->break_passes = 0;
+    if (r.sliced) begin_slice(ctx);
     ctx->running = 1;
     return run_loop(r);
 }

@@ -26,7 +26,7 @@ int32_t* current_frame(EngineContext* ctx) {
 // Conditional jumps: the jump is taken when the truth of the top equals
 // jump_when; the top stays when the jump is taken and keep is set, and is
 // dropped otherwise. A taken backward jump of a time-sliced run suspends
-// when may_suspend.
+// when may_suspend and the slice is over.
 int jump_if(Interp& r, bool jump_when, bool keep, bool may_suspend) {
     bool truth;
     if (int st = arg_get_truth(r.ctx, 0, &truth)) return st;
@@ -36,7 +36,7 @@ int jump_if(Interp& r, bool jump_when, bool keep, bool may_suspend) {
     if (!(take && keep)) stack_drop_below(r.ctx, 0, 1);
     if (!take) return 0;
     r.ip += offset;
-    return offset < 0 && may_suspend && r.sliced ? ST_SUSPENDED : 0;
+    return offset < 0 && may_suspend && r.sliced && slice_over(r.ctx) ? ST_SUSPENDED : 0;
 }
 
 // setcatch {catch offset, values kept}: installs or removes the current

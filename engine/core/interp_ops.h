@@ -10,16 +10,11 @@ struct Interp {
     const CodeWord* ip; // the next word to read
     const CodeWord* at; // the opcode word of the instruction being run
     int opcode;         // its opcode
-    bool sliced;        // suspend at every backward jump
+    bool sliced;        // suspend at a backward jump once the time slice is over
     bool passed_head;   // the loop head ran since the last backward jump
     int32_t desc_at;    // the stack tops when the instruction began
     int32_t data_at;
     const CodeWord* back_to = nullptr; // where the last backward jump went
-    // The opcodes of the system's own mtimes and mrdivide records, which
-    // keep the scalar fast path; found at the first builtin instruction
-    // (registrations are sealed by then). 0: not yet looked up, -1: none.
-    int32_t mtimes_op = 0;
-    int32_t mrdivide_op = 0;
 };
 
 // An instruction reads its operands at ip, leaves ip at the next instruction
@@ -43,6 +38,21 @@ int run_self_append(Interp& r, const CodeWord* ip);
 int count_break_pass(EngineContext* ctx);
 // The passes counted before the next one asks the host.
 constexpr int kBreakPollPasses = 501;
+
+// Time slices: a sliced run suspends at the first backward jump at which the
+// slice has lasted kSliceSeconds on the engine's clock. The clock is read at
+// the 1st, 2nd, 4th ... backward jump of a slice, the jumps between two
+// reads doubling up to kSliceMaxInterval, so that a loop of short passes
+// reads it rarely and one of long passes soon; a clock that stands still
+// ends the slice after kSliceMaxJumps. Without a clock every backward jump
+// ends the slice.
+constexpr double kSliceSeconds = 0.01;
+constexpr int32_t kSliceMaxInterval = 1 << 16;
+constexpr int32_t kSliceMaxJumps = 1 << 22;
+// At a backward jump of a sliced run: counts it, and tells whether the
+// slice is over. The quiet ways of a backward jump (the fast paths, the
+// loop traces) count it themselves while slice_countdown is above 1.
+bool slice_over(EngineContext* ctx);
 
 // Whether the running frame may call builtin number `number`: a sandboxed
 // frame runs only the records of '!' libraries.

@@ -33,10 +33,12 @@ enum TraceKind : uint8_t {
     T_SUB,
     T_MUL,
     T_DIV,
+    T_LDIV, // b / a of the operands a, b
     T_ADDK, // a literal and the operator after it
     T_SUBK,
     T_MULK,
     T_DIVK,
+    T_LDIVK,
     T_NEG,
     T_SET,
     T_EQ, // a comparison with the jumpiffalse after it
@@ -83,11 +85,10 @@ constexpr int kTraceMisses = 8;
 struct Trace {
     const CodeWord* head; // null: unused
     const EngineContext* ctx;
-    int32_t mtimes_op; // the Interp's records the trace's arithmetic took
-    int32_t mrdivide_op;
-    int32_t words; // code words compared
-    int16_t steps; // 0: the loop has no trace
-    uint8_t depth; // registers the trace needs
+    int32_t matrix_ops[MATRIX_OPS]; // the context's records the trace's arithmetic took
+    int32_t words;                  // code words compared
+    int16_t steps;                  // 0: the loop has no trace
+    uint8_t depth;                  // registers the trace needs
     uint8_t misses;
     bool skip; // the head runs once outside the trace
     CodeWord code[kTraceWords];
@@ -175,12 +176,13 @@ inline int trace_target(const CodeWord* head, const TraceStep* steps, int count,
                 p += op == OP_PUSHREALINT ? 2 : 1;
             }
             max_depth = std::max(max_depth, ++depth);
-        } else if ((operation = arith_of(r, p)) != 0) {
+        } else if ((operation = arith_of(r.ctx, p)) != 0) {
             if (depth < 2) break;
-            const int kind = operation == OP_PLUS                              ? T_ADD
-                             : operation == OP_MINUS                           ? T_SUB
-                             : operation == OP_TIMES || operation == OP_MTIMES ? T_MUL
-                                                                               : T_DIV;
+            const int kind = operation == OP_PLUS                                  ? T_ADD
+                             : operation == OP_MINUS                               ? T_SUB
+                             : operation == OP_TIMES || operation == OP_MTIMES     ? T_MUL
+                             : operation == OP_LDIVIDE || operation == OP_MLDIVIDE ? T_LDIV
+                                                                                   : T_DIV;
             // A literal's step takes the operator on it: x op literal.
             if (count > 0 && steps[count - 1].kind == T_CONST) {
                 TraceStep& s = steps[count - 1];
@@ -263,8 +265,7 @@ inline int trace_target(const CodeWord* head, const TraceStep* steps, int count,
     t.misses = 0;
     t.skip = false;
     const bool made = translate_trace(r, head, t);
-    t.mtimes_op = r.mtimes_op;
-    t.mrdivide_op = r.mrdivide_op;
+    std::memcpy(t.matrix_ops, matrix_ops(r.ctx), sizeof t.matrix_ops);
     if (!made) t.steps = 0;
     std::memcpy(t.code, head, 2 * size_t(made ? t.words : std::min(t.words, kNoTraceWords)));
     return made ? &t : nullptr;
@@ -281,9 +282,9 @@ inline int trace_target(const CodeWord* head, const TraceStep* steps, int count,
     Regs g(r.ctx);
     // In the order of TraceKind.
     static const void* const kTrace[] = {
-        &&t_head, &&t_line, &&t_get,  &&t_const, &&t_add,  &&t_sub, &&t_mul, &&t_div,
-        &&t_addk, &&t_subk, &&t_mulk, &&t_divk,  &&t_neg,  &&t_set, &&t_eq,  &&t_ne,
-        &&t_lt,   &&t_gt,   &&t_le,   &&t_ge,    &&t_jump, &&t_back};
+        &&t_head, &&t_line, &&t_get,  &&t_const, &&t_add,  &&t_sub,   &&t_mul,  &&t_div,
+        &&t_ldiv, &&t_addk, &&t_subk, &&t_mulk,  &&t_divk, &&t_ldivk, &&t_neg,  &&t_set,
+        &&t_eq,   &&t_ne,   &&t_lt,   &&t_gt,    &&t_le,   &&t_ge,    &&t_jump, &&t_back};
     static_assert(sizeof kTrace / sizeof *kTrace == T_KINDS);
     if (t.step[0].label == nullptr)
         for (int k = 0; k < t.steps; ++k)
@@ -353,6 +354,7 @@ t_const:
     TRACE_BINARY(t_sub, a - b)
     TRACE_BINARY(t_mul, a * b)
     TRACE_BINARY(t_div, a / b)
+    TRACE_BINARY(t_ldiv, b / a)
 #undef TRACE_BINARY
 
 #define TRACE_LITERAL(name, expression)                                                            \
@@ -367,6 +369,7 @@ t_const:
     TRACE_LITERAL(t_subk, a - b)
     TRACE_LITERAL(t_mulk, a * b)
     TRACE_LITERAL(t_divk, a / b)
+    TRACE_LITERAL(t_ldivk, b / a)
 #undef TRACE_LITERAL
 
 t_neg:
@@ -416,14 +419,16 @@ t_jump:
     goto leave;
 
 t_back:
-    // As quiet_backward_jump counts the pass (a time slice never runs a
-    // trace); a break to poll leaves the trace.
+    // As quiet_backward_jump counts the pass; a break to poll, or a look at
+    // the time slice's clock, leaves the trace.
+    if (r.sliced && r.ctx->slice_countdown <= 1) goto jump_back;
     if (r.passed_head)
         r.passed_head = false;
     else if (r.ctx->break_passes > kBreakPollPasses)
         goto miss;
     else
         ++r.ctx->break_passes;
+    if (r.sliced) --r.ctx->slice_countdown;
     t.misses = 0;
     if (step->line == 1 || (step->line == 2 && range == nullptr)) trace_line(g, *step);
     if (range != nullptr) {
@@ -451,6 +456,7 @@ miss:
     // The instruction runs as it would outside the trace; a trace whose
     // guards keep failing is given up.
     if (++t.misses >= kTraceMisses) t.steps = 0;
+jump_back:
     ip = head + step->at;
     n = step->depth;
 leave:
@@ -463,12 +469,12 @@ leave:
 // run_loop_trace for a loop that is not known to have no trace.
 [[gnu::noinline]] const CodeWord* run_new_trace(Interp& r, const CodeWord* head, Trace& t) {
     const EngineContext* ctx = r.ctx;
-    if (r.sliced || int64_t(ctx->desc_top) + 3 * kTraceRegisters >= ctx->desc_cap ||
+    if (int64_t(ctx->desc_top) + 3 * kTraceRegisters >= ctx->desc_cap ||
         int64_t(ctx->data_top) + kTraceRegisters >= ctx->data_cap)
         return nullptr;
     if (t.head != head || t.ctx != r.ctx || t.steps == 0 ||
-        std::memcmp(t.code, head, 2 * size_t(t.words)) != 0 || t.mtimes_op != r.mtimes_op ||
-        t.mrdivide_op != r.mrdivide_op) {
+        std::memcmp(t.code, head, 2 * size_t(t.words)) != 0 ||
+        std::memcmp(t.matrix_ops, matrix_ops(r.ctx), sizeof t.matrix_ops) != 0) {
         if (make_trace(r, head, t) == nullptr) return nullptr;
     } else if (t.skip) {
         t.skip = false;

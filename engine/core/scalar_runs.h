@@ -204,23 +204,13 @@ struct Regs {
     return true;
 }
 
-// The opcode of the first record named `name` in one of the system's own
-// tables, -1 when there is none.
-int32_t own_record_opcode(EngineContext* ctx, const char* name) {
-    const BuiltinRecord* rec = nullptr;
-    int32_t k = 0, library = 0;
-    while ((rec = find_library_record(ctx, name, rec, 0, &k)) != nullptr)
-        if (rec->cls <= 0 && locate_builtin(ctx, k, &library) && ctx->libraries[library].own)
-            return kBuiltinOpcodeBase + k;
-    return -1;
-}
-
 // The operator a scalar instruction at ip computes: an OP_ code of the
 // core arithmetic, or 0. A builtin instruction {number, 2, 1} of the
-// system's own mtimes or mrdivide record (the records * and / compile to
-// while the lapack group is registered) counts as the core operator:
-// those records compute what the core operators compute.
-[[gnu::always_inline]] inline int arith_of(Interp& r, const CodeWord* ip) {
+// system's own mtimes, mrdivide or mldivide record (the records * / \
+// compile to while the lapack group is registered) counts as the core
+// operator: those records compute what the core operators compute on real
+// scalars. The records are bound once in the context (bind_matrix_ops).
+[[gnu::always_inline]] inline int arith_of(EngineContext* ctx, const CodeWord* ip) {
     const int op = ip[0];
     switch (op) {
     case OP_PLUS:
@@ -229,17 +219,18 @@ int32_t own_record_opcode(EngineContext* ctx, const char* name) {
     case OP_MTIMES:
     case OP_RDIVIDE:
     case OP_MRDIVIDE:
+    case OP_LDIVIDE:
+    case OP_MLDIVIDE:
         return op;
     default:
         break;
     }
     if (op < kBuiltinOpcodeBase || ip[1] != 2 || ip[2] != 1) return 0;
-    if (op == r.mtimes_op) return OP_MTIMES;
-    if (op == r.mrdivide_op) return OP_MRDIVIDE;
-    if (r.mtimes_op != 0) return 0;
-    r.mtimes_op = own_record_opcode(r.ctx, "mtimes");
-    r.mrdivide_op = own_record_opcode(r.ctx, "mrdivide");
-    return op == r.mtimes_op ? OP_MTIMES : op == r.mrdivide_op ? OP_MRDIVIDE : 0;
+    const int32_t* bound = matrix_ops(ctx);
+    if (op == bound[MATRIX_MTIMES]) return OP_MTIMES;
+    if (op == bound[MATRIX_MRDIVIDE]) return OP_MRDIVIDE;
+    if (op == bound[MATRIX_MLDIVIDE]) return OP_MLDIVIDE;
+    return 0;
 }
 
 [[gnu::always_inline]] inline double arith(int op, double a, double b) {
@@ -251,6 +242,9 @@ int32_t own_record_opcode(EngineContext* ctx, const char* name) {
     case OP_TIMES:
     case OP_MTIMES:
         return a * b;
+    case OP_LDIVIDE:
+    case OP_MLDIVIDE:
+        return b / a;
     default:
         return a / b;
     }
@@ -372,18 +366,21 @@ constexpr int kRunRegisters = 4;
     return true;
 }
 
-// A backward jump to `to` that needs no poll and no suspension: counted as
-// backward_jump counts it, true. False when backward_jump must run.
+// A backward jump to `to` that needs no poll and no look at the slice's
+// clock: counted as backward_jump counts it, true. False, nothing counted,
+// when backward_jump must run.
 [[gnu::always_inline]] inline bool quiet_backward_jump(Interp& r, const CodeWord* to) {
     // A loop head reached this way checks the state it finds.
     if (*to == OP_GETFOR || *to == OP_GETCOUNT) r.back_to = to;
-    if (r.sliced) return false;
-    if (r.passed_head) {
+    EngineContext* ctx = r.ctx;
+    if (r.sliced && ctx->slice_countdown <= 1) return false;
+    if (r.passed_head)
         r.passed_head = false;
-        return true;
-    }
-    if (r.ctx->break_passes > kBreakPollPasses) return false;
-    ++r.ctx->break_passes; // as count_break_pass counts
+    else if (ctx->break_passes > kBreakPollPasses)
+        return false;
+    else
+        ++ctx->break_passes; // as count_break_pass counts
+    if (r.sliced) --ctx->slice_countdown;
     return true;
 }
 

@@ -3,6 +3,7 @@
 // operator's fallback that reads copies in the references' places.
 #include "engine/core/indexing/borrowed.h"
 
+#include "engine/core/builtins.h"
 #include "engine/core/indexing/real_in_place.h"
 #include "engine/core/indexing/varref.h"
 #include "engine/core/upcalls.h"
@@ -33,7 +34,9 @@ bool takes_two(int op) {
 // while the lapack group is registered: with a real scalar operand it
 // computes what the element-wise operator does.
 bool own_matrix_op(const Interp& r, int op) {
-    return op >= kBuiltinOpcodeBase && (op == r.mtimes_op || op == r.mrdivide_op);
+    if (op < kBuiltinOpcodeBase) return false;
+    const int32_t* bound = matrix_ops(r.ctx);
+    return op == bound[MATRIX_MTIMES] || op == bound[MATRIX_MRDIVIDE];
 }
 
 // The instructions from `next` use the value pushed before them at once: an
@@ -169,7 +172,7 @@ bool runs_borrowed_builtin(Interp& r) {
 
 int run_borrowed_builtin(Interp& r) {
     bool done = false;
-    int st = real_matrix_op_in_place(r.ctx, r.opcode == r.mrdivide_op, &done);
+    int st = real_matrix_op_in_place(r.ctx, r.opcode == matrix_ops(r.ctx)[MATRIX_MRDIVIDE], &done);
     if (done) {
         if (st == 0) r.ip += 2; // its counts
         return st;

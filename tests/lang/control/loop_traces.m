@@ -8,11 +8,11 @@
 function [a, b] = both(v, w)
   a = v;
   for i = 1:12
-    a = a + w * 0.5 - i / 4;
+    a = a + w * 0.5 - i / 4 + 2 \ w - i .\ 3;
   end
   b = v;
   for i = 1:12
-    b = b + w * 0.5 - i / 4;
+    b = b + w * 0.5 - i / 4 + 2 \ w - i .\ 3;
     numel(b);
   end
 endfunction
@@ -32,14 +32,14 @@ function [p, q] = chain(n)
   a = 1; b = 0; c = 2;
   for i = 1:n
     b = a + c * 0.5;
-    a = b - a / 2;
+    a = b - a / 2 + 4 \ c;
     c = -c + i;
   end
   p = [a b c];
   a = 1; b = 0; c = 2;
   for i = 1:n
     b = a + c * 0.5;
-    a = b - a / 2;
+    a = b - a / 2 + 4 \ c;
     c = -c + i;
     numel(a);
   end

@@ -39,6 +39,10 @@ nz = -zero;
 assert(1 / nz == -Inf && 1 / (nz + 0) == Inf && 1 / (nz - 0) == -Inf && 1 / -nz == Inf)
 neg = -(one + 2) * -m1;
 assert(neg == -3)
+% The left divisions divide their second operand by the first.
+ld = [zero \ one, zero .\ m1, zero \ zero, 4 \ one, m1 .\ nz, 2 \ (8 .\ 4)];
+assert(isequal(ld(1:2), [Inf -Inf]) && isnan(ld(3)) && ld(4) == 0.25 && 1 / ld(5) == Inf)
+assert(ld(6) == 0.25)
 
 % Comparisons in if and while, NaN included.
 hits = 0;
@@ -96,6 +100,10 @@ for k = 1:size(cases, 1)
   r5 = -x + y;
   assert(same(r1, plus(x, y)) && same(r2, minus(x, y)), sprintf('case %d', k))
   assert(same(r5, plus(uminus(x), y)), sprintf('case %d', k))
+  if isscalar(x) && isscalar(y)
+    r6 = (x .\ y) \ 1;
+    assert(same(r6, mldivide(ldivide(x, y), 1)), sprintf('case %d', k))
+  end
   assert(same(r3, mtimes(times(x, y), 1)) && same(r4, mrdivide(rdivide(x, y), 1)), sprintf('case %d', k))
 end
 em = [];
