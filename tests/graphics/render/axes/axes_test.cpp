@@ -519,12 +519,47 @@ TEST(Title, FullFieldHasNoTerminator) {
     subplot_set_labels(&s, "XLABEL", -1, "", 0, "", 0);
     Painted p;
     draw_title(&s, &p.settings, nullptr, 0, &p.recorder.ops(), p.recorder.context());
+    const std::vector<std::string> measured = lines(p.recorder.transcript(), "measure");
+    ASSERT_FALSE(measured.empty());
+    EXPECT_EQ(measured[0], "measure \"" + title + "\"");
     const std::vector<TextCall> calls = texts(p.recorder.transcript());
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].text, title);
+    // Too wide for the subplot: its start and an ellipsis.
+    EXPECT_EQ(calls[0].text, title.substr(0, 61) + "\u2026");
     EXPECT_EQ(calls[0].align, int(kAlignStart));
     EXPECT_NEAR(calls[0].x, 38.4, 0.006);
     EXPECT_NEAR(calls[0].y, 14.4, 0.006);
+}
+
+TEST(Title, WideTitlesEndInAnEllipsisAtTheSubplotEdge) {
+    // From x 38.4 to 2.4 short of the subplot's right edge (640): 62
+    // characters of 9.6, the ellipsis one of them.
+    const std::string e = "\u00e9", dots = "\u2026";
+    std::string accents;
+    for (int i = 0; i < 70; ++i)
+        accents += e;
+    struct Case {
+        const char* what;
+        std::string title, want;
+        double right = 640;
+    } cases[] = {
+        {"fits whole", std::string(62, 'a'), std::string(62, 'a')},
+        {"one too many", std::string(63, 'a'), std::string(61, 'a') + dots},
+        {"cut between characters", accents, accents.substr(0, 61 * e.size()) + dots},
+        {"blanks before the cut left out", std::string(59, 'a') + "   bbb",
+         std::string(59, 'a') + dots},
+        {"at a narrower subplot", std::string(40, 'a'), std::string(19, 'a') + dots, 240},
+        {"no room even for the ellipsis", "abc", "", 40},
+    };
+    for (const Case& k : cases) {
+        SubplotRecord s = with_limits(0, 1, 0, 1);
+        s.outer_rect[1] = k.right;
+        subplot_set_title(&s, k.title.c_str(), -1);
+        DrawingRecorder r;
+        draw_title(&s, &kDefaultFigureSettings, nullptr, 0, &r.ops(), r.context());
+        const std::vector<std::string> drawn = words(texts(r.transcript()));
+        EXPECT_EQ(drawn, k.want.empty() ? strings({}) : std::vector<std::string>{k.want}) << k.what;
+    }
 }
 
 TEST(Title, TitleFontThenTheFigureFontAgain) {
@@ -536,9 +571,10 @@ TEST(Title, TitleFontThenTheFigureFontAgain) {
     DrawingRecorder r;
     draw_title(&s, &settings, nullptr, 0, &r.ops(), r.context());
     // The figure font has style 0x40: selected again without its colour.
-    EXPECT_EQ(lines(r.transcript(), "font"),
-              strings({"font \"Times\" 14 65 #000000ff", "font \"Times\" 14 65 #000000ff",
-                       "font - 0 0 -", "font - 0 64 -"}));
+    EXPECT_EQ(
+        lines(r.transcript(), "font"),
+        strings({"font \"Times\" 14 65 #000000ff", "font \"Times\" 14 65 #000000ff", "font - 0 0 -",
+                 "font \"Times\" 14 65 #000000ff", "font - 0 0 -", "font - 0 64 -"}));
     EXPECT_EQ(words(texts(r.transcript())), strings({"Step"}));
     struct Case {
         const char* what;
