@@ -8,7 +8,9 @@
 // labels at the right end.
 #include "graphics/render/axes/axes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -512,6 +514,21 @@ int32_t AxisLabels::in_form(Form form, double v, char* buffer) const {
     NumberStyle style;
     style.left = true;
     int length = 0;
+    if (form == Form::Exponent && has_step_ && largest_ > 0 && std::isfinite(largest_)) {
+        // The exponent of the largest label, and the digits the step needs.
+        const double unit = power_of_ten_below(largest_);
+        const int e = int(std::lround(std::log10(unit)));
+        char tail[8];
+        const int tail_length = std::snprintf(tail, sizeof tail, "e%d", e);
+        // A sign, a digit and a point come before the fraction.
+        const int room = kTickLabelBuffer - 1 - tail_length - 3;
+        const int fraction = std::max(0, std::min({e - step_exponent_, kMostLabelDigits, room}));
+        format_number(buffer, fraction, 'f', style, kTickLabelBuffer - tail_length, v / unit,
+                      &length);
+        length = trim_fraction_zeros(buffer, length);
+        std::memcpy(buffer + length, tail, size_t(tail_length));
+        return length + tail_length;
+    }
     if (form == Form::Fixed) {
         format_number(buffer, std::min(fixed_fraction(v), kMostLabelDigits), 'f', style,
                       kTickLabelBuffer, v, &length);
@@ -523,6 +540,7 @@ int32_t AxisLabels::in_form(Form form, double v, char* buffer) const {
 
 void AxisLabels::see(double v) {
     if (v == 0 || !std::isfinite(v)) return;
+    largest_ = std::max(largest_, std::fabs(v));
     char t[kTickLabelBuffer];
     const int32_t n = in_form(Form::Shortest, v, t);
     (std::memchr(t, 'e', size_t(n)) ? seen_exponent_ : seen_fixed_) = true;
@@ -541,9 +559,10 @@ bool AxisLabels::widened(double v) const {
 
 int32_t AxisLabels::text(double v, char* buffer) const {
     Form form = Form::Shortest;
-    if (seen_fixed_ && seen_exponent_)
-        form =
-            longest_fixed_ <= longest_exponent_ + kFixedOverExponent ? Form::Fixed : Form::Exponent;
+    if (seen_exponent_)
+        form = seen_fixed_ && longest_fixed_ <= longest_exponent_ + kFixedOverExponent
+                   ? Form::Fixed
+                   : Form::Exponent;
     return in_form(form, v, buffer);
 }
 

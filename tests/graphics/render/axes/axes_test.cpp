@@ -371,6 +371,31 @@ TEST(Axes, NearZeroLabelShowsZero) {
               strings({"-0.06", "-0.04", "-0.02", "0", "0.02", "0.04", "0.06"}));
 }
 
+TEST(Axes, OneNotationAndOneExponentPerAxis) {
+    // Labels in exponent form share the largest label's exponent, never
+    // "15e9" beside "2e10" or "12e-6" beside "1e-5"; fixed labels stay fixed.
+    struct Case {
+        const char* what;
+        double x0, x1;
+        uint32_t flags;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"0 .. 2e10", 0, 2e10, 0, strings({"0", "0.5e10", "1e10", "1.5e10", "2e10"})},
+        {"0 .. 1.2e-5", 0, 1.2e-5, 0,
+         strings({"0", "0.2e-5", "0.4e-5", "0.6e-5", "0.8e-5", "1e-5", "1.2e-5"})},
+        {"-2e10 .. 2e10", -2e10, 2e10, 0, strings({"-2e10", "-1e10", "0", "1e10", "2e10"})},
+        {"0 .. 10000 stays fixed", 0, 10000, 0,
+         strings({"0", "1000", "2000", "3000", "4000", "5000", "6000", "7000", "8000", "9000",
+                  "10000"})},
+    };
+    for (const Case& k : cases) {
+        SubplotRecord s = with_limits(k.x0, k.x1, 0, 1, k.flags);
+        s.options &= ~0x40u;
+        Painted p;
+        EXPECT_EQ(words_at(p.axes(&s), kAlignTop), k.want) << k.what;
+    }
+}
+
 TEST(Axes, TickWalksEndBelowTheSpacingOfDoubles) {
     SubplotRecord s = with_limits(1e10, 1e10 + 1e-5, 0, 1);
     s.options &= ~0x40u;
