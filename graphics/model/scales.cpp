@@ -98,14 +98,14 @@ double to_data(const Map& m, double d) {
 }
 
 // The field that keeps an axis' least positive value (none for z).
-float* least_positive_field(SubplotRecord* s, int axis) {
+float SubplotRecord::*least_positive_field(int axis) {
     switch (axis) {
     case kX:
-        return &s->ln_least_positive_x;
+        return &SubplotRecord::ln_least_positive_x;
     case kY:
-        return &s->ln_least_positive_y;
+        return &SubplotRecord::ln_least_positive_y;
     case kAlt:
-        return &s->ln_least_positive_alt;
+        return &SubplotRecord::ln_least_positive_alt;
     default:
         return nullptr;
     }
@@ -113,22 +113,22 @@ float* least_positive_field(SubplotRecord* s, int axis) {
 
 // The axis' least positive value so far, or NaN when none is known.
 double least_positive(const SubplotRecord* s, int axis) {
-    float* field = least_positive_field(const_cast<SubplotRecord*>(s), axis);
+    float SubplotRecord::*field = least_positive_field(axis);
     if (field == nullptr || !(s->least_positive_known & (1u << axis))) return NAN;
-    return std::exp(double(*field));
+    return std::exp(double(s->*field));
 }
 
 // Takes v > 0 (finite) into the axis' least positive value. The field is a
 // float, rounded down so that no value is left below it.
 void note_positive(SubplotRecord* s, int axis, double v) {
-    float* field = least_positive_field(s, axis);
+    float SubplotRecord::*field = least_positive_field(axis);
     if (field == nullptr || !(v > 0) || !std::isfinite(v)) return;
     const double ln = std::log(v);
     float low = float(ln);
     if (double(low) > ln) low = std::nextafter(low, -INFINITY);
     const uint8_t bit = uint8_t(1u << axis);
-    if ((s->least_positive_known & bit) && !(low < *field)) return;
-    *field = low;
+    if ((s->least_positive_known & bit) && !(low < s->*field)) return;
+    s->*field = low;
     s->least_positive_known |= bit;
 }
 
