@@ -22,8 +22,20 @@ constexpr uint32_t kKeepableFlags = 0x13;
 constexpr uint32_t kTitleDoesNotFit = 1;
 constexpr uint32_t kNoPlotRoom = 2;
 
-constexpr double kLooseSpan = 1e-6;
-constexpr double kTightSpan = 1e-24;
+// How an autorange floors a range too small to map. Loose (limits grown
+// from data): a linear span below a ten-billionth of the limits' magnitude
+// is rounding noise; a logarithmic range reaching 0 or below, with no
+// positive value to start from, shows 6 decades below its maximum. Tight
+// (limits set exactly): a linear span stands down to where doubles can
+// still tell its points apart on the plot; so do limits given explicitly.
+// No span is ever below the least one that keeps the scale finite.
+struct Floors {
+    double relative_span;
+    double log_ratio;
+};
+constexpr Floors kLoose{1e-10, 1e-6};
+constexpr Floors kTight{1e-12, 1e-24};
+constexpr double kLeastSpan = 1e-300;
 
 bool is_fixed(int32_t state) {
     return state >= kLimitFixed;
@@ -85,13 +97,55 @@ double to_data(const Map& m, double d) {
     return m.log ? std::exp(u) : u;
 }
 
-void grow(SubplotRecord* s, int axis, double v) {
-    // Only finite values count: NaN and the infinities are gaps, and one
-    // overflowed sample must not take the rest of a plot out of view.
-    if (!std::isfinite(v)) return;
-    if (v < s->limit_min[axis]) s->limit_min[axis] = v;
-    if (v > s->limit_max[axis]) s->limit_max[axis] = v;
+// The field that keeps an axis' least positive value (none for z).
+float SubplotRecord::*least_positive_field(int axis) {
+    switch (axis) {
+    case kX:
+        return &SubplotRecord::ln_least_positive_x;
+    case kY:
+        return &SubplotRecord::ln_least_positive_y;
+    case kAlt:
+        return &SubplotRecord::ln_least_positive_alt;
+    default:
+        return nullptr;
+    }
 }
+
+// The axis' least positive value so far, or NaN when none is known.
+double least_positive(const SubplotRecord* s, int axis) {
+    float SubplotRecord::*field = least_positive_field(axis);
+    if (field == nullptr || !(s->least_positive_known & (1u << axis))) return NAN;
+    return std::exp(double(s->*field));
+}
+
+// Takes v > 0 (finite) into the axis' least positive value. The field is a
+// float, rounded down so that no value is left below it.
+void note_positive(SubplotRecord* s, int axis, double v) {
+    float SubplotRecord::*field = least_positive_field(axis);
+    if (field == nullptr || !(v > 0) || !std::isfinite(v)) return;
+    const double ln = std::log(v);
+    float low = float(ln);
+    if (double(low) > ln) low = std::nextafter(low, -INFINITY);
+    const uint8_t bit = uint8_t(1u << axis);
+    if ((s->least_positive_known & bit) && !(low < s->*field)) return;
+    s->*field = low;
+    s->least_positive_known |= bit;
+}
+
+// The limits and least positive value a run of values grows an axis to.
+struct Growth {
+    double lo = INFINITY, hi = -INFINITY, least_positive = INFINITY;
+
+    void take(double v) {
+        // Only finite values count: NaN and the infinities are gaps, and
+        // one overflowed sample must not take the rest of a plot out of
+        // view.
+        if (!std::isfinite(v)) return;
+        if (v < lo) lo = v;
+        if (v > hi) hi = v;
+        if (v > 0 && v < least_positive) least_positive = v;
+    }
+};
 
 bool within(const SubplotRecord* s, int axis, double v) {
     return v >= s->limit_min[axis] && v <= s->limit_max[axis];
@@ -101,47 +155,53 @@ bool within(const SubplotRecord* s, int axis, double v) {
 // lies within that other axis' limits when filter is set.
 void grow_by(SubplotRecord* s, int axis, const double* v, const double* other, int other_axis,
              bool filter, int64_t n) {
+    Growth g;
     if (!filter) {
         for (int64_t i = 0; i < n; ++i)
-            grow(s, axis, v[i]);
-        return;
+            g.take(v[i]);
+    } else {
+        for (int64_t i = 0; i < n; ++i)
+            if (within(s, other_axis, other[i])) g.take(v[i]);
     }
-    for (int64_t i = 0; i < n; ++i)
-        if (within(s, other_axis, other[i])) grow(s, axis, v[i]);
+    if (g.lo < s->limit_min[axis]) s->limit_min[axis] = g.lo;
+    if (g.hi > s->limit_max[axis]) s->limit_max[axis] = g.hi;
+    note_positive(s, axis, g.least_positive);
 }
 
 void include_base(SubplotRecord* s, int axis, double base) {
     if (base < s->limit_min[axis]) s->limit_min[axis] = base;
     if (base > s->limit_max[axis]) s->limit_max[axis] = base;
+    note_positive(s, axis, base);
     s->limit_state[axis] = kLimitAuto;
 }
 
 // One axis of the autorange: limits [a, b] over the edges low .. high,
-// leaving the share m free.
-void autorange_axis(Axis axis, double a, double b, double low, double high, double m, double eps) {
+// leaving the share m free. positive is the least positive value the data
+// brought (NaN when none).
+void autorange_axis(Axis axis, double a, double b, double positive, double low, double high,
+                    double m, const Floors& floors) {
     const double width = (1 - m) * (high - low);
     const double base = (1 - m / 2) * low + (m / 2) * high;
     double scale = 0, offset = 0;
     if (axis.log) {
-        // Positive data sets the low end, however many decades it spans;
-        // only a range reaching 0 or below takes the floor of eps below
-        // its maximum, where no datum can say how far down to show.
-        double f = a > 0 ? a : b * eps;
+        // Positive values set the low end, however many decades they
+        // span, with values at 0 or below among them too; only a range
+        // without a positive value to start from takes the floor below
+        // its maximum.
+        double f = a;
+        if (!(a > 0)) f = positive > 0 && positive <= b ? positive : b * floors.log_ratio;
         if (!(f > a)) f = a;
         double g = 1.000001 * f;
         if (g < b) g = b;
         scale = width / std::log(g / f);
         offset = base - std::log(f) * scale;
     } else if (a < b) {
-        double f = a + eps;
+        // A span below the floor is widened upwards from a.
+        const double magnitude = std::fmax(std::fabs(a), std::fabs(b));
+        double f = a + std::fmax(floors.relative_span * magnitude, kLeastSpan);
         if (!(f > b)) f = b;
         scale = width / (f - a);
-        if (scale + 1 == scale) {
-            scale = 1e6;
-            offset = 0;
-        } else {
-            offset = base - a * scale;
-        }
+        offset = base - a * scale;
     } else {
         // A single value shows [a - 1, a + 1]; an empty axis [-1, 1].
         scale = width / 2;
@@ -326,6 +386,7 @@ SubplotRecord* scale_reset_limits(SubplotRecord* s, bool clear_alt) {
         s->limit_min[k] = s->default_min[k];
         s->limit_max[k] = s->default_max[k];
         s->limit_state[k] = kLimitAuto;
+        s->least_positive_known &= uint8_t(~(1u << k));
     }
     if (clear_alt) s->alt_selected = s->alt_current = s->alt_axis_shown = 0;
     return s;
@@ -440,15 +501,20 @@ void scale_autorange(SubplotRecord* s, double m, bool loose) {
         s->scale_valid = 1;
         return;
     }
-    const double eps = loose ? kLooseSpan : kTightSpan;
+    const Floors& floors = loose ? kLoose : kTight;
     const double* p = s->plot_rect;
     // y runs from the bottom edge (y1) up to the top (y0).
-    if (!is_fixed(s->limit_state[kX]))
-        autorange_axis(x_axis(s), s->limit_min[kX], s->limit_max[kX], p[0], p[1], m, eps);
-    if (!is_fixed(s->limit_state[kY]))
-        autorange_axis(y_axis(s, false), s->limit_min[kY], s->limit_max[kY], p[3], p[2], m, eps);
-    if (!is_fixed(s->limit_state[kAlt]))
-        autorange_axis(y_axis(s, true), s->limit_min[kAlt], s->limit_max[kAlt], p[3], p[2], m, eps);
+    const auto range = [&](Axis axis, int k, double low, double high) {
+        if (is_fixed(s->limit_state[k])) return;
+        // Limits the user gave stand as given, however narrow.
+        Floors f = floors;
+        if (s->limit_state[k] == kLimitExplicit) f.relative_span = kTight.relative_span;
+        autorange_axis(axis, s->limit_min[k], s->limit_max[k], least_positive(s, k), low, high, m,
+                       f);
+    };
+    range(x_axis(s), kX, p[0], p[1]);
+    range(y_axis(s, false), kY, p[3], p[2]);
+    range(y_axis(s, true), kAlt, p[3], p[2]);
     double* scales[3] = {&s->scale_x, &s->scale_y, &s->scale_alt};
     for (double* scale : scales)
         if (*scale == 0) *scale = 1e-30;

@@ -49,8 +49,12 @@ void scale_set_fixed_limits(SubplotRecord* s, double x0, double x1, double y0, d
 void scale_get_limits(const SubplotRecord* s, double* x0, double* x1, double* y0, double* y1,
                       double* z0, double* z1);
 void scale_set_flags(SubplotRecord* s, uint32_t flags, int32_t keep);
-// The mapping from the limits; m the relative margin, loose the smallest
-// span 1e-6 (else 1e-24).
+// The mapping from the limits; m the relative margin. loose (limits grown
+// from data) floors a linear span at 1e-10 of the limits' magnitude and a
+// logarithmic range without positive values at 6 decades; tight (limits
+// set exactly, and explicit limits' span) at 1e-12 and 24 decades. A
+// logarithmic range reaching 0 or below starts at the least positive value
+// the data brought.
 void scale_autorange(SubplotRecord* s, double m, bool loose);
 
 // --- Rectangles -----------------------------------------------------------

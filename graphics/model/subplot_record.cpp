@@ -28,6 +28,7 @@ void clear_contents(SubplotRecord* s) {
         s->limit_min[k] = s->default_min[k] = kEmptyMin;
         s->limit_max[k] = s->default_max[k] = kEmptyMax;
     }
+    s->least_positive_known = 0;
     s->zoom_range_set_x = s->zoom_range_set_y = 0;
     s->scale_flags = 0;
     s->layout_flags = 0;

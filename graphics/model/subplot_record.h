@@ -36,7 +36,11 @@ struct SubplotRecord {
     uint8_t zoom_range_set_x;
     uint8_t zoom_range_set_y;
     uint8_t relayout;
-    uint8_t pad2[5];
+    // Bit 1 << axis (x 0, y 1, alternate y 3): that axis' least positive
+    // value below is known. A logarithmic autorange starts there when the
+    // limits reach 0 or below. Derived from the data at every draw.
+    uint8_t least_positive_known;
+    float ln_least_positive_x; // ln of the least positive value, rounded down
     double tick_char_width;
     double tick_line_height;
     double label_char_width;
@@ -57,10 +61,12 @@ struct SubplotRecord {
     double camera_target[3];
     double camera_up[3];
     uint8_t orthographic;
-    uint8_t pad4[7];
+    uint8_t pad4[3];
+    float ln_least_positive_y;
     double view_scale;
     uint8_t aspect_auto;
-    uint8_t pad5[7];
+    uint8_t pad5[3];
+    float ln_least_positive_alt;
     double data_aspect[3];
     double inv_aspect[3];
     double view_row0[4];
@@ -113,6 +119,8 @@ static_assert(offsetof(SubplotRecord, zoom_min_span_x) == 288);
 static_assert(offsetof(SubplotRecord, zoom_max_span_y) == 312);
 static_assert(offsetof(SubplotRecord, zoom_range_set_x) == 320);
 static_assert(offsetof(SubplotRecord, relayout) == 322);
+static_assert(offsetof(SubplotRecord, least_positive_known) == 323);
+static_assert(offsetof(SubplotRecord, ln_least_positive_x) == 324);
 static_assert(offsetof(SubplotRecord, tick_char_width) == 328);
 static_assert(offsetof(SubplotRecord, title_line_height) == 360);
 static_assert(offsetof(SubplotRecord, offset_x) == 368);
@@ -125,8 +133,10 @@ static_assert(offsetof(SubplotRecord, camera_position) == 432);
 static_assert(offsetof(SubplotRecord, camera_target) == 456);
 static_assert(offsetof(SubplotRecord, camera_up) == 480);
 static_assert(offsetof(SubplotRecord, orthographic) == 504);
+static_assert(offsetof(SubplotRecord, ln_least_positive_y) == 508);
 static_assert(offsetof(SubplotRecord, view_scale) == 512);
 static_assert(offsetof(SubplotRecord, aspect_auto) == 520);
+static_assert(offsetof(SubplotRecord, ln_least_positive_alt) == 524);
 static_assert(offsetof(SubplotRecord, data_aspect) == 528);
 static_assert(offsetof(SubplotRecord, inv_aspect) == 552);
 static_assert(offsetof(SubplotRecord, view_row0) == 576);

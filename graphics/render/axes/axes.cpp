@@ -8,7 +8,9 @@
 // labels at the right end.
 #include "graphics/render/axes/axes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -512,6 +514,21 @@ int32_t AxisLabels::in_form(Form form, double v, char* buffer) const {
     NumberStyle style;
     style.left = true;
     int length = 0;
+    if (form == Form::Exponent && has_step_ && largest_ > 0 && std::isfinite(largest_)) {
+        // The exponent of the largest label, and the digits the step needs.
+        const double unit = power_of_ten_below(largest_);
+        const int e = int(std::lround(std::log10(unit)));
+        char tail[8];
+        const int tail_length = std::snprintf(tail, sizeof tail, "e%d", e);
+        // A sign, a digit and a point come before the fraction.
+        const int room = kTickLabelBuffer - 1 - tail_length - 3;
+        const int fraction = std::max(0, std::min({e - step_exponent_, kMostLabelDigits, room}));
+        format_number(buffer, fraction, 'f', style, kTickLabelBuffer - tail_length, v / unit,
+                      &length);
+        length = trim_fraction_zeros(buffer, length);
+        std::memcpy(buffer + length, tail, size_t(tail_length));
+        return length + tail_length;
+    }
     if (form == Form::Fixed) {
         format_number(buffer, std::min(fixed_fraction(v), kMostLabelDigits), 'f', style,
                       kTickLabelBuffer, v, &length);
@@ -523,6 +540,7 @@ int32_t AxisLabels::in_form(Form form, double v, char* buffer) const {
 
 void AxisLabels::see(double v) {
     if (v == 0 || !std::isfinite(v)) return;
+    largest_ = std::max(largest_, std::fabs(v));
     char t[kTickLabelBuffer];
     const int32_t n = in_form(Form::Shortest, v, t);
     (std::memchr(t, 'e', size_t(n)) ? seen_exponent_ : seen_fixed_) = true;
@@ -541,9 +559,10 @@ bool AxisLabels::widened(double v) const {
 
 int32_t AxisLabels::text(double v, char* buffer) const {
     Form form = Form::Shortest;
-    if (seen_fixed_ && seen_exponent_)
-        form =
-            longest_fixed_ <= longest_exponent_ + kFixedOverExponent ? Form::Fixed : Form::Exponent;
+    if (seen_exponent_)
+        form = seen_fixed_ && longest_fixed_ <= longest_exponent_ + kFixedOverExponent
+                   ? Form::Fixed
+                   : Form::Exponent;
     return in_form(form, v, buffer);
 }
 
@@ -654,6 +673,69 @@ double y_name_row(const SubplotRecord* s) {
     return above ? 0.6 * s->tick_line_height + s->label_line_height : 0;
 }
 
+namespace {
+
+constexpr char kEllipsis[] = "\u2026";
+constexpr int32_t kEllipsisLength = sizeof kEllipsis - 1;
+
+// A title with room for the ellipsis after any start of it.
+struct TitleText {
+    char bytes[sizeof SubplotRecord::title + kEllipsisLength];
+    const char* text;
+    int32_t length;
+};
+
+// The title as it fits between x and the right edge of its subplot: whole,
+// or its longest start (cut between characters, blanks at the end left
+// out) with an ellipsis after it, or nothing when not even the ellipsis
+// fits. A formula (TeX or MathML under the mathematical-text option)
+// cannot be cut as text: the subplot's clip cuts it.
+void fit_title(const SubplotRecord* s, const char* title, int32_t length, const FontSpec* font,
+               bool math, double* scratch, int32_t scratch_size, const DrawingOps* ops,
+               void* context, double x, TitleText* out) {
+    out->text = title;
+    out->length = length;
+    if (math && length > 0 && (title[0] == '$' || title[0] == '<')) return;
+    const double right =
+        std::fmax(s->outer_rect[0], s->outer_rect[1]) - 0.25 * std::fabs(s->label_char_width);
+    const auto fits = [&](const char* t, int32_t n) {
+        TextBox box{};
+        return !measure_text_box(scratch, scratch_size, t, n, kAlignStart, font, math, ops, context,
+                                 x, 0, &box, s) ||
+               box.x1 <= right;
+    };
+    if (fits(title, length)) return;
+    // The start of n bytes, blanks at its end left out, with the ellipsis.
+    const auto cut = [&](int32_t n) {
+        while (n > 0 && title[n - 1] == ' ')
+            --n;
+        std::memcpy(out->bytes, title, size_t(n));
+        std::memcpy(out->bytes + n, kEllipsis, size_t(kEllipsisLength));
+        return n + kEllipsisLength;
+    };
+    // Widths grow with the start: the longest that fits, found by halving
+    // the byte counts, then moved back to a character's first byte.
+    const auto at_character = [&](int32_t n) {
+        while (n > 0 && (static_cast<unsigned char>(title[n]) & 0xc0) == 0x80)
+            --n;
+        return n;
+    };
+    int32_t good = -1, lo = 0, hi = length - 1;
+    while (lo <= hi) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        if (fits(out->bytes, cut(at_character(mid)))) {
+            good = at_character(mid);
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    out->text = out->bytes;
+    out->length = good < 0 ? 0 : cut(good);
+}
+
+} // namespace
+
 void draw_title(const SubplotRecord* s, const FigureSettings* settings, double* scratch,
                 int32_t scratch_size, const DrawingOps* ops, void* context, AxisInk* ink) {
     if (ops == nullptr) return;
@@ -669,14 +751,17 @@ void draw_title(const SubplotRecord* s, const FigureSettings* settings, double* 
     // Half-way down the top margin, above the row of the y labels.
     const double x = s->plot_rect[0];
     const double y = (s->outer_rect[2] + s->plot_rect[2] - y_name_row(s)) / 2;
+    TitleText title;
+    fit_title(s, s->title, length, font, math, scratch, scratch_size, ops, context, x, &title);
     if (ink != nullptr) {
         TextBox box{};
-        if (measure_text_box(scratch, scratch_size, s->title, length, kAlignStart, font, math, ops,
-                             context, x, y, &box, s))
+        if (measure_text_box(scratch, scratch_size, title.text, title.length, kAlignStart, font,
+                             math, ops, context, x, y, &box, s))
             ink->title.add(box);
         return;
     }
-    draw_rich_text(scratch, scratch_size, s->title, length, kAlignStart, font, math, ops, context,
-                   x, y);
+    if (title.length > 0)
+        draw_rich_text(scratch, scratch_size, title.text, title.length, kAlignStart, font, math,
+                       ops, context, x, y);
     if (own_font) select_figure_font(ops, settings->fonts[kFigFont], context);
 }

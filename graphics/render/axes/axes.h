@@ -29,11 +29,14 @@ int32_t format_tick_label(double v, int precision, char* buffer);
 // The default-format labels of one axis. Each label has the axis'
 // precision, or the more digits its label step needs to tell it from its
 // neighbours (a linear axis' step; 0 for logarithmic labels); and all are
-// written in one notation: when their shortest forms mix fixed and
-// exponent, every label is fixed, or every one in exponent form when the
-// longest fixed label would be more than kFixedOverExponent characters
-// longer than the longest in exponent form. Every label value is seen
-// before the first text is asked for.
+// written in one notation. When their shortest forms are all fixed, so is
+// each label; when some are in exponent form, every label is fixed when
+// the others are fixed and the longest fixed label is at most
+// kFixedOverExponent characters longer than the longest in exponent form,
+// else every one is in exponent form: on a linear axis with the one
+// exponent of the largest label (0.5e10, 1e10, 1.5e10), on a logarithmic
+// one with a single digit before the point (1.5e10, never 15e9). Every
+// label value is seen before the first text is asked for.
 class AxisLabels {
 public:
     static constexpr int kFixedOverExponent = 2;
@@ -53,6 +56,7 @@ private:
     bool has_step_;
     bool seen_fixed_ = false, seen_exponent_ = false;
     int longest_fixed_ = 0, longest_exponent_ = 0;
+    double largest_ = 0; // the largest |value| seen
 };
 
 // The ink of the labels the painters below would draw, measured instead

@@ -192,10 +192,16 @@ int64_t tick_budget(double length) {
     return int64_t(a) + 2;
 }
 
+bool too_narrow(double lo, double hi) {
+    const double d = std::fabs(hi - lo);
+    return !(d > kNarrowestTickRange * std::fmax(std::fabs(lo), std::fabs(hi))) ||
+           !(d >= kNarrowestTickSpan);
+}
+
 bool choose_ticks(double lo, double hi, double label_limit, double min_tick, double min_label,
                   bool labels, TickChoice* out) {
     const double d = hi - lo;
-    if (std::isnan(d) || std::fabs(d) < 1e-8 || std::fabs(d) > 1e18) {
+    if (std::isnan(d) || too_narrow(lo, hi) || std::fabs(d) > 1e18) {
         const double mid = std::isnan(d) ? 1 : (lo + hi) / 2;
         out->first_minor = out->first_major = mid;
         out->major_step = out->minor_step = 1;
@@ -240,7 +246,7 @@ bool choose_log_ticks(double lo, double hi, double r, double t, LogTicks* out) {
         out->base = 1;
         return false;
     }
-    if (std::fabs(hi - lo) < 1e-8) {
+    if (too_narrow(lo, hi)) {
         out->base = lo;
         return false;
     }

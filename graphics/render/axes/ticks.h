@@ -18,12 +18,19 @@ struct TickChoice {
     double first_label;
 };
 
+// A range too narrow for ticks: |hi - lo| not above kNarrowestTickRange
+// times the larger magnitude of its ends (the digits of doubles could not
+// step across it), or below kNarrowestTickSpan.
+constexpr double kNarrowestTickRange = 1e-13;
+constexpr double kNarrowestTickSpan = 1e-300;
+bool too_narrow(double lo, double hi);
+
 // lo and hi in either order, the label limit c (the largest value a label
 // may take), the smallest tick distance and the smallest label distance.
 // With labels false the label fields are left as they are. Labels that
 // would show one value alone come at the largest finer step of 1, 2 or 5
 // that shows two, when those keep half the smallest label distance. False for a
-// degenerate range (NaN, or |hi - lo| below 1e-8 or above 1e18), the
+// degenerate range (NaN, too narrow, or |hi - lo| above 1e18), the
 // outputs still set.
 bool choose_ticks(double lo, double hi, double label_limit, double min_tick, double min_label,
                   bool labels, TickChoice* out);
@@ -37,9 +44,9 @@ struct LogTicks {
     const double* label;
 };
 // lo, hi positive tick values; r and t the factors between two values one
-// smallest tick (label) distance apart. False when |hi - lo| < 1e-8, and
-// when the smaller of the two is not positive and finite (base is then
-// that value, and no walk places a tick).
+// smallest tick (label) distance apart. False when the range is too
+// narrow, and when the smaller of the two is not positive and finite (base
+// is then that value, and no walk places a tick).
 bool choose_log_ticks(double lo, double hi, double r, double t, LogTicks* out);
 
 // The constant tables: one tick per decade, and every whole multiplier.

@@ -48,6 +48,7 @@ TEST(Scales, AutorangeCases) {
         double lo, hi, m;
         bool loose;
         double scale, offset;
+        int32_t state = 1;
     } cases[] = {
         {"[0,10] on x", 0, 0, 0, 10, 0.04, true, 96, 20},
         {"[0,10] on y runs up", 1, 0, 0, 10, 0.04, true, -96, 980},
@@ -59,15 +60,25 @@ TEST(Scales, AutorangeCases) {
          960 / std::log(1e10), 20 - std::log(1e-5) * 960 / std::log(1e10)},
         {"log [100,100] spans one part in a million", 0, 0x8, 100, 100, 0.04, true,
          960 / std::log(1.000001), 20 - std::log(100) * 960 / std::log(1.000001)},
-        {"tight 0..1e-20 is too fine to map", 0, 0, 0, 1e-20, 0, false, 1e6, 0},
-        {"loose 0..1e-20 spans 1e-6", 0, 0, 0, 1e-20, 0, true, 1e9, 0},
+        // Narrow spans map as they are, whatever their units; only one
+        // below a ten-billionth of the limits' magnitude is widened.
+        {"tight 0..1e-20 stands", 0, 0, 0, 1e-20, 0, false, 1e23, 0},
+        {"loose 0..1e-20 stands", 0, 0, 0, 1e-20, 0, true, 1e23, 0},
+        {"loose 0.1..0.1+1e-9 stands", 0, 0, 0.1, 0.1 + 1e-9, 0, true, 1000 / (0.1 + 1e-9 - 0.1),
+         -0.1 * 1000 / (0.1 + 1e-9 - 0.1)},
+        {"loose 1e10..1e10+0.1 widens to 1", 0, 0, 1e10, 1e10 + 0.1, 0, true, 1000, -1e13},
+        {"tight 1e10..1e10+0.1 stands", 0, 0, 1e10, 1e10 + 0.1, 0, false,
+         1000 / (1e10 + 0.1 - 1e10), -1e10 * 1000 / (1e10 + 0.1 - 1e10)},
+        {"explicit 1e10..1e10+0.1 stands", 0, 0, 1e10, 1e10 + 0.1, 0, true,
+         1000 / (1e10 + 0.1 - 1e10), -1e10 * 1000 / (1e10 + 0.1 - 1e10), 2},
+        {"0..0 keeps a finite scale", 0, 0, 0, 0, 0, true, 500, 500},
         {"an infinite limit leaves the near-zero scale", 0, 0, -INFINITY, 0, 0.04, true, 1e-30, 20},
     };
     for (const Case& c : cases) {
         SubplotRecord s = fresh();
         s.scale_flags = c.flags;
         set_limits(&s, 0, 0, 1, 1); // x must not be empty for y to map
-        set_limits(&s, c.axis, c.lo, c.hi, 1);
+        set_limits(&s, c.axis, c.lo, c.hi, c.state);
         scale_autorange(&s, c.m, c.loose);
         const double* got = c.axis == 0 ? &s.offset_x : c.axis == 1 ? &s.offset_y : &s.offset_alt;
         expect_close(got[1], c.scale, c.what);
@@ -120,6 +131,30 @@ TEST(Scales, ExtendCountsPointsInsideTheOtherAxisLimits) {
     // Without z the z limits take in 0.
     EXPECT_EQ(s.limit_min[2], 0);
     EXPECT_EQ(s.limit_max[2], 0);
+}
+
+TEST(Scales, LogAutorangeStartsAtTheLeastPositiveValue) {
+    // x = 0:10 against x .^ 2 on log-log axes: the zero is left out, and
+    // the positive values fill the plot from 1 to 10 (and 1 to 100).
+    SubplotRecord s = fresh();
+    s.scale_flags = 0x3;
+    scale_reset_limits(&s, false);
+    double x[11], y[11];
+    for (int i = 0; i <= 10; ++i) {
+        x[i] = i;
+        y[i] = i * i;
+    }
+    scale_extend(&s, x, y, nullptr, 11);
+    EXPECT_NEAR(drawing_x(s, 1), 20, 1e-3);
+    EXPECT_NEAR(drawing_x(s, 10), 980, 1e-3);
+    EXPECT_NEAR(drawing_y(s, 1), 980, 1e-3);
+    EXPECT_NEAR(drawing_y(s, 100), 20, 1e-3);
+    // New limits forget the old least value.
+    scale_reset_limits(&s, false);
+    const double x2[3] = {5, 0, 50}, y2[3] = {-1, 2, 20};
+    scale_extend(&s, x2, y2, nullptr, 3);
+    EXPECT_NEAR(drawing_x(s, 5), 20, 1e-3);
+    EXPECT_NEAR(drawing_y(s, 2), 980, 1e-3);
 }
 
 TEST(Scales, ExtendSkipsNaNAndInfinities) {

@@ -371,6 +371,31 @@ TEST(Axes, NearZeroLabelShowsZero) {
               strings({"-0.06", "-0.04", "-0.02", "0", "0.02", "0.04", "0.06"}));
 }
 
+TEST(Axes, OneNotationAndOneExponentPerAxis) {
+    // Labels in exponent form share the largest label's exponent, never
+    // "15e9" beside "2e10" or "12e-6" beside "1e-5"; fixed labels stay fixed.
+    struct Case {
+        const char* what;
+        double x0, x1;
+        uint32_t flags;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"0 .. 2e10", 0, 2e10, 0, strings({"0", "0.5e10", "1e10", "1.5e10", "2e10"})},
+        {"0 .. 1.2e-5", 0, 1.2e-5, 0,
+         strings({"0", "0.2e-5", "0.4e-5", "0.6e-5", "0.8e-5", "1e-5", "1.2e-5"})},
+        {"-2e10 .. 2e10", -2e10, 2e10, 0, strings({"-2e10", "-1e10", "0", "1e10", "2e10"})},
+        {"0 .. 10000 stays fixed", 0, 10000, 0,
+         strings({"0", "1000", "2000", "3000", "4000", "5000", "6000", "7000", "8000", "9000",
+                  "10000"})},
+    };
+    for (const Case& k : cases) {
+        SubplotRecord s = with_limits(k.x0, k.x1, 0, 1, k.flags);
+        s.options &= ~0x40u;
+        Painted p;
+        EXPECT_EQ(words_at(p.axes(&s), kAlignTop), k.want) << k.what;
+    }
+}
+
 TEST(Axes, TickWalksEndBelowTheSpacingOfDoubles) {
     SubplotRecord s = with_limits(1e10, 1e10 + 1e-5, 0, 1);
     s.options &= ~0x40u;
@@ -519,12 +544,47 @@ TEST(Title, FullFieldHasNoTerminator) {
     subplot_set_labels(&s, "XLABEL", -1, "", 0, "", 0);
     Painted p;
     draw_title(&s, &p.settings, nullptr, 0, &p.recorder.ops(), p.recorder.context());
+    const std::vector<std::string> measured = lines(p.recorder.transcript(), "measure");
+    ASSERT_FALSE(measured.empty());
+    EXPECT_EQ(measured[0], "measure \"" + title + "\"");
     const std::vector<TextCall> calls = texts(p.recorder.transcript());
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].text, title);
+    // Too wide for the subplot: its start and an ellipsis.
+    EXPECT_EQ(calls[0].text, title.substr(0, 61) + "\u2026");
     EXPECT_EQ(calls[0].align, int(kAlignStart));
     EXPECT_NEAR(calls[0].x, 38.4, 0.006);
     EXPECT_NEAR(calls[0].y, 14.4, 0.006);
+}
+
+TEST(Title, WideTitlesEndInAnEllipsisAtTheSubplotEdge) {
+    // From x 38.4 to 2.4 short of the subplot's right edge (640): 62
+    // characters of 9.6, the ellipsis one of them.
+    const std::string e = "\u00e9", dots = "\u2026";
+    std::string accents;
+    for (int i = 0; i < 70; ++i)
+        accents += e;
+    struct Case {
+        const char* what;
+        std::string title, want;
+        double right = 640;
+    } cases[] = {
+        {"fits whole", std::string(62, 'a'), std::string(62, 'a')},
+        {"one too many", std::string(63, 'a'), std::string(61, 'a') + dots},
+        {"cut between characters", accents, accents.substr(0, 61 * e.size()) + dots},
+        {"blanks before the cut left out", std::string(59, 'a') + "   bbb",
+         std::string(59, 'a') + dots},
+        {"at a narrower subplot", std::string(40, 'a'), std::string(19, 'a') + dots, 240},
+        {"no room even for the ellipsis", "abc", "", 40},
+    };
+    for (const Case& k : cases) {
+        SubplotRecord s = with_limits(0, 1, 0, 1);
+        s.outer_rect[1] = k.right;
+        subplot_set_title(&s, k.title.c_str(), -1);
+        DrawingRecorder r;
+        draw_title(&s, &kDefaultFigureSettings, nullptr, 0, &r.ops(), r.context());
+        const std::vector<std::string> drawn = words(texts(r.transcript()));
+        EXPECT_EQ(drawn, k.want.empty() ? strings({}) : std::vector<std::string>{k.want}) << k.what;
+    }
 }
 
 TEST(Title, TitleFontThenTheFigureFontAgain) {
@@ -536,9 +596,10 @@ TEST(Title, TitleFontThenTheFigureFontAgain) {
     DrawingRecorder r;
     draw_title(&s, &settings, nullptr, 0, &r.ops(), r.context());
     // The figure font has style 0x40: selected again without its colour.
-    EXPECT_EQ(lines(r.transcript(), "font"),
-              strings({"font \"Times\" 14 65 #000000ff", "font \"Times\" 14 65 #000000ff",
-                       "font - 0 0 -", "font - 0 64 -"}));
+    EXPECT_EQ(
+        lines(r.transcript(), "font"),
+        strings({"font \"Times\" 14 65 #000000ff", "font \"Times\" 14 65 #000000ff", "font - 0 0 -",
+                 "font \"Times\" 14 65 #000000ff", "font - 0 0 -", "font - 0 64 -"}));
     EXPECT_EQ(words(texts(r.transcript())), strings({"Step"}));
     struct Case {
         const char* what;

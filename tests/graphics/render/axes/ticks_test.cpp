@@ -76,7 +76,8 @@ TEST(ChooseTicks, DegenerateRangesSayFalse) {
     } cases[] = {
         {"NaN: every output 1", NAN, 1, 1, 1},
         {"infinite", 0, INFINITY, INFINITY, 1},
-        {"5e-9 wide: the middle", 1, 1 + 5e-9, (1 + (1 + 5e-9)) / 2, 1},
+        {"1e-14 wide at 1: the middle", 1, 1 + 1e-14, (1 + (1 + 1e-14)) / 2, 1},
+        {"1e-301 wide: the middle", 0, 1e-301, 5e-302, 1},
         {"2e18 wide: the middle", -1e18, 1e18, 0, 1},
     };
     for (const Case& k : cases) {
@@ -86,6 +87,26 @@ TEST(ChooseTicks, DegenerateRangesSayFalse) {
             EXPECT_EQ(v, k.first) << k.what;
         for (double v : {got.major_step, got.minor_step, got.label_step})
             EXPECT_EQ(v, k.step) << k.what;
+    }
+}
+
+TEST(ChooseTicks, NarrowRangesInAnyUnitsGetTicks) {
+    // Spans of nanoamperes, nanoseconds or a part in a billion of their
+    // values are ranges like any other.
+    struct Case {
+        const char* what;
+        double lo, hi, step;
+    } cases[] = {
+        {"2e-12 wide at 0", -1e-12, 1e-12, 1e-12},
+        {"1e-8 wide at 0", 0, 1e-8, 1e-8},
+        {"1e-9 wide at 0.1", 0.1, 0.1 + 1e-9, 1e-9},
+    };
+    for (const Case& k : cases) {
+        TickChoice got{};
+        EXPECT_TRUE(choose_ticks(k.lo, k.hi, 0, 0.1 * (k.hi - k.lo), k.hi - k.lo, true, &got))
+            << k.what;
+        EXPECT_LE(got.major_step, k.step) << k.what;
+        EXPECT_GT(got.major_step, k.step / 100) << k.what;
     }
 }
 
@@ -146,7 +167,7 @@ TEST(LogTicks, RangesWithoutADecadeSayFalse) {
         const char* what;
         double lo, hi, base;
     } cases[] = {
-        {"equal values", 3, 3 + 1e-9, 3},           {"NaN", NAN, 10, 1},
+        {"equal values", 3, 3 + 1e-14, 3},          {"NaN", NAN, 10, 1},
         {"a negative tick factor", -50, -0.5, -50}, {"zero", 0, 10, 0},
         {"infinite", INFINITY, INFINITY, 1},
     };
