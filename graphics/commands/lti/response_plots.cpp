@@ -14,6 +14,7 @@
 #include "graphics/commands/plots/line_plots.h"
 #include "graphics/commands/settings/style_args.h"
 #include "graphics/model/scales.h"
+#include "numlib/lti/lti_eval.h"
 
 namespace {
 
@@ -275,10 +276,7 @@ int get_real_matrix(EngineContext* ctx, int position, RealMatrix* m) {
 }
 
 int32_t leading_zeros(const double* c, int32_t count) {
-    int32_t k = 0;
-    while (k + 1 < count && c[k] == 0)
-        ++k;
-    return k;
+    return int32_t(poly_leading_zeros(c, count));
 }
 
 bool all_finite(const double* v, int64_t count) {
@@ -312,7 +310,8 @@ const ResponsePlotTraits& response_plot_traits(ResponseBuiltin builtin) {
 
 int read_sampling_period(EngineContext* ctx, int position, double* ts) {
     if (int st = arg_get_real_scalar(ctx, position, ts)) return st;
-    return std::isfinite(*ts) && *ts > 0 ? 0 : ST_OUT_OF_RANGE;
+    if (sampling_period_valid(*ts)) return 0;
+    return err_raise_id(ctx, kBadPeriodId, -1, kBadPeriodMessage, -1);
 }
 
 int take_response_trailing(EngineContext* ctx, int* n_io, int* e_io, bool options_allowed,
