@@ -99,41 +99,26 @@ int solve_by_group(EngineContext* ctx, const LapackGroup& g, bool discrete, cons
 // Whether X solves A X + X B + C = 0 (B = A' without one; discrete: A X A'
 // - X + C = 0). A singular equation whose C lies outside the range of the
 // map leaves the solvers with a huge X whose residual is of C's size,
-// while a consistent one is solved to rounding. row holds 2q doubles.
-bool solved(const Mat& a, const double* b, const Mat& c, const double* x, bool discrete,
-            double* row) {
+// while a consistent one is solved to rounding. work holds 2pq doubles.
+int check_solved(EngineContext* ctx, const LapackGroup& g, const Mat& a, const double* b,
+                 const Mat& c, const double* x, bool discrete, double* work, bool* solved) {
     const int64_t p = c.rows, q = c.cols;
-    double r2 = 0, c2 = 0;
-    double* ax = row + q;
-    for (int64_t i = 0; i < p; ++i) {
-        std::fill(row, row + 2 * q, 0.0);
-        for (int64_t k = 0; k < p; ++k) {
-            const double aik = a.re[i * p + k];
-            for (int64_t j = 0; j < q; ++j)
-                ax[j] += aik * x[k * q + j];
-        }
-        if (discrete) { // (A X) A'
-            for (int64_t j = 0; j < q; ++j)
-                for (int64_t k = 0; k < q; ++k)
-                    row[j] += ax[k] * a.re[j * q + k];
-            for (int64_t j = 0; j < q; ++j)
-                row[j] -= x[i * q + j];
-        } else { // A X + X B
-            for (int64_t k = 0; k < q; ++k) {
-                const double xik = x[i * q + k];
-                for (int64_t j = 0; j < q; ++j)
-                    row[j] += xik * (b ? b[k * q + j] : a.re[j * q + k]);
-            }
-            for (int64_t j = 0; j < q; ++j)
-                row[j] += ax[j];
-        }
-        for (int64_t j = 0; j < q; ++j) {
-            const double cij = c.re[i * q + j], rij = row[j] + cij;
-            r2 += rij * rij;
-            c2 += cij * cij;
-        }
+    double* s1 = work;
+    double* s2 = work + p * q;
+    if (int st = multiply(ctx, g, a.re, false, x, false, p, p, q, s1)) return st;
+    if (discrete) {
+        if (int st = multiply(ctx, g, s1, false, a.re, true, p, q, q, s2)) return st;
+    } else if (int st = multiply(ctx, g, x, false, b ? b : a.re, b == nullptr, p, q, q, s2)) {
+        return st;
     }
-    return std::isfinite(r2) && r2 <= 1e-12 * c2;
+    double r2 = 0, c2 = 0;
+    for (int64_t k = 0; k < p * q; ++k) {
+        const double r = (discrete ? s2[k] - x[k] : s1[k] + s2[k]) + c.re[k];
+        r2 += r * r;
+        c2 += c.re[k] * c.re[k];
+    }
+    *solved = std::isfinite(r2) && r2 <= 1e-12 * c2;
+    return 0;
 }
 
 int64_t group_scratch(int64_t p, int64_t q) {
@@ -152,7 +137,7 @@ int solve(EngineContext* ctx, int nargin, bool discrete) {
     Mat x, b;
     if (nargin == 3) linalg::get_mat(ctx, 1, &b);
     const double* b_in = nargin == 3 ? b.re : nullptr;
-    double* row; // 2q doubles for the residual
+    double* check_work; // 2pq doubles for the residual
     const bool in_group = g.present() && p > 0 && q > 0;
     const int32_t mark = stack_mark(ctx);
     if (in_group) {
@@ -166,20 +151,25 @@ int solve(EngineContext* ctx, int nargin, bool discrete) {
             stack_drop_to(ctx, mark);
             return st;
         }
-        row = space.re;
+        check_work = space.re;
     } else {
         double *a_copy, *b_copy;
         const int64_t extra =
-            (discrete ? kern::dlyap_scratch(p) : kern::sylvester_scratch(p, q)) + 2 * q;
+            (discrete ? kern::dlyap_scratch(p) : kern::sylvester_scratch(p, q)) + 2 * p * q;
         if (int st = prepare(ctx, nargin, c, extra, &x, &a_copy, &b_copy)) return st;
         const int64_t used = p * p + (b_copy ? q * q : 0);
         const bool ok = discrete ? kern::dlyap_solve(a_copy, x.re, p, a_copy + used)
                                  : kern::sylvester_solve(a_copy, b_copy, x.re, p, q, a_copy + used);
         if (!ok) return ST_NO_CONVERGENCE;
-        row = a_copy + used + extra - 2 * q;
+        check_work = a_copy + used + extra - 2 * p * q;
     }
     if (sym) symmetrise(x.re, p);
-    if (!solved(a, b_in, c, x.re, discrete, row)) {
+    bool solved = false;
+    if (int st = check_solved(ctx, g, a, b_in, c, x.re, discrete, check_work, &solved)) {
+        stack_drop_to(ctx, mark);
+        return st;
+    }
+    if (!solved) {
         stack_drop_to(ctx, mark);
         return err_raise_id(ctx, "OZM:noSolution", -1, "Equation without solution", -1);
     }
