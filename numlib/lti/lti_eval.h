@@ -20,6 +20,14 @@
 void tf_eval_complex(const double* num, ptrdiff_t a, const double* den, ptrdiff_t n, double s_re,
                      double s_im, double* re, double* im);
 
+// The same quotient as the plots evaluate it, for coefficients of any size
+// and any |s|: each polynomial is scaled by a power of two and, where |s| >
+// 1, evaluated in 1/s, so that no partial sum overflows; the result is the
+// true value wherever that is a double. s_im may be infinite (the limit at
+// s -> j infinity).
+void tf_response(const double* num, ptrdiff_t a, const double* den, ptrdiff_t n, double s_re,
+                 double s_im, double* re, double* im);
+
 // The leading zero coefficients of a polynomial of count coefficients, at
 // most count - 1: a zero polynomial keeps its last one.
 inline ptrdiff_t poly_leading_zeros(const double* c, ptrdiff_t count) {

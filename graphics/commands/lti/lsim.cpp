@@ -365,9 +365,10 @@ int lsim_worker(EngineContext* ctx, bool discrete, int nin, int nout, SubplotRec
         if (int st = read_sampling_period(ctx, n - (u_input + 1), &ts)) return st;
     } else {
         if (int st = get_real_values(ctx, n - (u_input + 1), &t)) return st;
-        // A time that runs back or is not a number has no grid.
+        // A time that runs back, stands still or is not a number has no grid.
         for (int64_t k = 0; k < t.count; ++k)
             if (!std::isfinite(t.v[k]) || (k > 0 && t.v[k] < t.v[k - 1])) return ST_OUT_OF_RANGE;
+        if (t.count > 1 && t.v[t.count - 1] == t.v[0]) return ST_OUT_OF_RANGE;
     }
 
     RealMatrix num, den, a, b, c, d, um;

@@ -37,7 +37,7 @@ constexpr ResponsePlotTraits kTraits[] = {
     {kOpDStep, kOpDStepSs, step_response_callback, 1, true, true, true, false, true},
     {kOpImpulse, kOpImpulseSs, impulse_response_callback, 2, true, false, false, false, true},
     {kOpDImpulse, kOpDImpulseSs, impulse_response_callback, 1, true, true, true, false, true},
-    {kOpRlocusSystem, -1, rlocus_sampler, 0, true, false, false, false, false},
+    {kOpRlocusSystem, -1, rlocus_sampler, 3, true, false, false, false, false},
 };
 
 // The fields of a state-space record: with a sampling period or not, with
@@ -162,8 +162,9 @@ int transfer_functions(Call* call, const ListView& list, const PlotStyles& style
     if (int st = get_real_matrix(ctx, n - 2, &den)) return st;
     if (int st = get_real_matrix(ctx, n - 1, &num)) return st;
     // An empty row reads as no rows at all, so emptiness comes before the
-    // row counts are compared.
-    *empty = num.count() == 0 || den.count() == 0;
+    // row counts are compared; an empty denominator is a zero one.
+    if (den.count() == 0) return ST_ZERO_DENOMINATOR;
+    *empty = num.count() == 0;
     if (*empty) return 0;
     if (num.rows != den.rows) return ST_INCOMPATIBLE_SIZE;
     const bool plotting = call->nout < 1;
@@ -173,6 +174,13 @@ int transfer_functions(Call* call, const ListView& list, const PlotStyles& style
         if (int st = check_transfer_function(num.row(i), num.cols, den.row(i), den.cols,
                                              traits.properness))
             return st;
+    // A root locus runs from the poles: a static gain has none (a zero
+    // gain is the sampler's to refuse).
+    if (traits.properness == 3)
+        for (int32_t i = 0; i < den.rows; ++i)
+            if (leading_zeros(den.row(i), den.cols) == den.cols - 1 &&
+                num.row(i)[leading_zeros(num.row(i), num.cols)] != 0)
+                return err_raise_id(ctx, "OZM:noPoles", -1, "System without poles", -1);
     PlotStyle* unused;
     if (int st = lend_scratch(call, 0, &unused)) return st;
     const bool sampled = traits.sampling_period;
