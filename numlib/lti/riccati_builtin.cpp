@@ -5,7 +5,8 @@
 // of the pencil ([A 0; -Q I], [I G; 0 A']), which needs no inverse of A
 // (without the lapack group, the kernels take the Schur form of its Cayley
 // transform (M + L)^-1 (M - L) instead); the stable eigenvalues are sorted
-// to the front and X = U21 U11^-1. X is then made symmetric and checked: a
+// to the front and X = U21 U11^-1. X is then made symmetric (for care,
+// refined by a Newton step when its residual is above rounding) and checked: a
 // residual beyond sqrt(eps) of the equation's terms or a closed loop that
 // is not stable means there is no stabilising solution, which is an error.
 //
@@ -18,6 +19,7 @@
 #include "engine/kernels/eig.h"
 #include "engine/kernels/lu.h"
 #include "engine/kernels/schur.h"
+#include "engine/kernels/sylvester.h"
 #include "numlib/linalg/linalg_util.h"
 #include "numlib/lti/group_calls.h"
 #include "numlib/lti/lti.h"
@@ -294,6 +296,7 @@ int check(EngineContext* ctx, const LapackGroup& grp, const Problem& p, const La
             for (int64_t j = 0; j < n; ++j)
                 res[i * n + j] = xa[j * n + i] + xa[i * n + j] - ax[i * n + j] + p.q.re[i * n + j];
         *residual = norm1(res, n, n) / std::max(scale, 1e-300);
+        std::copy(res, res + n * n, l.l);
         for (int64_t k = 0; k < n * n; ++k)
             res[k] = a[k] - l.p[k];
         return 0;
@@ -340,11 +343,41 @@ int check(EngineContext* ctx, const LapackGroup& grp, const Problem& p, const La
             res[k] = ax[k] - l.x[k] - pk[k] + p.q.re[k];
     }
     *residual = norm1(res, n, n) / std::max(scale, 1e-300);
+    std::copy(res, res + n * n, l.l);
     // The closed loop A - B K.
     if (int st = multiply(ctx, grp, b, false, l.k, false, n, m, n, res)) return st;
     for (int64_t k = 0; k < n * n; ++k)
         res[k] = a[k] - res[k];
     return 0;
+}
+
+// One Newton step on care's X, kept only when it lowers the residual: the
+// Schur vectors give X to the accuracy of the subspace, which for an
+// ill-conditioned U11 is far from what the equation allows. The step solves
+// Ac' D + D Ac + Res = 0, Ac the closed loop (l.w3) and Res the residual
+// (l.l), in the Schur vectors' places (the Schur form keeps L) and the
+// kernels' scratch that follows them.
+int newton_step(EngineContext* ctx, const LapackGroup& grp, const Problem& p, const Layout& l,
+                double* residual) {
+    const int64_t n = p.n;
+    double* d = l.u_re;
+    double* scratch = d + n * n;
+    if (kern::sylvester_scratch(n, n) > (l.measure + l.big) - scratch) return 0;
+    for (int64_t i = 0; i < n; ++i)
+        for (int64_t j = 0; j < n; ++j)
+            l.h[i * n + j] = l.w3[j * n + i];
+    std::copy(l.l, l.l + n * n, d);
+    if (!kern::sylvester_solve(l.h, nullptr, d, n, n, scratch)) return 0;
+    if (!all_finite(d, n * n)) return 0;
+    std::copy(l.x, l.x + n * n, l.u11);
+    for (int64_t i = 0; i < n; ++i)
+        for (int64_t j = 0; j < n; ++j)
+            l.x[i * n + j] += 0.5 * (d[i * n + j] + d[j * n + i]);
+    const double before = *residual;
+    if (int st = check(ctx, grp, p, l, residual)) return st;
+    if (*residual < before) return 0;
+    std::copy(l.u11, l.u11 + n * n, l.x);
+    return check(ctx, grp, p, l, residual);
 }
 
 // The eigenvalues of the closed loop in l.w3 into l.wr, l.wi.
@@ -497,6 +530,8 @@ int solve(EngineContext* ctx, const Problem& p, const Layout& l, bool* complex, 
     unscale(l);
     double residual = 0;
     if (int st = check(ctx, grp, p, l, &residual)) return st;
+    if (!p.discrete && residual > 16 * kEps)
+        if (int st = newton_step(ctx, grp, p, l, &residual)) return st;
     if (!(residual <= std::sqrt(kEps))) {
         *why = kResidual;
         return 0;

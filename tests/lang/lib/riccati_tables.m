@@ -168,4 +168,20 @@ function riccati_tables()
   check_error('care(1, [1 1], 1, 1)', 'Incompatible size');
   check_error('care(1, [1 1], 1, eye(2), [1 1 1])', 'Incompatible size');
   check_error('dare(eye(2), [1; 1], 1)', 'Incompatible size');
+
+  % Random LQR problems of order 8 to 15 (|X| up to 7e9) whose Schur
+  % vectors alone miss the residual test, solved after a Newton step. The
+  % stabilising solution is the one X with a residual at rounding and a
+  % stable A - B K.
+  for s = [3 21 81 198 231]
+    rand('seed', s);
+    n = 8 + mod(s, 8);
+    m = 1 + mod(s, 3);
+    A = 3 * (rand(n) - 0.5);
+    B = rand(n, m) - 0.5;
+    [X, L, K] = care(A, B, eye(n));
+    XBBX = X * B * B' * X;
+    r = norm(A' * X + X * A - XBBX + eye(n), 1) / (2 * norm(A' * X, 1) + norm(XBBX, 1) + n);
+    assert(r < 1e-11 && isequal(X, X') && max(real(eig(A - B * K))) < 0, sprintf('seed %d', s))
+  end
 endfunction
