@@ -38,6 +38,7 @@ const char* boundary(bool discrete) {
 }
 constexpr const char* kResidual = "the residual of the equation is too large";
 constexpr const char* kUnstable = "the closed loop is not stable";
+constexpr const char* kNotStabilisable = "(A, B) is not stabilisable";
 constexpr const char* kSingular = "the stable subspace gives no finite X (is (A, B) stabilisable?)";
 
 // The equation's data: A, B (or G), Q, R and S (absent ones not read).
@@ -380,6 +381,96 @@ int newton_step(EngineContext* ctx, const LapackGroup& grp, const Problem& p, co
     return check(ctx, grp, p, l, residual);
 }
 
+// v := v minus its part in the first k columns of the orthonormal basis q
+// (n by n, column j at q[i * n + j]), twice for accuracy; its norm after.
+double orthogonalise(const double* q, int64_t n, int64_t k, double* v) {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int64_t j = 0; j < k; ++j) {
+            double dot = 0;
+            for (int64_t i = 0; i < n; ++i)
+                dot += q[i * n + j] * v[i];
+            for (int64_t i = 0; i < n; ++i)
+                v[i] -= dot * q[i * n + j];
+        }
+    }
+    double s = 0;
+    for (int64_t i = 0; i < n; ++i)
+        s += v[i] * v[i];
+    return std::sqrt(s);
+}
+
+// Adds v (norm `after`, `before` before orthogonalisation) as column k of
+// q when it is not in the span already; the new column count.
+int64_t add_column(double* q, int64_t n, int64_t k, const double* v, double before, double after) {
+    if (!(after > std::sqrt(kEps) * before)) return k;
+    for (int64_t i = 0; i < n; ++i)
+        q[i * n + k] = v[i] / after;
+    return k + 1;
+}
+
+// Whether (A, B) (G in place of B when given) has an unstable mode that no
+// input reaches: the controllable subspace V by the Krylov sequence of B
+// under A, then the modes A leaves outside it, the eigenvalues of W'AW for
+// an orthonormal complement W. Run only once a solve has failed.
+int not_stabilisable(const Problem& p, const Layout& l, bool* result) {
+    const int64_t n = p.n, m = p.given_g ? p.n : p.m;
+    const double* a = p.a.re;
+    const double* b = p.b.re;
+    double* q = l.h;
+    double* v = l.t_re;
+    *result = false;
+    int64_t r = 0;
+    for (int64_t j = 0; j < m && r < n; ++j) {
+        double before = 0;
+        for (int64_t i = 0; i < n; ++i) {
+            v[i] = b[i * m + j];
+            before += v[i] * v[i];
+        }
+        r = add_column(q, n, r, v, std::sqrt(before), orthogonalise(q, n, r, v));
+    }
+    for (int64_t k = 0; k < r && r < n; ++k) {
+        double before = 0;
+        for (int64_t i = 0; i < n; ++i) {
+            double s = 0;
+            for (int64_t j = 0; j < n; ++j)
+                s += a[i * n + j] * q[j * n + k];
+            v[i] = s;
+            before += s * s;
+        }
+        r = add_column(q, n, r, v, std::sqrt(before), orthogonalise(q, n, r, v));
+    }
+    if (r == n) return 0;
+    int64_t c = r;
+    for (int64_t e = 0; e < n && c < n; ++e) {
+        std::fill(v, v + n, 0.0);
+        v[e] = 1;
+        const double after = orthogonalise(q, n, c, v);
+        if (after > 0.1) c = add_column(q, n, c, v, 1, after);
+    }
+    if (c < n) return 0;
+    const int64_t u = n - r;
+    double* w = l.l;
+    for (int64_t i = 0; i < u; ++i) {
+        for (int64_t j = 0; j < u; ++j) {
+            double s = 0;
+            for (int64_t x = 0; x < n; ++x) {
+                double aw = 0;
+                for (int64_t y = 0; y < n; ++y)
+                    aw += a[x * n + y] * q[y * n + r + j];
+                s += q[x * n + r + i] * aw;
+            }
+            w[i * u + j] = s;
+        }
+    }
+    kern::hessenberg_elim(w, u, l.perm);
+    if (!kern::hessenberg_qr_eig(w, u, l.wr, l.wi)) return ST_NO_CONVERGENCE;
+    for (int64_t k = 0; k < u; ++k) {
+        const double re = l.wr[k], im = l.wi[k];
+        *result = *result || (p.discrete ? re * re + im * im >= 1 : re >= 0);
+    }
+    return 0;
+}
+
 // The eigenvalues of the closed loop in l.w3 into l.wr, l.wi.
 int closed_loop_eigenvalues(EngineContext* ctx, const LapackGroup& grp, const Layout& l) {
     const int64_t n = l.n;
@@ -574,8 +665,13 @@ int builtin_riccati(EngineContext* ctx, int nargin, int nargout, uintptr_t selec
         }
     }
     if (why) {
+        bool hopeless = false;
+        if (int st = not_stabilisable(p, l, &hopeless)) {
+            stack_drop_to(ctx, mark);
+            return st;
+        }
         stack_drop_to(ctx, mark);
-        return no_solution(ctx, discrete, why);
+        return no_solution(ctx, discrete, hopeless ? kNotStabilisable : why);
     }
     if (n == 0) std::fill(l.k, l.k + m * n, 0.0);
     push_outputs(ctx, p, l, outs, complex);
