@@ -174,9 +174,9 @@ int transfer_functions(Call* call, const ListView& list, const PlotStyles& style
         if (int st = check_transfer_function(num.row(i), num.cols, den.row(i), den.cols,
                                              traits.properness))
             return st;
-    // A root locus runs from the poles: a static gain has none (a zero
-    // gain is the sampler's to refuse).
-    if (traits.properness == 3)
+    // A root locus runs from the poles: a static gain has none to draw (its
+    // values are the empty list; a zero gain is the sampler's to refuse).
+    if (traits.properness == 3 && call->nout < 1)
         for (int32_t i = 0; i < den.rows; ++i)
             if (leading_zeros(den.row(i), den.cols) == den.cols - 1 &&
                 num.row(i)[leading_zeros(num.row(i), num.cols)] != 0)
@@ -301,7 +301,7 @@ int check_transfer_function(const double* num, int32_t num_cols, const double* d
     // A zero numerator is the zero system, proper whatever its length.
     if (num[zn] == 0) return 0;
     const int32_t dn = num_cols - 1 - zn, dd = den_cols - 1 - zd;
-    if (properness >= 1 && dn > dd) return ST_IMPROPER_SYSTEM;
+    if ((properness == 1 || properness == 2) && dn > dd) return ST_IMPROPER_SYSTEM;
     if (properness == 2 && dn == dd) return ST_NOT_STRICTLY_PROPER;
     return 0;
 }

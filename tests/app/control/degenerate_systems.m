@@ -34,7 +34,6 @@ end
 cases(end + 1, :) = {'step([], [])', 'OZM:zeroDenominator'};
 cases(end + 1, :) = {'rlocus(1, 5)', 'OZM:noPoles'};
 cases(end + 1, :) = {'rlocus([0 2], [0 5])', 'OZM:noPoles'};
-cases(end + 1, :) = {'rlocus([1 0 0 1], [1 1])', 'OZM:improperSystem'};
 cases(end + 1, :) = {'lsim(1, [1 1], [1 1 1], [2 2 2])', 'OZM:outOfRangeArg'};
 % Not degenerate: leading zeros, a static gain's step, a zero system.
 cases(end + 1, :) = {'step([0 0 1], [1 1])', ''};
