@@ -8,6 +8,7 @@
 #include "numlib/linalg/linalg_util.h"
 #include "numlib/lti/lti.h"
 #include "numlib/lti/lti_convert.h"
+#include "numlib/lti/lti_eval.h"
 
 namespace {
 
@@ -67,6 +68,12 @@ int transfer_form(EngineContext* ctx, int nargin, int nargout, char method, doub
     // wider numerator would run past its result.
     if (den.cols == 0 || num.cols == 0 || num.cols > den.cols) return ST_INCOMPATIBLE_SIZE;
     const int64_t n = den.cols - 1, a = num.cols - 1;
+    for (int64_t i = 0; i < r; ++i) {
+        const int64_t zd = poly_leading_zeros(den.re + i * (n + 1), n + 1);
+        if (den.re[i * (n + 1) + zd] == 0) return ST_ZERO_DENOMINATOR;
+        if (a - poly_leading_zeros(num.re + i * (a + 1), a + 1) > n - zd)
+            return ST_INCOMPATIBLE_SIZE;
+    }
     const int64_t cols = c2d_numerator_columns(method == 'T' ? 't' : method, a, n);
     const int64_t units = r * (n + 1) + (outs == 2 ? r * cols : 0);
     const int64_t scratch = tf_c2d_scratch(method, a, n);
@@ -78,9 +85,22 @@ int transfer_form(EngineContext* ctx, int nargin, int nargout, char method, doub
     linalg::get_mat(ctx, first + outs + 1, &num);
     linalg::get_mat(ctx, first + outs, &den);
     for (int64_t i = 0; i < r; ++i) {
-        double* numd_row = outs == 2 ? numd.re + i * cols : nullptr;
-        if (int st = convert_row(method, num.re + i * (a + 1), a, den.re + i * (n + 1), n, t,
-                                 numd_row, dend.re + i * (n + 1), w))
+        // A row with leading zeros is converted at its own degree and written
+        // right-aligned, its unused leading coefficients zero.
+        const double* num_i = num.re + i * (a + 1);
+        const double* den_i = den.re + i * (n + 1);
+        const int64_t zn = poly_leading_zeros(num_i, a + 1), zd = poly_leading_zeros(den_i, n + 1);
+        const int64_t ai = a - zn, ni = n - zd;
+        double* dend_row = dend.re + i * (n + 1);
+        std::fill(dend_row, dend_row + zd, 0.0);
+        double* numd_row = nullptr;
+        if (outs == 2) {
+            const int64_t cols_i = c2d_numerator_columns(method == 'T' ? 't' : method, ai, ni);
+            std::fill(numd.re + i * cols, numd.re + (i + 1) * cols - cols_i, 0.0);
+            numd_row = numd.re + (i + 1) * cols - cols_i;
+        }
+        if (int st =
+                convert_row(method, num_i + zn, ai, den_i + zd, ni, t, numd_row, dend_row + zd, w))
             return st;
     }
     return stack_drop_below(ctx, outs, nargin);
@@ -148,6 +168,8 @@ int builtin_c2dm(EngineContext* ctx, int nargin, int nargout, uintptr_t selector
     const int at_t = with_method ? 1 : 0;
     double t = 0;
     if (int st = arg_get_real_scalar(ctx, at_t, &t)) return st;
+    if (!sampling_period_valid(t))
+        return err_raise_id(ctx, kBadPeriodId, -1, kBadPeriodMessage, -1);
     if (nargin <= 4) return transfer_form(ctx, nargin, nargout, method, t, at_t + 1);
     return state_form(ctx, nargin, nargout, method, t, at_t + 1);
 }

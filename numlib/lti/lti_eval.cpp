@@ -48,21 +48,23 @@ void freq_range(const Poles& poles, bool log_axis, double* lo, double* hi) {
     *hi = 10;
     if (poles.count < 0) return;
     if (poles.count > 0) {
-        double smallest = 1e30, largest = 0;
+        // Magnitudes rather than their squares, which overflow beyond 1e154.
+        double smallest = 1e15, largest = 0;
         for (ptrdiff_t k = 0; k < poles.count; ++k) {
-            const double m = poles.re[k] * poles.re[k] + poles.im[k] * poles.im[k];
+            const double m = std::hypot(poles.re[k], poles.im[k]);
             smallest = std::min(smallest, m);
             largest = std::max(largest, m);
         }
         if (largest == 0) {
             *hi = 10;
-            *lo = smallest;
-        } else if (poles.count > 6 && largest > 1e12) {
+            *lo = 0;
+        } else if (poles.count > 6 && largest > 1e6) {
             *lo = 0;
             *hi = 1e6;
         } else {
-            *lo = std::sqrt(smallest) / 10;
-            *hi = std::sqrt(largest) * 10;
+            // A pole near the largest double keeps a finite upper end.
+            *lo = smallest / 10;
+            *hi = std::min(largest * 10, 0x1.fffffffffffffp+1023);
         }
     }
     // A lower end of 0 gives an infinite ratio.
@@ -125,6 +127,59 @@ void tf_eval_complex(const double* num, ptrdiff_t a, const double* den, ptrdiff_
     const kern::Cx q = kern::smith_quotient(nv, dv);
     *re = q.re;
     *im = q.im;
+}
+
+namespace {
+
+// c's largest magnitude as a power of two (0 for a zero polynomial).
+int scale_exponent(const double* c, ptrdiff_t d) {
+    double big = 0;
+    for (ptrdiff_t k = 0; k <= d; ++k)
+        big = std::max(big, std::fabs(c[k]));
+    return big > 0 && std::isfinite(big) ? std::ilogb(big) : 0;
+}
+
+// The polynomial scaled by 2^-e at x, from the highest power (reversed:
+// from the lowest, the polynomial in 1/x times x^-d).
+kern::Cx horner_scaled(const double* c, ptrdiff_t d, int e, kern::Cx x, bool reversed) {
+    kern::Cx v{0, 0};
+    for (ptrdiff_t k = 0; k <= d; ++k)
+        v = v * x + kern::Cx{std::ldexp(c[reversed ? d - k : k], -e), 0};
+    return v;
+}
+
+// q times x, with the binary exponent kept apart in *e so that repeated
+// products neither overflow nor underflow.
+void times_scaled(kern::Cx* q, kern::Cx x, int* e) {
+    *q = *q * x;
+    const double big = std::max(std::fabs(q->re), std::fabs(q->im));
+    if (big > 0 && std::isfinite(big)) {
+        const int k = std::ilogb(big);
+        *q = {std::ldexp(q->re, -k), std::ldexp(q->im, -k)};
+        *e += k;
+    }
+}
+
+} // namespace
+
+void tf_response(const double* num, ptrdiff_t a, const double* den, ptrdiff_t n, double s_re,
+                 double s_im, double* re, double* im) {
+    const int en = scale_exponent(num, a), ed = scale_exponent(den, n);
+    const kern::Cx s{s_re, s_im};
+    const bool reversed = !(kern::modulus(s_re, s_im) <= 1);
+    // N(s)/D(s) = s^(a - n) N~(1/s)/D~(1/s) where |s| > 1.
+    const kern::Cx x = reversed ? kern::smith_quotient({1, 0}, s) : s;
+    kern::Cx q = kern::smith_quotient(horner_scaled(num, a, en, x, reversed),
+                                      horner_scaled(den, n, ed, x, reversed));
+    int e = en - ed;
+    if (reversed) {
+        for (ptrdiff_t k = a; k < n; ++k)
+            times_scaled(&q, x, &e);
+        for (ptrdiff_t k = n; k < a; ++k)
+            times_scaled(&q, s, &e);
+    }
+    *re = std::ldexp(q.re, e);
+    *im = std::ldexp(q.im, e);
 }
 
 void lti_freq_range_tf(const double* den, ptrdiff_t d, bool log_axis, double* lo, double* hi,

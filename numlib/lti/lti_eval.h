@@ -20,6 +20,31 @@
 void tf_eval_complex(const double* num, ptrdiff_t a, const double* den, ptrdiff_t n, double s_re,
                      double s_im, double* re, double* im);
 
+// The same quotient as the plots evaluate it, for coefficients of any size
+// and any |s|: each polynomial is scaled by a power of two and, where |s| >
+// 1, evaluated in 1/s, so that no partial sum overflows; the result is the
+// true value wherever that is a double. s_im may be infinite (the limit at
+// s -> j infinity).
+void tf_response(const double* num, ptrdiff_t a, const double* den, ptrdiff_t n, double s_re,
+                 double s_im, double* re, double* im);
+
+// The leading zero coefficients of a polynomial of count coefficients, at
+// most count - 1: a zero polynomial keeps its last one.
+inline ptrdiff_t poly_leading_zeros(const double* c, ptrdiff_t count) {
+    ptrdiff_t k = 0;
+    while (k + 1 < count && c[k] == 0)
+        ++k;
+    return k;
+}
+
+// A sampling period that the discrete models accept: finite and above 0;
+// every one of them refuses another with this error.
+inline bool sampling_period_valid(double t) {
+    return t > 0 && t <= 0x1.fffffffffffffp+1023;
+}
+inline constexpr char kBadPeriodId[] = "OZM:outOfRangeArg";
+inline constexpr char kBadPeriodMessage[] = "Sampling period not finite and positive";
+
 // Doubles of scratch the routines below take from the caller.
 inline ptrdiff_t lti_tf_scratch(ptrdiff_t degree) {
     return 3 * degree + 1 + degree * (degree + 2);

@@ -6,6 +6,7 @@
 // arguments stay as they were until the result is complete. A Lyapunov
 // equation with a symmetric C gets a symmetric X.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/kernels/sylvester.h"
 #include "numlib/linalg/linalg_util.h"
@@ -95,6 +96,31 @@ int solve_by_group(EngineContext* ctx, const LapackGroup& g, bool discrete, cons
     return multiply(ctx, g, u, false, r, false, p, p, q, x.re);
 }
 
+// Whether X solves A X + X B + C = 0 (B = A' without one; discrete: A X A'
+// - X + C = 0). A singular equation whose C lies outside the range of the
+// map leaves the solvers with a huge X whose residual is of C's size,
+// while a consistent one is solved to rounding. work holds 2pq doubles.
+int check_solved(EngineContext* ctx, const LapackGroup& g, const Mat& a, const double* b,
+                 const Mat& c, const double* x, bool discrete, double* work, bool* solved) {
+    const int64_t p = c.rows, q = c.cols;
+    double* s1 = work;
+    double* s2 = work + p * q;
+    if (int st = multiply(ctx, g, a.re, false, x, false, p, p, q, s1)) return st;
+    if (discrete) {
+        if (int st = multiply(ctx, g, s1, false, a.re, true, p, q, q, s2)) return st;
+    } else if (int st = multiply(ctx, g, x, false, b ? b : a.re, b == nullptr, p, q, q, s2)) {
+        return st;
+    }
+    double r2 = 0, c2 = 0;
+    for (int64_t k = 0; k < p * q; ++k) {
+        const double r = (discrete ? s2[k] - x[k] : s1[k] + s2[k]) + c.re[k];
+        r2 += r * r;
+        c2 += c.re[k] * c.re[k];
+    }
+    *solved = std::isfinite(r2) && r2 <= 1e-12 * c2;
+    return 0;
+}
+
 int64_t group_scratch(int64_t p, int64_t q) {
     return 2 * p * p + 2 * p * q + 2 * q * q + std::max(q * q, 4 * p);
 }
@@ -108,32 +134,46 @@ int solve(EngineContext* ctx, int nargin, bool discrete) {
     const int64_t p = c.rows, q = c.cols;
     const bool sym = nargin == 2 && symmetric(c);
     const LapackGroup g = lapack_group(ctx);
-    Mat x;
-    if (g.present() && p > 0 && q > 0) {
+    Mat x, b;
+    if (nargin == 3) linalg::get_mat(ctx, 1, &b);
+    const double* b_in = nargin == 3 ? b.re : nullptr;
+    double* check_work; // 2pq doubles for the residual
+    const bool in_group = g.present() && p > 0 && q > 0;
+    const int32_t mark = stack_mark(ctx);
+    if (in_group) {
         const int64_t work = group_scratch(p, q);
         if (int st = linalg::check_room(ctx, 2, p * q + work, 0)) return st;
-        const int32_t mark = stack_mark(ctx);
-        Mat space, b;
+        Mat space;
         linalg::push_mat(ctx, p, q, false, &x);
         std::copy(c.re, c.re + p * q, x.re);
         linalg::push_mat(ctx, 1, work, false, &space);
-        if (nargin == 3) linalg::get_mat(ctx, 3, &b);
-        if (int st =
-                solve_by_group(ctx, g, discrete, a, nargin == 3 ? b.re : nullptr, x, space.re)) {
+        if (int st = solve_by_group(ctx, g, discrete, a, b_in, x, space.re)) {
             stack_drop_to(ctx, mark);
             return st;
         }
-        pop_top(ctx);
+        check_work = space.re;
     } else {
         double *a_copy, *b_copy;
-        const int64_t extra = discrete ? kern::dlyap_scratch(p) : kern::sylvester_scratch(p, q);
+        const int64_t extra =
+            (discrete ? kern::dlyap_scratch(p) : kern::sylvester_scratch(p, q)) + 2 * p * q;
         if (int st = prepare(ctx, nargin, c, extra, &x, &a_copy, &b_copy)) return st;
         const int64_t used = p * p + (b_copy ? q * q : 0);
         const bool ok = discrete ? kern::dlyap_solve(a_copy, x.re, p, a_copy + used)
                                  : kern::sylvester_solve(a_copy, b_copy, x.re, p, q, a_copy + used);
         if (!ok) return ST_NO_CONVERGENCE;
+        check_work = a_copy + used + extra - 2 * p * q;
     }
     if (sym) symmetrise(x.re, p);
+    bool solved = false;
+    if (int st = check_solved(ctx, g, a, b_in, c, x.re, discrete, check_work, &solved)) {
+        stack_drop_to(ctx, mark);
+        return st;
+    }
+    if (!solved) {
+        stack_drop_to(ctx, mark);
+        return err_raise_id(ctx, "OZM:noSolution", -1, "Equation without solution", -1);
+    }
+    if (in_group) pop_top(ctx);
     return stack_drop_below(ctx, 1, nargin);
 }
 

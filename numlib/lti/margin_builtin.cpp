@@ -2,6 +2,7 @@
 // closed loop has empty margins, and a statement call returns nothing.
 #include "numlib/linalg/linalg_util.h"
 #include "numlib/lti/lti.h"
+#include "numlib/lti/lti_eval.h"
 #include "numlib/lti/margin.h"
 
 namespace {
@@ -41,6 +42,8 @@ int margin_common(EngineContext* ctx, int nargin, int nargout, uintptr_t selecto
     int first = 0, count = nargin;
     if (discrete && nargin >= 3) {
         if (int st = arg_get_real_scalar(ctx, 0, &t)) return st;
+        if (!sampling_period_valid(t))
+            return err_raise_id(ctx, kBadPeriodId, -1, kBadPeriodMessage, -1);
         first = 1;
         count = nargin - 1;
     }

@@ -8,6 +8,7 @@
 #include "numlib/linalg/linalg_util.h"
 #include "numlib/lti/lti.h"
 #include "numlib/lti/lti_convert.h"
+#include "numlib/lti/lti_eval.h"
 
 namespace {
 
@@ -129,13 +130,23 @@ int builtin_tf2ss(EngineContext* ctx, int, int nargout, uintptr_t) {
             push_empty(ctx);
         return stack_drop_below(ctx, outs, 2);
     }
-    const int64_t n = den.cols - 1, a = num.cols - 1, p = num.rows;
-    if (a > n) return raise_noncausal(ctx);
+    // Leading zeros of the denominator go, and as many of the numerator's
+    // columns, which must then be zero.
+    const int64_t zd = poly_leading_zeros(den.re, den.cols);
+    if (den.re[zd] == 0) return ST_ZERO_DENOMINATOR;
+    const int64_t n = den.cols - 1 - zd, p = num.rows;
+    const int64_t cut = std::max<int64_t>(num.cols - 1 - n, 0), a = num.cols - 1 - cut;
+    for (int64_t j = 0; j < p; ++j)
+        for (int64_t k = 0; k < cut; ++k)
+            if (num.re[j * num.cols + k] != 0) return raise_noncausal(ctx);
     const Shape shapes[4] = {{n, n}, {n > 0 ? n : 0, n > 0 ? 1 : 0}, {p, n}, {p, 1}};
-    const int64_t scratch = total_units(shapes, 4);
+    const int64_t scratch = total_units(shapes, 4) + p * (a + 1);
     if (int st = linalg::check_room(ctx, outs, total_units(shapes, outs), scratch)) return st;
     double* w = linalg::reserve(ctx, scratch);
-    tf_to_ss(den.re, n, num.re, a, p, w, w + n * n, w + n * n + n, w + n * n + n + p * n);
+    double* num_kept = w + total_units(shapes, 4);
+    for (int64_t j = 0; j < p; ++j)
+        std::copy(num.re + j * num.cols + cut, num.re + (j + 1) * num.cols, num_kept + j * (a + 1));
+    tf_to_ss(den.re + zd, n, num_kept, a, p, w, w + n * n, w + n * n + n, w + n * n + n + p * n);
     if (int st = push_model(ctx, outs, shapes, w)) return st;
     return stack_drop_below(ctx, outs, 2);
 }

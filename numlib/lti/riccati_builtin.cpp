@@ -5,7 +5,8 @@
 // of the pencil ([A 0; -Q I], [I G; 0 A']), which needs no inverse of A
 // (without the lapack group, the kernels take the Schur form of its Cayley
 // transform (M + L)^-1 (M - L) instead); the stable eigenvalues are sorted
-// to the front and X = U21 U11^-1. X is then made symmetric and checked: a
+// to the front and X = U21 U11^-1. X is then made symmetric (for care,
+// refined by a Newton step when its residual is above rounding) and checked: a
 // residual beyond sqrt(eps) of the equation's terms or a closed loop that
 // is not stable means there is no stabilising solution, which is an error.
 //
@@ -18,6 +19,7 @@
 #include "engine/kernels/eig.h"
 #include "engine/kernels/lu.h"
 #include "engine/kernels/schur.h"
+#include "engine/kernels/sylvester.h"
 #include "numlib/linalg/linalg_util.h"
 #include "numlib/lti/group_calls.h"
 #include "numlib/lti/lti.h"
@@ -36,6 +38,7 @@ const char* boundary(bool discrete) {
 }
 constexpr const char* kResidual = "the residual of the equation is too large";
 constexpr const char* kUnstable = "the closed loop is not stable";
+constexpr const char* kNotStabilisable = "(A, B) is not stabilisable";
 constexpr const char* kSingular = "the stable subspace gives no finite X (is (A, B) stabilisable?)";
 
 // The equation's data: A, B (or G), Q, R and S (absent ones not read).
@@ -294,6 +297,7 @@ int check(EngineContext* ctx, const LapackGroup& grp, const Problem& p, const La
             for (int64_t j = 0; j < n; ++j)
                 res[i * n + j] = xa[j * n + i] + xa[i * n + j] - ax[i * n + j] + p.q.re[i * n + j];
         *residual = norm1(res, n, n) / std::max(scale, 1e-300);
+        std::copy(res, res + n * n, l.l);
         for (int64_t k = 0; k < n * n; ++k)
             res[k] = a[k] - l.p[k];
         return 0;
@@ -340,10 +344,130 @@ int check(EngineContext* ctx, const LapackGroup& grp, const Problem& p, const La
             res[k] = ax[k] - l.x[k] - pk[k] + p.q.re[k];
     }
     *residual = norm1(res, n, n) / std::max(scale, 1e-300);
+    std::copy(res, res + n * n, l.l);
     // The closed loop A - B K.
     if (int st = multiply(ctx, grp, b, false, l.k, false, n, m, n, res)) return st;
     for (int64_t k = 0; k < n * n; ++k)
         res[k] = a[k] - res[k];
+    return 0;
+}
+
+// One Newton step on care's X, kept only when it lowers the residual: the
+// Schur vectors give X to the accuracy of the subspace, which for an
+// ill-conditioned U11 is far from what the equation allows. The step solves
+// Ac' D + D Ac + Res = 0, Ac the closed loop (l.w3) and Res the residual
+// (l.l), in the Schur vectors' places (the Schur form keeps L) and the
+// kernels' scratch that follows them.
+int newton_step(EngineContext* ctx, const LapackGroup& grp, const Problem& p, const Layout& l,
+                double* residual) {
+    const int64_t n = p.n;
+    double* d = l.u_re;
+    double* scratch = d + n * n;
+    if (kern::sylvester_scratch(n, n) > (l.measure + l.big) - scratch) return 0;
+    for (int64_t i = 0; i < n; ++i)
+        for (int64_t j = 0; j < n; ++j)
+            l.h[i * n + j] = l.w3[j * n + i];
+    std::copy(l.l, l.l + n * n, d);
+    if (!kern::sylvester_solve(l.h, nullptr, d, n, n, scratch)) return 0;
+    if (!all_finite(d, n * n)) return 0;
+    std::copy(l.x, l.x + n * n, l.u11);
+    for (int64_t i = 0; i < n; ++i)
+        for (int64_t j = 0; j < n; ++j)
+            l.x[i * n + j] += 0.5 * (d[i * n + j] + d[j * n + i]);
+    const double before = *residual;
+    if (int st = check(ctx, grp, p, l, residual)) return st;
+    if (*residual < before) return 0;
+    std::copy(l.u11, l.u11 + n * n, l.x);
+    return check(ctx, grp, p, l, residual);
+}
+
+// v := v minus its part in the first k columns of the orthonormal basis q
+// (n by n, column j at q[i * n + j]), twice for accuracy; its norm after.
+double orthogonalise(const double* q, int64_t n, int64_t k, double* v) {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int64_t j = 0; j < k; ++j) {
+            double dot = 0;
+            for (int64_t i = 0; i < n; ++i)
+                dot += q[i * n + j] * v[i];
+            for (int64_t i = 0; i < n; ++i)
+                v[i] -= dot * q[i * n + j];
+        }
+    }
+    double s = 0;
+    for (int64_t i = 0; i < n; ++i)
+        s += v[i] * v[i];
+    return std::sqrt(s);
+}
+
+// Adds v (norm `after`, `before` before orthogonalisation) as column k of
+// q when it is not in the span already; the new column count.
+int64_t add_column(double* q, int64_t n, int64_t k, const double* v, double before, double after) {
+    if (!(after > std::sqrt(kEps) * before)) return k;
+    for (int64_t i = 0; i < n; ++i)
+        q[i * n + k] = v[i] / after;
+    return k + 1;
+}
+
+// Whether (A, B) (G in place of B when given) has an unstable mode that no
+// input reaches: the controllable subspace V by the Krylov sequence of B
+// under A, then the modes A leaves outside it, the eigenvalues of W'AW for
+// an orthonormal complement W. Run only once a solve has failed.
+int not_stabilisable(const Problem& p, const Layout& l, bool* result) {
+    const int64_t n = p.n, m = p.given_g ? p.n : p.m;
+    const double* a = p.a.re;
+    const double* b = p.b.re;
+    double* q = l.h;
+    double* v = l.t_re;
+    *result = false;
+    int64_t r = 0;
+    for (int64_t j = 0; j < m && r < n; ++j) {
+        double before = 0;
+        for (int64_t i = 0; i < n; ++i) {
+            v[i] = b[i * m + j];
+            before += v[i] * v[i];
+        }
+        r = add_column(q, n, r, v, std::sqrt(before), orthogonalise(q, n, r, v));
+    }
+    for (int64_t k = 0; k < r && r < n; ++k) {
+        double before = 0;
+        for (int64_t i = 0; i < n; ++i) {
+            double s = 0;
+            for (int64_t j = 0; j < n; ++j)
+                s += a[i * n + j] * q[j * n + k];
+            v[i] = s;
+            before += s * s;
+        }
+        r = add_column(q, n, r, v, std::sqrt(before), orthogonalise(q, n, r, v));
+    }
+    if (r == n) return 0;
+    int64_t c = r;
+    for (int64_t e = 0; e < n && c < n; ++e) {
+        std::fill(v, v + n, 0.0);
+        v[e] = 1;
+        const double after = orthogonalise(q, n, c, v);
+        if (after > 0.1) c = add_column(q, n, c, v, 1, after);
+    }
+    if (c < n) return 0;
+    const int64_t u = n - r;
+    double* w = l.l;
+    for (int64_t i = 0; i < u; ++i) {
+        for (int64_t j = 0; j < u; ++j) {
+            double s = 0;
+            for (int64_t x = 0; x < n; ++x) {
+                double aw = 0;
+                for (int64_t y = 0; y < n; ++y)
+                    aw += a[x * n + y] * q[y * n + r + j];
+                s += q[x * n + r + i] * aw;
+            }
+            w[i * u + j] = s;
+        }
+    }
+    kern::hessenberg_elim(w, u, l.perm);
+    if (!kern::hessenberg_qr_eig(w, u, l.wr, l.wi)) return ST_NO_CONVERGENCE;
+    for (int64_t k = 0; k < u; ++k) {
+        const double re = l.wr[k], im = l.wi[k];
+        *result = *result || (p.discrete ? re * re + im * im >= 1 : re >= 0);
+    }
     return 0;
 }
 
@@ -497,6 +621,8 @@ int solve(EngineContext* ctx, const Problem& p, const Layout& l, bool* complex, 
     unscale(l);
     double residual = 0;
     if (int st = check(ctx, grp, p, l, &residual)) return st;
+    if (!p.discrete && residual > 16 * kEps)
+        if (int st = newton_step(ctx, grp, p, l, &residual)) return st;
     if (!(residual <= std::sqrt(kEps))) {
         *why = kResidual;
         return 0;
@@ -539,8 +665,13 @@ int builtin_riccati(EngineContext* ctx, int nargin, int nargout, uintptr_t selec
         }
     }
     if (why) {
+        bool hopeless = false;
+        if (int st = not_stabilisable(p, l, &hopeless)) {
+            stack_drop_to(ctx, mark);
+            return st;
+        }
         stack_drop_to(ctx, mark);
-        return no_solution(ctx, discrete, why);
+        return no_solution(ctx, discrete, hopeless ? kNotStabilisable : why);
     }
     if (n == 0) std::fill(l.k, l.k + m * n, 0.0);
     push_outputs(ctx, p, l, outs, complex);

@@ -211,8 +211,8 @@ int freq_response_sample(EngineContext* ctx, int nout, const ListView& list, Lti
         evaluation_point(discrete, w[k], ts, &s_re, &s_im);
         if (!ss) {
             double re, im;
-            tf_eval_complex(system->num, system->num_degree, system->den, system->den_degree, s_re,
-                            s_im, &re, &im);
+            tf_response(system->num, system->num_degree, system->den, system->den_degree, s_re,
+                        s_im, &re, &im);
             val_re[0] = re;
             val_im[0] = im;
         } else if (kind == 's') {
@@ -233,8 +233,8 @@ int freq_response_sample(EngineContext* ctx, int nout, const ListView& list, Lti
                 const double near_re = discrete ? 1 : 0;
                 if (!ss) {
                     double re, im; // den / num, whose phase is the negated one
-                    tf_eval_complex(system->den, system->den_degree, system->num,
-                                    system->num_degree, near_re, kNearZero, &re, &im);
+                    tf_response(system->den, system->den_degree, system->num, system->num_degree,
+                                near_re, kNearZero, &re, &im);
                     val_re[0] = re;
                     val_im[0] = -im;
                 } else {
@@ -314,7 +314,7 @@ struct AdaptiveParams {
     bool log_magnitude; // Nichols: magnitudes compared by log ratios
     bool store_w;
     bool neg_freq;
-    bool continuous; // the system was mapped by s = (z - 1)/(z + 1)
+    bool continuous; // evaluated at s = j tan(theta / 2)
     double delay;    // continuous only
 };
 
@@ -387,11 +387,16 @@ int AdaptiveCurve::region(double x, double y) const {
 }
 
 Point AdaptiveCurve::eval(double theta, bool with_delay, bool first) const {
-    double re, im;
-    tf_eval_complex(num_, dn_, den_, dd_, std::cos(theta),
-                    p_.neg_freq ? -std::sin(theta) : std::sin(theta), &re, &im);
     Point q;
     q.w = frequency(theta);
+    // A continuous system at s = j w itself: the polynomials mapped to the
+    // circle would lose every digit at high order.
+    double re, im;
+    if (p_.continuous)
+        tf_response(num_, dn_, den_, dd_, 0, q.w, &re, &im);
+    else
+        tf_response(num_, dn_, den_, dd_, std::cos(theta),
+                    p_.neg_freq ? -std::sin(theta) : std::sin(theta), &re, &im);
     // No turn at all at an infinite frequency.
     const bool delayed = with_delay && p_.delay != 0 && std::isfinite(q.w);
     if (!nichols_) {
@@ -573,31 +578,15 @@ int64_t adaptive_z(bool nichols, const double* num, int32_t dn, const double* de
     return AdaptiveCurve(num, dn, den, dd, p, nichols, area, points).run(range[0], end);
 }
 
-// A continuous system: s = (z - 1)/(z + 1) maps j w to e^(j theta), w =
-// tan(theta / 2); both polynomials become of the higher degree (the
-// denominator padded with leading zeros when the system is improper), and
-// with the work array they take the end of the room.
+// A continuous system: theta runs over [0, pi] for w = tan(theta / 2) over
+// [0, infinity].
 int64_t adaptive_s(bool nichols, const double* num, int32_t dn, const double* den, int32_t dd,
                    double* area, int64_t room, const AdaptiveParams& p, const double range[2]) {
-    const int64_t deg = std::max(dn, dd);
-    const int64_t coeffs = 3 * (deg + 1);
-    const int64_t points =
-        curve_points(room - coeffs, (nichols ? 100 : 400) * int64_t(dd), p.store_w);
+    const int64_t points = curve_points(room, (nichols ? 100 : 400) * int64_t(dd), p.store_w);
     if (points < 5) return empty_curve(area);
-    double* num_z = area + room - coeffs;
-    double* den_z = num_z + deg + 1;
-    double* work = den_z + deg + 1;
-    const double* den_in = den;
-    if (dn > dd) {
-        std::fill(work, work + (dn - dd), 0.0);
-        std::copy(den, den + dd + 1, work + (dn - dd));
-        den_in = work;
-    }
-    tf_bilinear_subst(num, dn, den_in, deg, 1, -1, 1, 1, num_z, den_z, work);
     const double start = 2 * std::atan(range[0]);
     const double end = range[1] == 0 ? kPi : 2 * std::atan(range[1]);
-    return AdaptiveCurve(num_z, int32_t(deg), den_z, int32_t(deg), p, nichols, area, points)
-        .run(start, end);
+    return AdaptiveCurve(num, dn, den, dd, p, nichols, area, points).run(start, end);
 }
 
 // A static gain K behind a delay D: K e^(-j w D) turns round the circle of
@@ -663,7 +652,7 @@ int frequency_curve(EngineContext* ctx, int nout, const ListView& list, LtiSyste
             const double w = freq[k];
             double s_re, s_im, re, im;
             evaluation_point(discrete, w, 1, &s_re, &s_im);
-            tf_eval_complex(num, dn, den, dd, s_re, s_im, &re, &im);
+            tf_response(num, dn, den, dd, s_re, s_im, &re, &im);
             if (!nichols) {
                 x[k] = re;
                 y[k] = im;
@@ -681,9 +670,7 @@ int frequency_curve(EngineContext* ctx, int nout, const ListView& list, LtiSyste
                          store_w);
         if (m < 0) return kPlotOverflow;
     } else {
-        const int64_t deg = discrete ? dd : std::max(dn, dd);
-        const int64_t need =
-            nichols ? kCurveHead + 1 + 32 + 3 * (deg + 1) : kCurveHead + 800 * dd + 10;
+        const int64_t need = nichols ? kCurveHead + 1 + 32 : kCurveHead + 800 * dd + 10;
         if (!list_has_room(list, need)) return kPlotOverflow;
         AdaptiveParams p{};
         p.store_w = store_w;

@@ -377,9 +377,10 @@ int lsim_worker(EngineContext* ctx, bool discrete, int nin, int nout, SubplotRec
         if (int st = read_sampling_period(ctx, n - (u_input + 1), &ts)) return st;
     } else {
         if (int st = get_real_values(ctx, n - (u_input + 1), &t)) return st;
-        // A time that runs back or is not a number has no grid.
+        // A time that runs back, stands still or is not a number has no grid.
         for (int64_t k = 0; k < t.count; ++k)
             if (!std::isfinite(t.v[k]) || (k > 0 && t.v[k] < t.v[k - 1])) return ST_OUT_OF_RANGE;
+        if (t.count > 1 && t.v[t.count - 1] == t.v[0]) return ST_OUT_OF_RANGE;
     }
 
     RealMatrix num, den, a, b, c, d, um;
@@ -433,19 +434,9 @@ int lsim_worker(EngineContext* ctx, bool discrete, int nin, int nout, SubplotRec
     auto* styles = static_cast<PlotStyle*>(area);
     for (int64_t j = 0; j < curves; ++j)
         styles[j] = trailing.styles.of(j);
-    ListView list = list_in;
-    int32_t lent_index = 0;
-    int64_t lent_from = 0;
-    if (subplot == nullptr || list.data == nullptr) {
-        int64_t free_bytes = 0;
-        void* start = nullptr;
-        data_free_space(ctx, &free_bytes, &start);
-        const int64_t half = (free_bytes - kDataReserve - style_bytes) / 16;
-        const int32_t doubles = int32_t(std::clamp<int64_t>(half, 0, INT32_MAX));
-        lent_from = free_bytes;
-        list = ListView{reinterpret_cast<double*>(area) - doubles, doubles, &lent_index};
-        subplot = nullptr;
-    }
+    LentList lent;
+    lend_list(ctx, list_in, &subplot, area, style_bytes, &lent);
+    const ListView& list = lent.list;
     const bool plotting = nout < 1;
     if (plotting && systems > 0 && *list.write_index == 0) {
         bool fresh = false;
@@ -478,7 +469,7 @@ int lsim_worker(EngineContext* ctx, bool discrete, int nin, int nout, SubplotRec
         int st =
             lsim_plot(ctx, nout, list, &sys, discrete, ns, t.v, u, x0v, trailing.options_position,
                       styles + (ss ? 0 : i), subplot, ts, trailing.id, 1);
-        if (st == kPlotOverflow && lent_from > 0) st = data_short_of(ctx, lent_from / 4);
+        if (st == kPlotOverflow && lent.lent_from > 0) st = data_short_of(ctx, lent.lent_from / 4);
         if (st) return st;
     }
     const int pushed = (stack_mark(ctx) - mark) / 3;

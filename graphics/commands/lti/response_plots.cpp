@@ -14,6 +14,7 @@
 #include "graphics/commands/plots/line_plots.h"
 #include "graphics/commands/settings/style_args.h"
 #include "graphics/model/scales.h"
+#include "numlib/lti/lti_eval.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ constexpr ResponsePlotTraits kTraits[] = {
     {kOpDStep, kOpDStepSs, step_response_callback, 1, true, true, true, false, true},
     {kOpImpulse, kOpImpulseSs, impulse_response_callback, 2, true, false, false, false, true},
     {kOpDImpulse, kOpDImpulseSs, impulse_response_callback, 1, true, true, true, false, true},
-    {kOpRlocusSystem, -1, rlocus_sampler, 0, true, false, false, false, false},
+    {kOpRlocusSystem, -1, rlocus_sampler, 3, true, false, false, false, false},
 };
 
 // The fields of a state-space record: with a sampling period or not, with
@@ -161,8 +162,9 @@ int transfer_functions(Call* call, const ListView& list, const PlotStyles& style
     if (int st = get_real_matrix(ctx, n - 2, &den)) return st;
     if (int st = get_real_matrix(ctx, n - 1, &num)) return st;
     // An empty row reads as no rows at all, so emptiness comes before the
-    // row counts are compared.
-    *empty = num.count() == 0 || den.count() == 0;
+    // row counts are compared; an empty denominator is a zero one.
+    if (den.count() == 0) return ST_ZERO_DENOMINATOR;
+    *empty = num.count() == 0;
     if (*empty) return 0;
     if (num.rows != den.rows) return ST_INCOMPATIBLE_SIZE;
     const bool plotting = call->nout < 1;
@@ -172,6 +174,13 @@ int transfer_functions(Call* call, const ListView& list, const PlotStyles& style
         if (int st = check_transfer_function(num.row(i), num.cols, den.row(i), den.cols,
                                              traits.properness))
             return st;
+    // A root locus runs from the poles: a static gain has none to draw (its
+    // values are the empty list; a zero gain is the sampler's to refuse).
+    if (traits.properness == 3 && call->nout < 1)
+        for (int32_t i = 0; i < den.rows; ++i)
+            if (leading_zeros(den.row(i), den.cols) == den.cols - 1 &&
+                num.row(i)[leading_zeros(num.row(i), num.cols)] != 0)
+                return err_raise_id(ctx, "OZM:noPoles", -1, "System without poles", -1);
     PlotStyle* unused;
     if (int st = lend_scratch(call, 0, &unused)) return st;
     const bool sampled = traits.sampling_period;
@@ -275,10 +284,7 @@ int get_real_matrix(EngineContext* ctx, int position, RealMatrix* m) {
 }
 
 int32_t leading_zeros(const double* c, int32_t count) {
-    int32_t k = 0;
-    while (k + 1 < count && c[k] == 0)
-        ++k;
-    return k;
+    return int32_t(poly_leading_zeros(c, count));
 }
 
 bool all_finite(const double* v, int64_t count) {
@@ -295,7 +301,7 @@ int check_transfer_function(const double* num, int32_t num_cols, const double* d
     // A zero numerator is the zero system, proper whatever its length.
     if (num[zn] == 0) return 0;
     const int32_t dn = num_cols - 1 - zn, dd = den_cols - 1 - zd;
-    if (properness >= 1 && dn > dd) return ST_IMPROPER_SYSTEM;
+    if ((properness == 1 || properness == 2) && dn > dd) return ST_IMPROPER_SYSTEM;
     if (properness == 2 && dn == dd) return ST_NOT_STRICTLY_PROPER;
     return 0;
 }
@@ -312,7 +318,8 @@ const ResponsePlotTraits& response_plot_traits(ResponseBuiltin builtin) {
 
 int read_sampling_period(EngineContext* ctx, int position, double* ts) {
     if (int st = arg_get_real_scalar(ctx, position, ts)) return st;
-    return std::isfinite(*ts) && *ts > 0 ? 0 : ST_OUT_OF_RANGE;
+    if (sampling_period_valid(*ts)) return 0;
+    return err_raise_id(ctx, kBadPeriodId, -1, kBadPeriodMessage, -1);
 }
 
 int take_response_trailing(EngineContext* ctx, int* n_io, int* e_io, bool options_allowed,

@@ -44,7 +44,7 @@ struct ResponsePlotTraits {
     int32_t tf_opcode; // -1: no transfer functions
     int32_t ss_opcode; // -1: no state spaces
     ResponseSampler sampler;
-    int32_t properness; // 0 any, 1 proper, 2 strictly proper (and D zero)
+    int32_t properness; // 0 any, 1 proper, 2 strictly proper (and D zero), 3 any with a pole
     bool single_input;
     bool discrete;
     bool sampling_period;

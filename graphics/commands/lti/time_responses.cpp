@@ -284,6 +284,22 @@ bool sample_index(double x, bool up, int64_t* k) {
     return double_to_i64(r, k);
 }
 
+void lend_list(EngineContext* ctx, const ListView& list, SubplotRecord** subplot, void* scratch,
+               int64_t bytes, LentList* out) {
+    out->list = list;
+    out->index = 0;
+    out->lent_from = 0;
+    if (*subplot != nullptr && list.data != nullptr) return;
+    int64_t free_bytes = 0;
+    void* start = nullptr;
+    data_free_space(ctx, &free_bytes, &start);
+    const int64_t half = (free_bytes - kDataReserve - bytes) / 16;
+    const int32_t doubles = int32_t(std::clamp<int64_t>(half, 0, INT32_MAX));
+    out->lent_from = free_bytes;
+    out->list = ListView{static_cast<double*>(scratch) - doubles, doubles, &out->index};
+    *subplot = nullptr;
+}
+
 int stack_scratch(EngineContext* ctx, int64_t bytes, void** at) {
     int64_t free_bytes = 0;
     void* start = nullptr;
@@ -426,7 +442,9 @@ OZM_RESPONSE_SAMPLER(impulse_response_callback) {
 int initial_response_worker(EngineContext* ctx, bool discrete, int nin, int nout,
                             SubplotRecord* subplot, const ListView& list,
                             const PlotStyle* default_style) {
-    if (subplot == nullptr || list.data == nullptr) return ST_BAD_CONTEXT;
+    const bool plotting = nout < 1;
+    // Values need no figure: their list is lent from the data stack below.
+    if (plotting && (subplot == nullptr || list.data == nullptr)) return ST_BAD_CONTEXT;
     int n = nin;
     if (int st = args_check(ctx, n, nullptr)) return st;
     ResponseTrailing trailing;
@@ -468,7 +486,6 @@ int initial_response_worker(EngineContext* ctx, bool discrete, int nin, int nout
         return ST_INCOMPATIBLE_SIZE;
     }
 
-    const bool plotting = nout < 1;
     if (plotting) {
         bool fresh = false;
         if (*list.write_index == 0) {
@@ -502,6 +519,8 @@ int initial_response_worker(EngineContext* ctx, bool discrete, int nin, int nout
     auto* styles = static_cast<PlotStyle*>(area);
     for (int32_t j = 0; j < ny; ++j)
         styles[j] = trailing.styles.of(j);
+    LentList lent;
+    lend_list(ctx, list, &subplot, area, style_bytes + vector_bytes, &lent);
 
     // The free motion from x0 is the impulse response of (A, x0, C), or in
     // discrete time of (A, A x0, C, C x0).
@@ -532,9 +551,10 @@ int initial_response_worker(EngineContext* ctx, bool discrete, int nin, int nout
         sys.d = cx0;
     }
     const int32_t mark = stack_mark(ctx);
-    if (int st = time_response_plot(ctx, nout, list, &sys, discrete, trailing.options_position,
-                                    styles, subplot, kImpulseResponse, ts, trailing.id, 1))
-        return st;
+    int st = time_response_plot(ctx, nout, lent.list, &sys, discrete, trailing.options_position,
+                                styles, subplot, kImpulseResponse, ts, trailing.id, 1);
+    if (st == kPlotOverflow && lent.lent_from > 0) st = data_short_of(ctx, lent.lent_from / 4);
+    if (st) return st;
     const int pushed = (stack_mark(ctx) - mark) / 3;
     if (!plotting) return stack_drop_below(ctx, pushed, n);
     if (nout < 0) {

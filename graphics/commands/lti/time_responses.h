@@ -74,6 +74,18 @@ bool sample_index(double x, bool up, int64_t* k);
 // the free room: 3 below 505 free bytes, 10001 when `bytes` do not fit.
 int stack_scratch(EngineContext* ctx, int64_t bytes, void** at);
 constexpr int64_t kDataReserve = 512;
+
+// The display list a response writes its values into. Without a figure
+// (subplot or list missing), a list lent from the upper half of the free
+// data stack below `scratch` (from stack_scratch, `bytes` long); *subplot
+// is then null, *lent_from the free room (0 when nothing is lent).
+struct LentList {
+    ListView list;
+    int32_t index = 0;
+    int64_t lent_from = 0;
+};
+void lend_list(EngineContext* ctx, const ListView& list, SubplotRecord** subplot, void* scratch,
+               int64_t bytes, LentList* out);
 constexpr int64_t kDataMinimum = 505;
 
 // The records of q curves of p points at the write index: record j at

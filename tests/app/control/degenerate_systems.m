@@ -25,6 +25,16 @@ cases(end + 1, :) = {'step(1, [1 NaN])', 'OZM:nonFiniteCoef'};
 cases(end + 1, :) = {'bodemag([Inf 1], [1 1])', 'OZM:nonFiniteCoef'};
 cases(end + 1, :) = {'step(-1, 1, NaN, 0)', 'OZM:nonFiniteCoef'};
 cases(end + 1, :) = {'dlsim(1, [1 NaN], [1 1], 1)', 'OZM:nonFiniteCoef'};
+% An empty denominator is a zero one; a root locus needs a pole and a
+% proper system.
+fs = {'step', 'impulse', 'bodemag', 'nyquist', 'nichols', 'rlocus'};
+for k = 1:numel(fs)
+  cases(end + 1, :) = {[fs{k} '(1, [])'], 'OZM:zeroDenominator'};
+end
+cases(end + 1, :) = {'step([], [])', 'OZM:zeroDenominator'};
+cases(end + 1, :) = {'rlocus(1, 5)', 'OZM:noPoles'};
+cases(end + 1, :) = {'rlocus([0 2], [0 5])', 'OZM:noPoles'};
+cases(end + 1, :) = {'lsim(1, [1 1], [1 1 1], [2 2 2])', 'OZM:outOfRangeArg'};
 % Not degenerate: leading zeros, a static gain's step, a zero system.
 cases(end + 1, :) = {'step([0 0 1], [1 1])', ''};
 cases(end + 1, :) = {'impulse(0, 2)', ''};
@@ -70,3 +80,21 @@ end
 assert(strcmp(id, 'OZM:accuracyLost'));
 L = rlocus(1, poly(-ones(1, 3)));
 assert(numel(L) == 3);
+
+% Coefficients near the largest double: the response of 1e308/(s + 1e308)
+% is 1/(1 + j w/1e308), finite up to the top of the frequency range.
+[re, im, w] = nyquist(1e308, [1 1e308]);
+k = isfinite(w);
+x = w(k) / 1e308;
+assert(max(abs(re(k) - 1 ./ (1 + x.^2)) + abs(im(k) + x ./ (1 + x.^2))) < 1e-15);
+[m, w] = bodemag(1e308, [1 1e308]);
+assert(w(end) > 1e308 && max(abs(m - 1 ./ sqrt(1 + (w / 1e308).^2))) < 1e-15);
+% Order 200: the curves are drawn from w = 0, where the response is 1, to
+% where it has fallen below the smallest double.
+den = poly(-ones(1, 200));
+[re, im, w] = nyquist(1, den);
+assert(numel(re) > 100 && all(isfinite(re)) && re(1) == 1 && w(1) == 0);
+k = isfinite(w) & w < 0.05;
+assert(max(abs(re(k) + 1i * im(k) - (1 + 1i * w(k)).^-200)) < 1e-12);
+[m, ph, w] = nichols(1, den);
+assert(numel(m) > 100 && m(1) == 1);

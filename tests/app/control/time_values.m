@@ -1,6 +1,5 @@
 % Step, impulse and initial-state responses and lsim/dlsim returned as
-% values, against closed forms. initial and dinitial need a figure.
-figure;
+% values, against closed forms. None needs a figure.
 
 % A zero-order hold is exact for a step: 1 - e^-t after the two prefix points.
 [y, t] = step(1, [1 1], Range=[0 10]);

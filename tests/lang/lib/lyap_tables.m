@@ -62,6 +62,14 @@ function lyap_tables()
   X = lyap(A, B, C);
   assert(isequal(size(X), [2 3]) && lyap_residual(A, B, C, X) < 1e-14)
 
+  % Singular equations whose C lies outside the map's range (an
+  % integrator's Gramian, eigenvalues +-i, a pole on the unit circle).
+  unsolved = {@() lyap([0 1; 0 -1], [0 0; 0 1]), @() lyap([0 1; -1 0], eye(2)), ...
+              @() dlyap([1 0; 0 0.5], eye(2)), @() lyap(0, 1), @() lyap(1, -1, 1)};
+  for k = 1:numel(unsolved)
+    check_error_id(unsolved{k}, 'OZM:noSolution');
+  end
+
   check_error('lyap(-eye(2), -eye(3), ones(2))', 'Incompatible size');
   check_error('lyap(-eye(2), ones(2, 3))', 'Incompatible size');
   check_error('lyap(ones(2, 3), ones(2))', 'Incompatible size');

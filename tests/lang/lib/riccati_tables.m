@@ -138,11 +138,13 @@ function riccati_tables()
   % axis: an error, not a wrong X.
   axis = 'care: no stabilising solution: the Hamiltonian has eigenvalues on the imaginary axis';
   circle = 'dare: no stabilising solution: the pencil has eigenvalues on the unit circle';
-  check_error('care(0, 0, 1)', axis);
+  check_error('care([0 1; -1 0], [0; 1], zeros(2))', axis);
   % Double eigenvalues at +-i, split by rounding.
   assert(strcmp(error_of(@() care([0 1; -1 0], [0; 0], eye(2))), 'OZM:noConvergence'))
-  check_error('dare(1, 0, 1)', circle);
-  unreachable = 'no stabilising solution: the stable subspace gives no finite X (is (A, B) stabilisable?)';
+  check_error('dare([0 1; -1 0], [0; 1], zeros(2))', circle);
+  unreachable = 'no stabilising solution: (A, B) is not stabilisable';
+  check_error('care(0, 0, 1)', ['care: ' unreachable]);
+  check_error('dare(1, 0, 1)', ['dare: ' unreachable]);
   check_error('care([1 0; 0 -1], [0; 1], eye(2))', ['care: ' unreachable]);
   check_error('dare(2, 0, 1)', ['dare: ' unreachable]);
   for n = [12 40]
@@ -168,4 +170,28 @@ function riccati_tables()
   check_error('care(1, [1 1], 1, 1)', 'Incompatible size');
   check_error('care(1, [1 1], 1, eye(2), [1 1 1])', 'Incompatible size');
   check_error('dare(eye(2), [1; 1], 1)', 'Incompatible size');
+
+  % Random LQR problems of order 8 to 15 (|X| up to 7e9) whose Schur
+  % vectors alone miss the residual test, solved after a Newton step. The
+  % stabilising solution is the one X with a residual at rounding and a
+  % stable A - B K.
+  for s = [3 21 81 198 231]
+    rand('seed', s);
+    n = 8 + mod(s, 8);
+    m = 1 + mod(s, 3);
+    A = 3 * (rand(n) - 0.5);
+    B = rand(n, m) - 0.5;
+    [X, L, K] = care(A, B, eye(n));
+    XBBX = X * B * B' * X;
+    r = norm(A' * X + X * A - XBBX + eye(n), 1) / (2 * norm(A' * X, 1) + norm(XBBX, 1) + n);
+    assert(r < 1e-11 && isequal(X, X') && max(real(eig(A - B * K))) < 0, sprintf('seed %d', s))
+  end
+
+  % An unstable mode without input, whatever else fails.
+  hopeless = {@() care([1 1; 0 2], [1; 0], eye(2)), ...
+              @() care([1 0; 0 -1], [0 0; 0 1], eye(2), true), ...
+              @() dare([2 0; 0 0.5], [0; 1], eye(2))};
+  for k = 1:numel(hopeless)
+    assert(~isempty(strfind(message_of(hopeless{k}), unreachable)), sprintf('%d', k))
+  end
 endfunction

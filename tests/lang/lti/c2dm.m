@@ -161,3 +161,32 @@ for k = 1:numel(cases)
   assert(max(abs(n - c{5}) ./ abs(c{5})) < 1e-10, sprintf('case %d: numerator', k))
   assert(rel(d, c{6}) < 1e-14, sprintf('case %d: denominator', k))
 end
+
+% A sampling period must be finite and positive, in every function that
+% takes one.
+for t = [0, -0.1, NaN, Inf, -Inf]
+  calls = {@() c2dm(1, [1 1], t), @() c2dm(1, [1 1], t, 't'), @() d2cm(1, [1 1], t), ...
+           @() c2dm(-1, 1, 1, 0, t), @() d2cm(0.5, 1, 1, 0, t), @() dmargin(1, [1 0.5], t)};
+  for k = 1:numel(calls)
+    assert(strcmp(message_of(calls{k}), 'Sampling period not finite and positive'), ...
+           sprintf('call %d, T = %g', k, t))
+  end
+end
+
+% Leading zeros of a denominator are no part of it: each row converts at
+% its own degree and is written right-aligned. An all-zero denominator is
+% refused, as is a numerator of higher degree than what remains.
+e = exp(-0.1);
+for method = 'zftm'
+  [n0, d0] = c2dm([0 1], [0 1 1], 0.1, method);
+  [n1, d1] = c2dm(1, [1 1], 0.1, method);
+  assert(isequal(d0, padl(d1, 3)) && isequal(n0, padl(n1, size(n0, 2))), method)
+  [n2, d2] = c2dm([1; 1], [0 1 1; 1 2 1], 0.1, method);
+  [n3, d3] = c2dm(1, [1 2 1], 0.1, method);
+  assert(isequal(d2, [padl(d1, 3); d3]) && isequal(n2(2, :), padl(n3, size(n2, 2))), method)
+end
+[n, d] = c2dm(1, [0 0 2 2], 0.1);
+assert(rel(n, [0 0 0.5 * (1 - e)]) < 1e-15 && rel(d, [0 0 1 -e]) < 1e-15)
+check_error_id(@() c2dm(1, [0 0], 0.1), 'OZM:zeroDenominator');
+check_error_id(@() c2dm([1; 1], [1 1; 0 0], 0.1), 'OZM:zeroDenominator');
+check_error_id(@() c2dm([1 0], [0 1], 0.1), 'OZM:incompSize');

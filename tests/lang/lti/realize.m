@@ -117,3 +117,12 @@ e = lasterror();
 assert(strcmp(e.identifier, 'OZM:incompSize') && strcmp(e.message, 'Noncausal transfer function'))
 check_error('tf2ss([1 2 3], [1 1])', 'Noncausal transfer function');
 check_error('zp2ss(1i, [-1 -2], 1)', 'Zeros or poles don''t make polynomials with real coefficients');
+
+% Leading zeros of the denominator are dropped, with as many numerator
+% columns, which must be zero; an all-zero denominator is refused.
+[A, B, C, D] = tf2ss(1, [0 2 4]);
+assert(isequal({A, B, C, D}, {-2, 1, 0.5, 0}))
+[A, B, C, D] = tf2ss([0 0 1; 0 1 1], [0 0 1 1]);
+assert(isequal({A, B, C, D}, {-1, 1, [1; 0], [0; 1]}))
+check_error_id(@() tf2ss(1, [0 0]), 'OZM:zeroDenominator');
+check_error_id(@() tf2ss([1 0 0], [0 1 1]), error_of(@() tf2ss([1 0], 1)));
