@@ -162,9 +162,11 @@ int transfer_functions(Call* call, const ListView& list, const PlotStyles& style
     if (int st = get_real_matrix(ctx, n - 2, &den)) return st;
     if (int st = get_real_matrix(ctx, n - 1, &num)) return st;
     // An empty row reads as no rows at all, so emptiness comes before the
-    // row counts are compared; an empty denominator is a zero one.
-    if (den.count() == 0) return ST_ZERO_DENOMINATOR;
-    *empty = num.count() == 0;
+    // row counts are compared. Asked for values, an empty system gives empty
+    // ones; drawn, an empty denominator is a zero one (nothing drawn and no
+    // word would leave the user guessing).
+    if (den.count() == 0 && call->nout < 1) return ST_ZERO_DENOMINATOR;
+    *empty = num.count() == 0 || den.count() == 0;
     if (*empty) return 0;
     if (num.rows != den.rows) return ST_INCOMPATIBLE_SIZE;
     const bool plotting = call->nout < 1;
