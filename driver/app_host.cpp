@@ -63,6 +63,15 @@ int AppHost::run_command(const std::string& line) {
     return 0;
 }
 
+std::string AppHost::error_text(int status) const {
+    std::string text = runtime_.error_text(status);
+    if (status != ST_LIBRARY_NOT_FOUND) return text;
+    text += "; looked in ";
+    for (const std::string& folder : folders_)
+        text += folder + ", ";
+    return text + "the current folder";
+}
+
 std::string AppHost::command_usage() {
     return AppRuntime::command_usage() +
            "  dialog TEXT answer the next dialog with TEXT ('cancel' cancels; no answer\n"

@@ -39,6 +39,9 @@ public:
     // `probe`: AppPictures), else the runtime's (AppRuntime::run_command).
     // AppPictures::kTold: a failure told on standard error already.
     int run_command(const std::string& line);
+    // The runtime's message of a failure; a missing library's also names
+    // the folders its source was looked for in.
+    std::string error_text(int status) const;
     // The usage lines of the commands.
     static std::string command_usage();
 

@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
         const int st = app.load_vk(path);
         if (st == 0) continue;
         std::fflush(stdout);
-        std::fprintf(stderr, "ozm-app: %s: %s\n", path.c_str(), app.error_text(st));
+        std::fprintf(stderr, "ozm-app: %s: %s\n", path.c_str(), host.error_text(st).c_str());
         return failed();
     }
     for (const Command& c : commands) {

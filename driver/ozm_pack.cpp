@@ -3,7 +3,7 @@
 // would, and the block is saved as a stream behind a copy of ozm-shell,
 // whose last four bytes give the stream's offset (little-endian). The
 // shell registers ozm-app's tables, so the saved builtin numbers agree.
-//   ozm-pack SHELL OUT [-c CMD]... FILE.vk...
+//   ozm-pack SHELL OUT [-L DIR]... [-c CMD]... FILE.vk...
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -25,24 +25,27 @@ int fail(const std::string& what) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: ozm-pack SHELL OUT [-c CMD]... FILE.vk...\n");
+        std::fprintf(stderr, "usage: ozm-pack SHELL OUT [-L DIR]... [-c CMD]... FILE.vk...\n");
         return 2;
     }
     const std::string shell = argv[1], out = argv[2];
+    AppHost::Options options;
     std::vector<std::string> commands, files;
     for (int i = 3; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-c" && i + 1 < argc)
             commands.emplace_back(argv[++i]);
+        else if (arg == "-L" && i + 1 < argc)
+            options.folders.emplace_back(argv[++i]);
         else
             files.push_back(arg);
     }
 
-    AppHost host{AppHost::Options{}};
+    AppHost host{options};
     AppRuntime& app = host.runtime();
     if (app.status() != 0) return fail(app.error_text(app.status()));
     for (const std::string& f : files)
-        if (int st = app.load_vk(f)) return fail(f + ": " + app.error_text(st));
+        if (int st = app.load_vk(f)) return fail(f + ": " + host.error_text(st));
     for (const std::string& c : commands)
         if (int st = host.run_command(c)) return fail(c + ": " + app.error_text(st));
 

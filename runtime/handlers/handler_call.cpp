@@ -384,6 +384,11 @@ void clear_marks(InstanceBlockHeader* block, int32_t id, int32_t level) {
 } // namespace
 
 int call_handler(const HandlerCall& call) {
+    // A draw handler's _param is its own subplot's, not the last event's
+    // (which the event's later handlers read again).
+    const bool draw = call.kind == kDrawKind && call.call_subplot >= 0;
+    const int32_t event_subplot = (*call.block)->event.event_subplot;
+    if (draw) (*call.block)->event.event_subplot = call.call_subplot;
     if (!call.nested) {
         if ((*call.block)->handler_running) return ST_CANCELLED;
         (*call.block)->handler_running = 1;
@@ -395,6 +400,7 @@ int call_handler(const HandlerCall& call) {
         if (st != 0) {
             (*call.block)->handler_running = 0;
             end_progress(*call.block);
+            if (draw) (*call.block)->event.event_subplot = event_subplot;
             return st;
         }
     }
@@ -431,6 +437,7 @@ int call_handler(const HandlerCall& call) {
     block->environment = {block, -1, 0, 0};
     block->current_subplot = -1;
     block->event.event_kind = 0;
+    if (draw) block->event.event_subplot = event_subplot;
     if (!call.nested) {
         block->handler_running = 0;
         end_progress(block);

@@ -90,6 +90,10 @@ struct VkCompile {
 int vk_ensure_instance(VkCompile* s);
 // Declares the library "_VK_<name>" once.
 int vk_declare_library(VkCompile* s);
+// After a failed library load: a current error becomes the last one, and a
+// last error the engine committed (a missing library's, naming it) stays;
+// the caller of the compile tells it once.
+void vk_keep_library_error(EngineContext* ctx, int st);
 // One statement at the cursor (blanks skipped before it).
 int vk_statement(VkCompile* s);
 // Leaves the figure context, telling the compile hook that the figure's

@@ -166,7 +166,7 @@ int load_uses(VkCompile* s) {
     int st = declare_library("_cli", -1, ctx, true, &cli);
     if (st == 0) st = load_library_uses(s->use_length, ctx, 0, s->use_text, 1, false, false);
     if (st == 0) st = load_library_uses(s->use_length, ctx, cli, s->use_text, 1, false, false);
-    if (st != 0 && !status_asks_block_growth(st)) err_display(ctx, st, true);
+    if (st != 0 && !status_asks_block_growth(st)) vk_keep_library_error(ctx, st);
     return st;
 }
 
@@ -254,7 +254,7 @@ int plain_library(VkCompile* s) {
     const int st = load_library_source(ctx, 0, s->c.text, s->c.length, 1,
                                        s->block->sandbox_default != 0, false);
     if (st == 0 || st == ST_FUNCTION_NOT_FOUND) return ST_VK_NO_UNDO_SET;
-    err_display(ctx, st, true);
+    vk_keep_library_error(ctx, st);
     return st;
 }
 

@@ -171,7 +171,7 @@ int load_into_library(VkCompile* s, const char* text, int64_t n, int32_t line) {
         load_library_source(ctx, s->library, text, n, line, s->block->sandbox_default != 0, false);
     if (st == 0 || st == ST_FUNCTION_NOT_FOUND) return 0;
     // A capacity code grows the block and compiles again: not an error.
-    if (!status_asks_block_growth(st)) err_display(ctx, st, true);
+    if (!status_asks_block_growth(st)) vk_keep_library_error(ctx, st);
     return st;
 }
 
@@ -603,4 +603,9 @@ int vk_statement(VkCompile* s) {
         s->figure_mask = 0;
     }
     return 0;
+}
+
+void vk_keep_library_error(EngineContext* ctx, int st) {
+    char unused[2];
+    err_get_text(ctx, st, unused, true, sizeof unused, nullptr);
 }
