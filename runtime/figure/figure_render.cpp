@@ -150,9 +150,6 @@ int paint_subplots(InstanceBlockHeader* block, int32_t id, PaintKind kind, Paint
     InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return 0;
     if (kind == PaintKind::window) paint_background(block, id, r);
-    // Measured again with the metrics of this surface, whatever measured
-    // last: a window, a picture and a transcript each lay out as they draw.
-    mark_subplots_pending(block, id);
     fit_subplots(block, id);
     const DrawingOps* ops = block->callbacks.drawing_ops;
     void* context = block->callbacks.drawing_context;
@@ -292,7 +289,11 @@ int lay_out_figure(InstanceBlockHeader** block, int32_t id) {
     if ((*block)->callbacks.drawing_ops == nullptr || r == nullptr ||
         (r->figure_x0 == 0 && r->figure_x1 == 1 && r->figure_y0 == 0 && r->figure_y1 == 1))
         return 0;
-    return paint_with_scratch(block, id, PaintKind::layout);
+    const int st = paint_with_scratch(block, id, PaintKind::layout);
+    // The next paint still measures with its own surface: a picture drawn
+    // next is laid out as it would be without this layout.
+    mark_subplots_pending(*block, id);
+    return st;
 }
 
 void figure_copy_rect(InstanceBlockHeader* block, int32_t id, double* x0, double* x1, double* y0,
