@@ -206,8 +206,8 @@ struct Regs {
 
 // The operator a scalar instruction at ip computes: an OP_ code of the
 // core arithmetic, or 0. A builtin instruction {number, 2, 1} of the
-// system's own mtimes, mrdivide or mldivide record (the records * / \
-// compile to while the lapack group is registered) counts as the core
+// system's own mtimes, mrdivide or mldivide record (what *, / and the
+// backslash compile to while the lapack group is registered) counts as the core
 // operator: those records compute what the core operators compute on real
 // scalars. The records are bound once in the context (bind_matrix_ops).
 [[gnu::always_inline]] inline int arith_of(EngineContext* ctx, const CodeWord* ip) {
