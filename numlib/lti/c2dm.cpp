@@ -168,8 +168,12 @@ int builtin_c2dm(EngineContext* ctx, int nargin, int nargout, uintptr_t selector
     const int at_t = with_method ? 1 : 0;
     double t = 0;
     if (int st = arg_get_real_scalar(ctx, at_t, &t)) return st;
-    if (!sampling_period_valid(t))
-        return err_raise_id(ctx, kBadPeriodId, -1, kBadPeriodMessage, -1);
+    if (!sampling_period_valid(t)) {
+        // The message by its identifier; the code is the identifier's own,
+        // also where no error table names it.
+        err_raise_id(ctx, kBadPeriodId, -1, kBadPeriodMessage, -1);
+        return ST_OUT_OF_RANGE;
+    }
     if (nargin <= 4) return transfer_form(ctx, nargin, nargout, method, t, at_t + 1);
     return state_form(ctx, nargin, nargout, method, t, at_t + 1);
 }

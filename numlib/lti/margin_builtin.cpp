@@ -42,8 +42,12 @@ int margin_common(EngineContext* ctx, int nargin, int nargout, uintptr_t selecto
     int first = 0, count = nargin;
     if (discrete && nargin >= 3) {
         if (int st = arg_get_real_scalar(ctx, 0, &t)) return st;
-        if (!sampling_period_valid(t))
-            return err_raise_id(ctx, kBadPeriodId, -1, kBadPeriodMessage, -1);
+        if (!sampling_period_valid(t)) {
+            // The message by its identifier; the code is the identifier's own,
+            // also where no error table names it.
+            err_raise_id(ctx, kBadPeriodId, -1, kBadPeriodMessage, -1);
+            return ST_OUT_OF_RANGE;
+        }
         first = 1;
         count = nargin - 1;
     }

@@ -321,7 +321,10 @@ const ResponsePlotTraits& response_plot_traits(ResponseBuiltin builtin) {
 int read_sampling_period(EngineContext* ctx, int position, double* ts) {
     if (int st = arg_get_real_scalar(ctx, position, ts)) return st;
     if (sampling_period_valid(*ts)) return 0;
-    return err_raise_id(ctx, kBadPeriodId, -1, kBadPeriodMessage, -1);
+    // The message by its identifier; the code is the identifier's own,
+    // also where no error table names it.
+    err_raise_id(ctx, kBadPeriodId, -1, kBadPeriodMessage, -1);
+    return ST_OUT_OF_RANGE;
 }
 
 int take_response_trailing(EngineContext* ctx, int* n_io, int* e_io, bool options_allowed,

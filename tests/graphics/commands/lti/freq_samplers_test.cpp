@@ -445,6 +445,8 @@ TEST(FreqSamplers, ImproperContinuousNyquist) {
     const List re = cv.column(0), im = cv.column(1), w = cv.column(2);
     ASSERT_GT(re.size(), 2u);
     for (size_t k = 0; k + 1 < re.size(); ++k) {
+        // At an infinite frequency s + 1 is infinite.
+        if (!std::isfinite(w[k])) continue;
         EXPECT_NEAR(re[k], 1, 1e-9 * (1 + w[k] * w[k]));
         EXPECT_NEAR(im[k], w[k], 1e-9 * (1 + w[k] * w[k]));
     }
@@ -480,13 +482,14 @@ TEST(FreqSamplers, NicholsAtGivenFrequencies) {
     EXPECT_TRUE(cv.canaries_intact());
 }
 
-// Nichols checks its whole room: one double short of the record, the work
-// space and the transformed coefficients is 10001, with the system's
+// Nichols checks its whole room: one double short of the record and the
+// work space is 10001, with the system's
 // record before it and the canaries untouched.
 TEST(FreqSamplers, NicholsRoomOneDoubleShort) {
     List num{1}, den{1, 3, 3, 1};
     const int32_t lti = 4 + 2 + 1 + 4; // an LTI record before the curve
-    const int32_t need = 13 + 32 + 3 * (3 + 1);
+    // Evaluated directly: no transformed coefficients.
+    const int32_t need = 13 + 32;
     for (int32_t cap : {lti + need - 1, lti + need}) {
         SCOPED_TRACE(cap);
         Canvas cv(cap);

@@ -677,9 +677,11 @@ TEST(ResponseWorker, EmptySystemsGiveOneEmptyPerOutput) {
             EXPECT_EQ(count, 0);
         }
         cv.clear();
-        // Plotting one writes nothing after the start.
-        ASSERT_EQ(cv.run(ResponseBuiltin::nyquist, system), 0);
-        EXPECT_EQ(cv.wi, 5);
+        // Plotting one writes nothing after the start; an empty
+        // denominator drawn is a zero one.
+        const bool no_den = &system != &systems[1];
+        ASSERT_EQ(cv.run(ResponseBuiltin::nyquist, system), no_den ? ST_ZERO_DENOMINATOR : 0);
+        if (!no_den) EXPECT_EQ(cv.wi, 5);
         cv.clear();
     }
 }

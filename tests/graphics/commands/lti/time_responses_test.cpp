@@ -761,11 +761,11 @@ TEST(TimeResponses, OutputsWithoutAListUseALentOne) {
     EXPECT_EQ(cv.column(0), (Doubles{0, 1, 1.5, 1.75}));
     EXPECT_EQ(cv.column(1), (Doubles{0, 1, 2, 3}));
     EXPECT_EQ(cv.wi, 0);
-    // initial has no list to borrow.
+    // initial without a list works in memory it borrows, as lsim does.
     cv.clear();
     for (const Push& p : {mat(1, 1, {-1}), mat(1, 1, {1}), mat(1, 1, {2})})
         ASSERT_EQ(p(cv.ctx), 0);
-    EXPECT_EQ(initial_response_worker(cv.ctx, false, 3, 2, nullptr, none, nullptr), ST_BAD_CONTEXT);
+    EXPECT_EQ(initial_response_worker(cv.ctx, false, 3, 2, nullptr, none, nullptr), 0);
 }
 
 } // namespace
