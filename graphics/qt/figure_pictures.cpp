@@ -6,7 +6,6 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSvgGenerator>
-#include <algorithm>
 #include <cmath>
 
 #include "graphics/qt/qt_drawing.h"
@@ -19,12 +18,8 @@ constexpr QRgb kWindowColour = 0xffffffff;
 // What paint_on answers when the device cannot be painted at all.
 constexpr int kNotPainted = -1;
 
-// What paint_on answers when a vector picture grew past its budget.
-constexpr int kOverBudget = -2;
-
-// Paints the figure; a vector picture (`vector`) within kVectorUnits.
 int paint_on(QPaintDevice* device, double width, double height, double scale, FigurePaintFn paint,
-             void* data, bool vector = false) {
+             void* data) {
     QPainter painter(device);
     if (!painter.isActive()) return kNotPainted;
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -34,13 +29,12 @@ int paint_on(QPaintDevice* device, double width, double height, double scale, Fi
     DrawingContext context;
     init_drawing_context(&context, &painter, QRectF(0, 0, width, height));
     context.pixel = 1.0 / scale;
-    if (vector) context.units_left = kVectorUnits;
     const int st = paint(&qt_drawing_ops(), &context, data);
     while (context.clip_depth > 0) {
         --context.clip_depth;
         painter.restore();
     }
-    return context.over_budget ? kOverBudget : st;
+    return st;
 }
 
 } // namespace
@@ -67,11 +61,6 @@ void picture_size(PictureKind kind, double width, double height, double scale, d
 
 namespace {
 
-// The most a write of the file takes at once: a vector picture comes in
-// one write of megabytes, which is made in pieces, the stop asked before
-// each.
-constexpr qint64 kWritePiece = qint64(1) << 20;
-
 // The file being written, which fails its writes once the stop test says
 // so: the encoder then gives up at its next write.
 class StoppableFile : public QSaveFile {
@@ -84,15 +73,8 @@ public:
 
 protected:
     qint64 writeData(const char* data, qint64 length) override {
-        qint64 done = 0;
-        while (done < length) {
-            if (stopped()) return -1;
-            const qint64 n =
-                QSaveFile::writeData(data + done, std::min(length - done, kWritePiece));
-            if (n <= 0) return done > 0 ? done : n;
-            done += n;
-        }
-        return done;
+        if (stopped()) return -1;
+        return QSaveFile::writeData(data, length);
     }
 
 private:
@@ -147,28 +129,20 @@ PictureStatus write_figure_picture(const QString& path, double width, double hei
         svg.setOutputDevice(&file);
         svg.setSize(QSize(int(w), int(h)));
         svg.setViewBox(QRectF(0, 0, width, height));
-        const int st = paint_on(&svg, width, height, 1.0, paint, data, true);
-        if (st == kOverBudget) {
-            file.cancelWriting();
-            return PictureStatus::too_detailed;
-        }
-        return finish(&file, st != kNotPainted);
+        const bool painted = paint_on(&svg, width, height, 1.0, paint, data) != kNotPainted;
+        return finish(&file, painted);
     }
     case PictureKind::pdf: {
         if (!file.open(QIODevice::WriteOnly)) return PictureStatus::cannot_write;
-        int st = kNotPainted;
+        bool painted = false;
         {
             QPdfWriter pdf(&file);
             pdf.setPageSize(QPageSize(QSizeF(width, height), QPageSize::Point));
             pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
             pdf.setResolution(72);
-            st = paint_on(&pdf, width, height, 1.0, paint, data, true);
+            painted = paint_on(&pdf, width, height, 1.0, paint, data) != kNotPainted;
         }
-        if (st == kOverBudget) {
-            file.cancelWriting();
-            return PictureStatus::too_detailed;
-        }
-        return finish(&file, st != kNotPainted);
+        return finish(&file, painted);
     }
     case PictureKind::unknown:
         break;
