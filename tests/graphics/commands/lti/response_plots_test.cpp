@@ -681,7 +681,9 @@ TEST(ResponseWorker, EmptySystemsGiveOneEmptyPerOutput) {
         // denominator drawn is a zero one.
         const bool no_den = &system != &systems[1];
         ASSERT_EQ(cv.run(ResponseBuiltin::nyquist, system), no_den ? ST_ZERO_DENOMINATOR : 0);
-        if (!no_den) EXPECT_EQ(cv.wi, 5);
+        if (!no_den) {
+            EXPECT_EQ(cv.wi, 5);
+        }
         cv.clear();
     }
 }
