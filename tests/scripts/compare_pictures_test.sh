@@ -19,12 +19,12 @@ failures=0
 # view KEY TITLE BASE HEAD: a view whose builds drew as told, each SIDE
 # "STATUS PICTURE TRANSCRIPT [MESSAGE]" (PICTURE - for none).
 view() {
-    local key=$1 title=$2 side spec status picture transcript message
+    local key=$1 title=$2 side given status picture transcript message
     printf '%s\t%s\t%s\n' "$key" "${key%%.*}.vk" "$title" >>"$work/views.tsv"
     for side in base head; do
-        spec=$3
-        [ $side = head ] && spec=$4
-        read -r status picture transcript message <<<"$spec"
+        given=$3
+        [ $side = head ] && given=$4
+        read -r status picture transcript message <<<"$given"
         mkdir -p "$(dirname "$work/$side/$key")"
         echo "$status" >"$work/$side/$key.status"
         [ "$picture" = - ] || cp "$pictures/$picture" "$work/$side/$key.png"
