@@ -304,18 +304,22 @@ ptrdiff_t build_grid(const double* re, const double* im, ptrdiff_t count, bool d
     return std::unique(grid, grid + g) - grid;
 }
 
-// Records a crossing of the measure picked by `pick` refined in [lo, hi],
-// where it has the sign of f_lo at lo and the other at hi.
-template <class Pick>
-void crossing(const Loop& loop, double lo, double hi, double f_lo, Pick pick, bool gain,
-              Result* res) {
-    const double x = refine(loop, lo, hi, f_lo, pick);
+// Records the crossing at x as a gain or a phase crossing.
+void record_crossing(const Loop& loop, double x, bool gain, Result* res) {
     Cx xn, xd;
     loop.at(x, &xn, &xd);
     if (gain)
         res->gain(xn, xd, x);
     else
         res->phase(xn, xd, x);
+}
+
+// Records a crossing of the measure picked by `pick` refined in [lo, hi],
+// where it has the sign of f_lo at lo and the other at hi.
+template <class Pick>
+void crossing(const Loop& loop, double lo, double hi, double f_lo, Pick pick, bool gain,
+              Result* res) {
+    record_crossing(loop, refine(loop, lo, hi, f_lo, pick), gain, res);
 }
 
 // A pair of crossings closer than the grid step leaves the measure with
@@ -346,15 +350,7 @@ void dip(const Loop& loop, double lo, double hi, double f_lo, Pick pick, bool ga
     const double x = f1 <= 0 ? x1 : f2 <= 0 ? x2 : -1;
     if (x < 0) return;
     const double fx = pick(loop.measure_at(x));
-    if (fx == 0) {
-        Cx xn, xd;
-        loop.at(x, &xn, &xd);
-        if (gain)
-            res->gain(xn, xd, x);
-        else
-            res->phase(xn, xd, x);
-        return;
-    }
+    if (fx == 0) return record_crossing(loop, x, gain, res);
     crossing(loop, lo, x, f_lo, pick, gain, res);
     crossing(loop, x, hi, fx, pick, gain, res);
 }
