@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times control design in ozm (Release build, with the lapack group and
 # with ozm --no-lapack) beside GNU Octave's control package in one run:
-# bench/control/control.m (margin, c2dm, care, lyap and dlyap on the same
+# bench/control/control.m (margin, c2dm, care, lyap, dlyap and dare on the same
 # data) in each, all on OPENBLAS_NUM_THREADS=1 (THREADS=n to change).
 # Prints one table of medians with the ratios ozm/Octave; a failed check of
 # the results (made untimed in the program) makes the status 1. Installs

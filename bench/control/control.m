@@ -1,5 +1,5 @@
 % Control design in ozm and in GNU Octave with the control package: margin,
-% c2dm (zero-order hold of a transfer function), care, lyap and dlyap on
+% c2dm (zero-order hold of a transfer function), care, lyap, dlyap and dare on
 % the same data. Prints "op size ms" (the median of `runs` runs of a call,
 % or of `reps` calls for the fast ones) and, untimed, "check op size ok".
 is_octave = exist('OCTAVE_VERSION') > 0;
@@ -66,7 +66,7 @@ end
 fprintf('c2dm 8 %.4f\n', median_ms(t));
 fprintf('check c2dm 8 %d\n', abs(nd(end - 7) / 5.6619569863543235822e-11 - 1) < 1e-8);
 
-% care, lyap and dlyap: A - I with A from the matrices of bench/linalg
+% care, lyap, dlyap and dare: A - I with A from the matrices of bench/linalg
 % (scaled by 0.2), ten inputs, Q = I.
 for n = [50 200]
   I = (1:n)' * ones(1, n);
@@ -78,6 +78,7 @@ for n = [50 200]
   tc = zeros(1, runs);
   tl = zeros(1, runs);
   td = zeros(1, runs);
+  tr = zeros(1, runs);
   Ad = A / 2 + 0.5 * eye(n);
   for r = 1:runs
     tic;
@@ -89,12 +90,18 @@ for n = [50 200]
     tic;
     Z = dlyap(Ad, Q);
     td(r) = toc;
+    tic;
+    W = dare(Ad, B, Q, eye(m));
+    tr(r) = toc;
   end
   fprintf('care %d %.3f\n', n, median_ms(tc));
   fprintf('lyap %d %.3f\n', n, median_ms(tl));
   fprintf('dlyap %d %.3f\n', n, median_ms(td));
+  fprintf('dare %d %.3f\n', n, median_ms(tr));
   res = norm(A' * X + X * A - X * (B * B') * X + Q, 1) / (2 * norm(A' * X, 1) + norm(X * (B * B') * X, 1) + 1);
   fprintf('check care %d %d\n', n, res < 1e-12);
   fprintf('check lyap %d %d\n', n, norm(A * Y + Y * A' + Q, 1) / (2 * norm(A, 1) * norm(Y, 1)) < 1e-13);
+  G = (eye(m) + B' * W * B) \ (B' * W * Ad);
+  fprintf('check dare %d %d\n', n, norm(Ad' * W * Ad - W - Ad' * W * B * G + Q, 1) / (norm(Ad, 1)^2 * norm(W, 1)) < 1e-13);
   fprintf('check dlyap %d %d\n', n, norm(Ad * Z * Ad' - Z + Q, 1) / (norm(Ad, 1)^2 * norm(Z, 1)) < 1e-13);
 end

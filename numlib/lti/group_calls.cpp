@@ -62,6 +62,7 @@ LapackGroup lapack_group(EngineContext* ctx) {
     g.qz = group_record(ctx, group, "qz");
     g.eig = group_record(ctx, group, "eig");
     g.mtimes = group_record(ctx, group, "mtimes");
+    g.mldivide = group_record(ctx, group, "mldivide");
     return g;
 }
 
@@ -122,6 +123,20 @@ int group_mtimes(EngineContext* ctx, const LapackGroup& g, const double* x, bool
     }
     if (int st = run(ctx, g.mtimes, 2, 1, mark)) return st;
     copy_out(ctx, 0, rows * cols, out, nullptr);
+    stack_drop_to(ctx, mark);
+    return 0;
+}
+
+int group_solve(EngineContext* ctx, const LapackGroup& g, const double* a, int64_t n, double* b,
+                int64_t cols) {
+    const int32_t mark = stack_mark(ctx);
+    if (int st = push_copy(ctx, a, false, n, n, false)) return st;
+    if (int st = push_copy(ctx, b, false, n, cols, false)) {
+        stack_drop_to(ctx, mark);
+        return st;
+    }
+    if (int st = run(ctx, g.mldivide, 2, 1, mark)) return st;
+    copy_out(ctx, 0, n * cols, b, nullptr);
     stack_drop_to(ctx, mark);
     return 0;
 }

@@ -20,8 +20,10 @@ struct LapackGroup {
     BuiltinHandler qz = nullptr;
     BuiltinHandler eig = nullptr;
     BuiltinHandler mtimes = nullptr;
+    BuiltinHandler mldivide = nullptr;
     bool present() const {
-        return schur != nullptr && qz != nullptr && eig != nullptr && mtimes != nullptr;
+        return schur != nullptr && qz != nullptr && eig != nullptr && mtimes != nullptr &&
+               mldivide != nullptr;
     }
 };
 LapackGroup lapack_group(EngineContext* ctx);
@@ -45,6 +47,11 @@ int group_eig(EngineContext* ctx, const LapackGroup& g, const double* a, int64_t
 // stored inner by rows).
 int group_mtimes(EngineContext* ctx, const LapackGroup& g, const double* x, bool tx,
                  const double* y, bool ty, int64_t rows, int64_t inner, int64_t cols, double* out);
+
+// b (n by cols) := a^-1 b for the square a (xGESV); an exactly singular a
+// gives non-finite elements.
+int group_solve(EngineContext* ctx, const LapackGroup& g, const double* a, int64_t n, double* b,
+                int64_t cols);
 
 // The same product by the group when it is present, else by plain loops.
 int multiply(EngineContext* ctx, const LapackGroup& g, const double* x, bool tx, const double* y,

@@ -60,11 +60,13 @@ void symmetrise(double* x, int64_t n) {
     }
 }
 
+} // namespace
+
 // The solution by the group: A = U T U' (and B' = V W V'); the reduced
 // equation T Y + Y W' = -U' C V (Stein: T Y T' - Y = -U' C U), X = U Y V'.
 // The stack holds the arguments, then X (C's copy), then the workspace.
-int solve_by_group(EngineContext* ctx, const LapackGroup& g, bool discrete, const Mat& a,
-                   const double* b, const Mat& x, double* w) {
+int lyapunov_by_group(EngineContext* ctx, const LapackGroup& g, bool discrete, const Mat& a,
+                      const double* b, const Mat& x, double* w) {
     const int64_t p = x.rows, q = x.cols;
     double* t = w;
     double* u = t + p * p;
@@ -96,6 +98,12 @@ int solve_by_group(EngineContext* ctx, const LapackGroup& g, bool discrete, cons
     return multiply(ctx, g, u, false, r, false, p, p, q, x.re);
 }
 
+int64_t lyapunov_group_scratch(int64_t p, int64_t q) {
+    return 2 * p * p + 2 * p * q + 2 * q * q + std::max(q * q, 4 * p);
+}
+
+namespace {
+
 // Whether X solves A X + X B + C = 0 (B = A' without one; discrete: A X A'
 // - X + C = 0). A singular equation whose C lies outside the range of the
 // map leaves the solvers with a huge X whose residual is of C's size,
@@ -121,10 +129,6 @@ int check_solved(EngineContext* ctx, const LapackGroup& g, const Mat& a, const d
     return 0;
 }
 
-int64_t group_scratch(int64_t p, int64_t q) {
-    return 2 * p * p + 2 * p * q + 2 * q * q + std::max(q * q, 4 * p);
-}
-
 // lyap (two or three inputs) and dlyap (discrete) once the sizes are
 // checked; C is on top.
 int solve(EngineContext* ctx, int nargin, bool discrete) {
@@ -141,13 +145,13 @@ int solve(EngineContext* ctx, int nargin, bool discrete) {
     const bool in_group = g.present() && p > 0 && q > 0;
     const int32_t mark = stack_mark(ctx);
     if (in_group) {
-        const int64_t work = group_scratch(p, q);
+        const int64_t work = lyapunov_group_scratch(p, q);
         if (int st = linalg::check_room(ctx, 2, p * q + work, 0)) return st;
         Mat space;
         linalg::push_mat(ctx, p, q, false, &x);
         std::copy(c.re, c.re + p * q, x.re);
         linalg::push_mat(ctx, 1, work, false, &space);
-        if (int st = solve_by_group(ctx, g, discrete, a, b_in, x, space.re)) {
+        if (int st = lyapunov_by_group(ctx, g, discrete, a, b_in, x, space.re)) {
             stack_drop_to(ctx, mark);
             return st;
         }

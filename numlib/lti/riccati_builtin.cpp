@@ -23,6 +23,7 @@
 #include "numlib/linalg/linalg_util.h"
 #include "numlib/lti/group_calls.h"
 #include "numlib/lti/lti.h"
+#include "numlib/lti/lyapunov.h"
 #include "numlib/lti/riccati.h"
 
 namespace {
@@ -36,6 +37,9 @@ const char* boundary(bool discrete) {
     return discrete ? "the pencil has eigenvalues on the unit circle"
                     : "the Hamiltonian has eigenvalues on the imaginary axis";
 }
+// The residual the Cayley transform's X must reach to be kept, refined:
+// the QZ's answers reach a few hundred units of rounding.
+constexpr double kCayleyResidual = 1e-13;
 constexpr const char* kResidual = "the residual of the equation is too large";
 constexpr const char* kUnstable = "the closed loop is not stable";
 constexpr const char* kNotStabilisable = "(A, B) is not stabilisable";
@@ -218,14 +222,16 @@ void pencil(const Layout& l) {
 // The Cayley transform (M + L)^-1 (M - L) of the pencil, into h: its
 // eigenvalues (z - 1)/(z + 1) lie left of the axis where z lies inside the
 // unit circle.
-void cayley(const Layout& l) {
+int cayley(EngineContext* ctx, const LapackGroup& grp, const Layout& l) {
     const int64_t bb = l.big * l.big;
     for (int64_t k = 0; k < bb; ++k) {
         const double mk = l.h[k], lk = l.l[k];
         l.t_re[k] = mk + lk;
         l.h[k] = mk - lk;
     }
+    if (grp.present()) return group_solve(ctx, grp, l.t_re, l.big, l.h, l.big);
     kern::gauss_solve(l.t_re, l.h, l.big, l.big, l.perm);
+    return 0;
 }
 
 bool all_finite(const double* x, int64_t count) {
@@ -352,32 +358,47 @@ int check(EngineContext* ctx, const LapackGroup& grp, const Problem& p, const La
     return 0;
 }
 
-// One Newton step on care's X, kept only when it lowers the residual: the
-// Schur vectors give X to the accuracy of the subspace, which for an
+// One Newton step on X, kept only when it lowers the residual: the Schur
+// vectors give X to the accuracy of the subspace, which for an
 // ill-conditioned U11 is far from what the equation allows. The step solves
-// Ac' D + D Ac + Res = 0, Ac the closed loop (l.w3) and Res the residual
-// (l.l), in the Schur vectors' places (the Schur form keeps L) and the
-// kernels' scratch that follows them.
+// Ac' D + D Ac + Res = 0 (care) or Ac' D Ac - D + Res = 0 (dare), Ac the
+// closed loop (l.w3) and Res the residual (l.l), in the Schur vectors'
+// places (the Schur form keeps L) and the kernels' scratch that follows
+// them.
 int newton_step(EngineContext* ctx, const LapackGroup& grp, const Problem& p, const Layout& l,
                 double* residual) {
     const int64_t n = p.n;
     double* d = l.u_re;
     double* scratch = d + n * n;
-    if (kern::sylvester_scratch(n, n) > (l.measure + l.big) - scratch) return 0;
+    const int64_t room = (l.measure + l.big) - scratch;
     for (int64_t i = 0; i < n; ++i)
         for (int64_t j = 0; j < n; ++j)
             l.h[i * n + j] = l.w3[j * n + i];
     std::copy(l.l, l.l + n * n, d);
-    if (!kern::sylvester_solve(l.h, nullptr, d, n, n, scratch)) return 0;
+    if (grp.present()) {
+        if (lyapunov_group_scratch(n, n) > room) return 0;
+        Mat ac, dm;
+        ac.rows = ac.cols = dm.rows = dm.cols = n;
+        ac.re = l.h;
+        dm.re = d;
+        if (int st = lyapunov_by_group(ctx, grp, p.discrete, ac, nullptr, dm, scratch)) return st;
+    } else {
+        if (kern::sylvester_scratch(n, n) > room) return 0;
+        const bool solved = p.discrete ? kern::dlyap_solve(l.h, d, n, scratch)
+                                       : kern::sylvester_solve(l.h, nullptr, d, n, n, scratch);
+        if (!solved) return 0;
+    }
     if (!all_finite(d, n * n)) return 0;
-    std::copy(l.x, l.x + n * n, l.u11);
+    // X kept beyond the residual check's copy in L (check uses u11).
+    double* saved = l.l + n * n;
+    std::copy(l.x, l.x + n * n, saved);
     for (int64_t i = 0; i < n; ++i)
         for (int64_t j = 0; j < n; ++j)
             l.x[i * n + j] += 0.5 * (d[i * n + j] + d[j * n + i]);
     const double before = *residual;
     if (int st = check(ctx, grp, p, l, residual)) return st;
     if (*residual < before) return 0;
-    std::copy(l.u11, l.u11 + n * n, l.x);
+    std::copy(saved, saved + n * n, l.x);
     return check(ctx, grp, p, l, residual);
 }
 
@@ -593,6 +614,53 @@ int push_outputs(EngineContext* ctx, const Problem& p, const Layout& l, int outs
     return 0;
 }
 
+// X from the subspace, checked: *why set when its residual is above tol or
+// its closed loop is not stable.
+int finish(EngineContext* ctx, const LapackGroup& grp, const Problem& p, const Layout& l,
+           bool* complex, const char** why, double tol) {
+    unscale(l);
+    double residual = 0;
+    if (int st = check(ctx, grp, p, l, &residual)) return st;
+    // Newton converges fast from the subspace's X: a second step only when
+    // the first helped and left more than rounding.
+    for (int step = 0; step < 2 && residual > 16 * kEps; ++step) {
+        const double before = residual;
+        if (int st = newton_step(ctx, grp, p, l, &residual)) return st;
+        if (!(residual < before)) break;
+    }
+    if (!(residual <= tol)) {
+        *why = kResidual;
+        return 0;
+    }
+    if (int st = closed_loop_eigenvalues(ctx, grp, l)) return st;
+    bool stable = true, pair = false;
+    for (int64_t k = 0; k < p.n; ++k) {
+        const double re = l.wr[k], im = l.wi[k];
+        stable = stable && (p.discrete ? re * re + im * im < 1 : re < 0);
+        pair = pair || im != 0;
+    }
+    if (!stable) *why = kUnstable;
+    if (p.discrete) *complex = pair;
+    return 0;
+}
+
+// dare through the real Schur form of the pencil's Cayley transform, a
+// fraction of the complex QZ's cost; *kept when it gave a stabilising X
+// that satisfies the equation to rounding (else the pencil, rebuilt,
+// decides: the transform loses accuracy near an eigenvalue at -1).
+int by_cayley(EngineContext* ctx, const LapackGroup& grp, const Problem& p, const Layout& l,
+              bool* complex, bool* kept) {
+    *kept = false;
+    if (int st = cayley(ctx, grp, l)) return st;
+    if (!all_finite(l.h, l.big * l.big)) return 0;
+    const char* why = nullptr;
+    if (int st = by_schur(ctx, grp, l, complex, &why)) return st;
+    if (why) return 0;
+    if (int st = finish(ctx, grp, p, l, complex, &why, kCayleyResidual)) return st;
+    *kept = why == nullptr;
+    return 0;
+}
+
 // The solution in the workspace; *why set when there is none.
 int solve(EngineContext* ctx, const Problem& p, const Layout& l, bool* complex, const char** why) {
     const LapackGroup grp = lapack_group(ctx);
@@ -607,9 +675,13 @@ int solve(EngineContext* ctx, const Problem& p, const Layout& l, bool* complex, 
         if (!all_finite(l.h, l.big * l.big) || !all_finite(l.l, l.big * l.big))
             return ST_NO_CONVERGENCE;
         if (grp.present()) {
+            bool kept = false;
+            if (int st = by_cayley(ctx, grp, p, l, complex, &kept)) return st;
+            if (kept) return 0;
+            pencil(l);
             if (int st = by_qz(ctx, grp, l, why)) return st;
         } else {
-            cayley(l);
+            if (int st = cayley(ctx, grp, l)) return st;
             if (!all_finite(l.h, l.big * l.big)) {
                 *why = boundary(l.discrete);
                 return 0;
@@ -618,25 +690,7 @@ int solve(EngineContext* ctx, const Problem& p, const Layout& l, bool* complex, 
         }
     }
     if (*why) return 0;
-    unscale(l);
-    double residual = 0;
-    if (int st = check(ctx, grp, p, l, &residual)) return st;
-    if (!p.discrete && residual > 16 * kEps)
-        if (int st = newton_step(ctx, grp, p, l, &residual)) return st;
-    if (!(residual <= std::sqrt(kEps))) {
-        *why = kResidual;
-        return 0;
-    }
-    if (int st = closed_loop_eigenvalues(ctx, grp, l)) return st;
-    bool stable = true, pair = false;
-    for (int64_t k = 0; k < p.n; ++k) {
-        const double re = l.wr[k], im = l.wi[k];
-        stable = stable && (p.discrete ? re * re + im * im < 1 : re < 0);
-        pair = pair || im != 0;
-    }
-    if (!stable) *why = kUnstable;
-    if (p.discrete) *complex = pair;
-    return 0;
+    return finish(ctx, grp, p, l, complex, why, std::sqrt(kEps));
 }
 
 } // namespace

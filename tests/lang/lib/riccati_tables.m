@@ -132,6 +132,23 @@ function riccati_tables()
     assert(rel(care(A, B, Q, false), care(A, B, Q)) < 1e-12)
   end
 
+  % dare of unstable plants (spectral radius 1.7 to 4.6): the stable
+  % subspace alone gave X to 1e-9 or was refused; refined, X satisfies the
+  % equation to rounding.
+  randn('seed', 5);
+  for trial = 1:5
+    n = 8 + 2 * trial;
+    m = 1 + mod(trial, 3);
+    A = randn(n) * (0.4 + 0.1 * trial);
+    B = randn(n, m);
+    R = eye(m) * 10^(mod(trial, 4) - 1);
+    [X, L, K] = dare(A, B, eye(n), R);
+    assert(dare_residual(A, B, eye(n), R, X) < 1e-14, sprintf('unstable dare %d', trial))
+    % One input on 14 states: the closed loop's eigenvalues are too
+    % sensitive to compare one by one.
+    assert(all(abs(L) < 1) && all(abs(eig(A - B * K)) < 1))
+  end
+
   % No stabilising solution: eigenvalues on the boundary, a mode B cannot
   % reach, and a plant so ill-conditioned (one input, states 1e8 apart)
   % that the closed loop's slowest eigenvalue is within rounding of the
