@@ -68,5 +68,7 @@ int margin_common(EngineContext* ctx, int nargin, int nargout, uintptr_t selecto
     for (int k = outs - 1; k >= 0; --k) {
         if (int st = stable ? push_output(ctx, k, m, t) : push_empty(ctx)) return st;
     }
-    return stack_drop_below(ctx, outs, nargin);
+    if (int st = stack_drop_below(ctx, outs, nargin)) return st;
+    // A call as a statement returns nothing: the null value says so.
+    return nargout < 0 ? push_null(ctx) : 0;
 }

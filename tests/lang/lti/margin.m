@@ -127,3 +127,6 @@ check_error('dmargin(1, [1 1], 1, 1)', 'Illegal error');
 check_error('dmargin(1, [1 1], [1 2])', 'Non-scalar argument');
 margin(0.5, [1 3 3 1]);
 dmargin(0.5, [1 0]);
+% Without a semicolon a statement asks for a value to show: there is none.
+margin(0.5, [1 2 1 0])
+dmargin(0.5, [1 0])
