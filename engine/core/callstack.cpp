@@ -88,7 +88,9 @@ void write_frame(EngineContext* ctx, const int32_t* w) {
         std::memcpy(text + pos, "(inline)", 8);
         pos += 8;
     } else {
-        pos += function_qualified_name(ctx, function, text + pos, kFullNameBytes);
+        function_qualified_name(ctx, function, text + pos, kFullNameBytes);
+        drop_host_names(text + pos);
+        pos += int(std::strlen(text + pos));
     }
     text[pos++] = ';';
     format_int64_decimal(text, &pos, uint64_t(int64_t(w[FRAME_CUR_LINE])), false, {}, 1,

@@ -405,6 +405,15 @@ int err_get_text(EngineContext* ctx, int code, char* dst, bool commit, int cap, 
     return n;
 }
 
+void drop_host_names(char* name) {
+    if (name[0] != '_') return;
+    char* slash = std::strchr(name, '/');
+    if (slash == nullptr) return;
+    const char* function = slash + 1;
+    if (function[0] == '_') function += std::strlen(function);
+    std::memmove(name, function, std::strlen(function) + 1);
+}
+
 int current_function_location(EngineContext* ctx, char* dst, int dst_cap, char* where,
                               int where_cap) {
     if (dst_cap > 0) {
@@ -414,6 +423,7 @@ int current_function_location(EngineContext* ctx, char* dst, int dst_cap, char* 
             finish(out);
         } else {
             function_qualified_name(ctx, ctx->err_function, dst, dst_cap);
+            drop_host_names(dst);
         }
     }
     if (where != nullptr && where_cap > 0) {

@@ -49,6 +49,13 @@ int err_format_whole_name(EngineContext* ctx, int code, const char* name);
 // The current error becomes the last error.
 void err_commit(EngineContext* ctx);
 // The located function's qualified name and err_where; returns err_line.
+// A library whose name begins with '_' is a host's own (an application's
+// functions): its name means nothing to the user, who wrote the functions
+// in the application's file, and a function of it whose name begins with
+// '_' is one the host generated from the user's lines, so that the line
+// alone locates the error. Drops those names from a qualified name.
+void drop_host_names(char* name);
+
 int current_function_location(EngineContext* ctx, char* dst, int dst_cap, char* where,
                               int where_cap);
 

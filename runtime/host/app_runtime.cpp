@@ -353,6 +353,10 @@ int AppRuntime::load_vk(const std::string& path) {
     }
     if (st == ST_VK_NO_UNDO_SET && vk_text_is_blank(source.data(), int64_t(source.size())))
         return note_failure(st, "Empty VK file: no statement makes an instance");
+    // Functions alone compile as a library: no application.
+    if (st == ST_VK_NO_UNDO_SET)
+        return note_failure(st, "Functions only: no statement makes an instance (a variable, "
+                                "figure or menu)");
     if (st != 0 && st < 10000) {
         // A handler that does not compile: the engine's message at the VK
         // line the compiler left.

@@ -53,6 +53,9 @@ struct MenuFlags {
     int current = -1;   // the list being written: 0 M, 1 I, 2 E
     uint32_t lists = 0; // open bits 0x100, 0x400, 0x1000; closed bits twice as large
     bool had_entry[3] = {};
+    int32_t line = 1;      // the body's line, which follows the file's
+    int32_t rows = 0;      // rows written, each "_r<k>" of its entry
+    int32_t list_from = 0; // the first row of the open list
 };
 
 struct VkCompile {
@@ -75,6 +78,11 @@ struct VkCompile {
     int32_t menu_depth = 0;
     int32_t submenu_depth = 0;
     bool loose_menu = false;
+    int32_t loose_menu_line = 0; // the first menu outside "beginmenu"
+    // The line an error belongs to when it is not the cursor's (a library
+    // source's own line, the menu a later "beginmenu" conflicts with); 0
+    // for the cursor's.
+    int32_t error_line = 0;
     bool beginmenu_seen = false;
     bool functions_seen = false;
     bool first_language = true;

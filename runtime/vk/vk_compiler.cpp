@@ -241,7 +241,8 @@ void estimate_need(VkCompile* s, int st, int32_t names_before) {
 int roll_back(VkCompile* s, int st) {
     // The engine's own codes (a handler that does not compile) get the VK
     // line too: the line inside the handler's text means nothing alone.
-    if (st != 0) err_set_location(block_engine(s->block), st, s->c.line);
+    if (st != 0)
+        err_set_location(block_engine(s->block), st, s->error_line > 0 ? s->error_line : s->c.line);
     if (s->instance) delete_instance_record(s->block, s->id);
     s->instance = false;
     s->block->record_fill = s->rollback;

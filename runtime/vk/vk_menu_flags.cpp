@@ -3,6 +3,7 @@
 // the largest free block of the graphics heap: the header in the first
 // 4096 bytes (written last, padded with spaces), the body behind it. Every
 // write is bounded by that block; a body that does not fit gives 10000.
+#include <cstdio>
 #include <cstring>
 
 #include "engine/builtin.h"
@@ -102,23 +103,40 @@ int clause_text(VkCursor* c, const char** text, int64_t* n) {
     return ST_VK_SYNTAX;
 }
 
+// "_X=[_r<from>;...;_r<rows>];" closing the list being written.
+void close_list(VkCompile* s) {
+    MenuFlags& m = s->menu;
+    if (m.current < 0) return;
+    const char head[] = {'_', kListNames[m.current], '=', '['};
+    put(s, head, 4);
+    for (int32_t k = m.list_from; k < m.rows; ++k) {
+        char name[16];
+        const int n = std::snprintf(name, sizeof name, "%s_r%d", k > m.list_from ? ";" : "", k);
+        put(s, name, n);
+    }
+    put(s, "];");
+}
+
 // Opens the entry's list, or goes to its next row: 10047 for a list
-// resumed after another one began.
-int open_row(VkCompile* s, int list) {
+// resumed after another one began. Each row is a statement of its own on
+// the entry's line, so that an error in a clause names the user's line.
+int open_row(VkCompile* s, int list, int32_t line) {
     MenuFlags& m = s->menu;
     const uint32_t open = 0x100u << (2 * list), closed = 0x200u << (2 * list);
     if (m.lists & closed) return ST_VK_MULTIPLE_DECL;
-    if (m.current == list) {
-        put(s, "\n");
-        return 0;
+    if (m.current != list) {
+        if (m.current >= 0) m.lists |= 0x200u << (2 * m.current);
+        close_list(s);
+        m.lists |= open;
+        m.current = list;
+        m.list_from = m.rows;
+        m.had_entry[list] = true;
     }
-    if (m.current >= 0) m.lists |= 0x200u << (2 * m.current);
-    const char head[] = {'_', kListNames[list], '=', '['};
-    put(s, m.current >= 0 ? "];\n" : ";");
-    put(s, head, 4);
-    m.lists |= open;
-    m.current = list;
-    m.had_entry[list] = true;
+    put(s, ";");
+    for (; m.line < line; ++m.line)
+        put(s, "\n");
+    char name[16];
+    put(s, name, std::snprintf(name, sizeof name, "_r%d=[", m.rows++));
     return 0;
 }
 
@@ -155,12 +173,14 @@ int write_header(VkCompile* s) {
 int vk_entry_clauses(VkCompile* s, int32_t kind) {
     const char* texts[3] = {nullptr, nullptr, nullptr}; // by clause kind
     int64_t lengths[3] = {0, 0, 0};
+    int32_t line = 0;
     for (;;) {
         VkCursor probe = s->c;
         vk_skip_blanks(&probe);
         int64_t n = 0;
         const int clause = clause_at(probe, &n);
         if (clause == 0 || (clause == 1 && kind != kMenuKind)) break;
+        if (line == 0) line = probe.line;
         probe.pos += n;
         if (int st = clause_text(&probe, &texts[clause], &lengths[clause])) return st;
         s->c = probe;
@@ -168,25 +188,31 @@ int vk_entry_clauses(VkCompile* s, int32_t kind) {
     }
     take_scratch(s);
     const int list = kind == kMenuKind ? 0 : kind == kImportKind ? 1 : 2;
-    if (int st = open_row(s, list)) return st;
-    if (texts[2])
-        put(s, texts[2], lengths[2]);
-    else
-        put(s, "1");
+    if (int st = open_row(s, list, line > 0 ? line : s->c.line)) return st;
+    // A clause over several lines is written on its first.
+    const auto clause = [&](int k, const char* absent) {
+        if (texts[k] == nullptr) {
+            put(s, absent);
+            return;
+        }
+        for (int64_t i = 0; i < lengths[k]; ++i)
+            put(s, texts[k][i] == '\n' || texts[k][i] == '\r' ? " " : texts[k] + i, 1);
+    };
+    clause(2, "1");
     if (kind == kMenuKind) {
         put(s, ",");
-        if (texts[1])
-            put(s, texts[1], lengths[1]);
-        else
-            put(s, "0");
+        clause(1, "0");
     }
+    put(s, "]");
     return 0;
 }
 
 int vk_finish_menu_flags(VkCompile* s) {
     MenuFlags& m = s->menu;
     if (!m.clauses || !m.building) return 0;
-    put(s, "];\n");
+    put(s, ";");
+    close_list(s);
+    put(s, "\n");
     for (int list = 0; list < 3; ++list) {
         if (m.had_entry[list]) continue;
         const char line[] = {'_', kListNames[list], '=', '[', ']', ';', '\n'};

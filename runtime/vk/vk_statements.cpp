@@ -171,7 +171,13 @@ int load_into_library(VkCompile* s, const char* text, int64_t n, int32_t line) {
         load_library_source(ctx, s->library, text, n, line, s->block->sandbox_default != 0, false);
     if (st == 0 || st == ST_FUNCTION_NOT_FOUND) return 0;
     // A capacity code grows the block and compiles again: not an error.
-    if (!status_asks_block_growth(st)) vk_keep_library_error(ctx, st);
+    if (!status_asks_block_growth(st)) {
+        // The source's own line (the block's lines are the file's), not the
+        // block's end where the cursor stands.
+        const int32_t at = err_location_line(ctx);
+        if (at > 0) s->error_line = at;
+        vk_keep_library_error(ctx, st);
+    }
     return st;
 }
 
@@ -278,7 +284,10 @@ int string_statement(VkCompile* s, const VkKeyword& k) {
     switch (k.kind) {
     case 25:
         if (s->menu_depth != 0) return ST_VK_NESTED_MENU;
-        if (s->loose_menu) return ST_VK_MENU_OUTSIDE;
+        if (s->loose_menu) {
+            s->error_line = s->loose_menu_line;
+            return ST_VK_MENU_OUTSIDE;
+        }
         s->menu_depth = 1;
         s->beginmenu_seen = true;
         break;
@@ -411,6 +420,7 @@ int handler_statement(VkCompile* s, const VkKeyword& k) {
     if (k.shape == SHAPE_ENTRY) {
         if (k.kind == kMenuKind && s->menu_depth == 0) {
             if (s->beginmenu_seen) return ST_VK_MENU_OUTSIDE;
+            if (!s->loose_menu) s->loose_menu_line = s->c.line;
             s->loose_menu = true;
         }
         VkCursor probe = s->c;

@@ -8,6 +8,7 @@
 #include "graphics/commands/settings/style_args.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -103,8 +104,18 @@ int color_of_top(EngineContext* ctx, ColorWord* color, bool* present) {
         int32_t n;
         if (int st = arg_get_string16(ctx, 0, &units, &n)) return st;
         if (n == 0) return 0;
-        if (!color_from_text(units, n, color))
-            return err_raise_id(ctx, "vk:colorname", -1, "Unknown color name", -1);
+        if (!color_from_text(units, n, color)) {
+            // The name as given (its first 40 characters, ASCII), so that
+            // the message names the colour rather than only the builtin.
+            char text[64] = "Unknown color name \"";
+            int at = int(std::strlen(text));
+            for (int32_t k = 0; k < n && k < 40; ++k)
+                text[at++] = units[k] >= ' ' && units[k] < 127 ? char(units[k]) : '?';
+            if (n > 40) at += std::snprintf(text + at, sizeof text - size_t(at), "...");
+            text[at++] = '"';
+            text[at] = 0;
+            return err_raise_id(ctx, "vk:colorname", -1, text, -1);
+        }
         *present = true;
         return 0;
     }

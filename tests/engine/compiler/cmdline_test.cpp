@@ -119,7 +119,7 @@ TEST_F(CommandLine, FailuresAreShownWithTheirLineAndLeaveNothingToRun) {
     EXPECT_EQ(ctx()->frame, 0);
     // A definition's error names the function.
     EXPECT_EQ(run("\nfunction y = f(x)\n  y = x +* 2;\nendfunction\n"), ST_UNRECOGNIZED_TOKEN);
-    EXPECT_EQ(errors(), "Unrecognized token '*' (_cli/f;3)\n");
+    EXPECT_EQ(errors(), "Unrecognized token '*' (f;3)\n");
 }
 
 TEST_F(CommandLine, AUseOnTheCommandLineReloadsTheLibrary) {

@@ -159,7 +159,7 @@ TEST(VkCompiler, Fallbacks) {
     t.errors.clear();
     EXPECT_EQ(t.compile("x = 1\n\nfunction y = f(x)\n y = (;\n"), garbage);
     EXPECT_EQ(block_engine(t.block)->err_line, -1);
-    EXPECT_EQ(t.errors, "Unrecognized token ';' (_cli/f;4)\n");
+    EXPECT_EQ(t.errors, "Unrecognized token ';' (f;4)\n");
     EXPECT_EQ(t.compile("  % nothing\n/* at all */\n"), ST_VK_NO_UNDO_SET);
     EXPECT_EQ(t.compile("function y = plus_one(x)\n y = x + 1;\n"), ST_VK_NO_UNDO_SET);
     EXPECT_EQ(t.block->instance_count, count);

@@ -105,7 +105,7 @@ TEST_F(StyleArgs, AnUnknownColorNameRaisesItsError) {
     bool present;
     const int st = parse_color_name(ctx, &color, &present);
     EXPECT_NE(st, 0);
-    EXPECT_EQ(error_text(st), "Unknown color name");
+    EXPECT_EQ(error_text(st), "Unknown color name \"bogus\"");
     EXPECT_EQ(color, kUnchanged);
     // The letters of style strings are no colour names.
     ASSERT_EQ(push_text(ctx, "r"), 0);
