@@ -4,10 +4,11 @@
 // options, the handler variables and the special variables, and the GUI
 // commands. `doc_names` writes docs/names.md; `doc_names --plain` writes
 // "AREA NAME" lines for the check that each reference names them all;
-// `doc_names --missing` lists the names without a line in descriptions.txt
-// and the lines that name nothing (tests/docs/CMakeLists.txt,
-// scripts/doc-names.sh). The descriptions live in their own table, joined by
-// section and name, so that the records the interpreter walks stay small.
+// `doc_names --missing [FILE]` lists the names without a line in
+// descriptions.txt (or FILE) and the lines that name nothing
+// (tests/docs/CMakeLists.txt, scripts/doc-names.sh). The descriptions live in
+// their own table, joined by section and name, so that the records the
+// interpreter walks stay small.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -49,11 +50,13 @@ bool read_descriptions(const char* path, Descriptions& out) {
             section = line.substr(1, line.size() - 2);
             continue;
         }
+        // A name without text is left out: the check reports it.
         const size_t space = line.find(' ');
-        if (space == std::string::npos) continue;
+        const size_t start = line.find_first_not_of(' ', space);
+        if (space == std::string::npos || start == std::string::npos) continue;
         // A '|' would end the cell of the page's table.
         std::string text;
-        for (char c : line.substr(line.find_first_not_of(' ', space))) {
+        for (char c : line.substr(start)) {
             if (c == '|') text += '\\';
             text += c;
         }
@@ -147,9 +150,11 @@ void word_table(FILE* out, const std::vector<std::string>& words, const std::str
 int main(int argc, char** argv) {
     const bool plain = argc > 1 && std::strcmp(argv[1], "--plain") == 0;
     const bool missing = argc > 1 && std::strcmp(argv[1], "--missing") == 0;
+    // --missing FILE checks another table (the test that the check works).
+    const char* table_path = missing && argc > 2 ? argv[2] : DOC_DESCRIPTIONS;
     Descriptions descriptions;
-    if (!read_descriptions(DOC_DESCRIPTIONS, descriptions)) {
-        std::fprintf(stderr, "doc_names: cannot read %s\n", DOC_DESCRIPTIONS);
+    if (!read_descriptions(table_path, descriptions)) {
+        std::fprintf(stderr, "doc_names: cannot read %s\n", table_path);
         return 1;
     }
     Joiner about(descriptions);
