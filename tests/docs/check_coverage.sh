@@ -19,8 +19,8 @@ done < <("$1" --plain)
 [ "$missing" -eq 0 ] || { echo "$missing name(s) missing"; exit 1; }
 echo "every name is in its reference"
 
-# The check of the descriptions sees a name whose line is gone and a line
-# for a name that is not there.
+# The check of the descriptions sees a name whose line is gone, a line for a
+# name that is not there and a name described twice.
 table=$(dirname "$0")/descriptions.txt
 broken=$(mktemp)
 trap 'rm -f "$broken"' EXIT
@@ -33,4 +33,9 @@ for want in 'no description: [core] abs' 'no description: [quaternion (methods)]
     'describes no name: [figures] nosuchname'; do
     grep -qF "$want" <<< "$out" || { echo "the check did not say: $want"; exit 1; }
 done
+{ cat "$table"; printf '[core]\npi the number pi again\n'; } > "$broken"
+if "$1" --missing "$broken" > /dev/null 2>&1; then
+    echo "the check of the descriptions passed a name described twice"
+    exit 1
+fi
 "$1" --missing || exit 1

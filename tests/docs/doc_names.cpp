@@ -36,8 +36,8 @@ struct Name {
     std::string name, inputs, outputs;
 };
 
-// descriptions.txt: "[section]" lines, then "name description" lines; '#'
-// starts a comment line.
+// descriptions.txt: "[section]" lines, then "name description" lines, a name
+// once per section; '#' starts a comment line.
 using Descriptions = std::map<std::string, std::map<std::string, std::string>>;
 
 bool read_descriptions(const char* path, Descriptions& out) {
@@ -60,7 +60,12 @@ bool read_descriptions(const char* path, Descriptions& out) {
             if (c == '|') text += '\\';
             text += c;
         }
-        out[section][line.substr(0, space)] = text;
+        const std::string name = line.substr(0, space);
+        if (!out[section].emplace(name, text).second) {
+            std::fprintf(stderr, "doc_names: [%s] %s is described twice\n", section.c_str(),
+                         name.c_str());
+            return false;
+        }
     }
     return true;
 }
@@ -154,7 +159,7 @@ int main(int argc, char** argv) {
     const char* table_path = missing && argc > 2 ? argv[2] : DOC_DESCRIPTIONS;
     Descriptions descriptions;
     if (!read_descriptions(table_path, descriptions)) {
-        std::fprintf(stderr, "doc_names: cannot read %s\n", table_path);
+        std::fprintf(stderr, "doc_names: cannot use %s\n", table_path);
         return 1;
     }
     Joiner about(descriptions);
