@@ -1,7 +1,8 @@
 #!/bin/bash
 # Writes docs/names.md again from the tables of the code (every core
 # function, builtin, VK keyword, handler variable and GUI command), through
-# the program doc_names of the test tree: run it after adding or renaming a
+# the program doc_names of the test tree, with the line of each name in
+# tests/docs/descriptions.txt: run it after adding, renaming or describing a
 # name; the test docs.names fails while the page is stale.
 #   bash scripts/doc-names.sh [BUILD_DIR]     (default build/asan)
 set -euo pipefail
