@@ -124,6 +124,7 @@ int open_row(VkCompile* s, int list, int32_t line) {
     MenuFlags& m = s->menu;
     const uint32_t open = 0x100u << (2 * list), closed = 0x200u << (2 * list);
     if (m.lists & closed) return ST_VK_MULTIPLE_DECL;
+    put(s, ";");
     if (m.current != list) {
         if (m.current >= 0) m.lists |= 0x200u << (2 * m.current);
         close_list(s);
@@ -132,7 +133,6 @@ int open_row(VkCompile* s, int list, int32_t line) {
         m.list_from = m.rows;
         m.had_entry[list] = true;
     }
-    put(s, ";");
     for (; m.line < line; ++m.line)
         put(s, "\n");
     char name[16];
