@@ -354,7 +354,9 @@ TEST(VkCompiler, MenuFlags) {
                         "menu \"Two\" _checkmark(b > 1) :enable(a == 1) b = 2\n"
                         "menu \"Three\" a = 3\nimport \"In\" a = 4\n"),
               0);
-    const std::string body = ";_M=[1,0\n(a == 1),(b > 1)\n1,0];\n_I=[1];\n_E=[];\n";
+    // A row of each entry on the entry's line, so that an error names it.
+    const std::string body = ";\n_r0=[1,0];\n_r1=[(a == 1),(b > 1)];\n_r2=[1,0];_M=[_r0;_r1;_r2];"
+                             "\n_r3=[1];_I=[_r3];\n_E=[];\n";
     const std::string text = menu_text(t, 4096 + int64_t(body.size()));
     const std::string head = "function (_M,_I,_E)=_menuFlags(a,b,_xdatatype,_param)";
     EXPECT_EQ(text.substr(0, head.size()), head);
