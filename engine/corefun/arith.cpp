@@ -25,16 +25,6 @@ namespace {
 
 // A getter's refusal of an operand lets the interpreter try an overload.
 
-// The modulus with the sign of the divisor: the remainder, plus the divisor
-// when their signs differ. Adding only then keeps exact results exact
-// (mod(0.3, 1) is 0.3).
-double float_mod(double a, double b) {
-    if (b == 0) return a;
-    double r = std::fmod(a, b);
-    if (r != 0 && (r < 0) != (b < 0)) r += b;
-    return r;
-}
-
 bool is_integral(double b) {
     return std::floor(b + 0.5) == b;
 }
@@ -74,10 +64,10 @@ template <class F> bool with_real_op(int sel, F&& f) {
         f([](double x, double y) { return x / y; });
         return true;
     case ARITH_REM:
-        f([](double x, double y) { return std::fmod(x, y); });
+        f([](double x, double y) { return kern::real_rem(x, y); });
         return true;
     case ARITH_MOD:
-        f([](double x, double y) { return float_mod(x, y); });
+        f([](double x, double y) { return kern::real_mod(x, y); });
         return true;
     case ARITH_REALPOW:
         f([](double x, double y) { return std::pow(x, y); });
@@ -101,6 +91,10 @@ int real_in_place(EngineContext* ctx, int sel, bool* done) {
         return real_binary_in_place(ctx, kern::REAL_RDIVIDE, done);
     case ARITH_LDIVIDE:
         return real_binary_in_place(ctx, kern::REAL_LDIVIDE, done);
+    case ARITH_REM:
+        return real_binary_in_place(ctx, kern::REAL_REM, done);
+    case ARITH_MOD:
+        return real_binary_in_place(ctx, kern::REAL_MOD, done);
     default:
         return 0;
     }

@@ -29,10 +29,21 @@ struct Shape {
 int transform(EngineContext* ctx, int nargin, int position, const Shape& target, const bool* along,
               bool inverse, bool fftw);
 
+// Blocks of this many elements and more run on interleaved copies.
+constexpr int64_t kInterleavedFrom = 4096;
+
+// The scratch a pass of n * count elements takes, in doubles (one more
+// than the copy, to align it for FFTW's vector code).
+inline int64_t fftw_scratch_size(int64_t elements) {
+    return elements >= kInterleavedFrom ? 2 * elements + 1 : 0;
+}
+
 // One pass on FFTW: count sequences of length n, element m of sequence s at
 // s + m * count, from in (real when in.im is null) to out, forward or
-// inverse (divided by n). 0, or 3 when FFTW cannot plan it.
-int fftw_pass(kern::SplitComplex out, kern::SplitComplex in, int64_t n, int64_t count,
-              bool inverse);
+// inverse (divided by n). A long pass needs fftw_scratch_size(n * count)
+// doubles of scratch; with none it runs on the split arrays, at about twice
+// the time. 0, or 3 when FFTW cannot plan it.
+int fftw_pass(kern::SplitComplex out, kern::SplitComplex in, int64_t n, int64_t count, bool inverse,
+              double* scratch);
 
 } // namespace fftarea

@@ -84,20 +84,22 @@ int direct_pass(EngineContext* ctx, int nargin, int position, const Shape& targe
                 bool inverse) {
     int64_t total;
     if (int st = extents_product(target.dims, target.ndims, &total)) return st;
-    if (int st = linalg::check_room(ctx, 1, 2 * total + kHeaderUnits, 0)) return st;
+    const int64_t len = target.dims[dim];
+    const int64_t stride = stride_of(target, dim), block = len * stride;
+    const int64_t work = fftw_scratch_size(block);
+    if (int st = linalg::check_room(ctx, 1, 2 * total + kHeaderUnits, work)) return st;
     double *yr, *yi;
     push_ndarray(ctx, target.ndims, target.dims, &yr, &yi);
+    double* scratch = work > 0 ? linalg::reserve(ctx, work) : nullptr;
     Shape from;
     int64_t count;
     double *xr, *xi;
     arg_get_ndarray(ctx, position + 1, &from.ndims, from.dims, &count, &xr, &xi);
-    const int64_t len = target.dims[dim];
-    const int64_t stride = stride_of(target, dim), block = len * stride;
     for (int64_t o = 0; o < total / block; ++o) {
         if (poll_break(ctx)) return ST_HALTED;
         const kern::SplitComplex bo{yr + o * block, yi + o * block};
         const kern::SplitComplex bi{xr + o * block, xi ? xi + o * block : nullptr};
-        if (int st = fftw_pass(bo, bi, len, stride, inverse)) return st;
+        if (int st = fftw_pass(bo, bi, len, stride, inverse, scratch)) return st;
     }
     return stack_drop_below(ctx, 1, nargin);
 }
@@ -115,11 +117,13 @@ int transform(EngineContext* ctx, int nargin, int position, const Shape& target,
     int64_t total;
     if (int st = extents_product(target.dims, target.ndims, &total)) return st;
     int passes = 0;
-    int64_t work = kern::fft_work_size(1);
+    int64_t work = fftw ? 0 : kern::fft_work_size(1);
     for (int k = 0; k < target.ndims; ++k) {
         if (!along[k] || target.dims[k] <= 1) continue;
         ++passes;
-        work = std::max<int64_t>(work, kern::fft_work_size(target.dims[k]));
+        const int64_t need = fftw ? fftw_scratch_size(target.dims[k] * stride_of(target, k))
+                                  : kern::fft_work_size(target.dims[k]);
+        work = std::max(work, need);
     }
     int first = 0;
     while (first < target.ndims && !(along[first] && target.dims[first] > 1))
@@ -130,7 +134,6 @@ int transform(EngineContext* ctx, int nargin, int position, const Shape& target,
     const bool real_in = !xi && passes == 1 && (fftw || stride_of(target, first) % 2 == 0);
     if (fftw && passes == 1 && same_shape(from, target))
         return direct_pass(ctx, nargin, position, target, first, inverse);
-    if (fftw) work = 0;
     const int64_t units = 2 * total * 2 + 2 * kHeaderUnits;
     if (int st = linalg::check_room(ctx, 2, units, work)) return st;
     double *wr, *wi = nullptr, *yr, *yi;
@@ -145,7 +148,7 @@ int transform(EngineContext* ctx, int nargin, int position, const Shape& target,
             std::fill_n(wi, total, 0.0);
         }
     }
-    double* scratch = linalg::reserve(ctx, work);
+    double* scratch = work > 0 ? linalg::reserve(ctx, work) : nullptr;
     const kern::BreakPoll brk{poll, reinterpret_cast<uintptr_t>(ctx)};
     kern::SplitComplex in{wr, wi}, out{yr, yi};
     bool in_w = true;
@@ -158,7 +161,7 @@ int transform(EngineContext* ctx, int nargin, int position, const Shape& target,
             const kern::SplitComplex bi{in.re + o * block, in.im ? in.im + o * block : nullptr};
             if (fftw) {
                 if (poll_break(ctx)) return ST_HALTED;
-                if (int st = fftw_pass(bo, bi, len, stride, inverse)) return st;
+                if (int st = fftw_pass(bo, bi, len, stride, inverse, scratch)) return st;
                 continue;
             }
             if (int st = kernel_status(kern::fft_mixed_radix(bo, stride, bi, len, stride, inverse,

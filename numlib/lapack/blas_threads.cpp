@@ -16,8 +16,31 @@
 // OpenBLAS's own settings; weak, so another BLAS leaves them null.
 extern "C" void openblas_set_num_threads(int) __attribute__((weak));
 extern "C" int openblas_get_num_threads() __attribute__((weak));
+extern "C" void openblas_read_env() __attribute__((weak));
+extern "C" void blas_thread_shutdown_() __attribute__((weak));
 
 namespace {
+
+// OpenBLAS starts a pool of one thread per core in its load-time
+// constructor, before any code of ours, and its idle threads spin on
+// sched_yield for about 0.1 s after starting and after every call: a cost
+// to every start-up, also of runs that never multiply a matrix. The
+// executable's constructors run after the library's; this one (before the
+// other constructors) stops the pool again at once, with one thread in use,
+// and the first call that asks for more threads starts it again
+// (choose_blas_threads). Idle threads sleep after 2^20 cycles of spinning
+// in place of 2^28, unless the user set OPENBLAS_THREAD_TIMEOUT.
+__attribute__((constructor(101))) void stop_blas_pool() {
+    if (!openblas_set_num_threads || !openblas_read_env || !blas_thread_shutdown_) return;
+    if (!std::getenv("OPENBLAS_THREAD_TIMEOUT") &&
+        setenv("OPENBLAS_THREAD_TIMEOUT", "20", 0) == 0) {
+        openblas_read_env();
+        unsetenv("OPENBLAS_THREAD_TIMEOUT");
+    }
+    // A count the user set stays; the pool starts again at the first call.
+    if (!std::getenv("OPENBLAS_NUM_THREADS")) openblas_set_num_threads(1);
+    blas_thread_shutdown_();
+}
 
 // Reads up to size - 1 bytes of a small file into buf; false on failure.
 bool read_small_file(const char* path, char* buf, size_t size) {

@@ -1,10 +1,15 @@
 // OpenBLAS's thread count: one thread for small problems, at most the
 // cores of the affinity mask, fewer when other work keeps cores busy, and
-// OPENBLAS_NUM_THREADS left in charge when set.
+// OPENBLAS_NUM_THREADS left in charge when set; no pool before a product
+// asks for one.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
 
 #include "numlib/lapack/blas_threads.h"
 
@@ -12,6 +17,41 @@ extern "C" void openblas_set_num_threads(int);
 extern "C" int openblas_get_num_threads();
 
 namespace {
+
+// This process's threads.
+int task_count() {
+    int n = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(dir))
+            n += entry->d_name[0] != '.';
+        closedir(dir);
+    }
+    return n;
+}
+
+// Counted before main, after the library's start-up.
+const int tasks_at_start = task_count();
+
+// The pool the library starts at load time is gone before main, and the
+// first call that asks for threads starts it again.
+TEST(BlasThreads, NoPoolUntilAProductAsks) {
+    if (std::getenv("OPENBLAS_NUM_THREADS")) {
+        // The tests pin one thread, which starts no pool: this test runs
+        // again in a process without the setting.
+        char self[4096];
+        const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+        ASSERT_GT(len, 0);
+        self[len] = 0;
+        const std::string command = std::string("env -u OPENBLAS_NUM_THREADS '") + self +
+                                    "' --gtest_filter=BlasThreads.NoPoolUntilAProductAsks";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return;
+    }
+    EXPECT_EQ(tasks_at_start, 1);
+    openblas_set_num_threads(3);
+    EXPECT_GE(task_count(), 3);
+    openblas_set_num_threads(1);
+}
 
 TEST(BlasThreads, CountFromWorkCoresAndLoad) {
     struct Case {
