@@ -171,6 +171,21 @@ TEST(VkdRestore, TooSmallBlockGrowsAndReadsTheImageAgain) {
     EXPECT_EQ(run(t.block, "assert(twice(4) == 8)"), 0);
 }
 
+// A header may claim any block: the block grows to no more than the
+// stream can fill (a few bytes grew it, copied each round, to 2 GiB).
+TEST(VkdRestore, GrowthFollowsWhatTheStreamHolds) {
+    Source src;
+    src.build();
+    VkdParts parts = vkd_of(src.block);
+    parts.header.block_size = INT32_MAX;
+    const std::string stream = encode_vkd(parts);
+    Target t;
+    ASSERT_EQ(t.start(128 << 10, kRuntimeLibraryTable), 0);
+    ASSERT_EQ(t.restore(stream), 0);
+    EXPECT_LE(block_size_sum(t.block), 1032 * int64_t(stream.size()) + (1 << 20));
+    EXPECT_EQ(run(t.block, "assert(twice(4) == 8)"), 0);
+}
+
 TEST(VkdRestore, RoomCodesWithoutGrowth) {
     Source src;
     src.build();
