@@ -35,16 +35,21 @@ bool finite(double x, double y) {
     return std::isfinite(x) && std::isfinite(y);
 }
 
+// Points transformed for one unit of drawing work: a transform is a few
+// multiplications, a point drawn far more.
+constexpr int64_t kTransformsPerUnit = 16;
+
 // The record's points into drawing coordinates, a piece at a time with
 // the break asked between pieces: millions of points take a while even
 // before anything is drawn. False once the paint must stop.
 bool transform_polled(const RecordPainter& p, const double* x, const double* y, const double* z,
                       int64_t m, double* X, double* Y, double* D) {
-    for (int64_t k = 0; k < m; k += kPaintBreakEvery) {
-        const int64_t n = std::min(kPaintBreakEvery, m - k);
+    constexpr int64_t piece = kPaintBreakEvery * kTransformsPerUnit;
+    for (int64_t k = 0; k < m; k += piece) {
+        const int64_t n = std::min(piece, m - k);
         transform_points(p.subplot, x + k, y + k, z ? z + k : nullptr, n, X + k, Y + k,
                          D ? D + k : nullptr);
-        if (paint_halted(p.halt, n)) return false;
+        if (paint_halted(p.halt, (n + kTransformsPerUnit - 1) / kTransformsPerUnit)) return false;
     }
     return true;
 }

@@ -441,12 +441,12 @@ TEST_F(PolygonSets, ShortScratchAsksForMore) {
     EXPECT_EQ(b.scene->count, 2);
 }
 
-// A set of 3000 triangles (9000 points) asks the break test while its
-// points are transformed and between its polygons: a stop at the first
-// question enters none, a later one part of them, and the paint stays
-// stopped.
+// A set of 30 000 triangles (90 000 points) asks the break test while its
+// points are transformed (once, after the first 65 536) and between its
+// polygons: a stop at the first question enters none, a later one part of
+// them, and the paint stays stopped.
 TEST_F(PolygonSets, ABreakStopsTheSetBetweenPolygons) {
-    const int32_t n = 3000;
+    const int32_t n = 30000;
     std::vector<double> xyz(size_t(9) * n);
     std::vector<int32_t> numbers(size_t(3) * n);
     for (int32_t k = 0; k < 3 * n; ++k) {
@@ -460,7 +460,7 @@ TEST_F(PolygonSets, ABreakStopsTheSetBetweenPolygons) {
     const struct {
         int stop_from; // the question that says stop (0: none)
         bool some, all;
-    } cases[] = {{0, true, true}, {1, false, false}, {3, true, false}};
+    } cases[] = {{0, true, true}, {1, false, false}, {2, true, false}, {3, true, false}};
     for (const auto& c : cases) {
         SceneBuffer b(n);
         StopAt stop{0, c.stop_from > 0 ? c.stop_from : 1 << 30};
