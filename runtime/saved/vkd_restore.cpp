@@ -114,7 +114,9 @@ int check_extension_list(InstanceBlockHeader* block, std::FILE* file, const VkdE
 }
 
 // Step 4: the regions' room and the engine's image, growing the block and
-// reading the image again until both fit.
+// reading the image again until both fit. The block starts no larger than
+// the stream can fill, so these growths are the restore's own sizing and
+// say nothing.
 int load_image_with_room(InstanceBlockHeader** ref, const VkdHeader& h, std::FILE* file) {
     int64_t start;
     chunk_file_position(false, &start, file);
@@ -125,13 +127,13 @@ int load_image_with_room(InstanceBlockHeader** ref, const VkdHeader& h, std::FIL
                 (*ref)->grow_need = 0;
                 return code;
             }
-            if (!grow_instance_block(ref, code)) return code;
+            if (!grow_instance_block(ref, code, false)) return code;
             continue;
         }
         const int st = load_engine_state(file, block_engine(*ref));
         if (st == 0) return 0;
         if (!status_asks_block_growth(st)) return st;
-        if (!grow_instance_block(ref, st)) return st;
+        if (!grow_instance_block(ref, st, false)) return st;
         chunk_file_position(true, &start, file);
     }
 }
