@@ -12,6 +12,7 @@
 
 #include "graphics/qt/figure_pictures.h"
 #include "graphics/qt/offscreen.h"
+#include "graphics/qt/qt_drawing.h"
 #include "runtime/runtime.h"
 #include "system/host_kit.h"
 
@@ -108,11 +109,17 @@ int AppPictures::draw(AppRuntime& app, const std::string& args) {
             break;
         case PictureStatus::too_small:
         case PictureStatus::too_large:
-            std::fprintf(stderr, "ozm-app: %s: picture too %s: %.0f x %.0f pixels\n", file,
+            std::fprintf(stderr, "ozm-app: %s: picture too %s: %.10g x %.10g pixels\n", file,
                          st == PictureStatus::too_small ? "small" : "large", pw, ph);
             break;
+        case PictureStatus::too_detailed:
+            std::fprintf(stderr,
+                         "ozm-app: %s: picture too detailed for SVG or PDF: more than %lld points "
+                         "and characters (a PNG holds it)\n",
+                         file, static_cast<long long>(kVectorUnits));
+            break;
         case PictureStatus::no_memory:
-            std::fprintf(stderr, "ozm-app: %s: no memory for a picture of %.0f x %.0f pixels\n",
+            std::fprintf(stderr, "ozm-app: %s: no memory for a picture of %.10g x %.10g pixels\n",
                          file, pw, ph);
             break;
         default:

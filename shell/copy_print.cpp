@@ -65,12 +65,18 @@ int copy_figure(RuntimePort& port, double view_width, double view_height, const 
     svg.setResolution(screen_dpi());
     svg.setTitle(QStringLiteral("Velkorn"));
 
+    copy->image = QImage(frame, QImage::Format_ARGB32_Premultiplied);
+    copy->image.fill(Qt::white);
+    const QRectF area(0, 0, frame.width(), frame.height());
     int st = 0;
+    bool detailed = false;
     {
         QPainter painter(&svg);
         DrawingContext context;
-        init_drawing_context(&context, &painter, QRectF(0, 0, frame.width(), frame.height()));
+        init_drawing_context(&context, &painter, area);
         context.font = font;
+        // Bounded, so that the SVG's writing out stays short.
+        context.units_left = kVectorUnits;
         DrawingOps table = qt_drawing_ops();
         table.scale_x = table.scale_y = 1.0;
         // The extent of "0" is as high as the font's line.
@@ -82,6 +88,17 @@ int copy_figure(RuntimePort& port, double view_width, double view_height, const 
             st = port.resize_figure(0, 0.95 * view_width, 0, 0.95 * view_height);
             const int drawn = port.render_copy(&table, &context, width, height);
             if (st == 0) st = drawn;
+            // Too detailed for an SVG: the copy is the image alone, painted
+            // as the figure is laid out for the SVG.
+            detailed = context.over_budget;
+            if (detailed && drawn == 0) {
+                QPainter on_image(&copy->image);
+                DrawingContext image_context;
+                init_drawing_context(&image_context, &on_image, area);
+                image_context.font = font;
+                st = port.render_copy(&table, &image_context, width, height);
+                end_clips(&image_context);
+            }
         }
         end_clips(&context);
     }
@@ -89,9 +106,10 @@ int copy_figure(RuntimePort& port, double view_width, double view_height, const 
         const int back = port.resize_figure(0, view_width, 0, view_height);
         if (st == 0) st = back;
     }
-
-    copy->image = QImage(frame, QImage::Format_ARGB32_Premultiplied);
-    copy->image.fill(Qt::white);
+    if (detailed) {
+        copy->svg.clear();
+        return st;
+    }
     QSvgRenderer renderer(copy->svg);
     QPainter painter(&copy->image);
     renderer.render(&painter);
@@ -103,7 +121,7 @@ int copy_figure_to_clipboard(RuntimePort& port, double view_width, double view_h
     FigureCopy copy;
     const int st = copy_figure(port, view_width, view_height, font, &copy);
     auto* mime = new QMimeData;
-    mime->setData(QStringLiteral("image/svg+xml"), copy.svg);
+    if (!copy.svg.isEmpty()) mime->setData(QStringLiteral("image/svg+xml"), copy.svg);
     mime->setImageData(copy.image);
     QGuiApplication::clipboard()->setMimeData(mime);
     return st;
@@ -167,9 +185,40 @@ int FigurePrinter::print_page(QPrinter* printer) {
     if (layout_lost) layout_lost();
     int st = port_.resize_figure(0, page.width(), 0, page.height());
     port_.mark_subplots_pending();
-    const int drawn = port_.render_plain(&table, &context);
+    // Bounded as an SVG is: the page is written out in one piece when its
+    // painting ends, and no break stops that.
+    context.units_left = kVectorUnits;
+    int drawn = port_.render_plain(&table, &context);
+    end_clips(&context);
+    if (context.over_budget && drawn == 0) drawn = print_as_image(&painter, table, font, page);
     if (st == 0) st = drawn;
     port_.mark_subplots_pending();
-    end_clips(&context);
+    return st;
+}
+
+int FigurePrinter::print_as_image(QPainter* painter, const DrawingOps& table, const QFont& font,
+                                  const QSize& page) {
+    // The printer's dots, so that the figure keeps the page's layout.
+    QImage image(page, QImage::Format_RGB32);
+    if (image.isNull()) return 0;
+    const int dots_per_metre = int(std::lround(printer_.resolution() / 0.0254));
+    image.setDotsPerMeterX(dots_per_metre);
+    image.setDotsPerMeterY(dots_per_metre);
+    image.fill(Qt::white);
+    int st = 0;
+    {
+        QPainter on_image(&image);
+        on_image.setRenderHint(QPainter::Antialiasing, true);
+        on_image.setRenderHint(QPainter::TextAntialiasing, true);
+        DrawingContext context;
+        init_drawing_context(&context, &on_image, QRectF(0, 0, page.width(), page.height()));
+        context.font = font;
+        context.line_unit = table.line_unit;
+        port_.mark_subplots_pending();
+        st = port_.render_plain(&table, &context);
+        end_clips(&context);
+    }
+    // Over what the vectors drew before they ran out.
+    painter->drawImage(QPoint(0, 0), image);
     return st;
 }

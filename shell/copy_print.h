@@ -12,12 +12,15 @@
 #include <QPrinter>
 #include <functional>
 
+class QPainter;
 class QPrintPreviewDialog;
 class QWidget;
 class RuntimePort;
+struct DrawingOps;
 
 // The Copy command's picture: an SVG of the copied rectangle's size, and
-// the same as an image for programs that paste only images.
+// the same as an image for programs that paste only images. A figure too
+// detailed for an SVG (kVectorUnits) is copied as the image alone.
 struct FigureCopy {
     QByteArray svg;
     QImage image;
@@ -62,6 +65,11 @@ public:
     static constexpr int kPrinterNotStarted = -1;
 
 private:
+    // A figure too detailed for the page's vectors (kVectorUnits), drawn
+    // as an image of the page's dots over them.
+    int print_as_image(QPainter* painter, const DrawingOps& table, const QFont& font,
+                       const QSize& page);
+
     RuntimePort& port_;
     QPrinter printer_{QPrinter::HighResolution};
 };

@@ -18,6 +18,13 @@ inline int32_t payload_i32(double x) {
     return static_cast<int32_t>(x);
 }
 
+// A payload double that counts from 1 (a menu's item) as an index from 0:
+// the least value stays the least instead of wrapping below it.
+inline int32_t payload_index(double x) {
+    const int32_t k = payload_i32(x);
+    return k == INT32_MIN ? k : k - 1;
+}
+
 // A whole count >= 0 at payload position `at` of the record.
 inline bool payload_count(const ListRecord& r, int32_t at, int32_t* count) {
     return at >= 0 && at < r.n && double_is_i32(r.payload[at], count) && *count >= 0;

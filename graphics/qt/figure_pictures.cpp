@@ -6,6 +6,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <algorithm>
 #include <cmath>
 
 #include "graphics/qt/qt_drawing.h"
@@ -18,8 +19,12 @@ constexpr QRgb kWindowColour = 0xffffffff;
 // What paint_on answers when the device cannot be painted at all.
 constexpr int kNotPainted = -1;
 
+// What paint_on answers when a vector picture grew past its budget.
+constexpr int kOverBudget = -2;
+
+// Paints the figure; a vector picture (`vector`) within kVectorUnits.
 int paint_on(QPaintDevice* device, double width, double height, double scale, FigurePaintFn paint,
-             void* data) {
+             void* data, bool vector = false) {
     QPainter painter(device);
     if (!painter.isActive()) return kNotPainted;
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -29,12 +34,13 @@ int paint_on(QPaintDevice* device, double width, double height, double scale, Fi
     DrawingContext context;
     init_drawing_context(&context, &painter, QRectF(0, 0, width, height));
     context.pixel = 1.0 / scale;
+    if (vector) context.units_left = kVectorUnits;
     const int st = paint(&qt_drawing_ops(), &context, data);
     while (context.clip_depth > 0) {
         --context.clip_depth;
         painter.restore();
     }
-    return st;
+    return context.over_budget ? kOverBudget : st;
 }
 
 } // namespace
@@ -61,6 +67,11 @@ void picture_size(PictureKind kind, double width, double height, double scale, d
 
 namespace {
 
+// The most a write of the file takes at once: a vector picture comes in
+// one write of megabytes, which is made in pieces, the stop asked before
+// each.
+constexpr qint64 kWritePiece = qint64(1) << 20;
+
 // The file being written, which fails its writes once the stop test says
 // so: the encoder then gives up at its next write.
 class StoppableFile : public QSaveFile {
@@ -73,8 +84,15 @@ public:
 
 protected:
     qint64 writeData(const char* data, qint64 length) override {
-        if (stopped()) return -1;
-        return QSaveFile::writeData(data, length);
+        qint64 done = 0;
+        while (done < length) {
+            if (stopped()) return -1;
+            const qint64 n =
+                QSaveFile::writeData(data + done, std::min(length - done, kWritePiece));
+            if (n <= 0) return done > 0 ? done : n;
+            done += n;
+        }
+        return done;
     }
 
 private:
@@ -129,20 +147,28 @@ PictureStatus write_figure_picture(const QString& path, double width, double hei
         svg.setOutputDevice(&file);
         svg.setSize(QSize(int(w), int(h)));
         svg.setViewBox(QRectF(0, 0, width, height));
-        const bool painted = paint_on(&svg, width, height, 1.0, paint, data) != kNotPainted;
-        return finish(&file, painted);
+        const int st = paint_on(&svg, width, height, 1.0, paint, data, true);
+        if (st == kOverBudget) {
+            file.cancelWriting();
+            return PictureStatus::too_detailed;
+        }
+        return finish(&file, st != kNotPainted);
     }
     case PictureKind::pdf: {
         if (!file.open(QIODevice::WriteOnly)) return PictureStatus::cannot_write;
-        bool painted = false;
+        int st = kNotPainted;
         {
             QPdfWriter pdf(&file);
             pdf.setPageSize(QPageSize(QSizeF(width, height), QPageSize::Point));
             pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
             pdf.setResolution(72);
-            painted = paint_on(&pdf, width, height, 1.0, paint, data) != kNotPainted;
+            st = paint_on(&pdf, width, height, 1.0, paint, data, true);
         }
-        return finish(&file, painted);
+        if (st == kOverBudget) {
+            file.cancelWriting();
+            return PictureStatus::too_detailed;
+        }
+        return finish(&file, st != kNotPainted);
     }
     case PictureKind::unknown:
         break;

@@ -37,10 +37,11 @@ void picture_size(PictureKind kind, double width, double height, double scale, d
 enum class PictureStatus {
     written,
     unknown_kind,
-    too_small, // below one pixel (or unit) on a side
-    too_large, // above the limits
-    no_memory, // a PNG's image could not be made
-    halted,    // the stop test said so: nothing written
+    too_small,    // below one pixel (or unit) on a side
+    too_large,    // above the limits
+    too_detailed, // an SVG or PDF past kVectorUnits: nothing written
+    no_memory,    // a PNG's image could not be made
+    halted,       // the stop test said so: nothing written
     cannot_write,
 };
 
@@ -54,7 +55,8 @@ struct PictureStop {
 // kind from the extension; a PNG is picture_size's pixels, opaque, and is
 // kept in *image. The file is written whole or not at all: one there before stays
 // as it was unless the new one is complete. The stop test is asked once
-// the figure is painted and, for a PNG, while it is encoded.
+// the figure is painted and while the file is written (a PNG while it is
+// encoded).
 PictureStatus write_figure_picture(const QString& path, double width, double height, double scale,
                                    FigurePaintFn paint, void* data, QImage* image,
                                    PictureStop stop = PictureStop());

@@ -20,6 +20,24 @@ DrawingContext& ctx(void* context) {
 // Lines of more points than this are thinned before they are stroked.
 constexpr int32_t kSimplifyFrom = 512;
 
+// A call's share of a vector picture's budget beside its points, and the
+// pixels of an image that count as one point.
+constexpr int64_t kCallUnits = 16;
+constexpr int64_t kPixelsPerUnit = 4;
+
+// Takes `units` of the picture's budget: false (and nothing more is drawn)
+// once they are not there.
+bool spend(DrawingContext& c, int64_t units) {
+    if (c.units_left < 0) return true;
+    if (c.over_budget || units > c.units_left) {
+        c.over_budget = true;
+        c.units_left = 0;
+        return false;
+    }
+    c.units_left -= units;
+    return true;
+}
+
 bool draws_line(const PlotStyle& s) {
     return s.line_style != 0 && s.line_style != ' ';
 }
@@ -155,6 +173,7 @@ void qt_polyline(const double* x, const double* y, int32_t n, const PlotStyle* s
         points.append(QPointF(x[k], y[k]));
     }
     const int32_t kept = int32_t(points.size());
+    if (!spend(c, kept + kCallUnits)) return;
     const bool closed = kept > 1 && x[0] == x[n - 1] && y[0] == y[n - 1];
     QPainter& p = *c.painter;
     // Lines along x and y (frames, ticks, grids, bars, steps) are put on a
@@ -264,6 +283,7 @@ void draw_big_ellipse(DrawingContext& c, double cx, double cy, double rx, double
         const double mid = 0.5 * (a + b);
         if (!(b > a) || !area.contains(cx + rx * std::cos(mid), cy + ry * std::sin(mid))) continue;
         const int64_t steps = std::clamp<int64_t>(int64_t((b - a) * r) + 1, 1, 1 << 16);
+        if (!spend(c, steps + 1 + kCallUnits)) return;
         QPolygonF arc;
         for (int64_t i = 0; i <= steps; ++i) {
             const double u = a + (b - a) * double(i) / double(steps);
@@ -292,6 +312,7 @@ void qt_ellipse(double cx, double cy, double rx, double ry, const PlotStyle* sty
         draw_big_ellipse(c, cx, cy, rx, ry, *style);
         return;
     }
+    if (!spend(c, kCallUnits)) return;
     p.setPen(draws_line(*style) ? make_pen(*style, c.line_unit) : QPen(Qt::NoPen));
     p.setBrush(fill ? QBrush(color_from_word(style->fill_color)) : QBrush(Qt::NoBrush));
     p.drawEllipse(box);
@@ -304,6 +325,7 @@ QString utf8(const char* text, int32_t length) {
 void qt_text(double x, double y, const char* text, int32_t length, uint32_t align,
              const ColorWord* colour, void* context) {
     DrawingContext& c = ctx(context);
+    if (!spend(c, std::max<int64_t>(length, 0) + kCallUnits)) return;
     const ColorWord word = colour ? *colour : c.colour_set ? c.colour : 0xff000000u;
     int flags = Qt::TextDontClip;
     flags |= (align & kAlignStart) ? Qt::AlignLeft
@@ -364,7 +386,7 @@ void qt_font(const char* name, double size, int32_t style, const ColorWord* colo
 void qt_rect(double x0, double y0, double x1, double y1, void* context) {
     DrawingContext& c = ctx(context);
     const QRectF r = QRectF(QPointF(x0, y0), QPointF(x1, y1)).normalized();
-    if (!r.adjusted(-1, -1, 1, 1).intersects(c.target)) return;
+    if (!r.adjusted(-1, -1, 1, 1).intersects(c.target) || !spend(c, kCallUnits)) return;
     QPainter& p = *c.painter;
     QPen pen(QColor(0x80, 0x80, 0x80));
     pen.setWidthF(1.0);
@@ -377,6 +399,7 @@ void qt_image(double x, double y, int32_t columns, int32_t rows, int32_t zoom_x,
               const uint8_t* red, const uint8_t* green, const uint8_t* blue, void* context) {
     if (zoom_x < 1 || zoom_y < 1 || columns < 1 || rows < 1 || red == nullptr) return;
     DrawingContext& c = ctx(context);
+    if (!spend(c, int64_t(columns) * rows / kPixelsPerUnit + kCallUnits)) return;
     QImage image(columns, rows, QImage::Format_RGB32);
     if (image.isNull()) return;
     const bool grey = green == nullptr || blue == nullptr;

@@ -25,7 +25,20 @@ struct DrawingContext {
     // every device (96 per inch), so that text takes the same room in a
     // PNG, an SVG (90 per inch), a PDF (72) and the window.
     double point_scale = 1.0;
+    // What a vector picture may still take (kVectorUnits at most), below 0
+    // for no bound: a call that finds too little left draws nothing and
+    // sets over_budget.
+    int64_t units_left = -1;
+    bool over_budget = false;
 };
+
+// The size of an SVG or PDF, in points and characters drawn, a call
+// counting as 16 of them and 4 pixels of an image as one: about 26 000
+// filled triangles of a surface. Qt writes a vector picture out in one
+// piece when its painting ends, and no break stops that; bounded, the
+// writing out stays short, and a figure beyond it is refused (a PNG holds
+// it).
+constexpr int64_t kVectorUnits = int64_t(1) << 19;
 
 // The point size of the figure font (the window's default figure font is
 // 11 units high, taken as points), and the font itself.

@@ -5,6 +5,7 @@
 // non-finite is handed to it but the points that end a run.
 #include "graphics/render/line_records.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -32,6 +33,25 @@ int64_t line_count(const ListRecord& r) {
 
 bool finite(double x, double y) {
     return std::isfinite(x) && std::isfinite(y);
+}
+
+// Points transformed for one unit of drawing work: a transform is a few
+// multiplications, a point drawn far more.
+constexpr int64_t kTransformsPerUnit = 16;
+
+// The record's points into drawing coordinates, a piece at a time with
+// the break asked between pieces: millions of points take a while even
+// before anything is drawn. False once the paint must stop.
+bool transform_polled(const RecordPainter& p, const double* x, const double* y, const double* z,
+                      int64_t m, double* X, double* Y, double* D) {
+    constexpr int64_t piece = kPaintBreakEvery * kTransformsPerUnit;
+    for (int64_t k = 0; k < m; k += piece) {
+        const int64_t n = std::min(piece, m - k);
+        transform_points(p.subplot, x + k, y + k, z ? z + k : nullptr, n, X + k, Y + k,
+                         D ? D + k : nullptr);
+        if (paint_halted(p.halt, (n + kTransformsPerUnit - 1) / kTransformsPerUnit)) return false;
+    }
+    return true;
 }
 
 // Far points come closer, so that the host never meets huge coordinates:
@@ -95,7 +115,7 @@ int render_line_record(const RecordPainter& p, const ListRecord& record) {
     const double* x = record.payload + dl::Polyline::fixed;
     double* X = p.scratch;
     double* Y = p.scratch + m;
-    transform_points(p.subplot, x, x + m, nullptr, m, X, Y, nullptr);
+    if (!transform_polled(p, x, x + m, nullptr, m, X, Y, nullptr)) return 0;
 
     const double r = p.pull_in;
     const bool stems = (style.flags & kStyleStems) != 0;
@@ -286,6 +306,7 @@ struct Ears {
     int32_t* next;
     int32_t p;
     int64_t budget; // corner visits left for ear tests
+    PaintBreak* halt;
 
     int32_t vertex(int32_t i) const { return polygon_vertex(*v, first + i); }
     double x(int32_t i) const { return X[vertex(i)]; }
@@ -346,6 +367,8 @@ int clip_ears(Ears& e, Scene3D* scene, const int32_t tags[3], const double* D, b
     const double orientation = total < 0 ? -1 : 1;
     int32_t start = 0;
     for (int32_t left = p; left > 3; --left) {
+        // A pass visits every corner left, and tests ears over them again.
+        if (paint_halted(e.halt, left)) return 0;
         int32_t ear = -1, any = -1;
         double ear_score = 0, any_score = 0;
         int32_t i = start;
@@ -398,7 +421,7 @@ int render_line_record_3d(const RecordPainter& p, Scene3D* scene, int32_t materi
     double* X = p.scratch;
     double* Y = X + m;
     double* D = Y + m;
-    transform_points(p.subplot, x, y, z, m, X, Y, D);
+    if (!transform_polled(p, x, y, z, m, X, Y, D)) return 0;
     const double base = (p.subplot->scale_flags & kLogZFlags) ? 1 : 0;
     const bool stems = (style.flags & kStyleStems) != 0;
     // As in 2-D, the stems are the line: only the markers remain of the run.
@@ -486,13 +509,13 @@ int render_polygon_set(const RecordPainter& p, Scene3D* scene, int32_t material,
     double* X = p.scratch;
     double* Y = X + v.m;
     double* D = Y + v.m;
-    transform_points(p.subplot, v.x, v.y, v.z, v.m, X, Y, D);
+    if (!transform_polled(p, v.x, v.y, v.z, v.m, X, Y, D)) return 0;
     const bool back = (v.flags & dl::Polygons3::letter_f) != 0,
                front = (v.flags & dl::Polygons3::letter_b) != 0;
     const bool ears = non_convex(v);
     if (ears && p.scratch_length < 3 * int64_t(v.m) + 6 * int64_t(v.p)) return kPlotOverflow;
     // The corners' angles after the transformed points, then their rings.
-    Ears e{&v, 0, X, Y, nullptr, nullptr, nullptr, v.p, kEarTestBudget};
+    Ears e{&v, 0, X, Y, nullptr, nullptr, nullptr, v.p, kEarTestBudget, p.halt};
     if (ears) {
         e.angle = D + v.m;
         e.prev = reinterpret_cast<int32_t*>(e.angle + v.p);
@@ -500,6 +523,8 @@ int render_polygon_set(const RecordPainter& p, Scene3D* scene, int32_t material,
     }
 
     for (int32_t j = 0; j < v.count; ++j) {
+        // Millions of polygons take seconds to enter the scene.
+        if (paint_halted(p.halt, v.p)) return 0;
         const int64_t first = int64_t(j) * v.p;
         bool inside = true;
         for (int32_t k = 0; inside && k < v.p; ++k) {

@@ -301,7 +301,7 @@ bool relayout_instance_block(InstanceBlockHeader* block, int64_t new_size, int c
     return true;
 }
 
-bool grow_instance_block(InstanceBlockHeader** block_ref, int code) {
+bool grow_instance_block(InstanceBlockHeader** block_ref, int code, bool told) {
     InstanceBlockHeader* block = *block_ref;
     EngineContext* ctx = block_engine(block);
     if (block->wanted_growth != 0) code = block->wanted_growth;
@@ -328,7 +328,7 @@ bool grow_instance_block(InstanceBlockHeader** block_ref, int code) {
     const bool grown = grow(block_ref, &size, required, block->callbacks.grow_context);
     block = *block_ref;
     const bool ok = relayout_instance_block(block, grown ? size : 0, code);
-    if (ok) write_growth_message(block, size);
+    if (ok && told) write_growth_message(block, size);
     if (!grown) write_limit_message(block, size);
     // The open list keeps its block, which the heap's new room follows
     // unmerged: reopened, it extends into that room or moves to it.

@@ -230,8 +230,10 @@ int register_special_vars(InstanceBlockHeader* block);
 // engine's pointers as offsets and rebuilds them in every case.
 bool relayout_instance_block(InstanceBlockHeader* block, int64_t new_size, int code);
 // Asks the host for a larger block after a capacity error and lays it out:
-// true when the caller may run again.
-bool grow_instance_block(InstanceBlockHeader** block_ref, int code);
+// true when the caller may run again. `told` false keeps the growth out of
+// the output (a restore sizing the block for what it reads, as
+// ensure_block_size does); a limit reached is told all the same.
+bool grow_instance_block(InstanceBlockHeader** block_ref, int code, bool told = true);
 // Grows until the six size words add up to `required`: 0 or 10000.
 int ensure_block_size(InstanceBlockHeader** block_ref, int64_t required);
 // The host's clocks in the engine (origins at engine_origins + 8) and in

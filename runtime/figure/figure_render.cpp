@@ -239,6 +239,12 @@ int paint_with_scratch(InstanceBlockHeader** block, int32_t id, bool background,
             st = paint_subplots(*block, id, background, frames, &halt);
             if (st != kPlotOverflow) break;
         }
+        // Each growth copies the block, which no break interrupts: the
+        // break is asked before it.
+        if (paint_poll(&halt)) {
+            st = kPaintHalted;
+            break;
+        }
         if (!grow_instance_block(block, kPlotOverflow)) {
             if (have < need) st = paint_subplots(*block, id, background, frames, &halt);
             if (st != kPaintHalted) st = kPlotOverflow;

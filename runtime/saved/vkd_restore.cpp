@@ -4,6 +4,7 @@
 // restore handlers and the idle state.
 #include "runtime/saved/vkd_restore.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/builtin.h"
@@ -39,32 +40,42 @@ int64_t instance_bytes(const VkdHeader& h) {
 // they are): a header that claims more is corrupt, and is refused before
 // the block grows for it. A stream without an end to seek to passes; its
 // reads will tell.
-bool claims_fit_stream(const VkdHeader& h, std::FILE* file) {
+// The most the rest of the stream can hold inflated; -1 when it has no end
+// to seek to.
+int64_t stream_holds(std::FILE* file) {
     int64_t here;
     chunk_file_position(false, &here, file);
-    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return true;
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
     const int64_t end = std::ftell(file);
     chunk_file_position(true, &here, file);
-    if (end < here) return true;
+    if (end < here) return -1;
+    return 1032 * (end - here) + 64;
+}
+
+bool claims_fit_stream(const VkdHeader& h, int64_t holds) {
     const int64_t claimed = int64_t(h.text_length) + h.heap_bytes + instance_bytes(h) +
                             4 * int64_t(h.record_words) + h.names_bytes + h.store_bytes +
                             8 * int64_t(h.store_cells);
-    return claimed <= 1032 * (end - here) + 64;
+    return holds < 0 || claimed <= holds;
 }
 
 // The code of the first saved region that does not fit the block, 0 when
 // all fit. `hopeless` is set when no block could hold it.
-int room_code(const InstanceBlockHeader* block, const VkdHeader& h, bool* hopeless) {
+int room_code(InstanceBlockHeader* block, const VkdHeader& h, bool* hopeless) {
     const int64_t graphics = instance_bytes(h) + h.heap_bytes;
     const int64_t records = 4 * int64_t(h.record_words);
     const int64_t store = (int64_t(h.store_bytes) + 7) / 8 + h.store_cells;
     *hopeless = false;
+    // The room lacking is asked for at once, not in the size policy's
+    // rounds, each of which copies the block.
     if (graphics > block->graphics_size) {
         *hopeless = graphics > INT32_MAX;
+        block->grow_need = graphics - block->graphics_size;
         return ST_VK_PLOT_OVERFLOW;
     }
     if (records > block->records_size) {
         *hopeless = records > INT32_MAX;
+        block->grow_need = records - block->records_size;
         return ST_VK_FILE_MEMORY;
     }
     if (h.names_bytes > block->names_size) {
@@ -73,6 +84,7 @@ int room_code(const InstanceBlockHeader* block, const VkdHeader& h, bool* hopele
     }
     if (block->store_size / 8 < store) {
         *hopeless = store > INT32_MAX / 8;
+        block->grow_need = 8 * store - block->store_size;
         return ST_VK_VAR_TOO_LARGE;
     }
     return 0;
@@ -102,20 +114,26 @@ int check_extension_list(InstanceBlockHeader* block, std::FILE* file, const VkdE
 }
 
 // Step 4: the regions' room and the engine's image, growing the block and
-// reading the image again until both fit.
+// reading the image again until both fit. The block starts no larger than
+// the stream can fill, so these growths are the restore's own sizing and
+// say nothing.
 int load_image_with_room(InstanceBlockHeader** ref, const VkdHeader& h, std::FILE* file) {
     int64_t start;
     chunk_file_position(false, &start, file);
     for (;;) {
         bool hopeless;
         if (int code = room_code(*ref, h, &hopeless)) {
-            if (hopeless || !grow_instance_block(ref, code)) return code;
+            if (hopeless) {
+                (*ref)->grow_need = 0;
+                return code;
+            }
+            if (!grow_instance_block(ref, code, false)) return code;
             continue;
         }
         const int st = load_engine_state(file, block_engine(*ref));
         if (st == 0) return 0;
         if (!status_asks_block_growth(st)) return st;
-        if (!grow_instance_block(ref, st)) return st;
+        if (!grow_instance_block(ref, st, false)) return st;
         chunk_file_position(true, &start, file);
     }
 }
@@ -226,8 +244,13 @@ int restore_app_dump(int32_t* memory_limit, InstanceBlockHeader** block_ref, int
     VkdHeader h;
     if (!read_chunk(&h, sizeof h, file)) return ST_END_OF_FILE;
     if (memory_limit) *memory_limit = h.memory_limit;
-    if (!sizes_sane(h) || !claims_fit_stream(h, file)) return ST_INIT_FAILED;
-    if (int st = ensure_block_size(block_ref, h.block_size)) return st;
+    const int64_t holds = stream_holds(file);
+    if (!sizes_sane(h) || !claims_fit_stream(h, holds)) return ST_INIT_FAILED;
+    // The saving block's size, but never more than the stream can fill:
+    // a few bytes would otherwise make the block grow, copied each time,
+    // to any size. The room checks grow it further where the regions ask.
+    const int64_t wanted = holds < 0 ? h.block_size : std::min<int64_t>(h.block_size, holds);
+    if (int st = ensure_block_size(block_ref, wanted)) return st;
     if (int st = check_extension_list(*block_ref, file, extensions)) return st;
     if (int st = load_image_with_room(block_ref, h, file)) {
         // The engine emptied itself; the runtime's regions follow it.

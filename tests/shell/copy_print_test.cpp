@@ -149,6 +149,35 @@ TEST(Copy, ExtentsBeyondAPainterAreBounded) {
     }
 }
 
+// A figure past the SVG's bound is copied as the image alone, drawn whole
+// (the square comes after the lines that used the bound up).
+TEST(Copy, TooDetailedForAnSvgIsCopiedAsAnImage) {
+    FakePort port;
+    port.copy_width = 200;
+    port.copy_height = 100;
+    SeenTable seen;
+    draw_square(&port, &seen);
+    const auto square = port.drawing;
+    port.drawing = [square](const DrawingOps* ops, void* context) {
+        PlotStyle style;
+        init_plot_style(&style);
+        const double x[] = {150, 190}, y[] = {50, 90};
+        for (int64_t k = 0; k < kVectorUnits / 16; ++k)
+            ops->draw_polyline(x, y, 2, &style, context);
+        square(ops, context);
+    };
+    FigureCopy copy;
+    ASSERT_EQ(copy_figure(port, 1000, 600, figure_font(), &copy), 0);
+    const std::vector<std::string> expected = {"copy size", "resize 0 950 0 570",
+                                               "render copy 200 100", "render copy 200 100",
+                                               "resize 0 1000 0 600"};
+    EXPECT_EQ(port.calls, expected);
+    EXPECT_TRUE(copy.svg.isEmpty());
+    ASSERT_EQ(copy.image.size(), QSize(200, 100));
+    EXPECT_EQ(copy.image.pixelColor(20, 20), QColor(255, 0, 0));
+    EXPECT_EQ(copy.image.pixelColor(100, 20), QColor(Qt::white));
+}
+
 TEST(Copy, ClipboardHoldsTheSvgAndAnImage) {
     FakePort port;
     port.copy_width = 320;

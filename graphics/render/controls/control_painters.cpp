@@ -405,6 +405,10 @@ int draw_popup_list(const ControlCanvas& canvas, const char* items, int32_t leng
     if (canvas.ops == nullptr) return 0;
     const PopupListSize size = measure_popup_list(canvas, items, length, selected);
     const int32_t n = size.count;
+    // Every item lies on one side of a current item outside the list, and
+    // the list then stays beside the row, as it was measured.
+    selected = std::clamp(selected, -1, n);
+    if (highlighted >= n) highlighted = -1;
     const ControlScale scale = scale_of(canvas);
     const int32_t d = scale.divisor;
     const bool up = canvas.ops->y_axis_up != 0;

@@ -671,7 +671,7 @@ int draw_popup_row(ControlRows* rows, const ListRecord& r, double* payload, int3
     // The box is as wide as the widest item.
     const bool measuring = rows->ops->measure_text != nullptr;
     if (measuring) select_font_spec(rows->ops, rows->settings->fonts[kControlFont], rows->context);
-    const int32_t selected = payload_i32(r.payload[dl::PopupMenu::selected]) - 1;
+    const int32_t selected = payload_index(r.payload[dl::PopupMenu::selected]);
     const char* shown = nullptr;
     int32_t shown_length = 0;
     double widest = 0.0;
@@ -732,8 +732,8 @@ int draw_open_popup(ControlRows* rows) {
         select_font_spec(rows->ops, rows->settings->fonts[kControlFont], rows->context);
     double rect[4] = {0, 0, 0, 0};
     const int st = draw_popup_list(
-        canvas_of(*rows), popup.items, popup.items_length, payload_i32(payload[menu::selected]) - 1,
-        payload_i32(payload[menu::open]) - 1, payload[menu::box_left], rows->open_popup_y, rect);
+        canvas_of(*rows), popup.items, popup.items_length, payload_index(payload[menu::selected]),
+        payload_index(payload[menu::open]), payload[menu::box_left], rows->open_popup_y, rect);
     payload[menu::list_left] = rect[0];
     payload[menu::list_right] = rect[1];
     payload[menu::list_top] = rect[2];

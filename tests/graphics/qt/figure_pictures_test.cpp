@@ -1,5 +1,6 @@
 // Pictures of figures: which sizes and kinds are refused and why, and a
-// stop while a PNG is encoded leaves no file behind.
+// stop while a PNG is encoded or a vector picture written leaves no file
+// behind.
 #include "graphics/qt/figure_pictures.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <random>
 #include <vector>
 
+#include "graphics/model/plot_style.h"
+#include "graphics/qt/qt_drawing.h"
 #include "tests/graphics/stop_at.h"
 
 namespace {
@@ -27,6 +30,20 @@ int paint_noise(const DrawingOps* ops, void* context, void*) {
         b = uint8_t(rng());
     ops->draw_rgb_image(0, 0, w, h, 1, 1, planes.data(), planes.data() + w * h,
                         planes.data() + 2 * w * h, context);
+    return 0;
+}
+
+// `*lines` short lines at random places (none is thinned away).
+int paint_lines(const DrawingOps* ops, void* context, void* lines) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> at(0, 600);
+    PlotStyle s{};
+    s.line_style = '_';
+    s.line_color = 0xff000000u;
+    for (int k = 0; k < *static_cast<int*>(lines); ++k) {
+        const double x[2] = {at(rng), at(rng)}, y[2] = {at(rng), at(rng)};
+        ops->draw_polyline(x, y, 2, &s, context);
+    }
     return 0;
 }
 
@@ -98,6 +115,43 @@ TEST(FigurePictures, AStopWhileEncodingLeavesTheFileAsItWas) {
         ASSERT_TRUE(after.open(QIODevice::ReadOnly));
         EXPECT_EQ(after.readAll(), bytes) << from;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << from;
+    }
+}
+
+// A vector picture is written out whole once painted, megabytes at once:
+// the stop is asked between pieces of it, and one past the bound is
+// refused before anything is written.
+TEST(FigurePictures, VectorPicturesAreBoundedAndStopWhileWritten) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int under = int(kVectorUnits / 40), over = int(kVectorUnits / 16);
+    for (const char* name : {"lines.svg", "lines.pdf"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(name);
+        int lines = under;
+        StopAt never{0, 1 << 30};
+        ASSERT_EQ(write_figure_picture(path, 640, 480, 1, paint_lines, &lines, nullptr,
+                                       {StopAt::test, &never}),
+                  PictureStatus::written);
+        QFile before(path);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        if (QString(name).endsWith(".svg")) {
+            // The stop is asked in the writing, after the paint's question.
+            ASSERT_GT(never.asked, 2);
+            StopAt stop{0, 2};
+            EXPECT_EQ(write_figure_picture(path, 640, 480, 1, paint_lines, &lines, nullptr,
+                                           {StopAt::test, &stop}),
+                      PictureStatus::halted);
+        }
+        lines = over;
+        EXPECT_EQ(write_figure_picture(path, 640, 480, 1, paint_lines, &lines, nullptr),
+                  PictureStatus::too_detailed);
+        QFile after(path);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), bytes);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter(name).size(), 1);
     }
 }
 

@@ -53,8 +53,8 @@ double real_of(InstanceBlockHeader* block, int32_t id, int32_t code, int32_t lev
 }
 
 struct Source : InstanceFixture {
-    void build() {
-        ASSERT_EQ(start(1 << 20, kRuntimeLibraryTable), 0);
+    void build(int64_t bytes = 1 << 20) {
+        ASSERT_EQ(start(bytes, kRuntimeLibraryTable), 0);
         ASSERT_EQ(compile(block, kApp, &id, "demo.vk"), 0);
         ASSERT_EQ(find_instance_header(block, id, &header), 0);
         // Three levels of a, the current one the middle.
@@ -168,6 +168,36 @@ TEST(VkdRestore, TooSmallBlockGrowsAndReadsTheImageAgain) {
     ASSERT_EQ(t.restore(encode_vkd(parts)), 0);
     // The engine's region grew after a first read of the image.
     EXPECT_GT(t.block->engine_size, engine_before);
+    EXPECT_EQ(run(t.block, "assert(twice(4) == 8)"), 0);
+}
+
+// A header may claim any block: the block grows to no more than the
+// stream can fill (a few bytes grew it, copied each round, to 2 GiB).
+TEST(VkdRestore, GrowthFollowsWhatTheStreamHolds) {
+    Source src;
+    src.build();
+    VkdParts parts = vkd_of(src.block);
+    parts.header.block_size = INT32_MAX;
+    const std::string stream = encode_vkd(parts);
+    Target t;
+    ASSERT_EQ(t.start(128 << 10, kRuntimeLibraryTable), 0);
+    ASSERT_EQ(t.restore(stream), 0);
+    EXPECT_LE(block_size_sum(t.block), 1032 * int64_t(stream.size()) + (1 << 20));
+    EXPECT_EQ(run(t.block, "assert(twice(4) == 8)"), 0);
+}
+
+// A large, mostly empty block saved in a small stream: the restore starts
+// from what the stream can fill and grows the regions that need more, as
+// its own sizing, with no word of memory expanded.
+TEST(VkdRestore, GrowthForTheRegionsIsNotTold) {
+    Source src;
+    src.build(16 << 20);
+    const std::string stream = encode_vkd(vkd_of(src.block));
+    ASSERT_LT(1032 * int64_t(stream.size()), int64_t(16) << 20);
+    Target t;
+    ASSERT_EQ(t.start(1 << 20, kRuntimeLibraryTable), 0);
+    ASSERT_EQ(t.restore(stream), 0);
+    EXPECT_EQ(t.errors, "");
     EXPECT_EQ(run(t.block, "assert(twice(4) == 8)"), 0);
 }
 

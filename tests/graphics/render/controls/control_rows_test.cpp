@@ -6,6 +6,7 @@
 // label painter on their own.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "graphics/render/controls/control_rows.h"
 #include "graphics/render/controls/control_theme.h"
 #include "graphics/render/drawing/recording_ops.h"
+#include "graphics/render/input/hit_testing.h"
 #include "graphics/render/renderer.h"
 #include "tests/graphics/capture_ops.h"
 #include "tests/graphics/laid_out_subplot.h"
@@ -767,6 +769,125 @@ TEST_F(WidgetRowsTest, WidgetWithoutRoomAsksForMore) {
     EXPECT_EQ(render(l), kPlotOverflow);
     scratch.assign(74, 0.0);
     EXPECT_EQ(render(l), 0);
+}
+
+// A restored list may hold any double in a control's number fields: every
+// kind draws (with and without the theme's images, in rows and, for
+// sliders, along y) and is hit-tested without a fault. The sanitizers
+// stop the test at one.
+TEST_F(WidgetRowsTest, AnyNumberInAFieldDrawsAndHitTests) {
+    const double numbers[] = {-INFINITY, NAN, -2147483648.0, -1, 0, 2147483647.0, INFINITY};
+    struct Control {
+        const char* what;
+        std::vector<int32_t> fields; // payload positions
+        bool vertical;
+        List (*make)();
+    };
+    const Control controls[] = {
+        {"slider",
+         {0, 1, 2, 3, 4, 5, 6, 8, 9},
+         false,
+         [] {
+             List l;
+             slider(l.start(), kOpSlider, -1, 0, 1, {0.5}, "a");
+             return l;
+         }},
+        {"log slider along y",
+         {0, 1, 2, 3, 4, 5, 6, 8, 9},
+         true,
+         [] {
+             List l;
+             l.start().record(kOpVertControls, {1});
+             slider(l, kOpLogSlider, 1, 1, 100, {10}, "a");
+             return l;
+         }},
+        {"push buttons",
+         {0, 1, 3, 4, 6},
+         false,
+         [] {
+             List l;
+             l.start().text(kOpPushButton, {1, 2, 0, 0, 0, 1, 1, 5}, "\tA\tB");
+             return l;
+         }},
+        {"check boxes",
+         {0, 1, 3, 4, 6},
+         false,
+         [] {
+             List l;
+             l.start().text(kOpCheckBox, {1, 2, 0, 0, 0, 1, 1, 5}, "\tA\tB");
+             return l;
+         }},
+        {"radio buttons",
+         {0, 1, 3, 4, 6},
+         false,
+         [] {
+             List l;
+             l.start().text(kOpRadioButton, {1, 2, 0, 0, 0, 1, 1, 5}, "\tA\tB");
+             return l;
+         }},
+        {"open pop-up menu",
+         {0, 1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+         false,
+         [] {
+             List l;
+             popup(l.start(), 2, 1, "m", std::string("one\0two\0three\0", 14));
+             return l;
+         }},
+        {"text field",
+         {0, 1, 2, 3, 4, 5, 6, 7},
+         false,
+         [] {
+             List l;
+             field(l.start(), 0, "f", "12.5");
+             return l;
+         }},
+        {"tab stops and a text box",
+         {1, 2},
+         false,
+         [] {
+             List l;
+             l.start().tabs(2, "a\tb", 5).text_box("x\ty");
+             return l;
+         }},
+    };
+    const auto image_op = host.ops().draw_rgb_image;
+    for (const Control& c : controls) {
+        List model = c.make();
+        // The control's record follows the subplot's start, or the
+        // vertical-controls record.
+        size_t at = kRecordHeader + 1;
+        if (c.vertical) at += kRecordHeader + 1;
+        model.d[at + 1] = 1; // an id, so that the hit test looks at it
+        for (const int32_t field : c.fields)
+            for (const double v : numbers)
+                for (const bool images : {true, false}) {
+                    SCOPED_TRACE(std::string(c.what) + ", field " + std::to_string(field) + " = " +
+                                 std::to_string(v) + (images ? ", images" : ", lines"));
+                    List l = model;
+                    l.d[at + kRecordHeader + size_t(field)] = v;
+                    host.ops().draw_rgb_image = images ? image_op : nullptr;
+                    const int st = render(l, {0, int32_t(at), 0, 1});
+                    EXPECT_TRUE(st == 0 || st == kPlotOverflow) << st;
+                    for (const bool press : {false, true})
+                        for (const double y : {5.0, 50.0}) {
+                            SubplotRecord hit = s;
+                            HitInput in{l.d.data(),
+                                        int32_t(l.d.size()),
+                                        scratch.data(),
+                                        int32_t(scratch.size()),
+                                        &hit,
+                                        0,
+                                        false,
+                                        press,
+                                        100,
+                                        y,
+                                        20};
+                            HitEvent e;
+                            HitPress done;
+                            hit_test_display_list(in, &e, &done);
+                        }
+                }
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "graphics/render/renderer.h"
 #include "graphics/render/scene/scene_painters.h"
 #include "tests/graphics/list_fixture.h"
+#include "tests/graphics/stop_at.h"
 
 namespace {
 
@@ -314,7 +315,7 @@ TEST_F(Painters, EdgesStartAfterTheFirstEdgeNotOutlined) {
 class PolygonSets : public ::testing::Test {
 protected:
     // The triangles a polygon-set payload gives.
-    int add(const std::vector<double>& payload, SceneBuffer& b) {
+    int add(const std::vector<double>& payload, SceneBuffer& b, PaintBreak* halt = nullptr) {
         list.data.clear();
         list.data.insert(list.data.end(), {kOpPolygons3, -1, 1, double(payload.size())});
         list.data.insert(list.data.end(), payload.begin(), payload.end());
@@ -322,7 +323,7 @@ protected:
         ListRecord r;
         EXPECT_TRUE(reader.next(&r));
         const RecordPainter painter{&cap.ops, &cap, &s, scratch.data(), int32_t(scratch.size()),
-                                    1e9};
+                                    1e9,      halt};
         return render_polygon_set(painter, b.scene, -1, r);
     }
     SubplotRecord s = flat_view();
@@ -438,6 +439,39 @@ TEST_F(PolygonSets, ShortScratchAsksForMore) {
     scratch.assign(12 + 24, 0.0);
     EXPECT_EQ(add(payload, b), 0);
     EXPECT_EQ(b.scene->count, 2);
+}
+
+// A set of 30 000 triangles (90 000 points) asks the break test while its
+// points are transformed (once, after the first 65 536) and between its
+// polygons: a stop at the first question enters none, a later one part of
+// them, and the paint stays stopped.
+TEST_F(PolygonSets, ABreakStopsTheSetBetweenPolygons) {
+    const int32_t n = 30000;
+    std::vector<double> xyz(size_t(9) * n);
+    std::vector<int32_t> numbers(size_t(3) * n);
+    for (int32_t k = 0; k < 3 * n; ++k) {
+        xyz[size_t(k)] = k % 3 == 1 ? 1 : 0;         // x
+        xyz[size_t(3 * n + k)] = k % 3 == 2 ? 1 : 0; // y
+        xyz[size_t(6 * n + k)] = double(k / 3) / n;  // z
+        numbers[size_t(k)] = k;
+    }
+    const std::vector<double> payload = polygon_set(style_of('_', 0), 0x3, 3, xyz, {}, numbers);
+    scratch.assign(size_t(9) * n, 0.0);
+    const struct {
+        int stop_from; // the question that says stop (0: none)
+        bool some, all;
+    } cases[] = {{0, true, true}, {1, false, false}, {2, true, false}, {3, true, false}};
+    for (const auto& c : cases) {
+        SceneBuffer b(n);
+        StopAt stop{0, c.stop_from > 0 ? c.stop_from : 1 << 30};
+        PaintBreak halt;
+        halt.test = StopAt::test;
+        halt.context = &stop;
+        EXPECT_EQ(add(payload, b, &halt), 0);
+        EXPECT_EQ(b.scene->count > 0, c.some) << c.stop_from;
+        EXPECT_EQ(b.scene->count == n, c.all) << c.stop_from;
+        EXPECT_EQ(halt.stopped, c.stop_from > 0) << c.stop_from;
+    }
 }
 
 // --- The renderer's 3-D steps ---------------------------------------------
