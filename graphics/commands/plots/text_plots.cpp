@@ -191,8 +191,8 @@ int write_text(EngineContext* ctx, int nin, SubplotRecord* subplot, bool math,
                 return data_short_of(ctx, std::max<int64_t>(room / 4, 4096));
         }
         if (why != nullptr) {
-            if (int st = report_drawn_as_text(ctx, tex ? kTexRefused : "Cannot lay out MathML",
-                                              why, text, length))
+            if (int st = report_drawn_as_text(ctx, tex ? kTexRefused : "Cannot lay out MathML", why,
+                                              text, length))
                 return st;
             math = false;
         }
