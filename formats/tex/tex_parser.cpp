@@ -703,6 +703,15 @@ int hbox(TexConverter* c) {
         if (cp == '}') break;
         TRY(tex_append_cp(c, cp));
     }
+    // MathML drops blanks at either end of a token; TeX keeps them, as in
+    // \hbox{if }x. No-break spaces survive.
+    int32_t* node = tex_top(c);
+    int32_t* text = node + TEX_N_TEXT;
+    const int32_t n = node[TEX_N_COUNT];
+    for (int32_t k = 0; k < n && text[k] == ' '; ++k)
+        text[k] = 0xA0;
+    for (int32_t k = n - 1; k >= 0 && text[k] == ' '; --k)
+        text[k] = 0xA0;
     operand(c) = 0;
     return TEX_OK;
 }

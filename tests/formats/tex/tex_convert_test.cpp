@@ -226,6 +226,9 @@ TEST(TexConvert, ExactMathml) {
         {"\xF0\x9D\x90\x80", 7, "<mi>\xED\xA0\xB5\xED\xB0\x80</mi>"},
         {"\\hbox{<>\"'}", 7, "<mtext>&lt;&gt;&quot;'</mtext>"},
         {"\\hbox{A & B}", 7, "<mtext>A &amp; B</mtext>"},
+        // Blanks at the ends of a text stay, as no-break spaces.
+        {"\\hbox{ if  }x", 7,
+         "<mrow><mtext>\xC2\xA0if\xC2\xA0\xC2\xA0</mtext><mo>&it;</mo><mi>x</mi></mrow>"},
         {"\\hbox{&#65;&#0;&#x41;&;}", 7, "<mtext>&#65;&amp;#0;&amp;#x41;&amp;;</mtext>"},
     };
     for (const auto& c : cases) {
