@@ -33,6 +33,10 @@ bool is_group(const int32_t* node) {
     return tex_is_node(node, TEX_K_STRUCT, TEX_CP_GROUP) ||
            tex_is_node(node, TEX_K_STRUCT, TEX_CP_ARG_GROUP);
 }
+// The index of \sqrt[n]: a group that holds "[" after its own code point.
+bool is_index_group(const int32_t* node) {
+    return tex_is_node(node, TEX_K_STRUCT, TEX_CP_GROUP) && node[TEX_N_COUNT] == 2;
+}
 // The first child, or null.
 const int32_t* first_child(const int32_t* node) {
     const int32_t h = tex_header_units(node);
@@ -55,7 +59,9 @@ int wrap_top(TexConverter* c, int32_t word, int32_t cp) {
     return tex_pop(c);
 }
 
-int reduce(TexConverter* c, int32_t level) {
+// Closes open nodes that bind at least as tightly as the level. The n-ary
+// bit takes part in the comparison unless the caller masks it out.
+int reduce(TexConverter* c, int32_t level, int32_t ignored_bits = 0) {
     if (tex_depth(c) >= 1 && operand(c)) {
         TRY(push_empty(c));
         TRY(tex_pop(c));
@@ -63,7 +69,7 @@ int reduce(TexConverter* c, int32_t level) {
     }
     while (tex_depth(c) > 1) {
         const int32_t d = tex_precedence(tex_top(c)[TEX_N_KIND]);
-        const int32_t e = tex_precedence(tex_below(c)[TEX_N_KIND]);
+        const int32_t e = tex_precedence(tex_below(c)[TEX_N_KIND] & ~ignored_bits);
         if (d == 0 || d == 3 || e < level) break;
         if (level == 5 && d <= 5) break;
         if (level == 4 && e == 4) return TEX_MULTIPLE_OVER;
@@ -75,7 +81,9 @@ int reduce(TexConverter* c, int32_t level) {
 
 int begin_operand(TexConverter* c) {
     if (operand(c)) return TEX_OK;
-    TRY(reduce(c, 15));
+    // Invisible times binds tighter than sums, relations and products: an
+    // open row of those keeps the new operand (a+bc is a+(b c)).
+    TRY(reduce(c, tex_precedence(TEX_W_TIMES & ~TEX_NARY), TEX_NARY));
     int32_t* top = tex_top(c);
     if (is_script_node(top) && first_child(top) != nullptr) {
         int32_t* base = top + tex_header_units(top);
@@ -245,7 +253,8 @@ void restore_style(TexConverter* c, const int32_t* group) {
 int close_group(TexConverter* c) {
     TRY(reduce(c, 0));
     operand(c) = 0;
-    if (tex_depth(c) == 0 || !is_group(tex_top(c))) return TEX_UNEXPECTED_CLOSE;
+    if (tex_depth(c) == 0 || !is_group(tex_top(c)) || is_index_group(tex_top(c)))
+        return TEX_UNEXPECTED_CLOSE;
     const int32_t* group = tex_top(c);
     restore_style(c, group);
     const bool argument = tex_first_cp(group) == TEX_CP_ARG_GROUP;
@@ -496,6 +505,49 @@ int infix_operator(TexConverter* c, int32_t word, int32_t cp) {
     return TEX_OK;
 }
 
+// "\sqrt[": a root whose index runs to the matching "]", as \root does up
+// to \of.
+int open_root_index(TexConverter* c, bool* indexed) {
+    int32_t* h = c->units;
+    const int32_t before = h[TEX_H_POSITION];
+    int32_t t = 0;
+    *indexed = tex_next_token(c, &t) == TEX_OK && t == '[';
+    if (!*indexed) {
+        h[TEX_H_POSITION] = before;
+        return TEX_OK;
+    }
+    TRY(tex_push_cp(c, TEX_W_ROOT, TEX_CP_ROOT));
+    const int32_t group[2] = {TEX_CP_GROUP, '['};
+    TRY(tex_push(c, TEX_W_GROUP, group, 2));
+    operand(c) = 1;
+    return TEX_OK;
+}
+
+// As in TeX, the first "]" outside braces ends the index of \sqrt[, even
+// inside an open parenthesis.
+bool index_open(const TexConverter* c) {
+    const int32_t* s = tex_stack(c);
+    const int32_t* nodes = tex_nodes(c);
+    int32_t off = c->units[TEX_H_USED];
+    for (int32_t k = tex_depth(c) - 1; k >= 0; --k) {
+        off -= s[k];
+        const int32_t* node = nodes + off;
+        if (tex_precedence(node[TEX_N_KIND]) <= 3) return is_index_group(node);
+    }
+    return false;
+}
+
+// "]" closing the index: the index goes into the root, the radicand follows.
+int close_root_index(TexConverter* c) {
+    TRY(reduce(c, 0));
+    if (!is_index_group(tex_top(c))) return TEX_INTERNAL;
+    restore_style(c, tex_top(c));
+    TRY(settle_group(c));
+    TRY(tex_pop(c));
+    tex_top(c)[TEX_N_KIND] = TEX_W_ROOT_OF;
+    return read_one_argument(c);
+}
+
 int prefix_construct(TexConverter* c, int32_t word, int32_t cp) {
     TRY(begin_operand(c));
     if (word == TEX_W_MATRIX) {
@@ -512,6 +564,11 @@ int prefix_construct(TexConverter* c, int32_t word, int32_t cp) {
         return tex_pop(c);
     }
     if (word == TEX_W_ACCENT) {
+        if (cp == TEX_CP_SQRT) {
+            bool indexed = false;
+            TRY(open_root_index(c, &indexed));
+            if (indexed) return TEX_OK;
+        }
         TRY(tex_push_cp(c, word, cp));
         return read_one_argument(c);
     }
@@ -551,6 +608,7 @@ bool paren_open(const TexConverter* c) {
 }
 
 int closing_delimiter(TexConverter* c, int32_t cp) {
+    if (cp == ']' && index_open(c)) return close_root_index(c);
     if (paren_open(c)) TRY(reduce(c, 5));
     if (tex_depth(c) > 0 && tex_kind(tex_top(c)[TEX_N_KIND]) == TEX_K_PAREN) {
         if (operand(c)) {
@@ -645,6 +703,15 @@ int hbox(TexConverter* c) {
         if (cp == '}') break;
         TRY(tex_append_cp(c, cp));
     }
+    // MathML drops blanks at either end of a token; TeX keeps them, as in
+    // \hbox{if }x. No-break spaces survive.
+    int32_t* node = tex_top(c);
+    int32_t* text = node + TEX_N_TEXT;
+    const int32_t n = node[TEX_N_COUNT];
+    for (int32_t k = 0; k < n && text[k] == ' '; ++k)
+        text[k] = 0xA0;
+    for (int32_t k = n - 1; k >= 0 && text[k] == ' '; --k)
+        text[k] = 0xA0;
     operand(c) = 0;
     return TEX_OK;
 }

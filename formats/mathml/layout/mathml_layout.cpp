@@ -146,6 +146,7 @@ MathLayout* mathml_layout_init(MathLayout* layout) {
 
 int mathml_layout(MathLayout* layout, const char* text, int32_t length, MathBox** box) {
     *box = nullptr;
+    layout->fault = nullptr;
     mathml_free(layout); // what an earlier layout left
     auto* state = static_cast<LayoutState*>(mathml_alloc(layout, sizeof(LayoutState)));
     if (!state) return XML_ALLOCATION_ERROR;
@@ -244,4 +245,53 @@ void mathml_free(MathLayout* layout) {
     layout->text_buffer_size = 0;
     layout->parser.buffer = nullptr;
     layout->parser.attrs = nullptr;
+}
+
+namespace {
+
+struct CheckPool {
+    char* base;
+    int64_t size;
+    int64_t used;
+};
+
+void* check_allocate(int64_t size, void* data) {
+    auto& pool = *static_cast<CheckPool*>(data);
+    const int64_t rounded = (size + 15) / 16 * 16;
+    if (size < 0 || rounded > pool.size - pool.used) return nullptr;
+    void* p = pool.base + pool.used;
+    pool.used += rounded;
+    return p;
+}
+
+void check_release(void*, void*) {}
+
+void check_measure(const void*, int32_t length, int32_t, int32_t, int32_t, MathBox* box, void*) {
+    box->depth = -2.0;
+    box->height = 8.0;
+    box->width = 10.0 * length;
+}
+
+} // namespace
+
+int mathml_check(const char* text, int32_t length, void* work, int64_t bytes, const char** why) {
+    *why = nullptr;
+    // The pool starts at a 16-byte boundary, as the layout's blocks need.
+    char* base = static_cast<char*>(work);
+    const int64_t skip = int64_t((16 - reinterpret_cast<uintptr_t>(base) % 16) % 16);
+    if (work == nullptr || bytes <= skip) return XML_ALLOCATION_ERROR;
+    CheckPool pool{base + skip, bytes - skip, 0};
+    MathLayout layout;
+    mathml_layout_init(&layout);
+    layout.measure = check_measure;
+    layout.allocate = check_allocate;
+    layout.release = check_release;
+    layout.allocator_data = &pool;
+    MathBox* box = nullptr;
+    const int st = mathml_layout(&layout, text, length, &box);
+    const char* fault = layout.fault;
+    mathml_free(&layout);
+    if (st != XML_OK && st != XML_ALLOCATION_ERROR)
+        *why = fault != nullptr ? fault : xml_error_text(nullptr, st);
+    return st;
 }

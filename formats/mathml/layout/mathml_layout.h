@@ -126,6 +126,7 @@ struct MathLayout {
     void* allocator_data;
     double points_per_unit;  // the unit "pt"
     double points_per_pixel; // the unit "px"
+    const char* fault;       // why the structure was refused, or null
     double em;               // width of "M" at level 0
     double script_em;        // width of "M" at level 1
     double margin;           // extra height and depth of the formula
@@ -140,6 +141,11 @@ MathLayout* mathml_layout_init(MathLayout* layout);
 // the formula), or an XmlError code: 29 when memory is refused, 25 when the
 // text holds no element. On failure everything is released already.
 int mathml_layout(MathLayout* layout, const char* text, int32_t length, MathBox** box);
+// Whether a MathML text can be laid out, with fixed metrics and the given
+// bytes as memory: 0, 29 when the bytes do not suffice to tell, or another
+// XmlError code with *why the reason (malformed XML, an unknown entity, an
+// element with the wrong number of children).
+int mathml_check(const char* text, int32_t length, void* work, int64_t bytes, const char** why);
 // Parses the same text again and draws it; the text must be unchanged since
 // mathml_layout. Always releases the layout.
 int mathml_render(MathLayout* layout, const char* text, int32_t length);

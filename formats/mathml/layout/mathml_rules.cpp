@@ -306,9 +306,15 @@ void layout_table(LayoutState* state, int32_t k) {
 bool mathml_element_end(const uint16_t* name, int32_t name_length, int, void* data) {
     auto* state = static_cast<LayoutState*>(data);
     const int32_t k = mathml_ending_node(state, name, name_length);
-    if (k < 0) return false;
+    if (k < 0) {
+        state->layout->fault = "Mismatched end tag";
+        return false;
+    }
     LayoutNode* node = &state->nodes[k];
-    if (!children_ok(*node)) return false;
+    if (!children_ok(*node)) {
+        state->layout->fault = "Wrong number of children";
+        return false;
+    }
     const double e = layout_em(state->layout, node->level);
     switch (node->element) {
     case MATHML_MATH:

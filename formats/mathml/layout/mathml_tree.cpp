@@ -278,7 +278,10 @@ bool mathml_element_start(const uint16_t* name, int32_t name_length, const uint1
     auto* state = static_cast<LayoutState*>(data);
     MathLayout* layout = state->layout;
     const int32_t parent = mathml_open_node(state);
-    if (parent < 0 && state->node_count > 0) return false; // a second root
+    if (parent < 0 && state->node_count > 0) {
+        layout->fault = "More than one root element";
+        return false;
+    }
     if (state->depth == state->stack_capacity &&
         !grow(layout, reinterpret_cast<void**>(&state->stack), &state->stack_capacity,
               sizeof(int32_t))) {

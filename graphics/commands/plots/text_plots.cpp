@@ -8,13 +8,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/mathml/layout/mathml_layout.h"
 #include "formats/tex/tex.h"
 #include "graphics/commands/settings/figure_style.h"
+#include "graphics/commands/settings/subplot_settings.h"
 #include "graphics/model/scales.h"
 
 namespace {
 
 constexpr int kMaxTextInputs = 5;
+constexpr int64_t kMathCheckMaxBytes = int64_t(1) << 26;
 // FontSpec style bit: the font has no colour of its own.
 constexpr uint8_t kFontNoColour = 0x40;
 
@@ -84,8 +87,10 @@ int raise_tex(EngineContext* ctx, const char* message) {
 
 // Converts the TeX formula to MathML in the free data stack; *text then
 // points there, valid until the next push. A work area that fills up asks
-// for twice its room, until the converter's counts would not keep it.
-int tex_formula_to_mathml(EngineContext* ctx, const char** text, int32_t* length) {
+// for twice its room, until the converter's counts would not keep it. TeX
+// the converter refuses sets *why to its reason, the text unchanged.
+int tex_formula_to_mathml(EngineContext* ctx, const char** text, int32_t* length,
+                          const char** why) {
     int64_t bytes = 0;
     void* start = nullptr;
     data_free_space(ctx, &bytes, &start);
@@ -98,7 +103,10 @@ int tex_formula_to_mathml(EngineContext* ctx, const char** text, int32_t* length
                       tex_emit_mathml, nullptr, kTexDisplayFlags, int32_t(units));
     const bool full = st == TEX_INIT || st == TEX_STACK_OVERFLOW || st == TEX_WRITE_OVERFLOW;
     if (full && can_grow) return data_short_of(ctx, more);
-    if (st != 0) return raise_tex(ctx, "Cannot convert from TeX to MathML");
+    if (st != 0) {
+        *why = tex_error_text(st);
+        return 0;
+    }
     if (int out = tex_output_utf8(&conv, text, length)) {
         if (out == TEX_STACK_OVERFLOW && can_grow) return data_short_of(ctx, more);
         return raise_tex(ctx, "Cannot get MathML from TeX conversion");
@@ -165,8 +173,30 @@ int write_text(EngineContext* ctx, int nin, SubplotRecord* subplot, bool math,
     int32_t length = 0;
     if (int st = arg_get_string_encoded(ctx, 0, false, &bytes, &length)) return st;
     const char* text = reinterpret_cast<const char*>(bytes);
-    if (math && is_tex(text, length))
-        if (int st = tex_formula_to_mathml(ctx, &text, &length)) return st;
+    if (math) {
+        // A formula that cannot be laid out is told so, with the reason, and
+        // drawn as the text it is: never an empty place.
+        const char* why = nullptr;
+        const bool tex = is_tex(text, length);
+        if (tex) {
+            if (int st = tex_formula_to_mathml(ctx, &text, &length, &why)) return st;
+        } else {
+            int64_t room = 0;
+            void* start = nullptr;
+            data_free_space(ctx, &room, &start);
+            // The layout's tables grow with the text; past a bound the
+            // renderer's own room decides.
+            const bool can_grow = room < kMathCheckMaxBytes;
+            if (mathml_check(text, length, start, room, &why) == XML_ALLOCATION_ERROR && can_grow)
+                return data_short_of(ctx, std::max<int64_t>(room / 4, 4096));
+        }
+        if (why != nullptr) {
+            if (int st = report_drawn_as_text(ctx, tex ? kTexRefused : "Cannot lay out MathML", why,
+                                              text, length))
+                return st;
+            math = false;
+        }
+    }
 
     // x, y and z lie below the text.
     double xyz[3] = {0, 0, 0};

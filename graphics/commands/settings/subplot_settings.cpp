@@ -391,14 +391,7 @@ int report_refused_tex(EngineContext* ctx, const char* text, int32_t length) {
     // Only the TeX itself is reported: a work area too small here may
     // still do in the figure's.
     if (st == 0 || st == TEX_INIT || st == TEX_STACK_OVERFLOW || st == TEX_WRITE_OVERFLOW) return 0;
-    static const char kHead[] = "Cannot convert from TeX to MathML (";
-    static const char kTail[] = "); drawn as text: ";
-    const char* why = tex_error_text(st);
-    if (int w = io_write(ctx, 2, kHead, int(sizeof kHead - 1))) return w;
-    if (int w = io_write(ctx, 2, why, int(std::strlen(why)))) return w;
-    if (int w = io_write(ctx, 2, kTail, int(sizeof kTail - 1))) return w;
-    if (int w = io_write(ctx, 2, text, length)) return w;
-    return io_write_newline(ctx, 2);
+    return report_drawn_as_text(ctx, kTexRefused, tex_error_text(st), text, length);
 }
 
 // A legend given no styles shows the series plotted before it in its
@@ -689,4 +682,15 @@ int legend_worker(EngineContext* ctx, int nargin, SubplotRecord* s, const ListVi
         }
     }
     return stack_drop_below(ctx, 0, nargin);
+}
+
+int report_drawn_as_text(EngineContext* ctx, const char* head, const char* why, const char* text,
+                         int32_t length) {
+    static const char kTail[] = "); drawn as text: ";
+    if (int w = io_write(ctx, 2, head, int(std::strlen(head)))) return w;
+    if (int w = io_write(ctx, 2, " (", 2)) return w;
+    if (int w = io_write(ctx, 2, why, int(std::strlen(why)))) return w;
+    if (int w = io_write(ctx, 2, kTail, int(sizeof kTail - 1))) return w;
+    if (int w = io_write(ctx, 2, text, length)) return w;
+    return io_write_newline(ctx, 2);
 }

@@ -33,6 +33,11 @@ int scalefactor_worker(EngineContext* ctx, int nargin, int nargout, SubplotRecor
 // plotoption(names...): applied in order until an unknown one (109); a
 // subplot already drawn keeps its options.
 int plotoption_worker(EngineContext* ctx, int nargin, SubplotRecord* s);
+// "HEAD (WHY); drawn as text: TEXT" on the error stream: a formula that
+// cannot be laid out is drawn as the text it is. 0, or the stream's error.
+inline constexpr const char* kTexRefused = "Cannot convert from TeX to MathML";
+int report_drawn_as_text(EngineContext* ctx, const char* head, const char* why, const char* text,
+                         int32_t length);
 int title_worker(EngineContext* ctx, int nargin, SubplotRecord* s);
 int label_worker(EngineContext* ctx, int nargin, SubplotRecord* s);
 // ticks(axis, labelled [, unlabelled] [, labels]) and tickformat(axis,

@@ -14,6 +14,7 @@ constexpr ColorWord kOpaqueBlack = 0xff000000u;
 constexpr ColorWord kOpaqueWhite = 0xffffffffu;
 constexpr int64_t kPoolAlign = 16;
 constexpr double kScriptScale = 0.75;
+constexpr double kScriptScriptScale = 0.6; // scripts of scripts
 constexpr double kRootMargin = 0.1;
 constexpr double kDefaultMathSize = 14.0;
 constexpr int32_t kHairline = 1000;
@@ -35,7 +36,9 @@ ColorWord colour_of(const MathHost& h, const uint8_t* rgb) {
 void select_math_font(const MathHost& h, int32_t level, int32_t italic, int32_t bold,
                       ColorWord colour) {
     if (h.ops->select_font == nullptr) return;
-    const double size = level != 0 ? h.size * kScriptScale : h.size;
+    const double size = h.size * (level == 0   ? 1.0
+                                  : level == 1 ? kScriptScale
+                                               : kScriptScriptScale);
     const int32_t style = (italic ? kStyleItalic : 0) | (bold ? kStyleBold : 0);
     h.ops->select_font("Times", size, style, &colour, h.context);
 }

@@ -1,7 +1,8 @@
 // Formulas in figures: the MathML layout's host callbacks over the drawing
 // table, and the entries that measure and draw one formula. Every byte the
 // layout needs comes from a work area the caller lends; nothing is
-// allocated. Formulas are set in "Times", scripts at 0.75 of the size.
+// allocated. Formulas are set in "Times", scripts at 0.75 of the size,
+// scripts of scripts at 0.6.
 #pragma once
 
 #include <cstdint>

@@ -15,8 +15,9 @@ cases(end + 1, :) = {'text(0, 0, ''a'', Bogus=1)', 'OZM:unknownNamedArg'};
 cases(end + 1, :) = {'text(0, 0, ''a'', debug=true)', 'OZM:unknownNamedArg'};
 cases(end + 1, :) = {'text([1 2], 0, ''a'')', 'OZM:nonScalarArg'};
 cases(end + 1, :) = {'text(1i, 0, ''a'')', 'OZM:wrongType'};
-% An unknown control word, \foo (char(92) is the backslash).
-cases(end + 1, :) = {'math(0, 0, [''$'' char(92) ''foo$''])', 'tex:mathml'};
+% An unknown control word, \foo (char(92) is the backslash), is told on
+% the error stream and drawn as text (tests/app/text/refused).
+cases(end + 1, :) = {'math(0, 0, [''$'' char(92) ''foo$''])', ''};
 cases(end + 1, :) = {'math(0, 0, ''$x^2$'', Size=14, Nope=2)', 'OZM:unknownNamedArg'};
 cases(end + 1, :) = {'fontset(''Bogus'', 1)', 'OZM:unknownOpt'};
 cases(end + 1, :) = {'text(0, 0, ''a'', Size=14)', ''};
@@ -29,11 +30,3 @@ for k = 1:size(cases, 1)
   end
   assert(strcmp(id, cases{k, 2}), [cases{k, 1} ' gave ' id]);
 end
-% The TeX error's message.
-message = '';
-try
-  math(0, 0, '$\\foo$');
-catch err
-  message = err.message;
-end
-assert(strcmp(message, 'Cannot convert from TeX to MathML'), message);

@@ -39,6 +39,9 @@ TEST(TexConvert, ErrorCodes) {
         {"x^1'", 19, 7},
         {"a\\over b\\over c", 10, 7},
         {"\\root 2", 13, 7},
+        {"\\sqrt[3}x", 18, 7},
+        {"\\sqrt[3", 17, 7},
+        {"\\sqrt[\\root 3]x", 13, 7},
         {"\\of", 28, 7},
         {"x\\of y", 28, 7},
         {"a&b", 22, 7},
@@ -110,6 +113,25 @@ TEST(TexConvert, ExactMathml) {
         {"a+b\\cdot c", 7,
          "<mrow><mi>a</mi><mo>+</mo><mrow><mi>b</mi><mo>\xE2\x8B\x85</mo><mi>c</mi></mrow>"
          "</mrow>"},
+        // Invisible times binds tighter than sums, relations and products.
+        {"a+bc", 7,
+         "<mrow><mi>a</mi><mo>+</mo><mrow><mi>b</mi><mo>&it;</mo><mi>c</mi></mrow></mrow>"},
+        {"b^2-4ac", 7,
+         "<mrow><msup><mi>b</mi><mn>2</mn></msup><mo>-</mo><mrow><mn>4</mn><mo>&it;</mo>"
+         "<mi>a</mi><mo>&it;</mo><mi>c</mi></mrow></mrow>"},
+        {"a=bc", 7,
+         "<mrow><mi>a</mi><mo>=</mo><mrow><mi>b</mi><mo>&it;</mo><mi>c</mi></mrow></mrow>"},
+        {"a-bc+d", 7,
+         "<mrow><mrow><mi>a</mi><mo>-</mo><mrow><mi>b</mi><mo>&it;</mo><mi>c</mi></mrow>"
+         "</mrow><mo>+</mo><mi>d</mi></mrow>"},
+        {"a\\cdot bc", 7,
+         "<mrow><mi>a</mi><mo>\xE2\x8B\x85</mo><mrow><mi>b</mi><mo>&it;</mo><mi>c</mi>"
+         "</mrow></mrow>"},
+        {"a,bc", 7,
+         "<mrow><mi>a</mi><mo>,</mo><mrow><mi>b</mi><mo>&it;</mo><mi>c</mi></mrow></mrow>"},
+        {"x+\\frac12y", 7,
+         "<mrow><mi>x</mi><mo>+</mo><mrow><mfrac><mn>1</mn><mn>2</mn></mfrac><mo>&it;</mo>"
+         "<mi>y</mi></mrow></mrow>"},
         {"-a+b", 7, "<mrow><mo>-</mo><mrow><mi>a</mi><mo>+</mo><mi>b</mi></mrow></mrow>"},
         {"a+", 7, "<mrow><mi>a</mi><mo>+</mo><none/></mrow>"},
         {"{}", 7, "<none/>"},
@@ -151,6 +173,18 @@ TEST(TexConvert, ExactMathml) {
         {"\\root 3\\of x", 7, "<mroot><mi>x</mi><mn>3</mn></mroot>"},
         {"\\root 3\\of x", 5, "<mroot><mn>3</mn><mi>x</mi></mroot>"},
         {"\\sqrt{x}", 7, "<msqrt><mi>x</mi></msqrt>"},
+        {"\\sqrt[3]{x}", 7, "<mroot><mi>x</mi><mn>3</mn></mroot>"},
+        {"\\sqrt [n+1] x^2", 5,
+         "<msup><mroot><mrow><mi>n</mi><mo>+</mo><mn>1</mn></mrow><mi>x</mi></mroot><mn>2</mn>"
+         "</msup>"},
+        {"2\\sqrt[a\\over b]{y}", 7,
+         "<mrow><mn>2</mn><mo>&it;</mo><mroot><mi>y</mi><mfrac><mi>a</mi><mi>b</mi></mfrac>"
+         "</mroot></mrow>"},
+        {"\\sqrt[(a]x", 7,
+         "<mroot><mi>x</mi><mrow><mo stretchy=\"false\">(</mo><mi>a</mi></mrow></mroot>"},
+        {"\\sqrt{[a]}", 7,
+         "<msqrt><mrow><mo stretchy=\"false\">[</mo><mi>a</mi><mo stretchy=\"false\">]</mo>"
+         "</mrow></msqrt>"},
         {"\\hat x", 7, "<mover><mi>x</mi><mo stretchy=\"false\">^</mo></mover>"},
         {"\\acute x", 7, "<mover><mi>x</mi><mo>\xC2\xB4</mo></mover>"},
         {"a\\,b", 7, "<mrow><mi>a</mi><mspace width=\"0.17em\"/><mi>b</mi></mrow>"},
@@ -192,6 +226,9 @@ TEST(TexConvert, ExactMathml) {
         {"\xF0\x9D\x90\x80", 7, "<mi>\xED\xA0\xB5\xED\xB0\x80</mi>"},
         {"\\hbox{<>\"'}", 7, "<mtext>&lt;&gt;&quot;'</mtext>"},
         {"\\hbox{A & B}", 7, "<mtext>A &amp; B</mtext>"},
+        // Blanks at the ends of a text stay, as no-break spaces.
+        {"\\hbox{ if  }x", 7,
+         "<mrow><mtext>\xC2\xA0if\xC2\xA0\xC2\xA0</mtext><mo>&it;</mo><mi>x</mi></mrow>"},
         {"\\hbox{&#65;&#0;&#x41;&;}", 7, "<mtext>&#65;&amp;#0;&amp;#x41;&amp;;</mtext>"},
     };
     for (const auto& c : cases) {

@@ -9,6 +9,11 @@ assert(strcmp(latex2mathml('\\lim_x'), ...
 assert(strcmp(latex2mathml('\\lim_x', displaymath=true), latex2mathml('\\lim_x')))
 assert(strcmp(latex2mathml('\\hbox{A & B}'), '<mtext>A &amp; B</mtext>'))
 
+% Implicit multiplication binds tighter than a sum; \sqrt takes an index.
+assert(strcmp(latex2mathml('a+bc'), ...
+              '<mrow><mi>a</mi><mo>+</mo><mrow><mi>b</mi><mo>&it;</mo><mi>c</mi></mrow></mrow>'))
+assert(strcmp(latex2mathml('\\sqrt[3]{x}'), '<mroot><mi>x</mi><mn>3</mn></mroot>'))
+
 % Parameters are MathML fragments, inserted as they are.
 assert(strcmp(latex2mathml('#1', '<mi>y</mi>'), '<mi>y</mi>'))
 assert(strcmp(latex2mathml('#2+#1', 'a', 'b', displaymath=false), ...

@@ -257,6 +257,20 @@ TEST(MathText, SizeAndColour) {
         << rec.transcript();
 }
 
+// Scripts are drawn at 0.75 of the size, scripts of scripts at 0.6:
+// x^{y^z} at 20 points selects 20, 15 and 12.
+TEST(MathText, ScriptsOfScriptsAreSmaller) {
+    DrawingRecorder rec;
+    std::vector<double> work(4096);
+    const char* mathml = "<msup><mi>x</mi><msup><mi>y</mi><mi>z</mi></msup></msup>";
+    EXPECT_EQ(draw_math(work.data(), 4096, &rec.ops(), rec.context(), mathml,
+                        int32_t(std::strlen(mathml)), false, 1, nullptr, false, 20, 0, 0),
+              0);
+    const std::string& t = rec.transcript();
+    for (const char* font : {"font \"Times\" 20 ", "font \"Times\" 15 ", "font \"Times\" 12 "})
+        EXPECT_NE(t.find(font), std::string::npos) << font << t;
+}
+
 // The debug switch outlines the boxes: more lines than without.
 TEST(MathText, DebugDrawsOutlines) {
     const char* f = "<math><mfrac><mi>a</mi><mi>b</mi></mfrac></math>";
