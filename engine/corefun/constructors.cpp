@@ -76,7 +76,8 @@ int push_filled(EngineContext* ctx, int n, uint32_t code, int nd, const int32_t*
 }
 
 // The shape of any value that has one: lists and structs (one dimension)
-// report [1 n], or [0 0] when empty. 47 for values without a shape.
+// report [1 n], or [0 0] when empty (a struct without fields is). 47 for
+// values without a shape.
 struct ValueShape {
     int ndims;
     int32_t dims[kMaxDims];
@@ -89,6 +90,13 @@ int shape_of(EngineContext* ctx, int position, ValueShape* s) {
         return wrong_type_to_retry(st);
     s->one_dim = s->ndims < 2;
     if (s->one_dim) s->ndims = 2;
+    const ValueDescriptor* d = value_desc(ctx, position);
+    if (desc_is_container(d, CONTAINER_STRUCT, CONTAINER_STRUCT) && d->size == 0) {
+        // The empty struct (what a list of no structs becomes), as isempty
+        // says: no elements.
+        s->dims[0] = s->dims[1] = 0;
+        s->count = 0;
+    }
     return 0;
 }
 

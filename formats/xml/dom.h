@@ -78,6 +78,11 @@ struct DomQuery {
 // Sets the query's parser up for a text of `length` units; buffers holds
 // 2 * kDomBufferUnits units. 110 when the text's counters would not fit.
 int xml_dom_init(DomQuery* query, const uint16_t* text, int32_t length, uint16_t* buffers);
+// Reads the whole text once for what makes it no document: an end tag
+// that names another element than the open one (32), a repeated attribute
+// (33); 29 without memory for the check. Other failures give 0: the
+// queries that reach them report them.
+int dom_check_structure(DomQuery* query);
 // Points the query at its text and buffers again after the memory moved:
 // the text buffer, then the attribute buffer, parser.capacity units each.
 void dom_query_rebind(DomQuery* query, const uint16_t* text, uint16_t* buffers);

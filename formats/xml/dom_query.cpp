@@ -86,6 +86,36 @@ int run(DomQuery* q) {
     return st;
 }
 
+} // namespace
+
+int dom_check_structure(DomQuery* q) {
+    XmlParser& p = q->parser;
+    const XmlParser events = p;
+    p.on_start_element = nullptr;
+    p.on_end_element = nullptr;
+    p.on_text = nullptr;
+    p.grow_open = xml_grow_open_tags;
+    position_at_start(q);
+    int st = XML_OK;
+    while (p.state < XML_DONE && st == XML_OK) {
+        st = xml_sax_parse(&p);
+        if (st != XML_OK && q->grow && xml_needs_room(&p, st) && q->grow(q, q->grow_data))
+            st = XML_OK;
+    }
+    xml_free_open_tags(&p);
+    p.grow_open = nullptr;
+    p.on_start_element = events.on_start_element;
+    p.on_end_element = events.on_end_element;
+    p.on_text = events.on_text;
+    position_at_start(q);
+    // Other failures stay with the queries that reach them.
+    return st == XML_MISMATCHED_TAG || st == XML_DUPLICATE_ATTRIBUTE || st == XML_ALLOCATION_ERROR
+               ? st
+               : XML_OK;
+}
+
+namespace {
+
 // A query for a list of nodes, positioned at the node or at the start.
 int list_query(DomQuery* q, int32_t kind, const DomNodeRef* node, bool from_start,
                DomNodeRef* results, int32_t capacity, int32_t* count) {

@@ -36,12 +36,17 @@ const char* const kXmlErrorTexts[] = {
     "Memory allocation error",
     "",
     "Unsupported XML feature",
+    "Mismatched XML end tag",
+    "Duplicate XML attribute",
 };
 
 } // namespace
 
 const char* xml_error_text(const XmlParser* parser, int code) {
     if (parser && parser->message) return parser->message;
+    if (parser && (code == XML_MISMATCHED_TAG || code == XML_DUPLICATE_ATTRIBUTE) &&
+        parser->detail[0] != 0)
+        return parser->detail;
     const int n = int(sizeof kXmlErrorTexts / sizeof kXmlErrorTexts[0]);
     return code > 0 && code < n ? kXmlErrorTexts[code] : "";
 }

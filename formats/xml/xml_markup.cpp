@@ -2,6 +2,8 @@
 // processing instructions. A construct is read from the buffer as a whole;
 // when its end has not arrived nothing is consumed, and when it cannot
 // arrive (end of input, or a full buffer) the step gives 13.
+#include <cstdio>
+
 #include "formats/xml/xml_scan.h"
 
 namespace {
@@ -11,6 +13,8 @@ constexpr int kAsText = -2; // the '<' starts a text run
 constexpr int kBadComment = -3;
 
 struct Tag {
+    int32_t qname = 0; // with its prefix
+    int32_t qname_length = 0;
     int32_t name = 0;
     int32_t name_length = 0;
     int32_t end = 0; // index after the '>'
@@ -22,6 +26,62 @@ int32_t skip_space(const uint16_t* b, int32_t i, int32_t n) {
     while (i < n && xml_is_space(b[i]))
         ++i;
     return i;
+}
+
+// The failure's text with the name and the place of the construct, which
+// starts at the parser's counters.
+int fail_at(XmlParser* p, int code, const char* what, bool end_tag, const uint16_t* name,
+            int32_t n) {
+    char shown[41];
+    int32_t k = 0;
+    for (; k < n && k < 40; ++k)
+        shown[k] = name[k] < 0x80 ? char(name[k]) : '?';
+    shown[k] = 0;
+    std::snprintf(p->detail, sizeof p->detail, "%s %s%s%s%s at line %lld, byte %lld", what,
+                  end_tag ? "</" : "", shown, k < n ? "..." : "", end_tag ? ">" : "",
+                  static_cast<long long>(p->line), static_cast<long long>(p->byte_pos));
+    return code;
+}
+
+bool checks_nesting(const XmlParser* p) {
+    return !p->html && (p->open_tags != nullptr || p->grow_open != nullptr);
+}
+
+uint64_t name_hash(const uint16_t* name, int32_t n) {
+    uint64_t h = 0xcbf29ce484222325ull ^ uint64_t(n);
+    for (int32_t k = 0; k < n; ++k)
+        h = (h ^ name[k]) * 0x100000001b3ull;
+    return h;
+}
+
+// Whether an end tag names the open element (levels above the last restart
+// are not known and pass).
+bool closes_open_element(const XmlParser* p, const uint16_t* qname, int32_t n) {
+    if (p->depth <= 0) return false;
+    const int64_t level = p->depth - 1 - p->open_base;
+    return level < 0 || level >= p->open_capacity || p->open_tags[level] == name_hash(qname, n);
+}
+
+// Whether the name just stored at attrs[name] (n units) was stored before
+// it in the list.
+bool repeated_name(const uint16_t* attrs, int32_t name, int32_t n) {
+    int32_t at = 0;
+    while (at < name) {
+        int32_t k = 0;
+        while (attrs[at + k] != 0)
+            ++k;
+        if (k == n) {
+            int32_t j = 0;
+            while (j < n && attrs[at + j] == attrs[name + j])
+                ++j;
+            if (j == n) return true;
+        }
+        at += k + 1;
+        while (attrs[at] != 0) // the value
+            ++at;
+        ++at;
+    }
+    return false;
 }
 
 // Stores one unit or reference of an attribute value, keeping room for the
@@ -42,7 +102,7 @@ int store_value_unit(const XmlParser* p, const uint16_t* b, int32_t n, int32_t* 
 }
 
 // Reads the attributes from b[*i] up to the '>' or '/' into the attribute buffer.
-int read_attributes(const XmlParser* p, const uint16_t* b, int32_t n, int32_t* at) {
+int read_attributes(XmlParser* p, const uint16_t* b, int32_t n, int32_t* at) {
     const int32_t room = p->attrs ? p->attr_capacity : 0;
     int32_t a = 0;
     int32_t i = *at;
@@ -60,6 +120,9 @@ int read_attributes(const XmlParser* p, const uint16_t* b, int32_t n, int32_t* a
         for (int32_t k = 0; k < length; ++k)
             p->attrs[a + k] = b[i + k];
         const int32_t name = a;
+        if (!p->html && repeated_name(p->attrs, name, length))
+            return fail_at(p, XML_DUPLICATE_ATTRIBUTE, "Duplicate XML attribute", false, b + i,
+                           length);
         a += length;
         p->attrs[a++] = 0;
         i = skip_space(b, j, n);
@@ -104,7 +167,7 @@ int read_attributes(const XmlParser* p, const uint16_t* b, int32_t n, int32_t* a
 }
 
 // The tag whose first unit after '<' and white space is b[i].
-int read_tag(const XmlParser* p, const uint16_t* b, int32_t i, int32_t n, Tag* tag) {
+int read_tag(XmlParser* p, const uint16_t* b, int32_t i, int32_t n, Tag* tag) {
     if (b[i] == '/') {
         tag->closing = true;
         i = skip_space(b, i + 1, n);
@@ -112,6 +175,7 @@ int read_tag(const XmlParser* p, const uint16_t* b, int32_t i, int32_t n, Tag* t
     }
     if (!xml_is_name_start(b[i])) return p->html ? kAsText : XML_BAD_TAG;
     int32_t start = i;
+    tag->qname = i;
     while (i < n && xml_is_name_char(b[i]))
         ++i;
     if (i >= n) return kWait;
@@ -124,6 +188,7 @@ int read_tag(const XmlParser* p, const uint16_t* b, int32_t i, int32_t n, Tag* t
     }
     tag->name = start;
     tag->name_length = i - start;
+    tag->qname_length = i - tag->qname;
     i = skip_space(b, i, n);
     if (i >= n) return kWait;
     if (tag->closing) {
@@ -185,7 +250,11 @@ int32_t trailing_space(const XmlParser* p, int32_t end, bool eof, uint8_t* carry
 int tag_events(XmlParser* p, const Tag& tag) {
     const uint16_t* name = p->buffer + tag.name;
     void* data = p->callback_data;
+    const uint16_t* qname = p->buffer + tag.qname;
     if (tag.closing) {
+        if (checks_nesting(p) && !closes_open_element(p, qname, tag.qname_length))
+            return fail_at(p, XML_MISMATCHED_TAG, "Mismatched XML end tag", true, qname,
+                           tag.qname_length);
         if (!p->html && p->depth <= 0) return XML_BAD_TAG;
         --p->depth;
         if (p->on_end_element && !p->on_end_element(name, tag.name_length, 0, data)) {
@@ -203,6 +272,12 @@ int tag_events(XmlParser* p, const Tag& tag) {
             return XML_END_ELEMENT_REFUSED;
         p->end_owed = 0;
         return XML_OK;
+    }
+    const int64_t level = p->depth - p->open_base;
+    if (checks_nesting(p) && level >= 0) {
+        if (level >= p->open_capacity && (p->grow_open == nullptr || !p->grow_open(p)))
+            return XML_ALLOCATION_ERROR;
+        p->open_tags[level] = name_hash(qname, tag.qname_length);
     }
     if (p->on_start_element && !p->on_start_element(name, tag.name_length, p->attrs, 0, data))
         return XML_START_ELEMENT_REFUSED;

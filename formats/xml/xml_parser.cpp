@@ -1,6 +1,7 @@
 // The parser's step: the document's start and end, the read, then one
 // construct or text run. A failing step consumes nothing and leaves the
 // counters as they were, so stepping again meets the same event.
+#include <cstdlib>
 #include <cstring>
 
 #include "formats/xml/xml_scan.h"
@@ -9,6 +10,22 @@ void xml_parser_init(XmlParser* parser) {
     std::memset(static_cast<void*>(parser), 0, sizeof *parser);
     parser->line = 1;
     parser->trim = 1;
+}
+
+bool xml_grow_open_tags(XmlParser* p) {
+    const int64_t more = p->open_capacity < 64 ? 64 : 2 * p->open_capacity;
+    auto* tags =
+        static_cast<uint64_t*>(std::realloc(p->open_tags, size_t(more) * sizeof(uint64_t)));
+    if (tags == nullptr) return false;
+    p->open_tags = tags;
+    p->open_capacity = more;
+    return true;
+}
+
+void xml_free_open_tags(XmlParser* p) {
+    std::free(p->open_tags);
+    p->open_tags = nullptr;
+    p->open_capacity = 0;
 }
 
 void xml_parser_restart(XmlParser* p, int64_t unit_pos, int64_t byte_pos, int64_t depth,
@@ -24,6 +41,7 @@ void xml_parser_restart(XmlParser* p, int64_t unit_pos, int64_t byte_pos, int64_
     p->run_bytes = 0;
     p->skip_space = 0;
     p->end_owed = 0;
+    p->open_base = depth;
 }
 
 void xml_consume(XmlParser* p, int32_t n, bool after_cr) {

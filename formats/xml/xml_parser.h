@@ -40,6 +40,8 @@ enum XmlError : int {
     XML_NOT_FOUND = 28,
     XML_ALLOCATION_ERROR = 29,
     XML_UNSUPPORTED = 31,
+    XML_MISMATCHED_TAG = 32,
+    XML_DUPLICATE_ATTRIBUTE = 33,
 };
 
 enum XmlParserState : int32_t {
@@ -109,9 +111,25 @@ struct XmlParser {
     int64_t run_bytes;  // their UTF-8 length
     uint8_t skip_space; // 1: trimming white space that reached the buffer's end; 2: after a CR
     uint8_t end_owed;   // the empty tag at the buffer's start has had its start event
+    // The open elements, so that an end tag naming another element is
+    // refused: a hash of each one's qualified name by depth, from the depth
+    // at the last restart (the levels above are not known). The owner's
+    // memory; null: no check. HTML mode never checks.
+    uint64_t* open_tags;
+    int64_t open_capacity;
+    int64_t open_base;
+    // Gives open_tags more room (xml_grow_open_tags does so with realloc);
+    // false, or null: the start tag fails with 29.
+    bool (*grow_open)(XmlParser* parser);
+    // The text of a failure that names its place (codes 32 and 33).
+    char detail[112];
 };
 
 void xml_parser_init(XmlParser* parser);
+// Open-element checks in process memory: a grow_open that doubles the room
+// with realloc, and the release of that memory.
+bool xml_grow_open_tags(XmlParser* parser);
+void xml_free_open_tags(XmlParser* parser);
 // Puts the parser at a known point of a text: the counters recorded there,
 // state 0 and an empty buffer. The owner positions its reader there too.
 void xml_parser_restart(XmlParser* parser, int64_t unit_pos, int64_t byte_pos, int64_t depth,

@@ -1,4 +1,5 @@
 // Opening documents into the slot table, and the values that name them.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,9 +12,37 @@ int xml_raise(EngineContext* ctx, const char* identifier, const char* message) {
                         int(std::strlen(message)));
 }
 
+int xml_raise_parse(EngineContext* ctx, const XmlParser* parser, int code) {
+    const char* what = nullptr;
+    int32_t limit = parser->capacity;
+    if (code == XML_TEXT_TOO_LONG) {
+        what = "XML text";
+    } else if (code == XML_ATTRIBUTES_TOO_LONG) {
+        what = "XML attributes";
+        limit = parser->attr_capacity;
+    } else if (xml_needs_room(parser, code)) {
+        what = "XML tag"; // complete or not, it cannot fit
+    }
+    if (what == nullptr || parser->message != nullptr)
+        return xml_raise(ctx, "xml:sax", xml_error_text(parser, code));
+    char text[96];
+    std::snprintf(text, sizeof text, "%s longer than the reader's limit of %d characters", what,
+                  int(limit));
+    return xml_raise(ctx, "xml:sax", text);
+}
+
 int xml_get_descriptor(EngineContext* ctx, int position, int32_t* fd) {
     if (!desc_is_plain(value_descriptor(ctx, position))) return ST_WRONG_ARG_TYPE;
-    return as_overload(arg_get_int_scalar(ctx, position, false, fd));
+    if (int st = as_overload(arg_get_int_scalar(ctx, position, false, fd))) return st;
+    // No back-end owns the descriptor: refused at once, as by every reader,
+    // not at the first read. Some inputs answer reads only.
+    bool at_end = false;
+    if (io_control(ctx, *fd, IOC_END_OF_FILE, 0, nullptr, &at_end) != ST_NOT_MY_DESCRIPTOR)
+        return 0;
+    char none = 0;
+    int count = 0;
+    return io_read(ctx, *fd, &none, 0, false, &count) == ST_NOT_MY_DESCRIPTOR ? ST_NOT_MY_DESCRIPTOR
+                                                                              : 0;
 }
 
 int xml_push_subs_field(EngineContext* ctx, int position, int32_t field) {
@@ -128,6 +157,11 @@ int dom_open_document(EngineContext* ctx, bool from_file) {
     slot->query.grow = grow_buffers;
     slot->query.grow_data = slot;
     slot->memory = memory;
+    if (int st = dom_check_structure(&slot->query)) {
+        std::free(slot->memory);
+        slot->memory = nullptr;
+        return xml_raise(ctx, "xml:sax", xml_error_text(&slot->query.parser, st));
+    }
     slot->serial = dom_next_serial();
     slot->from_file = from_file ? 1 : 0;
     slot->engine = engine_identity(ctx);

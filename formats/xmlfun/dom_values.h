@@ -35,8 +35,12 @@ int xml_push_subs_field(EngineContext* ctx, int position, int32_t field);
 // text that fits.
 int xml_subs_text(EngineContext* ctx, int32_t field, char* text, int32_t capacity, int32_t* n);
 
-// A descriptor argument: an integer scalar, 47 for anything else.
+// A descriptor argument: an integer scalar, 47 for anything else; 302
+// ("Bad file ID") when no stream back-end owns it.
 int xml_get_descriptor(EngineContext* ctx, int position, int32_t* fd);
 
+// Raises "xml:sax" with the text of a parser's failure; a text, tag or
+// attribute list that did not fit the buffers is named with the limit.
+int xml_raise_parse(EngineContext* ctx, const XmlParser* parser, int code);
 // Raises identifier with message; returns the code to return.
 int xml_raise(EngineContext* ctx, const char* identifier, const char* message);

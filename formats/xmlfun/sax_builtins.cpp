@@ -43,6 +43,7 @@ SaxState* sax_slots[kSaxSlots];
 uint32_t sax_next_token = 0x5a5a0001;
 
 void release_slot(int k) {
+    xml_free_open_tags(&sax_slots[k]->parser);
     std::free(sax_slots[k]);
     sax_slots[k] = nullptr;
 }
@@ -72,7 +73,7 @@ int get_state(EngineContext* ctx, int position, SaxState** state, int* slot) {
 
 // Sets up the parser of a new state over the descriptor.
 void init_state(SaxState* s, EngineContext* ctx, int32_t fd, bool trim, bool html) {
-    s->reader = XmlByteReader{ctx, fd, s->bytes, kSaxByteBuffer, 0, 0, 0, 0};
+    s->reader = XmlByteReader{ctx, fd, s->bytes, kSaxByteBuffer, 0, 0, 0, 0, 0};
     XmlParser& p = s->parser;
     xml_parser_init(&p);
     p.read = xml_byte_read;
@@ -84,6 +85,7 @@ void init_state(SaxState* s, EngineContext* ctx, int32_t fd, bool trim, bool htm
     p.trim = trim ? 1 : 0;
     p.html = html ? 1 : 0;
     p.entities = kHtmlEntities;
+    p.grow_open = xml_grow_open_tags;
     xml_event_builder_attach(&s->events, &p);
 }
 
@@ -144,7 +146,7 @@ int builtin_saxnext(EngineContext* ctx, int, int, uintptr_t) {
             s->reader.failure = 0;
             if (status_asks_growth(failure)) return failure;
         }
-        if (code != 0) return xml_raise(ctx, "xml:sax", xml_error_text(&s->parser, code));
+        if (code != 0) return xml_raise_parse(ctx, &s->parser, code);
         if (s->events.produced) break;
     }
     return stack_drop_below(ctx, 1, 1);

@@ -71,6 +71,13 @@ int xml_byte_read(uint16_t* destination, int32_t room, int32_t* count, int32_t* 
         uint16_t pair[2];
         int32_t next = r->position;
         const int k = xml_utf8_decode(r->count, r->bytes, &next, pair);
+        if (!r->started) {
+            r->started = 1;
+            if (k == 1 && pair[0] == 0xFEFF) {
+                r->position = next;
+                continue;
+            }
+        }
         if (k > most - n) break;
         for (int i = 0; i < k; ++i)
             destination[n + i] = pair[i];

@@ -15,8 +15,10 @@ struct XmlByteReader {
     int32_t position; // the next undecoded byte
     uint8_t at_end;   // the descriptor has no more bytes
     int32_t failure;  // the stream layer's code when a read failed
+    uint8_t started;  // the first character is decoded (a byte-order mark dropped)
 };
 
 // An XmlReadFn over an XmlByteReader. A character cut by the end of a read
-// waits in the buffer for the next one; an invalid byte is skipped.
+// waits in the buffer for the next one; an invalid byte is skipped; a
+// byte-order mark that starts the bytes is no text and is dropped.
 int xml_byte_read(uint16_t* destination, int32_t room, int32_t* count, int32_t* limit, void* data);

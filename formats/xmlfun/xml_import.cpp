@@ -110,7 +110,10 @@ bool text(const uint16_t* units, int32_t length, void* data) {
 class ImportMemory {
 public:
     ~ImportMemory() {
-        if (state_ != nullptr) std::free(state_->items);
+        if (state_ != nullptr) {
+            std::free(state_->items);
+            xml_free_open_tags(&state_->parser);
+        }
         std::free(state_);
         std::free(text_);
         std::free(names_);
@@ -170,7 +173,7 @@ int parse(ImportState* s, ImportMemory* memory, int64_t text_limit) {
         if (s->too_deep) return xml_raise(ctx, "xml:sax", "Elements nested too deeply");
         if (code == XML_READ_ERROR && status_asks_growth(s->reader.failure))
             return s->reader.failure;
-        if (code != 0) return xml_raise(ctx, "xml:sax", xml_error_text(&s->parser, code));
+        if (code != 0) return xml_raise_parse(ctx, &s->parser, code);
         if (++steps == kBreakPollSteps) {
             steps = 0;
             if (poll_break(ctx)) return ST_HALTED;
@@ -214,7 +217,7 @@ int builtin_xmlimport(EngineContext* ctx, int nargin, int, uintptr_t) {
     if (int st = xml_event_names(ctx, &s->names)) return st;
     s->ctx = ctx;
     s->ignore_text = ignore_text;
-    s->reader = XmlByteReader{ctx, fd, s->bytes, kImportByteBuffer, 0, 0, 0, 0};
+    s->reader = XmlByteReader{ctx, fd, s->bytes, kImportByteBuffer, 0, 0, 0, 0, 0};
     XmlParser& p = s->parser;
     xml_parser_init(&p);
     p.read = xml_byte_read;
@@ -223,6 +226,7 @@ int builtin_xmlimport(EngineContext* ctx, int nargin, int, uintptr_t) {
     p.capacity = int32_t(kImportFirstTextUnits);
     p.attrs = s->attrs;
     p.attr_capacity = kImportAttrUnits;
+    p.grow_open = xml_grow_open_tags;
     p.on_start_element = start_element;
     p.on_end_element = end_element;
     p.on_text = text;

@@ -611,6 +611,11 @@ int push_matrix_position(EngineContext* ctx, int depth, int t, bool row) {
 // subsref.
 
 int core_subsref(EngineContext* ctx) {
+    // An object of a native class is indexed by its class's subsref, which
+    // the retry calls with both arguments as they were given.
+    const ValueDescriptor* a = value_desc(ctx, 1);
+    if (desc_class(a) == VALUE_TYPED && a->kind >= BLOCK_FIRST_NATIVE_CLASS)
+        return ST_WRONG_ARG_TYPE;
     char type;
     if (value_is_struct(ctx, 0)) {
         if (int st = subs_type(ctx, &type)) return st;

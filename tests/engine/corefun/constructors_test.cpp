@@ -366,6 +366,8 @@ const ShapeValue kShapeValues[] = {
      {1, 1},
      1,
      1},
+    // The struct without fields is the empty struct, as isempty says.
+    {"struct without fields", push_empty_struct, 1, {0, 0}, 0, 0},
     {"cell 3x1",
      [](EngineContext* c) {
          return push_number_cell(c, {1, 2, 3}, {3, 1});

@@ -152,6 +152,7 @@ XmlRun xml_run(const std::u16string& text, const XmlOptions& o) {
     p.trim = o.trim;
     p.html = o.html;
     p.entities = o.entities;
+    if (o.nesting) p.grow_open = xml_grow_open_tags;
     Recorder recorder{&p, &run.events, o.refuse};
     p.on_start_document = on_start_document;
     p.on_end_document = on_end_document;
@@ -171,6 +172,9 @@ XmlRun xml_run(const std::u16string& text, const XmlOptions& o) {
             break;
         }
     }
+    if (run.code == XML_MISMATCHED_TAG || run.code == XML_DUPLICATE_ATTRIBUTE)
+        run.detail = xml_error_text(&p, run.code);
+    xml_free_open_tags(&p);
     run.unit_pos = p.unit_pos;
     run.byte_pos = p.byte_pos;
     run.depth = p.depth;

@@ -18,6 +18,7 @@ struct XmlOptions {
     bool html = false;
     bool utf8 = false; // read the text's UTF-8 form with xml_read_utf8
     const XmlEntity* entities = nullptr;
+    bool nesting = false;    // check end tags against the open elements
     std::vector<int> refuse; // indices of events refused once each
     // Where to start, as the counters of an event of an earlier parse.
     int64_t at_unit = 0, at_byte = 0, at_depth = 0, at_line = 1;
@@ -27,6 +28,7 @@ struct XmlRun {
     std::vector<std::string> events;
     int code = 0; // the first failing step's code; 0 when the document ended
     int64_t unit_pos = 0, byte_pos = 0, depth = 0, line = 0;
+    std::string detail; // the text of a failure that names its place
 };
 
 // Text as the tests write it: ASCII, or \uXXXX escapes in a u16string.

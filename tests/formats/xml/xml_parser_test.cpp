@@ -178,6 +178,63 @@ TEST(XmlParser, EndOfInputAndDepth) {
     EXPECT_EQ(xml_lines(run), "^doc @0,0,0,1\n<r> @0,0,0,1\n'abc' @3,3,1,1\ncode 13\n");
 }
 
+TEST(XmlParser, EndTagsMustCloseTheOpenElement) {
+    struct Nesting {
+        const char16_t* text;
+        bool html;
+        int code;
+        const char* detail;
+    };
+    const Nesting cases[] = {
+        {u"<a><b></a></b>", false, XML_MISMATCHED_TAG,
+         "Mismatched XML end tag </a> at line 1, byte 6"},
+        // The prefix is part of the name that must match.
+        {u"<p:a xmlns:p=\"u\"></q:a>", false, XML_MISMATCHED_TAG,
+         "Mismatched XML end tag </q:a> at line 1, byte 17"},
+        {u"<r>\n\u00e9<a></b></r>", false, XML_MISMATCHED_TAG,
+         "Mismatched XML end tag </b> at line 2, byte 9"},
+        {u"<p:a><p:b/></p:a><a></a>", false, 0, ""},
+        {u"<a></a></b>", false, XML_MISMATCHED_TAG,
+         "Mismatched XML end tag </b> at line 1, byte 7"},
+        // HTML leaves elements open.
+        {u"<p><b></p>", true, 0, ""},
+    };
+    for (const Nesting& c : cases)
+        for (int32_t chunk : {0, 1, 3}) {
+            XmlOptions o;
+            o.html = c.html;
+            o.chunk = chunk;
+            o.nesting = true;
+            const XmlRun run = xml_run(c.text, o);
+            EXPECT_EQ(run.code, c.code) << xml_to_utf8(c.text) << " chunk " << chunk;
+            EXPECT_EQ(run.detail, c.detail) << xml_to_utf8(c.text);
+        }
+    // Without the owner's memory the end tags are not compared.
+    EXPECT_EQ(xml_run(std::string("<a><b></a></b>")).code, 0);
+    // Deeper than the first room: the memory grows, the levels stay right.
+    std::string nested;
+    for (int k = 0; k < 300; ++k)
+        nested += "<e" + std::to_string(k) + ">";
+    std::string closed = nested;
+    for (int k = 299; k >= 0; --k)
+        closed += "</e" + std::to_string(k) + ">";
+    XmlOptions o;
+    o.nesting = true;
+    EXPECT_EQ(xml_run(closed, o).code, 0);
+    EXPECT_EQ(xml_run(nested + "</e298>", o).code, XML_MISMATCHED_TAG);
+}
+
+TEST(XmlParser, RepeatedAttributesAreRefused) {
+    const XmlRun run = xml_run(std::string("<r>\n<a x=\"1\" y=\"\" x=\"2\"/></r>"));
+    EXPECT_EQ(run.code, XML_DUPLICATE_ATTRIBUTE);
+    EXPECT_EQ(run.detail, "Duplicate XML attribute x at line 2, byte 4");
+    // Names differ by their prefix; HTML keeps repeats.
+    EXPECT_EQ(xml_run(std::string("<a p:x='1' x='2' q:x='3' xx='4'/>")).code, 0);
+    XmlOptions html;
+    html.html = true;
+    EXPECT_EQ(xml_run(std::string("<a x=1 x=2>"), html).code, 0);
+}
+
 TEST(XmlParser, LongRunGivesNineThroughBothReaders) {
     const std::string text = "<r>" + std::string(100, 'a') + "</r>";
     for (bool utf8 : {false, true})
@@ -212,7 +269,9 @@ TEST(XmlParser, ErrorTexts) {
     EXPECT_STREQ(xml_error_text(nullptr, 9), "Not enough memory for text");
     EXPECT_STREQ(xml_error_text(nullptr, 22), "Invalid literal XML entity");
     EXPECT_STREQ(xml_error_text(nullptr, 31), "Unsupported XML feature");
-    for (int code : {0, 30, 32, -1})
+    EXPECT_STREQ(xml_error_text(nullptr, 32), "Mismatched XML end tag");
+    EXPECT_STREQ(xml_error_text(nullptr, 33), "Duplicate XML attribute");
+    for (int code : {0, 30, 34, -1})
         EXPECT_STREQ(xml_error_text(nullptr, code), "");
     XmlParser p;
     xml_parser_init(&p);

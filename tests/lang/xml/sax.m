@@ -80,7 +80,7 @@ xmlrelease(d);
 write_bytes('copy.xml', '<r>&copy;</r>');
 assert(strcmp(message_of(@() import_file('copy.xml')), 'Unknown XML entity'))
 
-% A text run longer than the parser's buffer fails at once.
+% A text run longer than the parser's buffer fails at once, naming the limit.
 write_bytes('run.xml', ['<r>' repmat('x', 1, 5000) '</r>']);
-assert(strcmp(message_of(@() sax_events('run.xml')), 'Not enough memory for text'))
+assert(strcmp(message_of(@() sax_events('run.xml')), 'XML text longer than the reader''s limit of 2048 characters'))
 fclose('all');

@@ -12,9 +12,6 @@ function events = sax_events(name, trim)
     switch e.event
       case {'elBegin', 'elEmpty'}
         n = numel(e.attr);
-        if isempty(e.attr)
-          n = 0;
-        end
         events{end + 1} = sprintf('%s %s %d', e.event, e.tag, n);
       case 'elEnd'
         events{end + 1} = ['elEnd ' e.tag];
