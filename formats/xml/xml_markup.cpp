@@ -62,27 +62,35 @@ bool closes_open_element(const XmlParser* p, const uint16_t* qname, int32_t n) {
     return level < 0 || level >= p->open_capacity || p->open_tags[level] == name_hash(qname, n);
 }
 
-// Whether the name just stored at attrs[name] (n units) was stored before
-// it in the list.
-bool repeated_name(const uint16_t* attrs, int32_t name, int32_t n) {
-    int32_t at = 0;
-    while (at < name) {
-        int32_t k = 0;
-        while (attrs[at + k] != 0)
-            ++k;
-        if (k == n) {
+// The names of one tag's attributes seen so far, by a hash of their units,
+// so that a tag with many attributes is checked in linear time. Past half
+// the slots, further names go unchecked rather than slow the reader down.
+struct SeenNames {
+    static constexpr int32_t kSlots = 4096;
+    int32_t at[kSlots] = {}; // 1 + the name's place in attrs; 0 empty
+    int32_t count = 0;
+
+    // Whether the name just stored at attrs[name] (n units) was seen; if not,
+    // it is remembered.
+    bool repeated(const uint16_t* attrs, int32_t name, int32_t n) {
+        if (count >= kSlots / 2) return false;
+        uint32_t h = 2166136261u;
+        for (int32_t k = 0; k < n; ++k)
+            h = (h ^ attrs[name + k]) * 16777619u;
+        for (uint32_t slot = h % kSlots;; slot = (slot + 1) % kSlots) {
+            const int32_t other = at[slot] - 1;
+            if (other < 0) {
+                at[slot] = name + 1;
+                ++count;
+                return false;
+            }
             int32_t j = 0;
-            while (j < n && attrs[at + j] == attrs[name + j])
+            while (j < n && attrs[other + j] == attrs[name + j])
                 ++j;
-            if (j == n) return true;
+            if (j == n && attrs[other + n] == 0) return true;
         }
-        at += k + 1;
-        while (attrs[at] != 0) // the value
-            ++at;
-        ++at;
     }
-    return false;
-}
+};
 
 // Stores one unit or reference of an attribute value, keeping room for the
 // value's NUL and the list's terminator.
@@ -104,6 +112,7 @@ int store_value_unit(const XmlParser* p, const uint16_t* b, int32_t n, int32_t* 
 // Reads the attributes from b[*i] up to the '>' or '/' into the attribute buffer.
 int read_attributes(XmlParser* p, const uint16_t* b, int32_t n, int32_t* at) {
     const int32_t room = p->attrs ? p->attr_capacity : 0;
+    SeenNames seen;
     int32_t a = 0;
     int32_t i = *at;
     for (;;) {
@@ -120,7 +129,7 @@ int read_attributes(XmlParser* p, const uint16_t* b, int32_t n, int32_t* at) {
         for (int32_t k = 0; k < length; ++k)
             p->attrs[a + k] = b[i + k];
         const int32_t name = a;
-        if (!p->html && repeated_name(p->attrs, name, length))
+        if (!p->html && seen.repeated(p->attrs, name, length))
             return fail_at(p, XML_DUPLICATE_ATTRIBUTE, "Duplicate XML attribute", false, b + i,
                            length);
         a += length;

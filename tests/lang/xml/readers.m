@@ -75,3 +75,15 @@ assert(strcmp(subsref(d, struct('type', '.', 'subs', 'documentElement')).nodeNam
 xmlrelease(d);
 q = quaternion(1, 2, 3, 4);
 assert(isequal(subsref(q, struct('type', '.', 'subs', 'x')), q.x))
+
+% A tag with many attributes is checked in linear time: a repeat of the
+% first after 1500 others is still found.
+text = ['<r' sprintf(' a%d=""', 1:1500) ' a1="2"/>'];
+message = '';
+try
+  d = xmlreadstring(text);
+  xmlrelease(d);
+catch err
+  message = err.message;
+end
+assert(numel(message) > 26 && strcmp(message(1:26), 'Duplicate XML attribute a1'), message)
