@@ -217,8 +217,9 @@ public:
     int instance_text(int letter, std::string* text);
     // N ticks of the view's 20 ms timer: the idle runner when no handler
     // runs, the flags, then each instance whose display changed is painted
-    // through the block's table and named in *repainted ("repaint ID"
-    // lines). A fixed clock advances 0.02 s a tick.
+    // through the block's table (the runtime's own lays it out as `draw -`
+    // does) and named in *repainted ("repaint ID" lines). A fixed clock
+    // advances 0.02 s a tick.
     int timer(int ticks, std::string* repainted);
     // The mouse in the current figure as the window's view passes it: a
     // press captures the mouse when it returns 0, and while captured the
@@ -347,8 +348,10 @@ public:
     // Select All has something to select: the instance has a figure record
     // or is a figure script.
     bool can_select_all();
-    // The table and context the mouse runners measure text with between
-    // paints (null for none).
+    // The table and context the runners measure text with between paints,
+    // which lay a redrawn figure out with them (lay_out_figure). Null: the
+    // runtime's own, the fixed metrics of `draw -` (a runtime starts with
+    // it).
     void set_measure_context(const DrawingOps* ops, void* context);
     // Moves closer in time than this reach the drag and hover runners as
     // too early (0: every move).

@@ -60,6 +60,8 @@ int AppRuntime::paint(const DrawingOps* ops, void* context) {
 
 int AppRuntime::draw_transcript(std::string* transcript) {
     DrawingRecorder recorder;
+    // Laid out with the transcript's metrics, whatever painted last.
+    mark_subplots_pending();
     const int st = paint(&recorder.ops(), recorder.context());
     *transcript = recorder.transcript();
     return st;

@@ -57,6 +57,10 @@ bool AppRuntime::can_select_all() {
 }
 
 void AppRuntime::set_measure_context(const DrawingOps* ops, void* context) {
+    if (ops == nullptr) {
+        body_->measure_with_fixed_metrics();
+        return;
+    }
     body_->block->callbacks.drawing_ops = ops;
     body_->block->callbacks.drawing_context = context;
 }
