@@ -208,6 +208,10 @@ public:
     // copy does, or the whole figure as printing does.
     int resize_figure(double x0, double x1, double y0, double y1);
     void mark_subplots_pending();
+    // The figure laid out afresh with the table the runners measure with,
+    // drawing nothing: after a picture made with another table, a press and
+    // the drag after its redraw map through one geometry.
+    int lay_out();
     int render_copy(const DrawingOps* ops, void* context, double width, double height);
     int render_plain(const DrawingOps* ops, void* context);
     // The current instance's text of a letter ('t' title, 'v' version, 'h'
@@ -349,9 +353,11 @@ public:
     // or is a figure script.
     bool can_select_all();
     // The table and context the runners measure text with between paints,
-    // which lay a redrawn figure out with them (lay_out_figure). Null: the
-    // runtime's own, the fixed metrics of `draw -` (a runtime starts with
-    // it).
+    // which lay a redrawn figure out with them (lay_out_figure): the host's
+    // paint table, kept installed, so that a drag maps through the geometry
+    // the paint shows. Null: the runtime's own, the fixed metrics of `draw -`
+    // (a runtime starts with it). Another table has the figure measured
+    // again.
     void set_measure_context(const DrawingOps* ops, void* context);
     // Moves closer in time than this reach the drag and hover runners as
     // too early (0: every move).

@@ -285,14 +285,20 @@ int render_figure_plain(InstanceBlockHeader** block, int32_t id) {
 int lay_out_figure(InstanceBlockHeader** block, int32_t id) {
     // A figure the host has not sized yet is not shown: fitted to the unit
     // extent, its plot rectangles would vanish.
-    const InstanceRecord* r = find_instance_record(*block, id);
+    InstanceRecord* r = find_instance_record(*block, id);
     if ((*block)->callbacks.drawing_ops == nullptr || r == nullptr ||
         (r->figure_x0 == 0 && r->figure_x1 == 1 && r->figure_y0 == 0 && r->figure_y1 == 1))
         return 0;
+    // Made with the table the host keeps installed between paints; a subplot
+    // still to be measured stays so, and the next paint measures it with its
+    // own surface (a first picture with the picture's fonts).
+    uint8_t pending[kSubplotCount];
+    for (int32_t k = 0; k < kSubplotCount; ++k)
+        pending[k] = r->subplots[k].relayout;
     const int st = paint_with_scratch(block, id, PaintKind::layout);
-    // The next paint still measures with its own surface: a picture drawn
-    // next is laid out as it would be without this layout.
-    mark_subplots_pending(*block, id);
+    if (InstanceRecord* after = find_instance_record(*block, id))
+        for (int32_t k = 0; k < kSubplotCount; ++k)
+            after->subplots[k].relayout = pending[k];
     return st;
 }
 

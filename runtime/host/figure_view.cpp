@@ -114,6 +114,15 @@ int AppRuntime::resize_figure(double x0, double x1, double y0, double y1) {
     return st;
 }
 
+int AppRuntime::lay_out() {
+    Body& b = *body_;
+    const int32_t id = b.instance >= 0 ? b.instance : b.block->current_figure;
+    if (int st = follow_client_size(id)) return st;
+    const int st = lay_out_figure(&b.block, id);
+    b.follow_engine();
+    return st;
+}
+
 void AppRuntime::mark_subplots_pending() {
     Body& b = *body_;
     ::mark_subplots_pending(b.block, b.instance >= 0 ? b.instance : b.block->current_figure);
