@@ -97,6 +97,10 @@ int AppPictures::draw(AppRuntime& app, const std::string& args) {
     stop.test = [](void*) { return HostKit::break_requested(0) != 0; };
     const PictureStatus st =
         write_figure_picture(path, width, height, scale, paint, &data, &image, stop);
+    // Laid out again with the runtime's metrics, so that the presses and
+    // drags of a script map through the geometry of `draw -` whatever
+    // picture was made last.
+    if (painted != ST_HALTED && st != PictureStatus::halted) app.lay_out();
     if (st == PictureStatus::halted || painted == ST_HALTED) return ST_HALTED;
     if (st != PictureStatus::written) {
         double pw = 0, ph = 0;

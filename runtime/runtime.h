@@ -208,6 +208,10 @@ public:
     // copy does, or the whole figure as printing does.
     int resize_figure(double x0, double x1, double y0, double y1);
     void mark_subplots_pending();
+    // The figure laid out afresh with the table the runners measure with,
+    // drawing nothing: after a picture made with another table, a press and
+    // the drag after its redraw map through one geometry.
+    int lay_out();
     int render_copy(const DrawingOps* ops, void* context, double width, double height);
     int render_plain(const DrawingOps* ops, void* context);
     // The current instance's text of a letter ('t' title, 'v' version, 'h'
@@ -217,8 +221,9 @@ public:
     int instance_text(int letter, std::string* text);
     // N ticks of the view's 20 ms timer: the idle runner when no handler
     // runs, the flags, then each instance whose display changed is painted
-    // through the block's table and named in *repainted ("repaint ID"
-    // lines). A fixed clock advances 0.02 s a tick.
+    // through the block's table (the runtime's own lays it out as `draw -`
+    // does) and named in *repainted ("repaint ID" lines). A fixed clock
+    // advances 0.02 s a tick.
     int timer(int ticks, std::string* repainted);
     // The mouse in the current figure as the window's view passes it: a
     // press captures the mouse when it returns 0, and while captured the
@@ -347,8 +352,12 @@ public:
     // Select All has something to select: the instance has a figure record
     // or is a figure script.
     bool can_select_all();
-    // The table and context the mouse runners measure text with between
-    // paints (null for none).
+    // The table and context the runners measure text with between paints,
+    // which lay a redrawn figure out with them (lay_out_figure): the host's
+    // paint table, kept installed, so that a drag maps through the geometry
+    // the paint shows. Null: the runtime's own, the fixed metrics of `draw -`
+    // (a runtime starts with it). Another table has the figure measured
+    // again.
     void set_measure_context(const DrawingOps* ops, void* context);
     // Moves closer in time than this reach the drag and hover runners as
     // too early (0: every move).

@@ -56,17 +56,16 @@ QFont stored_figure_font(const QString& name, int height) {
     return font;
 }
 
-// The screen table and a measuring context installed for one runner call:
-// the runners measure text.
+// The screen table and a measuring context installed before a paint or a
+// runner call, and left there: a redraw between paints (a runner's, the
+// idle handler's, a key's) lays the figure out with the metrics the paint
+// uses, so a press or a drag maps through the geometry on screen. A new
+// application starts with the runtime's own table until the next of them.
 class VKView::Measuring {
 public:
-    explicit Measuring(VKView& view) : port_(view.port_) {
-        port_.set_measure_context(&qt_drawing_ops(), view.measure_);
+    explicit Measuring(VKView& view) {
+        view.port_.set_measure_context(&qt_drawing_ops(), view.measure_);
     }
-    ~Measuring() { port_.set_measure_context(nullptr, nullptr); }
-
-private:
-    RuntimePort& port_;
 };
 
 VKView::VKView(RuntimePort& port, QWidget* parent) : QWidget(parent), port_(port) {
@@ -87,6 +86,7 @@ VKView::VKView(RuntimePort& port, QWidget* parent) : QWidget(parent), port_(port
 }
 
 VKView::~VKView() {
+    if (port_.has_block()) port_.set_measure_context(nullptr, nullptr);
     free_measure_context(measure_);
 }
 
@@ -132,6 +132,7 @@ void VKView::render() {
     const double scale = devicePixelRatioF();
     QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return;
+    Measuring measuring(*this);
     paint_figure(&image, scale, paint_port, &port_);
     image.setDevicePixelRatio(scale);
     image_ = image;

@@ -69,6 +69,7 @@ struct Pass {
     Scene3D* scene;        // 3-D: in the scratch's second half; null without room
     int32_t material;      // list position of the material in force, or -1
     int status;
+    bool layout_only; // measures and writes geometry back, draws nothing
 };
 
 // The records of one subplot's section: its start record, then everything
@@ -423,8 +424,8 @@ void draw_legend_record(const Pass& p, const ListRecord& r) {
 // The records of a 3-D subplot go into its scene, which is drawn as a
 // whole after the loop; 2-D-only records are skipped there.
 void draw_record(Pass& p, const ListRecord& r) {
-    const bool drawing = !p.title_only && !p.is_3d;
-    const bool scene = !p.title_only && p.is_3d;
+    const bool drawing = !p.title_only && !p.is_3d && !p.layout_only;
+    const bool scene = !p.title_only && p.is_3d && !p.layout_only;
     int status = 0;
     switch (r.opcode) {
     case kOpPolyline:
@@ -467,7 +468,7 @@ void draw_record(Pass& p, const ListRecord& r) {
     case kOpText3:
     case kOpMath:
     case kOpMath3:
-        if (!p.title_only) draw_anchored_record(p, r);
+        if (!p.title_only && !p.layout_only) draw_anchored_record(p, r);
         break;
     case kOpImage:
     case kOpImageRgb:
@@ -681,12 +682,25 @@ bool halted(const Pass& p, int32_t* position, int* status) {
 
 } // namespace
 
-bool render_display_list(const RenderInput& given, int32_t* position, int* status) {
+namespace {
+
+// One pass over the subplot: a paint, or with layout_only the layout alone
+// (the rows, the legend and the open pop-up measured and their geometry
+// written back through a table that draws nothing; the data, axes and
+// title left out).
+bool run_pass(const RenderInput& given, int32_t* position, int* status, bool layout_only) {
     *status = 0;
     const int32_t start = *position;
     RenderInput in;
     Pass p;
-    if (!start_pass(given, start, &in, &p)) return false;
+    DrawingOps quiet;
+    RenderInput measured = given;
+    if (layout_only && given.ops != nullptr) {
+        quiet = measuring_only(*given.ops);
+        measured.ops = &quiet;
+    }
+    if (!start_pass(measured, start, &in, &p)) return false;
+    p.layout_only = layout_only;
 
     // Laid out with the metrics of this table first: a layout made for
     // another surface (a printed page's larger text) may have left no room.
@@ -695,7 +709,7 @@ bool render_display_list(const RenderInput& given, int32_t* position, int* statu
     const uint32_t layout = p.s->layout_flags;
     if ((layout & kLayoutNoPlotRoom) && !(layout & kLayoutTitleTooTall) && title_shown(p)) {
         clip_to(p, p.s->outer_rect);
-        draw_title_with(p);
+        if (!layout_only) draw_title_with(p);
         unclip(p);
         p.title_only = true;
     }
@@ -714,7 +728,7 @@ bool render_display_list(const RenderInput& given, int32_t* position, int* statu
     const double pull_in = 100.0 * (std::fabs(pr[1] - pr[0]) + std::fabs(pr[3] - pr[2]));
     p.painter = {p.ops, p.context, p.s, in.scratch, in.scratch_length, pull_in, in.halt};
 
-    if (!p.title_only) {
+    if (!p.title_only && !layout_only) {
         clip_to(p, p.s->plot_rect);
         draw_background(p);
         if (p.framed && !p.is_3d) draw_axes_under_data(p, start);
@@ -724,7 +738,8 @@ bool render_display_list(const RenderInput& given, int32_t* position, int* statu
             if (!p.s->orthographic && p.ops->draw_polyline) draw_box_labels(p);
         }
     }
-    if (p.is_3d) p.scene = start_scene(p, given);
+    if (p.is_3d && !layout_only) p.scene = start_scene(p, given);
+    if (layout_only && !p.title_only) clip_to(p, p.s->plot_rect);
     SectionWalk walk(in.list, in.length, start);
     ListRecord r;
     while (!paint_halted(in.halt, 1) && walk.next(&r))
@@ -735,16 +750,17 @@ bool render_display_list(const RenderInput& given, int32_t* position, int* statu
         const int popup = draw_open_popup(&p.rows);
         if (popup != 0) p.status = popup;
     }
-    if (p.is_3d) paint_scene(p);
+    if (p.is_3d && !layout_only) paint_scene(p);
     if (in.halt != nullptr && in.halt->stopped) return halted(p, position, status);
     if (!p.title_only) {
-        if (p.framed && p.is_3d && p.s->orthographic && p.ops->draw_polyline) draw_box_labels(p);
+        if (p.framed && p.is_3d && p.s->orthographic && p.ops->draw_polyline && !layout_only)
+            draw_box_labels(p);
         unclip(p);
     }
     *position = walk.end();
     *status = p.status;
     const bool more = walk.end() < in.length;
-    if (p.title_only) return more;
+    if (p.title_only || layout_only) return more;
 
     clip_to(p, p.s->outer_rect);
     if (p.framed && !p.is_3d) draw_axes_over_data(p, start);
@@ -752,6 +768,16 @@ bool render_display_list(const RenderInput& given, int32_t* position, int* statu
     draw_overflow_marks(p);
     unclip(p);
     return more;
+}
+
+} // namespace
+
+bool render_display_list(const RenderInput& given, int32_t* position, int* status) {
+    return run_pass(given, position, status, false);
+}
+
+bool lay_out_display_list(const RenderInput& given, int32_t* position, int* status) {
+    return run_pass(given, position, status, true);
 }
 
 bool fit_display_list(const RenderInput& given, int32_t* position) {

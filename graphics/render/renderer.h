@@ -46,6 +46,13 @@ struct RenderInput {
 // clips are undone) and *status is kPaintHalted.
 bool render_display_list(const RenderInput& in, int32_t* position, int* status);
 
+// The layout half of render_display_list: the margins (unless fitted), the
+// control rows, tab stops, legend and open pop-up measured through in.ops
+// and their geometry written back as a paint writes it, so that the hit
+// test and the drag tracker find it; nothing is drawn, and the records
+// that only draw are stepped over. *status as there.
+bool lay_out_display_list(const RenderInput& in, int32_t* position, int* status);
+
 // Lays the subplot whose start record lies at *position out with margins
 // that hold its tick and axis labels (label_room.h), drawing nothing, and
 // sets *position to where its part ends. True when the list goes on after

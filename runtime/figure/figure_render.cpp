@@ -126,13 +126,30 @@ void fit_subplots(InstanceBlockHeader* block, int32_t id) {
     align_label_room(r->subplots, count);
 }
 
+// What a paint makes: the window's picture (background and selection
+// frames), the subplots with their frames, the subplots alone, or the
+// layout alone, drawn nowhere.
+enum class PaintKind { window, framed, plain, layout };
+
+// The subplot whose start record lies at *position laid out, drawing
+// nothing (lay_out_display_list).
+bool lay_out_subplot(InstanceBlockHeader* block, int32_t id, int32_t* position, int* status) {
+    *status = 0;
+    RenderInput in;
+    if (!subplot_input(block, id, *position, block->callbacks.drawing_ops,
+                       block->callbacks.drawing_context, &in))
+        return false;
+    in.labels_fitted = true;
+    return lay_out_display_list(in, position, status);
+}
+
 // One paint of every subplot: 0, 10001 when a record lacked scratch, or
-// kPaintHalted.
-int paint_subplots(InstanceBlockHeader* block, int32_t id, bool background, bool frames,
-                   PaintBreak* halt) {
+// kPaintHalted. Every kind lays out the same way: the margins fitted and
+// lined up first, then each subplot's rows as it is drawn.
+int paint_subplots(InstanceBlockHeader* block, int32_t id, PaintKind kind, PaintBreak* halt) {
     InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return 0;
-    if (background) paint_background(block, id, r);
+    if (kind == PaintKind::window) paint_background(block, id, r);
     fit_subplots(block, id);
     const DrawingOps* ops = block->callbacks.drawing_ops;
     void* context = block->callbacks.drawing_context;
@@ -141,12 +158,15 @@ int paint_subplots(InstanceBlockHeader* block, int32_t id, bool background, bool
     const int32_t count = subplot_grid_count(r);
     for (int32_t k = 0; k < count; ++k) {
         int st = 0;
-        const bool more = render_subplot(block, id, &position, ops, context, &st, true, halt);
+        const bool more = kind == PaintKind::layout
+                              ? lay_out_subplot(block, id, &position, &st)
+                              : render_subplot(block, id, &position, ops, context, &st, true, halt);
         if (st == kPaintHalted) return st;
         if (st != 0) result = st;
         if (!more) break;
     }
     r = find_instance_record(block, id);
+    const bool frames = kind == PaintKind::window || kind == PaintKind::framed;
     for (int32_t k = 0; frames && r != nullptr && k < subplot_grid_count(r); ++k)
         if ((r->selection >> k) & 1) draw_selection_frame(block, id, k);
     return result;
@@ -224,7 +244,7 @@ bool render_subplot(InstanceBlockHeader* block, int32_t id, int32_t* position,
 
 namespace {
 
-int paint_with_scratch(InstanceBlockHeader** block, int32_t id, bool background, bool frames) {
+int paint_with_scratch(InstanceBlockHeader** block, int32_t id, PaintKind kind) {
     if (find_instance_record(*block, id) == nullptr) return 0;
     PaintBreak halt;
     halt.test = (*block)->callbacks.cancel_test;
@@ -236,7 +256,7 @@ int paint_with_scratch(InstanceBlockHeader** block, int32_t id, bool background,
         int64_t have = 0, need = 0;
         scratch_room(*block, id, &have, &need);
         if (have >= need) {
-            st = paint_subplots(*block, id, background, frames, &halt);
+            st = paint_subplots(*block, id, kind, &halt);
             if (st != kPlotOverflow) break;
         }
         // Each growth copies the block, which no break interrupts: the
@@ -246,11 +266,13 @@ int paint_with_scratch(InstanceBlockHeader** block, int32_t id, bool background,
             break;
         }
         if (!grow_instance_block(block, kPlotOverflow)) {
-            if (have < need) st = paint_subplots(*block, id, background, frames, &halt);
+            if (have < need) st = paint_subplots(*block, id, kind, &halt);
             if (st != kPaintHalted) st = kPlotOverflow;
             break;
         }
     }
+    // The layout alone leaves the picture owed.
+    if (kind == PaintKind::layout) return st;
     (*block)->zoom_box_shown = 0;
     if (uint32_t* flags = instance_flags(*block, id)) *flags &= ~uint32_t(DISPLAY_CHANGED);
     return st;
@@ -259,11 +281,31 @@ int paint_with_scratch(InstanceBlockHeader** block, int32_t id, bool background,
 } // namespace
 
 int render_figure(InstanceBlockHeader** block, int32_t id, bool background) {
-    return paint_with_scratch(block, id, background, true);
+    return paint_with_scratch(block, id, background ? PaintKind::window : PaintKind::framed);
 }
 
 int render_figure_plain(InstanceBlockHeader** block, int32_t id) {
-    return paint_with_scratch(block, id, false, false);
+    return paint_with_scratch(block, id, PaintKind::plain);
+}
+
+int lay_out_figure(InstanceBlockHeader** block, int32_t id) {
+    // A figure the host has not sized yet is not shown: fitted to the unit
+    // extent, its plot rectangles would vanish.
+    InstanceRecord* r = find_instance_record(*block, id);
+    if ((*block)->callbacks.drawing_ops == nullptr || r == nullptr ||
+        (r->figure_x0 == 0 && r->figure_x1 == 1 && r->figure_y0 == 0 && r->figure_y1 == 1))
+        return 0;
+    // Made with the table the host keeps installed between paints; a subplot
+    // still to be measured stays so, and the next paint measures it with its
+    // own surface (a first picture with the picture's fonts).
+    uint8_t pending[kSubplotCount];
+    for (int32_t k = 0; k < kSubplotCount; ++k)
+        pending[k] = r->subplots[k].relayout;
+    const int st = paint_with_scratch(block, id, PaintKind::layout);
+    if (InstanceRecord* after = find_instance_record(*block, id))
+        for (int32_t k = 0; k < kSubplotCount; ++k)
+            after->subplots[k].relayout = pending[k];
+    return st;
 }
 
 void figure_copy_rect(InstanceBlockHeader* block, int32_t id, double* x0, double* x1, double* y0,

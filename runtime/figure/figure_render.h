@@ -35,6 +35,14 @@ int render_figure(InstanceBlockHeader** block, int32_t id, bool background);
 // The subplots of the list alone, without background or selection frames
 // (a copy of one subplot); otherwise as render_figure.
 int render_figure_plain(InstanceBlockHeader** block, int32_t id);
+// The layout of a paint through the block's drawing table, drawing
+// nothing: the margins fitted and lined up, the geometry of the control
+// rows, tab stops, legend and open pop-up written into the list, where the
+// hit test and the drag tracker read it. A redraw rebuilds the list without
+// that geometry; laid out again at once, the next press finds what the
+// window shows. Leaves DISPLAY_CHANGED and the zoom box alone; nothing
+// without a table; scratch and status as render_figure.
+int lay_out_figure(InstanceBlockHeader** block, int32_t id);
 
 // The rectangle a copy of the figure covers: the only selected subplot's
 // outer rectangle, else in a free layout the subplots' bounding rectangle,

@@ -34,7 +34,9 @@ void set_flags(InstanceBlockHeader* block, int32_t id, uint32_t on, uint32_t off
 // limits reset and its draw handler (a full redraw marks it drawn). The
 // first failing handler ends the walk; what was written stays. A list
 // without room for a start record grows the block and the walk starts
-// again from an empty list, up to the block's maximum (10001 there).
+// again from an empty list, up to the block's maximum (10001 there). The
+// list is laid out as the next paint will lay it out, so that a press
+// before that paint finds the controls where the window shows them.
 int draw_subplots(InstanceBlockHeader** block, int32_t id, bool full) {
     for (;;) {
         open_display_list(*block, id, true);
@@ -75,6 +77,7 @@ int draw_subplots(InstanceBlockHeader** block, int32_t id, bool full) {
         if (full_list && grow_instance_block(block, st)) continue;
         close_display_list(*block);
         (*block)->current_subplot = -1;
+        lay_out_figure(block, id);
         return st;
     }
 }
@@ -188,6 +191,7 @@ int run_draw_handlers(InstanceBlockHeader** block, int32_t id) {
         const int st = run_figure_script(block, id);
         close_display_list(*block);
         if (st == ST_VK_NOT_NOW) return st;
+        lay_out_figure(block, id);
         if ((r = find_instance_record(*block, id)) != nullptr) {
             r->first_run = 0;
             r->no_event = 0;

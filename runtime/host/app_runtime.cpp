@@ -116,6 +116,7 @@ AppRuntime::Body::Body(const Options& options)
     block->callbacks.window_context = this;
     block->callbacks.status_message = show_status;
     block->callbacks.status_context = this;
+    measure_with_fixed_metrics();
     install_time_callbacks(block, options.engine_clock, reinterpret_cast<uint8_t*>(engine_origins),
                            options.header_clock, reinterpret_cast<uint8_t*>(header_origins));
     if (options.engine_clock != nullptr) options.engine_clock(engine_origins + 1, 0, 1, 0);

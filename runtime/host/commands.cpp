@@ -327,7 +327,7 @@ int export_text(AppRuntime& app, RuntimeHost* host, const std::string& rest) {
 
 // In the order the usage shows them.
 const Command kCommands[] = {
-    {"eval", "  eval TEXT   run TEXT in the base workspace\n", eval, false},
+    {"eval", "  eval TEXT   run TEXT in the base workspace\n", eval, true},
     {"records", "  records     print the compiled records of the current instance\n", records,
      false},
     {"list", "  list        print the current instance's display list, one record a line\n", list,

@@ -60,6 +60,8 @@ int AppRuntime::paint(const DrawingOps* ops, void* context) {
 
 int AppRuntime::draw_transcript(std::string* transcript) {
     DrawingRecorder recorder;
+    // Laid out with the transcript's metrics, whatever painted last.
+    mark_subplots_pending();
     const int st = paint(&recorder.ops(), recorder.context());
     *transcript = recorder.transcript();
     return st;
@@ -108,6 +110,15 @@ int AppRuntime::resize_figure(double x0, double x1, double y0, double y1) {
     run_resize_handler(&b.block, id, x0, x1, y0, y1);
     b.follow_engine();
     const int st = run_draw_handlers(&b.block, id);
+    b.follow_engine();
+    return st;
+}
+
+int AppRuntime::lay_out() {
+    Body& b = *body_;
+    const int32_t id = b.instance >= 0 ? b.instance : b.block->current_figure;
+    if (int st = follow_client_size(id)) return st;
+    const int st = lay_out_figure(&b.block, id);
     b.follow_engine();
     return st;
 }

@@ -6,6 +6,7 @@
 #include "runtime/block/app_status.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/block/instance_strings.h"
+#include "runtime/figure/figure_layout.h"
 #include "runtime/figure/figure_render.h"
 #include "runtime/gui_commands.h"
 #include "runtime/handlers/handler_runners.h"
@@ -192,6 +193,9 @@ int AppRuntime::timer(int ticks, std::string* repainted) {
              id = next_changed_instance(b.block, id)) {
             // Painted at the client size, as a window of that size paints.
             if (int st = follow_client_size(id)) return st;
+            // With the block's metrics, as draw - lays out, whatever
+            // painted last.
+            ::mark_subplots_pending(b.block, id);
             render_figure(&b.block, id, true);
             *repainted += "repaint " + std::to_string(id) + "\n";
         }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/render/drawing/recording_ops.h"
 #include "runtime/host/app_hooks.h"
 #include "runtime/host/app_runner.h"
 #include "runtime/runtime.h"
@@ -65,6 +66,14 @@ struct AppRuntime::Body : AppWrapper, private EngineGrower {
     int quit_status = 0;
     BreakFn break_test;
     uintptr_t break_arg;
+    // The table the block measures text with between paints until the host
+    // installs its own: the fixed metrics of `draw -`, so that a headless
+    // runtime lays figures out as its transcripts show them.
+    DrawingRecorder metrics;
+    void measure_with_fixed_metrics() {
+        block->callbacks.drawing_ops = &metrics.measuring_ops();
+        block->callbacks.drawing_context = metrics.context();
+    }
 
 private:
     static bool cancel_requested(void* context);

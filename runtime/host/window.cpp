@@ -57,8 +57,18 @@ bool AppRuntime::can_select_all() {
 }
 
 void AppRuntime::set_measure_context(const DrawingOps* ops, void* context) {
-    body_->block->callbacks.drawing_ops = ops;
-    body_->block->callbacks.drawing_context = context;
+    HostCallbacks& callbacks = body_->block->callbacks;
+    const DrawingOps* before = callbacks.drawing_ops;
+    const void* before_context = callbacks.drawing_context;
+    if (ops == nullptr) {
+        body_->measure_with_fixed_metrics();
+    } else {
+        callbacks.drawing_ops = ops;
+        callbacks.drawing_context = context;
+    }
+    // Another table: what the last one laid out is measured again.
+    if (callbacks.drawing_ops != before || callbacks.drawing_context != before_context)
+        mark_subplots_pending();
 }
 
 void AppRuntime::set_mouse_interval(double seconds) {

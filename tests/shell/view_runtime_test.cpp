@@ -268,6 +268,33 @@ TEST(FreeLayoutOnTheRuntime, MadeBeforeTheFirstPaintEverySubplotShows) {
     }
 }
 
+// A mousedown handler redraws the figure before the check box reads the
+// press: in the window too the box finds its item, and the application's
+// variable takes the toggled value, never [].
+TEST(ControlsOnTheRuntime, APressRedrawnByMousedownKeepsTheCheckBoxValue) {
+    VkApp app;
+    ASSERT_EQ(app.load("title \"Press\"\n"
+                       "variable c, n\n"
+                       "init (c, n) = deal(1, 0)\n"
+                       "figure \"Press\"\n"
+                       "draw button(['c' 9 'one' 9 'two'], c, 'c', id=2)\n"
+                       "mousedown n = n + 1\n"
+                       "mousedrag c = _x1\n"),
+              0)
+        << app.output;
+    VKView view(*app.port);
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.grab();
+    // The box of item "two".
+    send_mouse(&view, QEvent::MouseButtonPress, {281, 150}, Qt::LeftButton, Qt::LeftButton);
+    send_mouse(&view, QEvent::MouseButtonRelease, {281, 150}, Qt::LeftButton, Qt::NoButton);
+    app.output.clear();
+    ASSERT_EQ(app.runtime->run_command("print c n"), 0);
+    EXPECT_EQ(app.output, "c = 3;\nn = 1;\n");
+}
+
 // An idle window sleeps: both timers rest until engine code gives them
 // work, and the view's ticks while idle processing is on.
 TEST(TimersOnTheRuntime, RestUnlessTheApplicationHasWorkForThem) {

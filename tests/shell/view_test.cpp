@@ -160,6 +160,20 @@ TEST_F(ViewTest, WithoutABlockTheMouseReachesNothing) {
     EXPECT_FALSE(view->drag_active());
 }
 
+// The screen's measuring table stays with the runtime between runner
+// calls, so that a redraw from a key, the idle handler or a command lays the
+// figure out as the paint does; the view takes it back when it goes.
+TEST_F(ViewTest, TheScreensMeasuringTableStaysUntilTheViewGoes) {
+    play(view.get(), "press L 10 20");
+    play(view.get(), "release L 10 20");
+    EXPECT_EQ(port.measure, &qt_drawing_ops());
+    port.measure = nullptr;
+    view->repaint();
+    EXPECT_EQ(port.measure, &qt_drawing_ops()) << "a paint installs it too";
+    view.reset();
+    EXPECT_EQ(port.measure, nullptr);
+}
+
 TEST_F(ViewTest, KeysGoAsCodesOrEachUtf16Unit) {
     struct Case {
         int key;

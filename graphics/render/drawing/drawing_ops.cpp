@@ -30,3 +30,32 @@ void set_screen_table_numbers(DrawingOps* ops) {
 void set_printing_table_numbers(DrawingOps* ops) {
     set_numbers(ops, 24.0);
 }
+
+namespace {
+
+void no_clip(double, double, double, double, void*) {}
+void no_unclip(void*) {}
+void no_polyline(const double*, const double*, int32_t, const PlotStyle*, void*) {}
+void no_ellipse(double, double, double, double, const PlotStyle*, void*) {}
+void no_text(double, double, const char*, int32_t, uint32_t, const ColorWord*, void*) {}
+void no_rectangle(double, double, double, double, void*) {}
+void no_image(double, double, int32_t, int32_t, int32_t, int32_t, const uint8_t*, const uint8_t*,
+              const uint8_t*, void*) {}
+
+template <typename Fn> void silence(Fn* slot, Fn quiet) {
+    if (*slot != nullptr) *slot = quiet;
+}
+
+} // namespace
+
+DrawingOps measuring_only(const DrawingOps& ops) {
+    DrawingOps quiet = ops;
+    silence(&quiet.clip, no_clip);
+    silence(&quiet.unclip, no_unclip);
+    silence(&quiet.draw_polyline, no_polyline);
+    silence(&quiet.draw_ellipse, no_ellipse);
+    silence(&quiet.draw_text, no_text);
+    silence(&quiet.draw_rectangle, no_rectangle);
+    silence(&quiet.draw_rgb_image, no_image);
+    return quiet;
+}

@@ -101,3 +101,8 @@ extern const DrawingOps kNullDrawingOps;
 // the character size.
 void set_screen_table_numbers(DrawingOps* ops);
 void set_printing_table_numbers(DrawingOps* ops);
+
+// The table that measures as `ops` does and draws nothing: each drawing
+// slot that ops fills does nothing, an empty one stays empty, so that code
+// that tests the slots lays out as it would when drawing through ops.
+DrawingOps measuring_only(const DrawingOps& ops);

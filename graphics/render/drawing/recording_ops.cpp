@@ -153,18 +153,31 @@ int64_t code_points(const char* text, int32_t length) {
     return n;
 }
 
-void record_measure(const char* text, int32_t length, double* width, double* line_height,
-                    double* descent, double* ascent_part, void* context) {
-    DrawingRecorder& r = self(context);
+// The fixed metrics, recorded or not.
+void fixed_measure(const char* text, int32_t length, double* width, double* line_height,
+                   double* descent, double* ascent_part, void* context) {
+    const DrawingRecorder& r = self(context);
     if (length < 0) length = 0;
-    r.out_ += "measure ";
-    put_text(r.out_, text, length);
-    r.out_ += '\n';
     const double em = length == 0 ? 0.0 : r.font_size_ * 4.0 / 3.0;
     if (width) *width = 0.6 * em * double(code_points(text, length));
     if (line_height) *line_height = 1.2 * em;
     if (descent) *descent = -0.2 * em;
     if (ascent_part) *ascent_part = 0.32 * em;
+}
+
+void record_measure(const char* text, int32_t length, double* width, double* line_height,
+                    double* descent, double* ascent_part, void* context) {
+    DrawingRecorder& r = self(context);
+    r.out_ += "measure ";
+    put_text(r.out_, text, length < 0 ? 0 : length);
+    r.out_ += '\n';
+    fixed_measure(text, length, width, line_height, descent, ascent_part, context);
+}
+
+void fixed_font(const char* name, double size, int32_t, const ColorWord* colour, void* context) {
+    DrawingRecorder& r = self(context);
+    const bool restore = name == nullptr && !(size > 0) && colour == nullptr;
+    r.font_size_ = restore ? kFigureFontSize : size > 0 ? size : kDefaultFontSize;
 }
 
 void record_font(const char* name, double size, int32_t style, const ColorWord* colour,
@@ -179,8 +192,7 @@ void record_font(const char* name, double size, int32_t style, const ColorWord* 
     r.out_ += ' ' + std::to_string(style) + ' ';
     put_optional_color(r.out_, colour);
     r.out_ += '\n';
-    const bool restore = name == nullptr && !(size > 0) && colour == nullptr;
-    r.font_size_ = restore ? kFigureFontSize : size > 0 ? size : kDefaultFontSize;
+    fixed_font(name, size, style, colour, context);
 }
 
 void record_rectangle(double x0, double y0, double x1, double y1, void* context) {
@@ -243,6 +255,9 @@ DrawingRecorder::DrawingRecorder() : ops_(kNullDrawingOps) {
     ops_.draw_rgb_image = record_image;
     ops_.query_scale = record_scale;
     set_screen_table_numbers(&ops_);
+    measuring_ = measuring_only(ops_);
+    measuring_.measure_text = fixed_measure;
+    measuring_.select_font = fixed_font;
 }
 
 void DrawingRecorder::clear() {

@@ -24,6 +24,10 @@ public:
 
     // Every slot filled and the screen's numbers; a test may empty slots.
     DrawingOps& ops() { return ops_; }
+    // The same table measuring with the same metrics, recording nothing and
+    // drawing nothing: what lays a figure out as a transcript's paint does
+    // between paints.
+    const DrawingOps& measuring_ops() const { return measuring_; }
     void* context() { return this; }
     const std::string& transcript() const { return out_; }
     // Forgets the transcript and selects the figure's default font again.
@@ -35,6 +39,7 @@ public:
 
 private:
     DrawingOps ops_;
+    DrawingOps measuring_;
 };
 
 // A number as the transcript writes it: rounded to 0.01, no trailing

@@ -13,6 +13,7 @@
 #include "graphics/model/scales.h"
 #include "runtime/block/instance_record.h"
 #include "runtime/figure/figure_entries.h"
+#include "runtime/figure/figure_render.h"
 #include "runtime/handlers/handler_runners.h"
 #include "tests/runtime/handler_fixture.h"
 
@@ -58,6 +59,10 @@ struct Manipulations : ::testing::Test, Handlers {
         }
         r->selection = 0;
         r->flags = 0;
+        // Laid out as after any draw (and as a paint through the same table
+        // would): a press maps through the geometry on screen, which the
+        // redraws of a drag keep.
+        lay_out_figure(&block, id);
         g_log.clear();
     }
 
@@ -572,7 +577,7 @@ TEST_F(Manipulations, WheelPansByACharacterCell) {
     data(0, X - 9.6, Y + 2 * 19.2, &x1, &y1);
     EXPECT_NEAR(x1, x0, 1e-9);
     EXPECT_NEAR(y1, y0, 1e-9);
-    EXPECT_EQ(sub(1).limit_min[0], sub(0).limit_min[0]);
+    EXPECT_DOUBLE_EQ(sub(1).limit_min[0], sub(0).limit_min[0]);
     EXPECT_EQ(g_log.size(), 2u) << "both subplots drawn again";
 }
 
