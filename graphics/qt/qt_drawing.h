@@ -25,6 +25,11 @@ struct DrawingContext {
     // every device (96 per inch), so that text takes the same room in a
     // PNG, an SVG (90 per inch), a PDF (72) and the window.
     double point_scale = 1.0;
+    // The font of text that names none (the figure font; a page's printer
+    // font), in points, and the size of text that names a face alone (0:
+    // in proportion to the figure font, 12 points to its default 11).
+    QFont figure;
+    double unsized_points = 0;
 };
 
 // The point size of the figure font (the window's default figure font is
