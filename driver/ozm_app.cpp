@@ -136,6 +136,8 @@ int main(int argc, char** argv) {
     if (!saved.empty()) {
         // A restore replaces the regions: VK files compile into its block.
         const int st = app.restore(saved, embedded);
+        // A quit the application asked for is a normal end.
+        if (app.quitting()) return app.quit_status();
         if (st != 0) {
             std::fprintf(stderr, "ozm-app: %s: %s\n", saved.c_str(), app.error_text(st));
             return failed();
@@ -143,6 +145,7 @@ int main(int argc, char** argv) {
     }
     for (const std::string& path : vk_files) {
         const int st = app.load_vk(path);
+        if (app.quitting()) return app.quit_status();
         if (st == 0) continue;
         std::fflush(stdout);
         std::fprintf(stderr, "ozm-app: %s: %s\n", path.c_str(), host.error_text(st).c_str());

@@ -62,8 +62,11 @@ public:
         int level = 4;                    // the engine's optimisation level
         int64_t bytes = int64_t(8) << 20; // the block at first
         int64_t max_bytes = INT32_MAX;    // growth stops here
-        bool always_move = false;         // every growth moves the block and poisons the old one
-        bool no_init = false;             // instances are not drawn (initialised) after loading
+        // A restored application's stored memory limit replaces max_bytes
+        // (the window's rule); without, it only lowers it.
+        bool saved_limit_replaces = false;
+        bool always_move = false; // every growth moves the block and poisons the old one
+        bool no_init = false;     // instances are not drawn (initialised) after loading
         // The engine's "+write" (LF), "+iocbuffering" and "+iocontrol" hooks
         // and their data word.
         WriteHook write = nullptr;
@@ -326,6 +329,8 @@ public:
     // end with a flag pass.
     int run_command(const std::string& line);
     static constexpr int kUnknownCommand = -1;
+    // The status of a run or restore that found no room it could grow to.
+    static constexpr int kExhausted = 10000;
     // One line per command: its form and what it does.
     static std::string command_usage();
 
@@ -365,6 +370,10 @@ public:
     // The user-interface option bits of the instance shown, -1 without its
     // record.
     int32_t ui_options() const;
+
+    // The size in bytes up to which the block may grow: max_bytes, or the
+    // restored application's own limit.
+    int64_t memory_limit() const;
 
     // Whether a handler called quit, and with which status.
     bool quitting() const;

@@ -70,10 +70,16 @@ VKApp::~VKApp() {
     document_.reset();
     port_ = nullptr;
     wrapper_.reset();
+    set_profile_key(QString());
 }
 
 bool VKApp::InitInstance() {
     QGuiApplication::setWindowIcon(application_icon());
+    if (executable.isEmpty()) executable = QCoreApplication::applicationFilePath();
+    // The settings of the application appended, not of every executable of
+    // the same name.
+    app_key_ = application_key(executable);
+    set_profile_key(app_key_);
     {
         auto profile = open_settings();
         settings_ = read_settings(*profile);
@@ -82,7 +88,6 @@ bool VKApp::InitInstance() {
     thick_lines_ = settings_.thick_lines;
     background_colour = settings_.background_colour;
 
-    if (executable.isEmpty()) executable = QCoreApplication::applicationFilePath();
     const QString folder = QFileInfo(executable).absolutePath();
     wrapper_ = std::make_unique<VKWin>(settings_, QFile::encodeName(folder).toStdString());
     port_ = &wrapper_->port();
@@ -146,6 +151,9 @@ void VKApp::refresh_documents() {
 }
 
 void VKApp::message(const QString& text) {
+    // A run the user's close stopped: its halt, and whatever failed after
+    // it, is no news.
+    if (frame_ != nullptr && frame_->closing()) return;
     if (show_message) {
         show_message(text);
         return;
@@ -153,6 +161,12 @@ void VKApp::message(const QString& text) {
     const QString& title = document_ != nullptr ? document_->title() : QString();
     show_message_box(frame_.get(), title.isEmpty() ? QCoreApplication::applicationName() : title,
                      text);
+    // The keys go back to the figure, not to a window that came up
+    // meanwhile (the output window showing the error).
+    if (frame_ != nullptr && frame_->isVisible()) {
+        frame_->activateWindow();
+        if (VKView* view = frame_->view()) view->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void VKApp::report_errors() {
@@ -165,7 +179,7 @@ void VKApp::report_errors() {
 void VKApp::show_errors() {
     report_due_ = false;
     // A close asked the run to stop: its halt is no news.
-    if (frame_->close_pending()) {
+    if (frame_->closing()) {
         wrapper_->take_error_output();
         return;
     }

@@ -102,6 +102,7 @@ private:
     QString last_error_;
     QElapsedTimer since_last_error_;
     QString help_path_;
+    QString app_key_; // application_key of the executable
     std::unique_ptr<VKWin> wrapper_;
     AppRuntimePort* port_ = nullptr; // the wrapper's
     std::unique_ptr<BreakKeyFilter> break_keys_;

@@ -113,7 +113,7 @@ void VKApp::connect_window() {
 }
 
 AppEntry VKApp::app_entry() const {
-    return {executable, document_->title(), QCoreApplication::applicationName()};
+    return {executable, document_->title(), QCoreApplication::applicationName(), app_key_};
 }
 
 void VKApp::wake_timers() {

@@ -173,6 +173,12 @@ int FigurePrinter::print_page(QPrinter* printer) {
     const QSize page = printer->pageLayout().paintRectPixels(printer->resolution()).size();
     DrawingContext context;
     init_drawing_context(&context, &painter, QRectF(0, 0, page.width(), page.height()));
+    // The page's drawing units are the printer's dots, not screen pixels:
+    // a point of text is a point on paper, and text that names no size
+    // takes the printer font's.
+    context.point_scale = 1.0;
+    context.figure = font;
+    context.unsized_points = font.pointSizeF();
     context.font = font;
     // Line widths and marker sizes are given in the screen's pixels: on the
     // page they span as many of the printer's dots as a screen pixel covers,

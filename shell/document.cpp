@@ -57,6 +57,22 @@ int VKDoc::load_from(const QString& path, bool fresh) {
     return port_.restore(file, true);
 }
 
+QString VKDoc::out_of_memory_text(const QString& shown) const {
+    const int64_t limit = wrapper_.runtime().memory_limit();
+    QString text = tr("The application appended to %1 ran out of memory: it may use at most "
+                      "%2 MB.")
+                       .arg(shown, QString::number(double(limit) / 1048576, 'f', 1));
+    if (limit == wrapper_.settings().mem_max) {
+        auto settings = open_settings();
+        text +=
+            QLatin1Char(' ') + tr("Raise MemMax (in bytes) in section [1.0] of %1 to give it more.")
+                                   .arg(QDir::toNativeSeparators(settings->fileName()));
+    } else {
+        text += QLatin1Char(' ') + tr("That is the limit packed with it.");
+    }
+    return text;
+}
+
 void VKDoc::message(const QString& text) {
     if (show_message)
         show_message(text);
@@ -81,11 +97,21 @@ bool VKDoc::LoadEmbeddedApp() {
         file.close();
         const int st = load_from(path, fresh);
         if (st == 0) break;
+        // The user closed the window while the restore ran: nothing to say
+        // nor to offer.
+        if (auto* main = qobject_cast<VKMainFrame*>(frame); main != nullptr && main->closing()) {
+            wrapper_.take_error_output();
+            wrapper_.renew(std::string());
+            return false;
+        }
         // Why, before another file is offered; what a failed restore's
         // handlers wrote is no news after that.
-        message(tr("The application appended to %1 is damaged: %2")
-                    .arg(shown, QString::fromStdString(port_.error_text(st))));
-        wrapper_.take_error_output();
+        const QString said = wrapper_.take_error_output();
+        if (st == AppRuntime::kExhausted || said.contains(QLatin1String("VK memory cannot expand")))
+            message(out_of_memory_text(shown));
+        else
+            message(tr("The application appended to %1 is damaged: %2")
+                        .arg(shown, QString::fromStdString(port_.error_text(st))));
         fresh = false;
         path = choose_file ? choose_file() : QString();
         if (path.isEmpty()) {

@@ -76,6 +76,9 @@ signals:
 private:
     int load_from(const QString& path, bool fresh);
     void message(const QString& text);
+    // Why an application did not restore for want of memory, and how to
+    // give it more.
+    QString out_of_memory_text(const QString& shown) const;
     void prepare_frame();
     void update_views();
 

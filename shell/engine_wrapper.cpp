@@ -12,8 +12,10 @@
 #include <QWidget>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include "shell/main_frame.h"
+#include "shell/message_box.h"
 #include "system/host_kit.h"
 
 namespace {
@@ -25,6 +27,9 @@ int write_hook(EngineContext*, int fd, const char* bytes, int length, uintptr_t 
     if (fd < 1 || fd > 3) return ST_NOT_MY_DESCRIPTOR;
     auto* wrapper = reinterpret_cast<VKWin*>(data);
     if (wrapper != nullptr && length > 0) {
+        // The block's growth is told on the errors' descriptor, a line in
+        // two writes; it is news, not an error.
+        if (fd == 2 && wrapper->take_note_line(bytes, length)) fd = 1;
         if (fd == 2) wrapper->keep_error_output(bytes, size_t(length));
         if (wrapper->show_output) wrapper->show_output(fd, bytes, length);
     }
@@ -106,6 +111,8 @@ AppRuntime::Options VKWin::options(const std::string& extensions) {
     o.level = settings_.code_optimization != 0 ? 4 : 0;
     o.bytes = settings_.mem_min;
     o.max_bytes = settings_.mem_max;
+    // A packed application's limit is its own.
+    o.saved_limit_replaces = true;
     o.write = write_hook;
     o.hook_data = reinterpret_cast<uintptr_t>(this);
     o.buffering = buffering_hook;
@@ -136,6 +143,20 @@ int VKWin::apply_settings() {
 
 void VKWin::print(const char*, size_t) {}
 
+bool VKWin::take_note_line(const char* bytes, int length) {
+    static constexpr char kGrowthNote[] = "VK memory expanded to ";
+    constexpr int kNoteLength = int(sizeof kGrowthNote) - 1;
+    const std::string_view text(bytes, size_t(length));
+    if (length >= kNoteLength && std::memcmp(bytes, kGrowthNote, kNoteLength) == 0) {
+        in_note_ = text.back() != '\n';
+        return true;
+    }
+    // The line's end, written after it.
+    const bool end = in_note_ && (text == "\n" || text == "\r\n");
+    in_note_ = false;
+    return end;
+}
+
 void VKWin::keep_error_output(const char* bytes, size_t length) {
     error_output_.append(bytes, length);
     if (error_output_.size() <= kErrorOutputBytes) return;
@@ -154,7 +175,9 @@ QString VKWin::take_error_output() {
 
 bool VKWin::dialog(const char* title, int title_length, const char* prompt, int prompt_length,
                    char* text, int capacity, int* length, bool edit, bool) {
-    const QString caption = from_utf8(title, title_length);
+    // Untitled, a dialog takes the application's title as its boxes do.
+    QString caption = from_utf8(title, title_length);
+    if (caption.isEmpty()) caption = caption_of(frame);
     const QString message = from_utf8(prompt, prompt_length);
     if (text == nullptr) {
         QMessageBox box(QMessageBox::NoIcon, caption, message,

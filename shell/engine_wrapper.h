@@ -32,6 +32,7 @@ public:
     ~VKWin();
 
     AppRuntime& runtime() { return runtime_; }
+    const AppRuntime& runtime() const { return runtime_; }
     // The one port on it: its call depth is what busy() counts.
     AppRuntimePort& port() { return port_; }
     bool has_block() const { return runtime_.block() != nullptr; }
@@ -69,6 +70,9 @@ public:
     void keep_error_output(const char* bytes, size_t length);
     bool has_error_output() const { return !error_output_.empty(); }
     QString take_error_output();
+    // Whether a write to descriptor 2 belongs to the runtime's note of the
+    // block's growth (the note, then its line end).
+    bool take_note_line(const char* bytes, int length);
 
     // RuntimeHost.
     void print(const char* text, size_t length) override;
@@ -86,6 +90,7 @@ private:
     Settings settings_;
     std::string folder_;
     std::string error_output_;
+    bool in_note_ = false;
     AppRuntime runtime_;
     AppRuntimePort port_{runtime_};
 };

@@ -294,6 +294,21 @@ template <typename Check> bool for_exe_or_canonical(const QString& exe, Check ch
     return !canonical.isEmpty() && canonical != exe && check(canonical);
 }
 
+// The entry an earlier version named after the executable alone, with its
+// icon, when it runs this executable (another application of the same file
+// name keeps its own).
+void forget_unkeyed_entry(const AppEntry& app, const XdgFolders& folders) {
+    if (app.key.isEmpty()) return;
+    AppEntry unkeyed = app;
+    unkeyed.key.clear();
+    const bool runs_this = for_exe_or_canonical(
+        app.exe, [&](const QString& e) { return runs_exe(unkeyed, e, folders); });
+    if (!runs_this) return;
+    QFile::remove(desktop_entry_path(unkeyed, folders));
+    QFile::remove(app_icon_path(unkeyed, folders));
+    run_tool("update-desktop-database", folders.data_home + "/applications");
+}
+
 } // namespace
 
 XdgFolders XdgFolders::current() {
@@ -305,7 +320,9 @@ QString AppEntry::id() const {
     QString base = QFileInfo(exe).fileName();
     for (QChar& c : base)
         if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != '-' && c != '_') c = '-';
-    return QStringLiteral("velkorn-") + base;
+    QString id = QStringLiteral("velkorn-") + base;
+    if (!key.isEmpty()) id += QLatin1Char('-') + key;
+    return id;
 }
 
 bool register_file_type(const FileType& type, const XdgFolders& folders) {
@@ -340,9 +357,12 @@ bool app_path_matches(const AppEntry& app, const XdgFolders& folders) {
 
 void register_missing_file_types(const AppEntry& app, const XdgFolders& folders) {
     forget_shared_entry(folders);
+    forget_unkeyed_entry(app, folders);
     for (const FileType* type : {&kVkFileType, &kVkdFileType})
         if (!file_type_registered(*type, folders)) register_file_type(*type, folders);
-    if (!app_path_registered(app, folders)) register_app_path(app, folders);
+    const bool runs_this =
+        for_exe_or_canonical(app.exe, [&](const QString& e) { return runs_exe(app, e, folders); });
+    if (!runs_this) register_app_path(app, folders);
 }
 
 bool file_types_command_checked(const AppEntry& app, const XdgFolders& folders) {

@@ -45,9 +45,10 @@ struct AppEntry {
     QString exe;      // the executable's path
     QString name;     // what menus show: the application's title
     QString wm_class; // its windows' class (StartupWMClass)
-    // "velkorn-" and the executable's base name, letters, digits, '-' and
-    // '_' kept and anything else made '-': the entry's file name without
-    // ".desktop", and its icon's name.
+    QString key;      // application_key: which application, wherever it lies
+    // "velkorn-", the executable's base name, letters, digits, '-' and '_'
+    // kept and anything else made '-', then a dash and the key when there
+    // is one: the entry's file name without ".desktop", and its icon's name.
     QString id() const;
 };
 
@@ -67,8 +68,10 @@ bool app_path_registered(const AppEntry& app, const XdgFolders& folders = XdgFol
 bool app_path_matches(const AppEntry& app, const XdgFolders& folders = XdgFolders::current());
 
 // Start-up: the shared entry of an earlier version and the defaults that
-// name it go; each type that is not registered, then the application's
-// entry when missing, are written.
+// name it go, and so does the entry an earlier version named after the
+// executable alone when it runs this one; each type that is not
+// registered, then the application's entry when missing or when it runs
+// another path (the application moved), are written.
 void register_missing_file_types(const AppEntry& app,
                                  const XdgFolders& folders = XdgFolders::current());
 

@@ -21,6 +21,7 @@
 #include "shell/commands.h"
 #include "shell/icons.h"
 #include "shell/runtime_port.h"
+#include "shell/settings.h"
 #include "shell/view.h"
 
 namespace {
@@ -79,6 +80,7 @@ VKMainFrame::VKMainFrame(RuntimePort& port, QWidget* parent) : QMainWindow(paren
     toolbar_ = addToolBar(tr("Toolbar"));
     toolbar_->setObjectName(QStringLiteral("Toolbar"));
     toolbar_->setAllowedAreas(Qt::AllToolBarAreas);
+    toolbar_->installEventFilter(this);
     setWindowIcon(application_icon());
 
     statusBar()->setSizeGripEnabled(false);
@@ -120,6 +122,11 @@ void VKMainFrame::set_status_text(const QString& text) {
 
 bool VKMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_ && event->type() == QEvent::Leave) set_status_text(QString());
+    // A toolbar button's prompt goes with the pointer, as a menu item's does.
+    if (watched == toolbar_ && event->type() == QEvent::ChildAdded)
+        static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+    if (event->type() == QEvent::Leave && watched->parent() == toolbar_)
+        statusBar()->clearMessage();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -144,7 +151,8 @@ void VKMainFrame::engine_tick() {
 }
 
 void VKMainFrame::restore_placement() {
-    QSettings settings(QStringLiteral("Brisvane"), QCoreApplication::applicationName());
+    auto profile = open_profile();
+    QSettings& settings = *profile;
     settings.beginGroup(QStringLiteral("BarSettings"));
     restoreState(settings.value(QStringLiteral("State")).toByteArray());
     settings.endGroup();
@@ -184,7 +192,8 @@ void VKMainFrame::apply_start_size() {
 }
 
 void VKMainFrame::save_placement() {
-    QSettings settings(QStringLiteral("Brisvane"), QCoreApplication::applicationName());
+    auto profile = open_profile();
+    QSettings& settings = *profile;
     open_settings(&settings);
     const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
     const int show = isMaximized() ? kShowMaximized : isMinimized() ? kShowMinimized : kShowNormal;
@@ -198,7 +207,8 @@ void VKMainFrame::save_placement() {
 
 void VKMainFrame::save_bars_and_placement() {
     {
-        QSettings settings(QStringLiteral("Brisvane"), QCoreApplication::applicationName());
+        auto profile = open_profile();
+        QSettings& settings = *profile;
         settings.beginGroup(QStringLiteral("BarSettings"));
         settings.setValue(QStringLiteral("State"), saveState());
     }
@@ -232,6 +242,7 @@ void VKMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     close_pending_ = false;
+    closed_ = true;
     close_timer_.stop();
     save_bars_and_placement();
     QMainWindow::closeEvent(event);

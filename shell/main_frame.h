@@ -71,6 +71,9 @@ public:
     // Closes the window once no engine code runs (quit from a handler).
     void close_when_done();
     bool close_pending() const { return close_pending_; }
+    // A close was asked for (pending or done): what a run it stopped would
+    // say is no news.
+    bool closing() const { return close_pending_ || closed_; }
 
 protected:
     // While engine code runs, a close asks it to stop (the break request)
@@ -96,4 +99,5 @@ private:
     QTimer engine_timer_;
     QTimer close_timer_;
     bool close_pending_ = false;
+    bool closed_ = false;
 };

@@ -2,12 +2,69 @@
 #include "shell/settings.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <algorithm>
 
 #include "engine/engine.h"
 
+namespace {
+
+constexpr char kOrganisation[] = "Brisvane";
+// Hex digits of the stream's hash kept in the key.
+constexpr int kKeyDigits = 12;
+constexpr qint64 kHashChunk = 1 << 20;
+
+QString& profile_key() {
+    static QString key;
+    return key;
+}
+
+std::unique_ptr<QSettings> profile_named(const QString& name) {
+    return std::make_unique<QSettings>(QString::fromLatin1(kOrganisation), name);
+}
+
+} // namespace
+
+QString application_key(const QString& exe) {
+    QFile file(exe);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 4) return QString();
+    // The stream's offset is the file's last four bytes (little-endian).
+    file.seek(file.size() - 4);
+    const QByteArray tail = file.read(4);
+    if (tail.size() != 4) return QString();
+    const quint32 offset = quint32(uint8_t(tail[0])) | quint32(uint8_t(tail[1])) << 8 |
+                           quint32(uint8_t(tail[2])) << 16 | quint32(uint8_t(tail[3])) << 24;
+    qint64 left = file.size() - 4 - qint64(offset);
+    if (left <= 0 || !file.seek(offset)) return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    while (left > 0) {
+        const QByteArray chunk = file.read(std::min(left, kHashChunk));
+        if (chunk.isEmpty()) return QString();
+        hash.addData(chunk);
+        left -= chunk.size();
+    }
+    return QString::fromLatin1(hash.result().toHex().left(kKeyDigits));
+}
+
+void set_profile_key(const QString& key) {
+    profile_key() = key;
+    if (key.isEmpty()) return;
+    auto profile = open_profile();
+    if (!profile->allKeys().isEmpty()) return;
+    auto old = profile_named(QCoreApplication::applicationName());
+    for (const QString& name : old->allKeys())
+        profile->setValue(name, old->value(name));
+}
+
+std::unique_ptr<QSettings> open_profile() {
+    const QString& key = profile_key();
+    const QString name = QCoreApplication::applicationName();
+    return profile_named(key.isEmpty() ? name : name + QLatin1Char('-') + key);
+}
+
 std::unique_ptr<QSettings> open_settings() {
-    auto settings = std::make_unique<QSettings>(QStringLiteral("Brisvane"),
-                                                QCoreApplication::applicationName());
+    auto settings = open_profile();
     settings->beginGroup(QStringLiteral("1.0"));
     return settings;
 }

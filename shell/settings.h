@@ -1,5 +1,6 @@
-// The shell's settings: one QSettings profile per executable (organisation
-// "Brisvane", the executable's name as the application), section "1.0".
+// The shell's settings: one QSettings profile per application (organisation
+// "Brisvane", the executable's name and its application's key), section
+// "1.0".
 // Integers are kept as the 32-bit words they always were: a stored number
 // is wrapped to int32 before it is clamped, so 3000000000 reads as a
 // negative size and falls back to the smallest block.
@@ -34,7 +35,18 @@ struct Settings {
 constexpr int32_t kMemMinFloor = 8388608;
 constexpr int32_t kMemCeiling = 0x7FF00000;
 
-// The profile, its group "1.0" open.
+// The key of the application appended to an executable: a hash of its
+// stream, so that two applications never share settings or a desktop
+// entry, whatever their file names, and one keeps them when it moves;
+// empty when the file holds no application.
+QString application_key(const QString& exe);
+// The profile of the application with that key from now on ("Brisvane",
+// the executable's name, a dash and the key; the executable's name alone
+// without a key). A new profile starts as a copy of the one the executable's
+// name alone kept, when there is one.
+void set_profile_key(const QString& key);
+// The profile, and the same with its group "1.0" open.
+std::unique_ptr<QSettings> open_profile();
 std::unique_ptr<QSettings> open_settings();
 
 // An integer value as a 32-bit word: missing or not a number gives

@@ -22,6 +22,7 @@
 #include "graphics/qt/figure_pictures.h"
 #include "graphics/qt/qt_drawing.h"
 #include "shell/runtime_port.h"
+#include "shell/settings.h"
 
 namespace {
 
@@ -73,7 +74,8 @@ VKView::VKView(RuntimePort& port, QWidget* parent) : QWidget(parent), port_(port
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    QSettings settings(QStringLiteral("Brisvane"), QCoreApplication::applicationName());
+    auto profile = open_profile();
+    QSettings& settings = *profile;
     open_settings(&settings);
     const QFont font =
         stored_figure_font(settings.value(QStringLiteral("FigFontName")).toString(),
@@ -422,7 +424,8 @@ void VKView::apply_figure_font(const QFont& chosen) {
     set_figure_font(font);
     free_measure_context(measure_);
     measure_ = make_measure_context();
-    QSettings settings(QStringLiteral("Brisvane"), QCoreApplication::applicationName());
+    auto profile = open_profile();
+    QSettings& settings = *profile;
     open_settings(&settings);
     settings.setValue(QStringLiteral("FigFontName"), font.family());
     settings.setValue(QStringLiteral("FigFontSize"), -int(std::lround(font.pointSizeF())));

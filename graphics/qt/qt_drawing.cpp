@@ -364,16 +364,17 @@ QFont at_device_size(QFont font, const DrawingContext& c) {
 void qt_font(const char* name, double size, int32_t style, const ColorWord* colour, void* context) {
     DrawingContext& c = ctx(context);
     if (name == nullptr && !(size > 0) && colour == nullptr) {
-        c.font = at_device_size(figure_font(), c);
+        c.font = at_device_size(c.figure, c);
         c.colour_set = false;
         return;
     }
     // A text that names no family or size is the figure's: it follows the
     // figure font chosen, its size in proportion to the default 12 points.
-    const QFont figure = figure_font();
+    const QFont& figure = c.figure;
     QFont font(name != nullptr ? font_family_for(name) : figure.family());
-    const double points =
-        size > 0 && size < 1e4 ? size : 12.0 * figure.pointSizeF() / kFigureFontPoints;
+    const double unsized =
+        c.unsized_points > 0 ? c.unsized_points : 12.0 * figure.pointSizeF() / kFigureFontPoints;
+    const double points = size > 0 && size < 1e4 ? size : unsized;
     font.setPointSizeF(points * c.point_scale);
     font.setBold((style & 1) != 0);
     font.setItalic((style & 2) != 0);
@@ -495,7 +496,8 @@ void init_drawing_context(DrawingContext* context, QPainter* painter, const QRec
     const QPaintDevice* device = painter != nullptr ? painter->device() : nullptr;
     const int dpi = device != nullptr ? device->logicalDpiY() : 0;
     context->point_scale = dpi > 0 ? 96.0 / dpi : 1.0;
-    context->font = at_device_size(figure_font(), *context);
+    context->figure = figure_font();
+    context->font = at_device_size(context->figure, *context);
     context->target = target;
 }
 

@@ -30,6 +30,11 @@ struct DrawingContext {
     // sets over_budget.
     int64_t units_left = -1;
     bool over_budget = false;
+    // The font of text that names none (the figure font; a page's printer
+    // font), in points, and the size of text that names a face alone (0:
+    // in proportion to the figure font, 12 points to its default 11).
+    QFont figure;
+    double unsized_points = 0;
 };
 
 // The size of an SVG or PDF, in points and characters drawn, a call

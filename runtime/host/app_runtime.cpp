@@ -75,6 +75,7 @@ bool AppRuntime::Body::window_op(InstanceBlockHeader*, int32_t, int op, void* po
 
 AppRuntime::Body::Body(const Options& options)
     : host(options.host), no_init(options.no_init),
+      saved_limit_replaces(options.saved_limit_replaces),
       break_test(options.break_test ? options.break_test : HostKit::break_requested),
       break_arg(options.break_test ? options.break_arg : 0) {
     max_size = options.max_bytes;
@@ -200,6 +201,12 @@ InstanceBlockHeader* AppRuntime::block() const {
 
 std::string AppRuntime::saved_stream() const {
     return encode_vkd(vkd_of(body_->block));
+}
+
+static_assert(AppRuntime::kExhausted == ST_VK_EXHAUSTED);
+
+int64_t AppRuntime::memory_limit() const {
+    return body_->max_size;
 }
 
 bool AppRuntime::quitting() const {
@@ -431,7 +438,7 @@ int AppRuntime::restore(const std::string& path, bool embedded) {
     if (st == 0) {
         // The application's limit bounds every growth from here on, the
         // restore's own included.
-        if (header.memory_limit > 0 && header.memory_limit < b.max_size)
+        if (header.memory_limit > 0 && (header.memory_limit < b.max_size || b.saved_limit_replaces))
             b.max_size = header.memory_limit;
         int32_t limit = 0;
         const VkdExtensions check{HostExtensions::check_list, &b.extensions};

@@ -53,6 +53,7 @@ struct AppRuntime::Body : AppWrapper, private EngineGrower {
     // The value of `set NAME = EXPR` leaves the engine through ozmapp_hold.
     HeldValue held;
     bool no_init;
+    bool saved_limit_replaces;
     int64_t engine_origins[8] = {};
     int64_t header_origins[8] = {};
     int status = 0;

@@ -14,7 +14,9 @@
 #include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -341,6 +343,47 @@ TEST(PrintOnTheRuntime, NextPaintLaysTheFigureOutForTheWindowAgain) {
     DrawingRecorder recorder;
     ASSERT_EQ(app.port->paint(&recorder.ops(), recorder.context()), 0);
     EXPECT_EQ(app.output, "resize 800 500\n");
+}
+
+// The heights in points of the words of a PDF's text, as poppler's
+// pdftotext boxes them (a box spans the face's ascent and descent, about
+// 1.16 of its size for DejaVu Sans); none without pdftotext.
+std::vector<double> word_heights(const QString& pdf) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) return {};
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" "
+                       "yMax=\"([0-9.]+)\">"));
+    std::vector<double> heights;
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        heights.push_back(m.captured(2).toDouble() - m.captured(1).toDouble());
+    }
+    return heights;
+}
+
+// The tick labels, which name no size, come out on paper in the 10-point
+// printer font (the box of a 10-point line is about 11.6 points high), not
+// at the screen's pixel size read as printer dots (under 4 points).
+TEST(PrintOnTheRuntime, TextIsPrintedInTheTenPointPrinterFont) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is missing";
+    VkApp app;
+    ASSERT_EQ(app.load(kResizeApp), 0) << app.output;
+    ASSERT_EQ(app.port->set_client_size(800, 500), 0);
+    QTemporaryDir dir;
+    FigurePrinter printer(*app.port);
+    printer.printer().setOutputFormat(QPrinter::PdfFormat);
+    printer.printer().setOutputFileName(dir.filePath("ticks.pdf"));
+    ASSERT_TRUE(printer.print_document());
+    const std::vector<double> heights = word_heights(dir.filePath("ticks.pdf"));
+    ASSERT_GE(heights.size(), 5u) << "the tick labels";
+    for (double h : heights) {
+        EXPECT_GT(h, 10.5);
+        EXPECT_LT(h, 12.5);
+    }
 }
 
 // The pixels of the plotted line (pure blue) in a picture.

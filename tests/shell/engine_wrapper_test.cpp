@@ -288,6 +288,20 @@ TEST_F(WrapperTest, LargeHandlerResultsAreStoredOnceAndTheLimitIsTold) {
     EXPECT_EQ(wrapper.runtime().eval("global runs\nassert(isequal(runs, 2e6))"), 0);
 }
 
+// The block's growth is news for the output window, not an error: its note
+// shows as plain output and nothing is kept for an error box.
+TEST_F(WrapperTest, GrowthIsToldAsPlainOutput) {
+    VKWin wrapper(settings, "/nowhere");
+    std::string plain, errors;
+    wrapper.show_output = [&](int fd, const char* bytes, int length) {
+        (fd == 2 ? errors : plain).append(bytes, size_t(length));
+    };
+    ASSERT_EQ(wrapper.runtime().eval("x = 1:3e6;"), 0);
+    EXPECT_NE(plain.find("VK memory expanded to "), std::string::npos) << plain;
+    EXPECT_EQ(errors, "");
+    EXPECT_FALSE(wrapper.has_error_output()) << wrapper.take_error_output().toStdString();
+}
+
 TEST_F(WrapperTest, PortIsBusyWhileAHandlerWaitsInADialog) {
     VKWin wrapper(settings, "/nowhere");
     AppRuntimePort port(wrapper.runtime());

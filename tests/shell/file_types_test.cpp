@@ -155,9 +155,10 @@ TEST_F(FileTypes, TheDesktopEntryValidatesForAnAwkwardPathAndName) {
     EXPECT_TRUE(file_types_command_checked(app, folders_));
 }
 
-// Registered: checked and disabled. Moved: enabled again, while start-up
-// still finds the types registered and rewrites nothing. The canonical
-// path counts as the executable's.
+// Registered: checked and disabled. Moved: enabled again, and start-up
+// points the application's entry at where it is now, while it finds the
+// types registered and rewrites their package. The canonical path counts as
+// the executable's.
 TEST_F(FileTypes, CommandStateFollowsTheExecutable) {
     for (const FileType* type : {&kVkFileType, &kVkdFileType})
         EXPECT_FALSE(file_type_registered(*type, folders_));
@@ -181,11 +182,34 @@ TEST_F(FileTypes, CommandStateFollowsTheExecutable) {
     const QByteArray entry = contents(desktop_entry(app_));
     const QByteArray package_before = contents(package());
     register_missing_file_types(moved, folders_);
-    EXPECT_EQ(contents(desktop_entry(app_)), entry);
+    EXPECT_NE(contents(desktop_entry(app_)), entry);
     EXPECT_EQ(contents(package()), package_before);
-    EXPECT_TRUE(app_path_matches(app_, folders_));
-    run_file_types_command(moved, folders_);
+    EXPECT_TRUE(app_path_matches(moved, folders_));
     EXPECT_TRUE(file_types_command_checked(moved, folders_));
+}
+
+// Two applications packed into executables of the same file name, in two
+// folders: each has its own entry (keyed by what is appended), running its
+// own executable; the entry an earlier version named after the file name
+// alone goes when it ran one of them.
+TEST_F(FileTypes, ApplicationsOfTheSameFileNameHaveAnEntryEach) {
+    AppEntry unkeyed = app_;
+    register_app_path(unkeyed, folders_);
+    AppEntry first = app_;
+    first.key = "0123456789ab";
+    AppEntry second = app_;
+    second.exe = root_.path() + "/other/ozm-demo";
+    second.name = "Spinner";
+    second.key = "ba9876543210";
+    write(second.exe, "#!/bin/sh\n", true);
+    register_missing_file_types(first, folders_);
+    register_missing_file_types(second, folders_);
+    EXPECT_NE(first.id(), second.id());
+    EXPECT_TRUE(app_path_matches(first, folders_));
+    EXPECT_TRUE(app_path_matches(second, folders_));
+    EXPECT_TRUE(contents(desktop_entry(first)).contains("Name=Measurements\n"));
+    EXPECT_TRUE(contents(desktop_entry(second)).contains("Name=Spinner\n"));
+    EXPECT_FALSE(QFile::exists(desktop_entry(unkeyed)));
 }
 
 TEST_F(FileTypes, WithoutAMimeTypeNothingNamesOne) {

@@ -3,10 +3,12 @@
 // bars and the status line, the engine tick and its guard, and Ctrl+Break.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QToolBar>
 
@@ -135,6 +137,26 @@ TEST_F(FrameTest, StatusLineSaysReadyWhenIdleAndWhenThePointerLeaves) {
     frame.set_status_text("Selected");
     frame.set_status_text(QString()); // the runtime's hover over nothing
     EXPECT_EQ(pane->text(), "Ready");
+}
+
+// A toolbar button's prompt shows while the pointer is over it, and goes
+// when the pointer leaves it.
+TEST_F(FrameTest, AToolbarButtonsPromptGoesWithThePointer) {
+    VKMainFrame frame(port);
+    auto* action = new QAction(QStringLiteral("Zoom"), &frame);
+    action->setStatusTip(QStringLiteral("Zooms in"));
+    frame.toolbar()->addAction(action);
+    frame.show();
+    QWidget* button = frame.toolbar()->widgetForAction(action);
+    ASSERT_NE(button, nullptr);
+    // What the button sends as the pointer enters it.
+    QStatusTipEvent tip(action->statusTip());
+    QApplication::sendEvent(button, &tip);
+    EXPECT_EQ(frame.statusBar()->currentMessage(), "Zooms in");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    EXPECT_EQ(frame.statusBar()->currentMessage(), "");
+    EXPECT_EQ(frame.status_pane(0)->text(), "Ready");
 }
 
 TEST_F(FrameTest, EngineTickResumesThenRefreshesUnlessBusy) {

@@ -115,6 +115,41 @@ TEST_F(SettingsTest, ThickLinesToggledTwiceIsStoredOff) {
     EXPECT_EQ(settings_int(*open_settings(), "InteractiveHilight", -1), 0);
 }
 
+// Each application its own profile, whatever its executable's file name:
+// the key follows what is appended (the same in a copy elsewhere), and a
+// profile new to a key starts from what the file name's profile held.
+TEST(SettingsProfile, EachApplicationItsOwnAndTheOldOneCarriedOver) {
+    const QString counter = QString::fromStdString(shell_app("counter.app"));
+    const QString locked = QString::fromStdString(shell_app("locked.app"));
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("counter.app");
+    ASSERT_TRUE(QFile::copy(counter, copy));
+    const QString first = application_key(counter), second = application_key(locked);
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(application_key(copy), first);
+    EXPECT_TRUE(application_key(QString::fromStdString(shell_app("standin"))).isEmpty());
+
+    auto clear = [&] {
+        for (const QString& key : {QString(), first, second}) {
+            set_profile_key(key);
+            open_profile()->clear();
+        }
+    };
+    clear();
+    set_profile_key(QString());
+    open_settings()->setValue("FigFontSize", -14);
+    set_profile_key(first);
+    EXPECT_EQ(settings_int(*open_settings(), "FigFontSize", 0), -14) << "carried over";
+    open_settings()->setValue("ThickLines", 1);
+    set_profile_key(second);
+    EXPECT_EQ(settings_int(*open_settings(), "ThickLines", -1), -1) << "not shared";
+    set_profile_key(first);
+    EXPECT_EQ(settings_int(*open_settings(), "ThickLines", -1), 1);
+    clear();
+    set_profile_key(QString());
+}
+
 // The height in pixels of a horizontal line drawn with the window's table.
 int drawn_width(double width_field, bool upper_case) {
     QImage image(40, 40, QImage::Format_RGB32);
