@@ -126,8 +126,8 @@ const OptimMethodRecord kMethods[] = {
     {'o', 8, 8, 1, OUTPUT_COST, scalar_cost, no_extra, linear_penalty},
 };
 // fmincon with 9 or more inputs: nonlinear constraints are not supported.
-const OptimMethodRecord kFminconNonlinear = {
-    'o', 9, 9, 2, OUTPUT_COST, scalar_cost, refuse_extra, nullptr};
+const OptimMethodRecord kFminconNonlinear = {'o',          9,      9, 2, OUTPUT_COST, scalar_cost,
+                                             refuse_extra, nullptr};
 
 } // namespace
 
