@@ -122,6 +122,11 @@ bool incomplete_gamma(double a, double x, double* result) {
         *result = NAN;
         return true;
     }
+    // The whole integral: the series and the fraction both end in Inf/Inf.
+    if (x == INFINITY && a > 0 && a < INFINITY) {
+        *result = 1;
+        return true;
+    }
     if (x < a + 1) {
         double ap = a;
         double del = 1 / a;

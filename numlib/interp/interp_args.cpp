@@ -4,11 +4,28 @@
 
 namespace {
 
-// The method named by the first character of the string at a position.
+bool is_word(const uint16_t* units, int32_t n, const char* word) {
+    int32_t i = 0;
+    for (; i < n && word[i] != 0; ++i)
+        if (units[i] != uint16_t(word[i])) return false;
+    return i == n && word[i] == 0;
+}
+
+// The method named by the first character of the string at a position;
+// the words "next" and "previous" name those methods, not nearest and the
+// monotone cubic their first characters would.
 int method_of(EngineContext* ctx, int position, bool cubic, int* method) {
     uint16_t* units = nullptr;
     int32_t n = 0;
     if (int st = arg_get_string16(ctx, position, &units, &n)) return st;
+    if (is_word(units, n, "next")) {
+        *method = INTERP_NEXT;
+        return 0;
+    }
+    if (is_word(units, n, "previous")) {
+        *method = INTERP_PREVIOUS;
+        return 0;
+    }
     switch (n > 0 ? units[0] : 'l') {
     case 'l':
     case '1':

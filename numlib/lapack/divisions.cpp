@@ -52,8 +52,12 @@ int scalar_paths(EngineContext* ctx, int divisor, const char* elementwise, const
 }
 
 // The top value (the solution, in the right-hand side's payload) becomes a
-// real matrix of +Inf: an exactly singular system.
+// real matrix of +Inf: an exactly singular system, told on the error
+// stream so that the Inf does not pass for a solution.
 int singular_result(EngineContext* ctx) {
+    if (int st = io_write(ctx, 2, "Warning: Matrix is singular to working precision", -1))
+        return st;
+    if (int st = io_write_newline(ctx, 2)) return st;
     Mat x;
     linalg::get_mat(ctx, 0, &x);
     lapack::fill_inf(x.rows, x.cols, x.re);

@@ -29,8 +29,13 @@ int builtin_ellipke(EngineContext* ctx, int nargin, int nargout, uintptr_t) {
     double* out[2] = {nullptr, nullptr};
     if (int st = push_result_arrays(ctx, nout, o, out)) return st;
     for (int64_t k = 0; k < o.count; ++k) {
-        if (!elliptic_ke(o.at(nargin - 1, k), tol, &out[0][k], nout == 2 ? &out[1][k] : nullptr)) {
+        const double m = o.at(nargin - 1, k);
+        if (!elliptic_ke(m, tol, &out[0][k], nout == 2 ? &out[1][k] : nullptr)) {
             stack_drop_below(ctx, 0, nout);
+            if (m > 1)
+                return err_raise_id(ctx, "OZM:noConvergence", -1,
+                                    "ellipke needs m <= 1 (beyond 1 the integrals are complex)",
+                                    -1);
             return ST_NO_CONVERGENCE;
         }
     }

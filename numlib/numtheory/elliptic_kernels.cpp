@@ -104,7 +104,22 @@ bool e_unit(double phi, double m, double* e, double* f) {
 } // namespace
 
 bool elliptic_ke(double m, double tol, double* k, double* e) {
-    if (!(m >= 0 && m <= 1)) return false;
+    if (m < 0) {
+        // The imaginary-modulus transformation: K(m) = K(m') / sqrt(1 - m)
+        // and E(m) = E(m') sqrt(1 - m) with m' = m / (m - 1) in [0, 1).
+        if (std::isinf(m)) {
+            if (k) *k = 0;
+            if (e) *e = INFINITY;
+            return true;
+        }
+        const double r = std::sqrt(1 - m);
+        double kk, ee;
+        if (!elliptic_ke(m / (m - 1), tol, &kk, &ee)) return false;
+        if (k) *k = kk / r;
+        if (e) *e = ee * r;
+        return true;
+    }
+    if (!(m <= 1)) return false;
     if (m == 1) {
         if (k) *k = INFINITY;
         if (e) *e = 1;

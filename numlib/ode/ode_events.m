@@ -51,9 +51,12 @@ function varargout = ode_events(s, q, ex, refine0, c, b, e, A, BI, fun, tspan, y
   events_given = ~ode_none(Events) || ~ode_none(EventTime);
   y = y0;
   N = numel(y0);
-  if ~(tf > t0)
+  if tf == t0
     varargout = ode_outputs(nargout, t0, y0.', [], [], [], events_given);
     return
+  end
+  if ~(tf > t0)
+    error('OZM:outOfRangeArg', 'ODE time span runs backwards or is not a number; only forward spans are integrated');
   end
   if isnumeric(EventTime) && size(EventTime, 2) == 1
     EventTime = [EventTime, zeros(size(EventTime, 1), 1)];
@@ -117,8 +120,13 @@ function varargout = ode_events(s, q, ex, refine0, c, b, e, A, BI, fun, tspan, y
 
   t = t0;
   hh = h0;
+  % The event values at the start, so that a crossing in the first step is
+  % seen; a value exactly 0 there is no crossing (ode_crossing).
   stored = [];
   stored_t = t0;
+  if ~ode_none(Events)
+    stored = ode_event_values(Events, pre, t0, y, Past, tout, yout, X);
+  end
   % Set when the step falls below MinStep before tf: the points reached are
   % returned with a warning.
   short = false;
@@ -128,7 +136,10 @@ function varargout = ode_events(s, q, ex, refine0, c, b, e, A, BI, fun, tspan, y
       short = t < tf - 10 * eps * abs(tf);
       break
     end
+    % The step t + hh rounds to, so that far from 0 the state advances by
+    % the time that passes.
     t_new = t + hh;
+    hh = t_new - t;
     if t_new >= tf - 10 * eps * abs(tf)
       hh = tf - t;
       t_new = tf;
@@ -159,7 +170,6 @@ function varargout = ode_events(s, q, ex, refine0, c, b, e, A, BI, fun, tspan, y
         pend_i = -inside(k);
         hh = pend_t - t;
         t_new = pend_t;
-        stored = [];
       end
     end
 
@@ -344,8 +354,9 @@ function varargout = ode_events(s, q, ex, refine0, c, b, e, A, BI, fun, tspan, y
     end
 
     if ~isempty(pend_t) && err < RelTol
+      % The event values taken at the event stay, so that a crossing in
+      % the first step after it is seen.
       hh = h0;
-      stored = [];
     else
       factor = 0.5;
       if err < Inf
@@ -359,6 +370,9 @@ function varargout = ode_events(s, q, ex, refine0, c, b, e, A, BI, fun, tspan, y
     fprintf(2, 'Number of function evaluations: %d\n', evals);
     fprintf(2, 'Successful steps: %d\n', ok);
     fprintf(2, 'Failed steps: %d\n', failed);
+  end
+  if short && ok == 0
+    error('OZM:noConvergence', sprintf('ODE step size fell below MinStep (%.10g) at the start, t = %.10g; set a smaller MinStep', MinStep, t));
   end
   if short
     fprintf(2, 'Warning: the step size fell below MinStep; the solution ends at t = %.10g\n', t);
@@ -431,7 +445,7 @@ endfunction
 % Events whose value changed sign, or reached 0, in the direction asked for:
 % signs are compared, since a product of two tiny values may be 0.
 function hit = ode_crossing(old, v, dir)
-  hit = sign(v) .* sign(old) <= 0 & dir .* v >= 0;
+  hit = sign(v) .* sign(old) <= 0 & old ~= 0 & dir .* v >= 0;
 endfunction
 
 % The results: t, y, te, ye, ie, or for one output a struct.

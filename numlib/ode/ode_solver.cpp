@@ -169,9 +169,13 @@ int post_stage(EngineContext* ctx, OdeMethod m, int p) {
     });
 }
 
-// Starts a step: the first stage is K(:, 0), known already.
+// Starts a step: the first stage is K(:, 0), known already. The step is
+// the one t + h rounds to, so that far from 0 the state advances by the
+// time that passes.
 int start_step(EngineContext* ctx, OdeMethod m) {
-    state(ctx)[F_PHASE] = 1;
+    double* s = state(ctx);
+    s[F_PHASE] = 1;
+    if (!(int(s[F_FLAGS]) & kStepToEnd)) s[F_H] = (s[F_T] + s[F_H]) - s[F_T];
     return post_stage(ctx, m, 1);
 }
 
@@ -199,6 +203,15 @@ int finish(EngineContext* ctx, int nargout, End end) {
         trace_line(ctx, end == End::Reached   ? "Time span end reached"
                         : end == End::Stopped ? "Integration stoppped by output function"
                                               : "Error too large (MinStep violation)");
+    }
+    // Nothing integrated at all is no solution: refused, saying why.
+    if (end == End::MinStep && s[F_ROWS] == 1) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "ODE step size fell below MinStep (%.10g) at the start, t = %.10g; "
+                      "set a smaller MinStep",
+                      s[F_MINSTEP], s[F_T]);
+        return err_raise_id(ctx, "OZM:noConvergence", -1, line, -1);
     }
     // The points reached are returned, but never as if the whole span were.
     if (end == End::MinStep) {
@@ -551,7 +564,10 @@ int gather_options(EngineContext* ctx, int* nargin) {
     return options_parse_args(ctx, nargin, *nargin - 4, false, kOdeOptions);
 }
 
-// A time span that does not go forward: t = t0 and y = y0.' for outputs.
+constexpr char kBackwards[] =
+    "ODE time span runs backwards or is not a number; only forward spans are integrated";
+
+// A time span of length 0: t = t0 and y = y0.' for outputs.
 int no_integration(EngineContext* ctx, int nargin, int nargout, double t0) {
     if (nargout <= 0) {
         stack_drop_below(ctx, 0, nargin);
@@ -624,7 +640,8 @@ int fresh_call(EngineContext* ctx, OdeMethod m, int nargin, int nargout) {
     }
     span = mat_at(ctx, nargin - 2);
     const double t0 = span.re[0], tf = span.re[1];
-    if (!(tf > t0)) return no_integration(ctx, nargin, nargout, t0);
+    if (tf == t0) return no_integration(ctx, nargin, nargout, t0);
+    if (!(tf > t0)) return err_raise_id(ctx, "OZM:outOfRangeArg", -1, kBackwards, -1);
     Settings o;
     o.h = (tf - t0) / 100000;
     o.max_step = (tf - t0) / 10;

@@ -1,7 +1,10 @@
 // fminsearch, fsolve, lsqnonlin, lsqcurvefit and fmincon: one resumable
 // Nelder-Mead handler on a scalar cost, driven by the method record of the
 // builtin's selector. Above the inputs lie, bottom to top: the simplex S
-// (N-by-(N+1), one vertex per column), the vertex costs (1-by-(N+1)), the
+// (N-by-(N+1), one vertex per column), the vertex costs (4-by-(N+1): the
+// cost, the function's value and fmincon's penalty, so that the costs
+// follow the penalty weight when it grows, and the point fmincon's last
+// fresh simplex was built around), the
 // centroid C and the direction D (N-by-1), R, the function's result at the
 // last point evaluated (kept for the methods whose second output it is),
 // and the state row. Each function value is a posted call fun(x, extra,
@@ -48,6 +51,9 @@ constexpr int kAtS = 5, kAtCost = 4, kAtC = 3, kAtD = 2, kAtR = 1;
 struct View {
     double* S;
     double* cost;
+    double* value; // the function's value at each vertex
+    double* penalty;
+    double* start; // the point the last fresh simplex was built around
     double* C;
     double* D;
     double* s;
@@ -63,6 +69,9 @@ View view(EngineContext* ctx) {
     v.C = state_row(ctx, kAtC);
     v.D = state_row(ctx, kAtD);
     v.n = int64_t(v.s[ROWS]) * int64_t(v.s[COLS]);
+    v.value = v.cost + (v.n + 1);
+    v.penalty = v.value + (v.n + 1);
+    v.start = v.penalty + (v.n + 1);
     return v;
 }
 
@@ -108,6 +117,23 @@ int post(EngineContext* ctx, uintptr_t selector, int phase, int vertex, double t
     return post_with_extras(ctx, pushed, kStateValues, in.nargin, m->options_position + 1);
 }
 
+// A point's cost, the function's value there and its penalty.
+struct Cost {
+    double cost, value, penalty;
+};
+
+void store_cost(const View& v, int64_t j, const Cost& c) {
+    v.cost[j] = c.cost;
+    v.value[j] = c.value;
+    v.penalty[j] = c.penalty;
+}
+
+// A vertex violating the constraints by more than TolX is not a solution,
+// however small the simplex.
+bool feasible(const View& v, int64_t b) {
+    return std::sqrt(v.penalty[b]) <= v.s[TOLX];
+}
+
 int64_t best_vertex(const View& v) {
     return std::min_element(v.cost, v.cost + v.n + 1) - v.cost;
 }
@@ -117,7 +143,8 @@ int64_t best_vertex(const View& v) {
 int finish_outputs(EngineContext* ctx, int nargout, bool vector, bool flag) {
     const View v = view(ctx);
     const int64_t b = best_vertex(v);
-    const double fb = v.cost[b];
+    const double fb = v.value[b]; // fmincon's without the penalty
+    flag = flag && feasible(v, b);
     const int below = int(v.s[NARGIN]) + kStateValues;
     int outputs = 1;
     if (nargout >= 3) {
@@ -178,17 +205,53 @@ void trace_vertex(EngineContext* ctx, const char* label, double k) {
     if (state_row(ctx, 0)[DISPLAY] != 0) trace_line(ctx, label, {k + 1});
 }
 
+// The first simplex: vertex 0 moved down by delta / (N + 1), vertex i + 1
+// with coordinate i moved up by delta(i), at most `limit`.
+void initial_simplex(const View& v, const double* x0, double limit) {
+    for (int64_t i = 0; i < v.n; ++i) {
+        const double delta = std::min(std::max(0.05 * std::fabs(x0[i]), 0.001), limit);
+        for (int64_t j = 0; j <= v.n; ++j)
+            v.at(i, j) = x0[i];
+        v.at(i, 0) -= delta / double(v.n + 1);
+        v.at(i, i + 1) += delta;
+    }
+}
+
+// fmincon's penalty weight grows threefold per iteration, but only between
+// runs: a weight that changes under the simplex leaves it on a penalty
+// ridge. After each run converges the next one starts from a fresh simplex
+// around the best vertex with the weight the iterations so far have
+// earned (or that the violation asks for), until its point is feasible.
+// The fresh simplex is about as wide as the violation.
+bool restart(const View& v) {
+    const int64_t b = best_vertex(v);
+    if (feasible(v, b)) return false;
+    for (int64_t i = 0; i < v.n; ++i)
+        v.start[i] = v.at(i, b);
+    initial_simplex(v, v.start, std::max(std::sqrt(v.penalty[b]), 100 * v.s[TOLX]));
+    const double asked = 10 * v.s[WEIGHT] * std::sqrt(v.penalty[b]) / v.s[TOLX];
+    v.s[WEIGHT] = std::min(std::max(std::pow(3.0, v.s[ITER]), asked), kMaxPenaltyWeight);
+    return true;
+}
+
 int convergence_test(EngineContext* ctx, uintptr_t selector, int nargout) {
     View v = view(ctx);
+    // A run whose point the next weight moves by about its violation need
+    // not be solved more finely than that.
+    const double tol = std::max(v.s[TOLX], 0.01 * std::sqrt(v.penalty[best_vertex(v)]));
     bool converged = true;
     for (int64_t i = 0; i < v.n && converged; ++i)
         for (int64_t j = 1; j <= v.n && converged; ++j)
-            converged = std::fabs(v.at(i, j) - v.at(i, 0)) <= v.s[TOLX];
-    if (converged) return finish(ctx, selector, nargout, true);
+            converged = std::fabs(v.at(i, j) - v.at(i, 0)) <= tol;
+    const bool again = converged && method_of(ctx, selector)->penalty && restart(v);
+    if (converged && !again) return finish(ctx, selector, nargout, true);
     v.s[ITER] += 1;
-    v.s[WEIGHT] = std::min(v.s[WEIGHT] * 3, kMaxPenaltyWeight);
     const bool iterations = v.s[ITER] > v.s[MAX_ITER];
-    if (!iterations && v.s[FEVALS] <= v.s[MAX_FEVALS]) return new_iteration(ctx, selector);
+    if (!iterations && v.s[FEVALS] <= v.s[MAX_FEVALS]) {
+        if (!again) return new_iteration(ctx, selector);
+        v.s[VERTEX] = 0;
+        return post(ctx, selector, 1, 0, 0);
+    }
     if (v.s[DISPLAY] != 0) {
         trace_text(ctx, iterations ? "Too many iterations (" : "Too many evaluations (");
         v = view(ctx);
@@ -200,10 +263,11 @@ int convergence_test(EngineContext* ctx, uintptr_t selector, int nargout) {
     return finish(ctx, selector, nargout, false);
 }
 
-void set_vertex(const View& v, int64_t h, double t, double cost) {
+// Vertex h becomes C + t D with cost c (null: the cost stored at h).
+void set_vertex(const View& v, int64_t h, double t, const Cost* c) {
     for (int64_t i = 0; i < v.n; ++i)
         v.at(i, h) = v.C[i] + t * v.D[i];
-    v.cost[h] = cost;
+    if (c) store_cost(v, h, *c);
 }
 
 // The next vertex of a shrink to evaluate after `after`, skipping the best.
@@ -213,12 +277,13 @@ int64_t next_shrunk(const View& v, int64_t after) {
     return j;
 }
 
-int take_cost(EngineContext* ctx, uintptr_t selector, int nargout, double f) {
+int take_cost(EngineContext* ctx, uintptr_t selector, int nargout, const Cost& c) {
+    const double f = c.cost;
     View v = view(ctx);
     const int64_t h = int64_t(v.s[VERTEX]);
     switch (int(v.s[PHASE])) {
     case 1:
-        v.cost[h] = f;
+        store_cost(v, h, c);
         v.s[LAST] = double(h);
         if (h < v.n) {
             v.s[VERTEX] = double(h + 1);
@@ -228,22 +293,22 @@ int take_cost(EngineContext* ctx, uintptr_t selector, int nargout, double f) {
     case 2:
         v.s[LAST] = -1;
         if (f >= v.cost[h]) return post(ctx, selector, 4, -1, 0.5);
-        v.cost[h] = f;
+        store_cost(v, h, c);
         return post(ctx, selector, 3, -1, -2);
     case 3:
         if (v.cost[h] <= f) {
-            set_vertex(v, h, -1, v.cost[h]);
+            set_vertex(v, h, -1, nullptr);
             v.s[LAST] = -1;
             trace_vertex(ctx, "Reflecting vertex ", double(h));
         } else {
-            set_vertex(v, h, -2, f);
+            set_vertex(v, h, -2, &c);
             v.s[LAST] = double(h);
             trace_vertex(ctx, "Expanding vertex ", double(h));
         }
         return convergence_test(ctx, selector, nargout);
     case 4: {
         if (f < v.cost[h]) {
-            set_vertex(v, h, 0.5, f);
+            set_vertex(v, h, 0.5, &c);
             v.s[LAST] = double(h);
             trace_vertex(ctx, "Contracting vertex ", double(h));
             return new_iteration(ctx, selector);
@@ -262,7 +327,7 @@ int take_cost(EngineContext* ctx, uintptr_t selector, int nargout, double f) {
         return post(ctx, selector, 5, int(j), 0);
     }
     default: {
-        v.cost[h] = f;
+        store_cost(v, h, c);
         v.s[LAST] = double(h);
         const int64_t j = next_shrunk(v, h);
         if (j > v.n) return convergence_test(ctx, selector, nargout);
@@ -288,9 +353,10 @@ int recall(EngineContext* ctx, int k, int nargout, uintptr_t selector) {
     }
     double* s = state_row(ctx, 1);
     s[FEVALS] += 1;
-    double f;
-    if (int st = m->cost(ctx, inputs(ctx, 1), s[WEIGHT], s[PENALTY], &f)) return st;
-    if (std::isnan(f)) return ST_NO_CONVERGENCE;
+    Cost c{0, 0, s[PENALTY]};
+    if (int st = m->cost(ctx, inputs(ctx, 1), &c.value)) return st;
+    c.cost = fmincon_cost(c.value, s[WEIGHT], c.penalty);
+    if (std::isnan(c.cost)) return ST_NO_CONVERGENCE;
     if (m->output_mode & OUTPUT_VECTOR)
         keep_result(ctx);
     else
@@ -300,22 +366,10 @@ int recall(EngineContext* ctx, int k, int nargout, uintptr_t selector) {
         trace_text(ctx, "Iteration ");
         trace_number(ctx, s[ITER]);
         trace_text(ctx, ": cost = ");
-        trace_number(ctx, f);
+        trace_number(ctx, c.cost);
         trace_end(ctx);
     }
-    return take_cost(ctx, selector, nargout, f);
-}
-
-// The first simplex: vertex 0 moved down by delta / (N + 1), vertex i + 1
-// with coordinate i moved up by delta(i).
-void initial_simplex(const View& v, const double* x0) {
-    for (int64_t i = 0; i < v.n; ++i) {
-        const double delta = std::max(0.05 * std::fabs(x0[i]), 0.001);
-        for (int64_t j = 0; j <= v.n; ++j)
-            v.at(i, j) = x0[i];
-        v.at(i, 0) -= delta / double(v.n + 1);
-        v.at(i, i + 1) += delta;
-    }
+    return take_cost(ctx, selector, nargout, c);
 }
 
 int push_state(EngineContext* ctx, int n, int32_t rows, int32_t cols, const OptimSettings& set) {
@@ -324,7 +378,7 @@ int push_state(EngineContext* ctx, int n, int32_t rows, int32_t cols, const Opti
     const int32_t N = int32_t(count);
     double* p;
     if (int st = push_matrix(ctx, N, N + 1, &p, nullptr)) return st;
-    if (int st = push_state_row(ctx, N + 1, &p)) return st;
+    if (int st = push_matrix(ctx, 4, N + 1, &p, nullptr)) return st;
     if (int st = push_zeros(ctx, false, N, 1)) return st;
     if (int st = push_zeros(ctx, false, N, 1)) return st;
     if (int st = push_empty(ctx)) return st;
@@ -340,7 +394,9 @@ int push_state(EngineContext* ctx, int n, int32_t rows, int32_t cols, const Opti
     s[WEIGHT] = 1;
     s[LAST] = -1;
     double* x0 = state_row(ctx, n - 2 + kStateValues);
-    initial_simplex(view(ctx), x0);
+    const View v = view(ctx);
+    std::copy(x0, x0 + count, v.start);
+    initial_simplex(v, x0, HUGE_VAL);
     return 0;
 }
 

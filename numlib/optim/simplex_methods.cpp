@@ -4,7 +4,7 @@
 
 namespace {
 
-int scalar_cost(EngineContext* ctx, SimplexInputs, double, double, double* cost) {
+int scalar_cost(EngineContext* ctx, SimplexInputs, double* cost) {
     return arg_get_real_scalar(ctx, 0, cost);
 }
 
@@ -17,7 +17,7 @@ int result_elements(EngineContext* ctx, int depth, int64_t* count, double** re) 
     return im != nullptr ? ST_WRONG_TYPE : 0;
 }
 
-int squares_cost(EngineContext* ctx, SimplexInputs, double, double, double* cost) {
+int squares_cost(EngineContext* ctx, SimplexInputs, double* cost) {
     int64_t n;
     double* r;
     if (int st = result_elements(ctx, 0, &n, &r)) return st;
@@ -29,7 +29,7 @@ int squares_cost(EngineContext* ctx, SimplexInputs, double, double, double* cost
 }
 
 // lsqcurvefit: the squared differences from ydata, input 3.
-int data_cost(EngineContext* ctx, SimplexInputs in, double, double, double* cost) {
+int data_cost(EngineContext* ctx, SimplexInputs in, double* cost) {
     int64_t n, m;
     double *r, *y;
     if (int st = result_elements(ctx, 0, &n, &r)) return st;
@@ -39,13 +39,6 @@ int data_cost(EngineContext* ctx, SimplexInputs in, double, double, double* cost
     for (int64_t i = 0; i < n; ++i)
         sum += (r[i] - y[i]) * (r[i] - y[i]);
     *cost = sum;
-    return 0;
-}
-
-int penalised_cost(EngineContext* ctx, SimplexInputs in, double w, double penalty, double* cost) {
-    double f;
-    if (int st = scalar_cost(ctx, in, w, penalty, &f)) return st;
-    *cost = fmincon_cost(f, w, penalty);
     return 0;
 }
 
@@ -130,11 +123,11 @@ const OptimMethodRecord kMethods[] = {
     {'s', 2, 2, 1, OUTPUT_VECTOR | OUTPUT_CHECKED, squares_cost, no_extra, nullptr},
     {'l', 2, 2, 1, OUTPUT_VECTOR, squares_cost, no_extra, nullptr},
     {'c', 4, 4, 2, OUTPUT_COST, data_cost, xdata_extra, nullptr},
-    {'o', 8, 8, 1, OUTPUT_COST, penalised_cost, no_extra, linear_penalty},
+    {'o', 8, 8, 1, OUTPUT_COST, scalar_cost, no_extra, linear_penalty},
 };
 // fmincon with 9 or more inputs: nonlinear constraints are not supported.
-const OptimMethodRecord kFminconNonlinear = {
-    'o', 9, 9, 2, OUTPUT_COST, penalised_cost, refuse_extra, nullptr};
+const OptimMethodRecord kFminconNonlinear = {'o',          9,      9, 2, OUTPUT_COST, scalar_cost,
+                                             refuse_extra, nullptr};
 
 } // namespace
 

@@ -30,9 +30,9 @@ struct OptimMethodRecord {
     int gathering_position;
     int call_inputs;
     uint8_t output_mode;
-    // Turns the result on top into the cost; w and penalty are fmincon's.
+    // Turns the result on top into the cost (before fmincon's penalty).
     // Leaves the result in place (the caller removes or keeps it).
-    int (*cost)(EngineContext* ctx, SimplexInputs in, double w, double penalty, double* cost);
+    int (*cost)(EngineContext* ctx, SimplexInputs in, double* cost);
     // Pushes the inputs that follow x in each call (none, or refuses).
     int (*extra)(EngineContext* ctx, SimplexInputs in);
     // The penalty of the point x of n coordinates (null: none).

@@ -39,7 +39,10 @@ int fresh_call(EngineContext* ctx, int n) {
     double rel = 1e-6, abs = 1e-10;
     bool display = false;
     if (n >= 4) {
-        if (int st = options_parse_args(ctx, &n, n - 4, true, kQuadOptionTable)) return st;
+        // Every input after b is an option: an options struct and/or pairs,
+        // named or as text ('RelTol', 1e-14); any other name is refused.
+        if (int st = build_option_set(ctx, n - 3, kQuadOptionTable)) return st;
+        n = 4;
         if (int st = read_options(ctx, &rel, &abs, &display)) return st;
         rel = std::fmax(rel, 0);
         abs = std::fmax(abs, 0);
@@ -66,7 +69,7 @@ bool converged(Cx sk, Cx prev, double rel, double abs) {
 
 // S(k) goes to the next level: one more halving.
 int next_level(EngineContext* ctx, const double* s, int level, Cx sk) {
-    if (level >= kSimpsonLastLevel) return ST_NO_CONVERGENCE;
+    if (level >= kSimpsonLastLevel) return simpson_refuse_cap(ctx);
     if (s[kDisplay] != 0) trace_level(ctx, level, sk);
     simpson_next_level(state_row(ctx, 0), kIntegralLayout, sk);
     return 0;
@@ -76,8 +79,9 @@ int recall(EngineContext* ctx, int k) {
     if (int st = take_one_result(ctx, k)) return st;
     double re, im;
     if (int st = pop_complex_scalar(ctx, &re, &im)) return st;
-    if (!std::isfinite(re) || !std::isfinite(im)) return ST_NO_CONVERGENCE;
     double* s = state_row(ctx, 0);
+    if (!std::isfinite(re) || !std::isfinite(im))
+        return simpson_refuse_value(ctx, simpson_get(s, kIntegralLayout, kIntegralLayout.x));
     const int n = int(s[0]);
     const int level = int(s[kIntegralLayout.level]);
     const double rel = s[kRelTol], abs = s[kAbsTol];

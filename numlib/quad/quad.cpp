@@ -3,11 +3,13 @@
 // 1-by-16 QuadState (numlib/quad/simpson.h); each function value is a
 // posted call fun(x, p1..pr).
 #include <cmath>
+#include <cstdio>
 
 #include "numlib/optim/solver_calls.h"
 #include "numlib/quad/level_trace.h"
 #include "numlib/quad/quad.h"
 #include "numlib/quad/simpson.h"
+#include "numlib/trace/trace.h"
 
 namespace {
 
@@ -68,6 +70,13 @@ int fresh_call(EngineContext* ctx, int n) {
     s[0] = n;
     simpson_start(s, kQuadLayout, a, b);
     s[kTol] = std::fmax(tol, kSqrtEps);
+    // The levels cannot meet a finer tolerance: said, not done silently.
+    if (tol > 0 && tol < kSqrtEps) {
+        char line[96];
+        std::snprintf(line, sizeof line, "Warning: quad tolerance %.3g raised to %.3g", tol,
+                      kSqrtEps);
+        trace_line(ctx, line);
+    }
     s[kTrace] = trace != 0;
     return unwind_to(ctx, mark, post_real(ctx, a, 1, n, kFirstExtra));
 }
@@ -79,8 +88,8 @@ bool within(double v, double ref, double tol) {
 int recall(EngineContext* ctx, int k) {
     double y;
     if (int st = pop_real_result(ctx, k, &y)) return st;
-    if (!std::isfinite(y)) return ST_NO_CONVERGENCE;
     double* s = state_row(ctx, 0);
+    if (!std::isfinite(y)) return simpson_refuse_value(ctx, s[kQuadLayout.x]);
     const int n = int(s[0]);
     const int level = int(s[kQuadLayout.level]);
     Cx sk, g;
@@ -91,7 +100,7 @@ int recall(EngineContext* ctx, int k) {
                 if (int st = push_real(ctx, sk.real())) return st;
                 return stack_drop_below(ctx, 1, n + 1);
             }
-            if (level >= kSimpsonLastLevel) return ST_NO_CONVERGENCE;
+            if (level >= kSimpsonLastLevel) return simpson_refuse_cap(ctx);
             if (s[kTrace] != 0) trace_level(ctx, level, sk);
             s = state_row(ctx, 0);
             simpson_next_level(s, kQuadLayout, sk);
@@ -100,7 +109,7 @@ int recall(EngineContext* ctx, int k) {
         if (level >= kSimpsonFirstTest && within(sk.real(), s[kQuadLayout.s_prev], s[kTol])) {
             simpson_check_start(s, kQuadLayout, sk);
         } else {
-            if (level >= kSimpsonLastLevel) return ST_NO_CONVERGENCE;
+            if (level >= kSimpsonLastLevel) return simpson_refuse_cap(ctx);
             if (s[kTrace] != 0) trace_level(ctx, level, sk);
             s = state_row(ctx, 0);
             simpson_next_level(s, kQuadLayout, sk);

@@ -2,6 +2,7 @@
 #include "numlib/quad/simpson.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 Cx simpson_get(const double* s, const SimpsonLayout& L, int field) {
@@ -111,4 +112,21 @@ bool simpson_check_take(double* s, const SimpsonLayout& L, Cx y, Cx* g) {
     const Cx a = simpson_get(s, L, L.a), b = simpson_get(s, L, L.b);
     *g = (b - a) * sum / points;
     return true;
+}
+
+int simpson_refuse_value(EngineContext* ctx, Cx x) {
+    char text[128];
+    if (x.imag() == 0)
+        std::snprintf(text, sizeof text, "Integrand is not finite at x = %.10g", x.real());
+    else
+        std::snprintf(text, sizeof text, "Integrand is not finite at x = %.10g%+.10gi", x.real(),
+                      x.imag());
+    return err_raise_id(ctx, "OZM:noConvergence", -1, text, -1);
+}
+
+int simpson_refuse_cap(EngineContext* ctx) {
+    return err_raise_id(ctx, "OZM:noConvergence", -1,
+                        "Integral did not converge within 4097 function values (the integrand "
+                        "varies too fast or oscillates for the tolerance)",
+                        -1);
 }

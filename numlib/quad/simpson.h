@@ -14,6 +14,8 @@
 
 #include <complex>
 
+#include "engine/builtin.h"
+
 using Cx = std::complex<double>;
 
 struct SimpsonLayout {
@@ -59,3 +61,9 @@ constexpr int kSimpsonFirstTest = 4;
 // bound: the Gauss value is the more accurate of the two, and a value
 // missed by the grid differs from S(k) by far more.
 constexpr double kCheckSlack = 10;
+
+// Refusals that say why (OZM:noConvergence): a function value that is not
+// finite, at x (an end or a singular point); the last level passed without
+// convergence.
+int simpson_refuse_value(EngineContext* ctx, Cx x);
+int simpson_refuse_cap(EngineContext* ctx);

@@ -107,7 +107,7 @@ int builtin_quaternion_bounds(EngineContext* ctx, int nargin, int nargout, uintp
 
 // Rotations.
 void rpy_to_quaternion(double roll, double pitch, double yaw, double out[4]);
-// Angles of a quaternion (normalised first; no rotation below 2^-52).
+// Angles of a quaternion (normalised first; zero is no rotation).
 void quaternion_to_rpy(const double q[4], double* roll, double* pitch, double* yaw);
 // The 3-by-3 matrix, row by row.
 void quaternion_to_matrix(const double q[4], double m[9]);

@@ -1,16 +1,13 @@
 // Quaternions as rotations: roll, pitch and yaw, rotation matrices and
-// spherical interpolation. A quaternion whose squared norm is below 2^-52
-// counts as no rotation.
+// spherical interpolation. Only a zero (or non-finite) quaternion counts as
+// no rotation: any other is normalised, by a norm taken with the components
+// scaled by the largest, so that neither 1e-9 nor 1e200 loses its axis.
 #include <cmath>
 #include <cstring>
 
 #include "numlib/quaternion/quaternion.h"
 
 namespace {
-
-constexpr double kNoRotation = 2.220446049250313e-16; // 2^-52
-// Below this |u| is rounding noise: q2 was -q1 (or q1) up to a few ulps.
-constexpr double kSlerpNoise = 1.4901161193847656e-08; // 2^-26
 
 // The shapes of element-wise operands: one-element operands are expanded,
 // the others must agree; *shape receives the common one.
@@ -35,8 +32,24 @@ void element(const QuaternionView& v, int64_t k, double out[4]) {
     out[3] = v.z ? v.z[k] : 0;
 }
 
-double squared_norm(const double q[4]) {
-    return q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+// The unit quaternion of q; false for no rotation.
+bool unit(const double q[4], double u[4]) {
+    const double s = quaternion_abs_scalar(q[0], q[1], q[2], q[3]);
+    if (!(s > 0) || !std::isfinite(s)) return false;
+    for (int c = 0; c < 4; ++c)
+        u[c] = q[c] / s;
+    return true;
+}
+
+// The rotation matrix of a unit quaternion, row by row.
+void unit_matrix(const double* u, double m[9]) {
+    const double w = u[0], x = u[1], y = u[2], z = u[3];
+    const double r[9] = {w * w + x * x - y * y - z * z, 2 * (x * y - w * z),
+                         2 * (x * z + w * y),           2 * (x * y + w * z),
+                         w * w - x * x + y * y - z * z, 2 * (y * z - w * x),
+                         2 * (x * z - w * y),           2 * (y * z + w * x),
+                         w * w - x * x - y * y + z * z};
+    std::memcpy(m, r, sizeof r);
 }
 
 void normalise(double q[4]) {
@@ -60,29 +73,25 @@ void slerp(const double* a, const double* b, double t, double r[4]) {
     double q1[4] = {a[0], a[1], a[2], a[3]}, q2[4] = {b[0], b[1], b[2], b[3]};
     normalise(q1);
     normalise(q2);
-    const double d = q1[1] * q2[1] + q1[0] * q2[0] + q1[2] * q2[2] + q1[3] * q2[3];
+    double d = q1[1] * q2[1] + q1[0] * q2[0] + q1[2] * q2[2] + q1[3] * q2[3];
+    // q2 and -q2 are the same rotation: the short arc runs to the one
+    // nearer q1.
+    if (d < 0) {
+        for (double& c : q2)
+            c = -c;
+        d = -d;
+    }
     if (d > 0.9995) {
         for (int c = 0; c < 4; ++c)
             r[c] = (1 - t) * q1[c] + t * q2[c];
         return;
     }
-    const double alpha = d < -1 ? t * M_PI : t * std::acos(d);
+    // 0 <= d <= 0.9995: u, the part of q2 orthogonal to q1, is not small.
+    const double alpha = t * std::acos(d);
     double u[4];
     for (int c = 0; c < 4; ++c)
         u[c] = q2[c] - d * q1[c];
-    double m = quaternion_abs_scalar(u[0], u[1], u[2], u[3]);
-    if (m <= kSlerpNoise) {
-        // q2 is -q1 (or q1) up to rounding: any unit direction orthogonal
-        // to q1 serves.
-        if (q1[1] == 0 && q1[2] == 0 && q1[3] == 0) {
-            const double e[4] = {0, 1, 0, 0};
-            std::memcpy(u, e, sizeof u);
-        } else {
-            const double o[4] = {-q1[1], q1[0], -q1[3], q1[2]};
-            std::memcpy(u, o, sizeof u);
-        }
-        m = quaternion_abs_scalar(u[0], u[1], u[2], u[3]);
-    }
+    const double m = quaternion_abs_scalar(u[0], u[1], u[2], u[3]);
     const double f = std::sin(alpha) / m, g = std::cos(alpha);
     for (int c = 0; c < 4; ++c)
         r[c] = q1[c] * g + u[c] * f;
@@ -100,41 +109,33 @@ void rpy_to_quaternion(double roll, double pitch, double yaw, double out[4]) {
     out[3] = ca * cb * sc - sa * sb * cc;
 }
 
+// Roll from the matrix's last row, pitch from its first column, yaw from
+// roll and the matrix (the sine and cosine of yaw are exact combinations):
+// no angle is taken where it is ill-conditioned, so near 90 degrees of
+// pitch the angles still give the matrix, and at exactly 90 degrees roll is
+// atan2(0, 0) = 0.
 void quaternion_to_rpy(const double q[4], double* roll, double* pitch, double* yaw) {
-    const double s = squared_norm(q);
-    if (!(s >= kNoRotation)) {
+    double u[4], m[9];
+    if (!unit(q, u)) {
         *roll = *pitch = *yaw = 0;
         return;
     }
-    const double f = 1 / std::sqrt(s);
-    const double w = q[0] * f, x = q[1] * f, y = q[2] * f, z = q[3] * f;
-    const double r = 2 * (x * z - w * y);
-    if (std::fabs(r) <= 0.9999999) {
-        *roll = std::atan2(2 * (y * z + w * x), w * w - x * x - y * y + z * z);
-        *pitch = std::asin(-r);
-        *yaw = std::atan2(2 * (x * y + w * z), w * w + x * x - y * y - z * z);
-        return;
-    }
-    *roll = 0;
-    *pitch = r < 0 ? M_PI / 2 : -M_PI / 2;
-    *yaw = std::atan2(-2 * (x * y - w * z), -r * 2 * (x * z + w * y));
+    unit_matrix(u, m);
+    const double phi = std::atan2(m[7], m[8] + 0.0);
+    const double sp = std::sin(phi), cp = std::cos(phi);
+    *roll = phi;
+    *pitch = std::atan2(-m[6], std::hypot(m[7], m[8]));
+    *yaw = std::atan2(sp * m[2] - cp * m[1], cp * m[4] - sp * m[5]);
 }
 
 void quaternion_to_matrix(const double q[4], double m[9]) {
-    const double s = squared_norm(q);
-    if (!(s >= kNoRotation)) {
+    double u[4];
+    if (!unit(q, u)) {
         const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         std::memcpy(m, identity, sizeof identity);
         return;
     }
-    const double f = 1 / std::sqrt(s);
-    const double w = q[0] * f, x = q[1] * f, y = q[2] * f, z = q[3] * f;
-    const double r[9] = {w * w + x * x - y * y - z * z, 2 * (x * y - w * z),
-                         2 * (x * z + w * y),           2 * (x * y + w * z),
-                         w * w - x * x + y * y - z * z, 2 * (y * z - w * x),
-                         2 * (x * z - w * y),           2 * (y * z + w * x),
-                         w * w - x * x - y * y + z * z};
-    std::memcpy(m, r, sizeof r);
+    unit_matrix(u, m);
 }
 
 int builtin_rpy2q(EngineContext* ctx, int nargin, int, uintptr_t) {

@@ -14,6 +14,8 @@ assert(gammaln(0) == Inf && isnan(gammaln(-1)))
 
 assert(isnan(betainc(1.5, 2, 3)) && betainc(0, 2, 3) == 0 && betainc(1, 2, 3) == 1)
 assert(isequal(gammainc([0 0], [1 3]), [0 0]))
+% The whole integral: gammainc(Inf, a) = 1 for every a > 0.
+assert(isequal(gammainc(Inf, [0.5 2 100 1e10]), [1 1 1 1]))
 assert(isnan(beta(-1, 2)) && isnan(betaln(2, -1)) && beta(0, 2) == Inf)
 
 assert(abs(erfcx(-2) - (2 * exp(4) - erfcx(2))) <= 1e-12)

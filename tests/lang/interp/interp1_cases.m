@@ -10,9 +10,18 @@ assert(interp1([1 2 3], [10 20 40], 2.5, 'nearest') == 20)
 assert(interp1([1 2 3], [10 20 40], 2.6, 'nearest') == 40)
 assert(interp1([1 2 3], [10 20 40], 2, '>') == 40)
 assert(interp1([1 2 3], [10 20 40], 3, '<') == 20)
-% Only the first character counts: 'next' is nearest, 'previous' monotone.
-assert(interp1([1 2 3], [10 20 40], 2.4, 'next') == 20)
-assert(interp1([1 2 3], [10 20 40], 1.5, 'previous') == interp1([1 2 3], [10 20 40], 1.5, 'p'))
+% The words 'next' and 'previous' are '>' and '<' (otherwise the first
+% character counts: 'nx' is nearest, 'pchip' the monotone cubic).
+x = [1 2 3];
+y = [10 20 40];
+for q = [1 1.5 2 2.4 3]
+  assert(interp1(x, y, q, 'next') == interp1(x, y, q, '>'))
+  assert(interp1(x, y, q, 'previous') == interp1(x, y, q, '<'))
+end
+assert(interp1(x, y, 2.4, 'next') == 40 && interp1(x, y, 2.4, 'previous') == 20)
+assert(interp1(x, y, 2.4, 'nx') == 20)
+assert(interp1(x, y, 1.5, 'pchip') == interp1(x, y, 1.5, 'p'))
+assert(isequal(interpn(x, y, 2.4, 'next'), 40) && isequal(interpn(x, y, 2.4, 'previous'), 20))
 assert(interp1([1 2 3], [10 20 40], 1.5, '') == 15 && interp1([1 2 3], [10 20 40], 1.5, '1') == 15)
 assert(interp1([1 2 3], [10 20 40], 2.6, '0') == 40)
 

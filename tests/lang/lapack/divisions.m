@@ -59,7 +59,9 @@ xr = [1 2] / [1 2; 3 4; 5 6];
 assert(isequal(size(xr), [1 3]) && near(xr * [1 2; 3 4; 5 6], [1 2]))
 assert(near(xr, [1 2] * pinv([1 2; 3 4; 5 6])))
 
-% Exactly singular square systems: a real matrix of +Inf, no error.
+% Exactly singular square systems: a real matrix of +Inf and a warning on
+% standard error (divisions.errout), no error; inv stays silent.
+assert(isequal(inv([1 2; 2 4]), Inf(2)))
 S = [1 2; 2 4]\[1; 1i];
 assert(realvalued(S) && isequal(S, [Inf; Inf]))
 S = [1i 1]/[1 2; 2 4];

@@ -15,7 +15,16 @@ end
 [k, e] = ellipke([0.2 0.7; 0.9 0]);
 assert(isequal(size(k), [2 2]) && isequal(size(e), [2 2]) && e(2, 2) == pi/2)
 check_error_id(@() ellipke(1.5), 'OZM:noConvergence')
-check_error_id(@() ellipke(-0.5), 'OZM:noConvergence')
+% m < 0 by the imaginary-modulus transformation: K(-1) = K(1/2)/sqrt(2),
+% E(-1) = sqrt(2) E(1/2), and the incomplete integrals at pi/2 agree.
+[k, e] = ellipke(-1);
+assert(abs(k - 1.3110287771460599) <= 4e-16 && abs(e - 1.9100988945138560) <= 4e-16)
+for m = [-0.5 -10 -1e6]
+  [k, e] = ellipke(m);
+  assert(abs(k - ellipf(pi / 2, m)) <= 1e-14 * k && abs(e - ellipe(pi / 2, m)) <= 1e-14 * e)
+end
+[k, e] = ellipke(-Inf);
+assert(k == 0 && e == Inf)
 check_error_id(@() ellipke(NaN), 'OZM:noConvergence')
 % Tolerances that the series can never meet still end, at the same values.
 [k, e] = ellipke(0.5);

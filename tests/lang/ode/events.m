@@ -73,6 +73,29 @@ endfunction
 [t, y] = ode45(@history, [0 1], 1, odeset(Past=true));
 assert(t(end) == 1 && max(abs(y - exp(-t))) < 1e-6)
 
+% A crossing inside the first step, and inside the first step after an
+% event, is seen (exact times, located within MinStep = 1e-6 of the span);
+% a value exactly 0 at the start is no crossing.
+function [v, term, dir] = level(t, y)
+  v = y(1);
+  term = true;
+  dir = 0;
+endfunction
+function [v, term, dir] = falling_through(t, y)
+  v = y(1);
+  term = false;
+  dir = -1;
+endfunction
+[t, y, te] = ode45(@(t, y) 1, [0 1], -5e-6, odeset(Events=@level));
+assert(numel(te) == 1 && abs(te - 5e-6) <= 1e-6 && t(end) == te)
+[t, y, te] = ode45(@(t, y) [y(2); -9.81], [0 1], [1e-9; 0], odeset(Events=@falling_through));
+assert(numel(te) == 1 && abs(te - sqrt(2e-9 / 9.81)) <= 1e-6)
+[t, y, te] = ode45(@(t, y) 1, [0 1], 0, odeset(Events=@level));
+assert(isempty(te) && t(end) == 1)
+% Two scheduled events, a state crossing 1e-7 after the first of them.
+[t, y, te, ye, ie] = ode45(@(t, y) 1, [0 1], -0.5 - 1e-7, odeset(Events=@level, EventTime=0.5));
+assert(isequal(ie, [-1; 1]) && te(1) == 0.5 && abs(te(2) - (0.5 + 1e-7)) <= 1e-6)
+
 % The integrator is compiled again after clear -f, and a user function of
 % one of its names does not take its place.
 function r = ode_call(varargin)

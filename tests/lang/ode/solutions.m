@@ -51,9 +51,25 @@ assert(max(abs(y - exp(-t))) < 1e-5)
 [t, y] = ode45(@(t, y) -y, [0 1], 1, odeset(MaxStep=1e-3, MinStep=0.05, Refine=1));
 assert(t(end) == 1 && min(diff(t(1:end - 1))) >= 0.05 - 1e-12)
 
-% A span that does not go forward: t0 and y0.', the others empty.
-[t, y, te, ye, ie] = ode45(@(t, y) -y, [1 0], [1; 2]);
+% A span of length 0: t0 and y0.', the others empty; a backward one is
+% refused, by both integrators.
+[t, y, te, ye, ie] = ode45(@(t, y) -y, [1 1], [1; 2]);
 assert(t == 1 && isequal(y, [1 2]) && isempty(te) && isempty(ye) && isempty(ie))
+assert(strcmp(error_of(@() ode45(@(t, y) -y, [1 0], 1)), 'OZM:outOfRangeArg'))
+assert(strcmp(error_of(@() ode23(@(t, y) -y, [0 NaN], 1)), 'OZM:outOfRangeArg'))
+assert(strcmp(error_of(@() ode45(@(t, y, varargin) -y, [1 0], 1, odeset(Past=true))), ...
+              'OZM:outOfRangeArg'))
+
+% Far from t = 0 the state advances by the step actually taken: y' = 1
+% gains exactly the span, in both integrators, native and with events.
+for t0 = [1e8 1e9 -1e9]
+    [t, y] = ode45(@(t, y) 1, [t0 t0 + 1], 0);
+    assert(abs(y(end) - 1) < 1e-12 && t(end) == t0 + 1)
+    [t, y] = ode23(@(t, y) 1, [t0 t0 + 1], 0);
+    assert(abs(y(end) - 1) < 1e-12)
+    [t, y] = ode45(@(t, y, varargin) 1, [t0 t0 + 1], 0, odeset(Past=true));
+    assert(abs(y(end) - 1) < 1e-12)
+end
 
 % Refine: 0 counts as 1, 100000 as 32000, NaN as the default.
 [t, y] = ode45(@(t, y) -y, [0 1], 1, odeset(Refine=0));

@@ -25,13 +25,18 @@ for k = 1:50
   assert(norm(M' * M - eye(3)) <= 1e-14 * 4 && abs(det(M) - 1) <= 1e-14 * 4)
   assert(norm(q2mat(2 * q) - M) <= 1e-15 * 4)
 end
-% Pitch at +-90 degrees: roll is 0 and the matrix is kept.
+% Pitch at +-90 degrees (rounded): the matrix is kept. Exactly there roll
+% is 0 and yaw takes the whole turn.
 for theta = [pi / 2, -pi / 2]
   q = rpy2q(0.3, theta, -0.7);
   [a, b, c] = q2rpy(q);
-  assert(a == 0 && abs(b - theta) <= 1e-12)
-  assert(norm(q2mat(rpy2q(a, b, c)) - q2mat(q)) <= 1e-12)
+  assert(abs(b - theta) <= 1e-12)
+  assert(norm(q2mat(rpy2q(a, b, c)) - q2mat(q)) <= 1e-15 * 4)
 end
+[a, b, c] = q2rpy(quaternion(1, 1, 1, -1));
+assert(a == 0 && b == pi / 2 && c == -pi / 2)
+[a, b, c] = q2rpy(quaternion(1, 0, -1, 0));
+assert(a == 0 && b == -pi / 2 && c == 0)
 assert(isequal(double(rpy2q(0, 0, 0)), [1; 0; 0; 0]))
 assert(norm(double(rpy2q(pi, 0, 0)) - [0; 1; 0; 0]) <= 1e-15)
 assert(isequal(size(rpy2q([0 pi/2], 0, 0)), [1 2]))
@@ -39,7 +44,26 @@ check_error_id(@() rpy2q([1 2], [1 2 3], 0), 'OZM:incompSize')
 [a, b, c] = q2rpy(quaternion(0));
 assert(a == 0 && b == 0 && c == 0)
 assert(isequal(q2mat(quaternion(0)), eye(3)) && isequal(q2mat(quaternion(2, 0, 0, 0)), eye(3)))
-assert(isequal(q2mat(quaternion(0, 0, 0, 1e-9)), eye(3)))
+% Only zero is no rotation: tiny and huge quaternions keep their axes.
+cases = {quaternion(0, 0, 0, 1e-9), diag([-1 -1 1])
+         quaternion(0, 1e-9, 0, 0), diag([1 -1 -1])
+         quaternion(1e-200, 0, 1e-200, 0), [0 0 1; 0 1 0; -1 0 0]
+         quaternion(1e200, 1e200, 0, 0), [1 0 0; 0 0 -1; 0 1 0]
+         quaternion(0, 0, 1e300, 1e300), [-1 0 0; 0 0 1; 0 1 0]};
+for k = 1:size(cases, 1)
+  assert(norm(q2mat(cases{k, 1}) - cases{k, 2}) <= 4e-16, sprintf('case %d', k))
+  [a, b, c] = q2rpy(cases{k, 1});
+  assert(norm(q2mat(rpy2q(a, b, c)) - cases{k, 2}) <= 1e-15, sprintf('case %d', k))
+end
+% Near 90 degrees of pitch the angles still give the matrix.
+for dp = [1e-3, 4.5e-4, 1e-5, 1e-8, 1e-12, 0]
+  for theta = [pi / 2 - dp, -pi / 2 + dp]
+    q = rpy2q(0.3, theta, -0.7);
+    [a, b, c] = q2rpy(q);
+    assert(norm(q2mat(rpy2q(a, b, c)) - q2mat(q)) <= 1e-15 * 4, sprintf('dp = %g', dp))
+    assert(abs(b - theta) <= 1e-15 * 4)
+  end
+end
 assert(norm(q2mat(quaternion(0, 0, 0, 1)) - diag([-1 -1 1])) <= 1e-15)
 check_error_id(@() q2mat(quaternion([1 2])), 'OZM:badSize')
 
@@ -76,7 +100,13 @@ assert(norm(double(qslerp(q1, q2, 1)) - double(sign(q2))) <= 1e-15)
 assert(norm(double(qslerp(3 * q1, q1, 0.3)) - double(q1)) <= 1e-15)
 r = qslerp(quaternion(1), quaternion(0, 1, 0, 0), 0.5);
 assert(norm(double(r) - [sqrt(0.5); sqrt(0.5); 0; 0]) <= 1e-15)
+% The short arc: q and -q are one rotation, so halfway between 1 and -1 is
+% 1, and between nearly equal rotations the result stays near both.
 r = qslerp(quaternion(1), quaternion(-1), 0.5);
-assert(norm(double(r) - [0; 1; 0; 0]) <= 1e-15)
+assert(isequal(double(r), [1; 0; 0; 0]))
+r = qslerp(quaternion(1), quaternion(-1, 1e-9, 0, 0), 0.5);
+assert(norm(q2mat(r) - eye(3)) <= 2e-9 && abs(abs(r) - 1) <= 1e-15)
+r = qslerp(q1, -q3, 0.5);
+assert(norm(double(r) - double(qslerp(q1, q3, 0.5))) <= 1e-15)
 assert(isequal(size(qslerp(quaternion(1), quaternion(0, 1, 0, 0), [0 0.5 1])), [1 3]))
 check_error_id(@() qslerp(quaternion([1 2]), quaternion(1), [0 0.5 1]), 'OZM:incompSize')
