@@ -67,7 +67,7 @@ assert(isequal(M, reshape((1:12) * 0.75 - 4, 3, 4)) && isequal(R, [0.5 -2 1e300 
 
 % Matrix products and divisions of two matrices take their own paths.
 assert(isequal(M * N', M(:, :) * N(:, :)'));
-P = M(:, 1:3);
+P = M(:, 1:3) + diag([1 2 3]); % not singular: a singular divisor warns
 assert(isequal(N' / P, N(:, :)' / P(:, :)));
 Q = [2 1; 1 3];
 assert(norm(Q \ [1; 2] - [0.2; 0.6]) < 1e-12);
