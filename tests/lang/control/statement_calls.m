@@ -39,7 +39,7 @@ statements = {
   'odeset();';
   'ode45(@(t, y) -y, [0 1], 1);';
   'ode23(@(t, y) -y, [0 1], 1);';
-  'ode45(@(t, y) -y, [1 0], 1);';
+  'ode45(@(t, y) -y, [1 1], 1);';
   'ode23(@(t, y) -y, [0 1], 1, odeset(EventTime=1));';
   'polyder([1 1], [1 -1]);';
   'roots([1 -3 2]);';
