@@ -417,6 +417,13 @@ int call_handler(const HandlerCall& call) {
         if (st == ST_CANCELLED && block->list_overflowed) {
             st = ST_VK_PLOT_OVERFLOW;
             retry_ok = true;
+            // The block is copied as it grows and the handler runs again,
+            // neither of which a break stops: it is asked before.
+            const HostCallbacks& cb = block->callbacks;
+            if (cb.cancel_test != nullptr && cb.cancel_test(cb.cancel_context)) {
+                st = ST_HALTED;
+                unshown = true;
+            }
         }
         block->list_grows = block->list_overflowed = 0;
         if (st != 0 && retry_ok && call.retry && status_asks_block_growth(st) &&

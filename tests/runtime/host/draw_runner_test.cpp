@@ -54,6 +54,29 @@ TEST(DrawRunner, ListOutgrowingAMovingBlockGrowsIt) {
     EXPECT_EQ(lines[1].substr(lines[1].size() - 13), " 199999 2e+05");
 }
 
+// A break asked for when the list ran out stops the run there: the block
+// is not grown (copied) and the handler not run again.
+AppRuntime* g_app = nullptr;
+int stop_once_the_list_ran_out(uintptr_t) {
+    return g_app != nullptr && g_app->block()->list_overflowed != 0;
+}
+
+TEST(DrawRunner, ABreakStopsTheGrowthForAFullList) {
+    Printed host;
+    AppRuntime::Options options;
+    options.host = &host;
+    options.bytes = 65536;
+    options.break_test = stop_once_the_list_ran_out;
+    AppRuntime app(options);
+    ASSERT_EQ(app.status(), 0);
+    g_app = &app;
+    const int st = app.load_vk(vk_file("plot(1:2e5)"));
+    g_app = nullptr;
+    EXPECT_EQ(st, ST_HALTED);
+    // The line's 400 009 doubles never found room.
+    EXPECT_LT(block_size_sum(app.block()), 8 * 400009);
+}
+
 TEST(DrawRunner, ListBeyondTheLargestBlockWritesNothing) {
     Printed host;
     AppRuntime::Options options;
