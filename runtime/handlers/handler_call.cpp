@@ -421,8 +421,13 @@ int call_handler(const HandlerCall& call) {
             // neither of which a break stops: it is asked before.
             const HostCallbacks& cb = block->callbacks;
             if (cb.cancel_test != nullptr && cb.cancel_test(cb.cancel_context)) {
+                // Told as a halt in the handler is; the engine has no error
+                // of its own to show here.
                 st = ST_HALTED;
-                unshown = true;
+                EngineContext* ctx = block_engine(block);
+                io_write(ctx, 2, "Execution halted", -1);
+                io_write_newline(ctx, 2);
+                if (call.name != nullptr) name_the_handler(ctx, call.name);
             }
         }
         block->list_grows = block->list_overflowed = 0;
