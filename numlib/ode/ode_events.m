@@ -138,8 +138,17 @@ function varargout = ode_events(s, q, ex, refine0, c, b, e, A, BI, fun, tspan, y
     end
     % The step t + hh rounds to, so that far from 0 the state advances by
     % the time that passes.
+    % Never longer than asked (a rejected step must shrink); a step below
+    % the spacing of doubles at t keeps its size and the checks end the run.
     t_new = t + hh;
-    hh = t_new - t;
+    if t_new - t > hh
+      t_new = t_new - eps(abs(t_new));
+    end
+    if t_new > t
+      hh = t_new - t;
+    else
+      t_new = t + hh;
+    end
     if t_new >= tf - 10 * eps * abs(tf)
       hh = tf - t;
       t_new = tf;

@@ -175,7 +175,15 @@ int post_stage(EngineContext* ctx, OdeMethod m, int p) {
 int start_step(EngineContext* ctx, OdeMethod m) {
     double* s = state(ctx);
     s[F_PHASE] = 1;
-    if (!(int(s[F_FLAGS]) & kStepToEnd)) s[F_H] = (s[F_T] + s[F_H]) - s[F_T];
+    // Never longer than asked (a rejected step must shrink), and a step
+    // below the spacing of doubles at t keeps its size: t cannot move, and
+    // the step-size checks end the run.
+    if (!(int(s[F_FLAGS]) & kStepToEnd)) {
+        const double t = s[F_T];
+        double taken = (t + s[F_H]) - t;
+        if (taken > s[F_H]) taken = std::nextafter(t + s[F_H], t) - t;
+        if (taken > 0) s[F_H] = taken;
+    }
     return post_stage(ctx, m, 1);
 }
 
