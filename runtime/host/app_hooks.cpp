@@ -2,6 +2,7 @@
 // wrapper's callbacks.
 #include "runtime/host/app_hooks.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,8 +20,13 @@ int AppWrapper::create_block(int64_t bytes, bool single_instance, int32_t line_e
     void* memory = std::malloc(size_t(bytes > 0 ? bytes : 1));
     if (memory == nullptr) return ST_INIT_FAILED;
     allocated = bytes;
+    // Memory asked for beyond the first layout is held for growth. Laid out
+    // at once, every region would keep its share, and the one that later
+    // fails could grow less within the limit than from the smallest first
+    // block: more memory must never draw less.
+    const int64_t laid_out = std::min(bytes, kFirstLayoutBytes);
     const int st =
-        init_instance_block(bytes, memory, &block, false, single_instance, 0, line_end_mode);
+        init_instance_block(laid_out, memory, &block, false, single_instance, 0, line_end_mode);
     if (block == nullptr) {
         std::free(memory);
         allocated = 0;

@@ -26,6 +26,10 @@ struct AppHostFunctions {
     AppQuitFn quit;
 };
 
+// The most of a first block that is laid out into regions at once: the
+// smallest first block a host offers (the shell's minimum).
+constexpr int64_t kFirstLayoutBytes = int64_t(8) << 20;
+
 // The host's side of a block: it owns the memory (malloc'd, so that growth
 // may reallocate it) and the host-hook table registered from it. Hosts
 // derive from it to answer dialogs and show progress.
