@@ -48,7 +48,8 @@ struct MenuFlags {
     bool building = false;
     int32_t slot = 0;
     int64_t bytes = 0;
-    int64_t body = 0; // bytes written from byte 4096
+    int64_t body = 0;   // bytes written from byte 4096
+    int64_t wanted = 0; // bytes of the whole body, written or not
     bool overflow = false;
     int current = -1;   // the list being written: 0 M, 1 I, 2 E
     uint32_t lists = 0; // open bits 0x100, 0x400, 0x1000; closed bits twice as large

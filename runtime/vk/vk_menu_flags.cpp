@@ -2,7 +2,10 @@
 // and the function `_menuFlags` generated from them. Its text is built in
 // the largest free block of the graphics heap: the header in the first
 // 4096 bytes (written last, padded with spaces), the body behind it. Every
-// write is bounded by that block; a body that does not fit gives 10000.
+// write is bounded by that block; a heap too small for the whole text asks
+// region 1 to grow by what it lacks (10001), so that the file compiles
+// again rather than losing its clauses.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -30,6 +33,7 @@ char* scratch(VkCompile* s) {
 // appends.
 void put(VkCompile* s, const char* text, int64_t n) {
     MenuFlags& m = s->menu;
+    m.wanted += n;
     if (!m.building) return;
     BoundedText body{scratch(s) + kHeaderBytes, m.bytes - kHeaderBytes, BoundedText::WHOLE, m.body,
                      m.overflow};
@@ -209,7 +213,7 @@ int vk_entry_clauses(VkCompile* s, int32_t kind) {
 
 int vk_finish_menu_flags(VkCompile* s) {
     MenuFlags& m = s->menu;
-    if (!m.clauses || !m.building) return 0;
+    if (!m.clauses) return 0;
     put(s, ";");
     close_list(s);
     put(s, "\n");
@@ -218,7 +222,11 @@ int vk_finish_menu_flags(VkCompile* s) {
         const char line[] = {'_', kListNames[list], '=', '[', ']', ';', '\n'};
         put(s, line, sizeof line);
     }
-    if (m.overflow) return ST_VK_EXHAUSTED;
+    if (!m.building || m.overflow) {
+        // The whole text, its block's two slots and the smallest scratch.
+        s->block->grow_need = std::max(kHeaderBytes + m.wanted + 16, kMinScratchBytes + 8);
+        return ST_VK_PLOT_OVERFLOW;
+    }
     const int st = write_header(s);
     if (st < 0) return 0; // a header over 4096 bytes: no function
     if (st != 0) return st;

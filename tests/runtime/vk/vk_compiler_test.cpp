@@ -386,7 +386,8 @@ TEST(VkCompiler, MenuFlagsHeaderTooLong) {
 
 TEST(VkCompiler, MenuFlagsBoundedByTheFreeBlock) {
     // A display list takes all of the heap but a block of 9000 bytes: the
-    // body of many long clauses does not fit there.
+    // body of many long clauses does not fit there, and region 1 is asked
+    // for room for the whole text.
     Compiler t;
     t.begin(1 << 20);
     uint8_t* heap = block_region(t.block, 1);
@@ -396,7 +397,8 @@ TEST(VkCompiler, MenuFlagsBoundedByTheFreeBlock) {
     for (int k = 0; k < 60; ++k)
         text.append("menu \"m\" _enable(a == ").append(80, '1').append(") disp(1)\n");
     const int32_t fill = t.block->record_fill;
-    EXPECT_EQ(t.compile(text), ST_VK_EXHAUSTED);
+    EXPECT_EQ(t.compile(text), ST_VK_PLOT_OVERFLOW);
+    EXPECT_GT(t.block->grow_need, 4096 + 60 * 100);
     EXPECT_EQ(t.block->record_fill, fill);
     int32_t position, length;
     ASSERT_TRUE(graphics_heap_find_list(heap, 99, &position, &length));
