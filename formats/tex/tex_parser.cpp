@@ -96,8 +96,10 @@ int begin_operand(TexConverter* c) {
             return TEX_OK;
         }
     }
-    if (!tex_is_node(top, TEX_K_INFIX, TEX_CP_TIMES) &&
-        !tex_is_node(top, TEX_K_INFIX, TEX_CP_APPLY))
+    // An application takes one argument: f(x)y multiplies f(x) by y.
+    const bool applying =
+        tex_is_node(top, TEX_K_INFIX, TEX_CP_APPLY) && tex_count_children(top) < 2;
+    if (!tex_is_node(top, TEX_K_INFIX, TEX_CP_TIMES) && !applying)
         TRY(wrap_top(c, TEX_W_TIMES, TEX_CP_TIMES));
     operand(c) = 1;
     return TEX_OK;
@@ -516,6 +518,13 @@ int open_root_index(TexConverter* c, bool* indexed) {
         h[TEX_H_POSITION] = before;
         return TEX_OK;
     }
+    // An empty index, \sqrt[]{x}, is a plain square root.
+    const int32_t inside = h[TEX_H_POSITION];
+    if (tex_next_token(c, &t) == TEX_OK && t == ']') {
+        *indexed = false;
+        return TEX_OK;
+    }
+    h[TEX_H_POSITION] = inside;
     TRY(tex_push_cp(c, TEX_W_ROOT, TEX_CP_ROOT));
     const int32_t group[2] = {TEX_CP_GROUP, '['};
     TRY(tex_push(c, TEX_W_GROUP, group, 2));

@@ -167,9 +167,12 @@ void large_operator_box(const MathLayout* layout, LayoutNode* node, uint32_t c, 
     } else if (is_integral(c)) {
         height_factor = 2.4, width_factor = 2.4, skew_factor = -0.24;
     }
+    // The factor applies to the whole letter: the baseline runs through
+    // its middle, so its height alone would give a sign as small as S.
+    const double half = (letter.height - letter.depth) * height_factor / 2;
     node->flags |= MATHML_LARGE_OP;
-    node->box.height = letter.height * height_factor / 2 + 0.1 * e;
-    node->box.depth = -letter.height * height_factor / 2 - 0.1 * e;
+    node->box.height = half + 0.1 * e;
+    node->box.depth = -half - 0.1 * e;
     node->box.width = letter.width * width_factor;
     node->skew += node->box.width * skew_factor;
     node->extra_height += 0.1 * e;
@@ -184,7 +187,9 @@ void measure_operator(LayoutState* state, LayoutNode* node, const TokenText& t) 
     MathBox b;
     if (c && mathml_is_vertical_fence(c, node->stretchy)) {
         node->flags |= MATHML_STRETCH_V;
-        mathml_measure_ascii(layout, "M", node->level, &b);
+        // At least as tall as a parenthesis: from below the baseline to
+        // above the capitals, as a fence round a letter is drawn.
+        mathml_measure_ascii(layout, "(", node->level, &b);
         set_box(node, b);
         node->box.width = layout_fence_width(layout, node->level, b.height, b.depth);
     } else if (c && (is_accent(c) || is_thin_accent(c))) {

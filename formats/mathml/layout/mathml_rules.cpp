@@ -48,9 +48,19 @@ void layout_fraction(LayoutState* state, LayoutNode& node, double e) {
     s.box.y -= f + s.box.height;
 }
 
+// A radical reaches at least as far as a parenthesis at the level, from
+// below the baseline to above the capitals, however short what it holds.
+void radical_floor(const LayoutState* state, int32_t level, MathBox& box) {
+    MathBox paren;
+    mathml_measure_ascii(state->layout, "(", level, &paren);
+    box.depth = std::min(box.depth, paren.depth);
+    box.height = std::max(box.height, paren.height);
+}
+
 void layout_root(LayoutState* state, LayoutNode& node, double e) {
     LayoutNode& b = child(state, node, 0);
     LayoutNode& s = child(state, node, 1);
+    radical_floor(state, b.level, b.box);
     const double t = b.box.height - b.box.depth;
     if (0.3 * t <= s.box.width) {
         b.box.x += s.box.width + 0.2 * t;
@@ -336,6 +346,7 @@ bool mathml_element_end(const uint16_t* name, int32_t name_length, int, void* da
         break;
     case MATHML_MSQRT: {
         layout_row(state, k);
+        radical_floor(state, node->level, node->box);
         const double h = (node->box.height - node->box.depth) / 2;
         move_children(state, *node, h);
         node->box.width += h;

@@ -116,14 +116,17 @@ void text_extent(const void* text, int32_t length, int32_t level, int32_t italic
         return;
     }
     select_math_font(h, level, italic, bold, h.colour);
-    double w = 0.0, l = 0.0, d = 0.0, a = 0.0;
-    h.ops->measure_text(s, length, &w, &l, &d, &a, h.context);
+    double w = 0.0, d = 0.0, a = 0.0;
+    h.ops->measure_text(s, length, &w, nullptr, &d, &a, h.context);
     restore_font(h);
-    box->depth = d - a;
-    box->height = box->depth + 0.8 * l;
+    // The box of the ink as math_draw_text places it: the glyphs' baseline
+    // lies a (0.4 ascent) below the layout's, which thus runs through the
+    // middle of the letters. Capitals and ascenders reach 0.8 ascent (2 a)
+    // above the glyphs' baseline, small letters 0.56 ascent (1.4 a); the
+    // descent hangs below it.
+    box->depth = all_of(s, length, without_descender) ? -a : d - a;
+    box->height = all_of(s, length, without_ascender) ? 0.4 * a : a;
     box->width = w;
-    if (all_of(s, length, without_ascender)) box->height = box->depth + 0.6 * l;
-    if (all_of(s, length, without_descender)) box->depth /= 2;
 }
 
 bool math_draw_text(const void* text, int32_t length, int32_t level, int32_t italic, int32_t bold,

@@ -280,13 +280,15 @@ TEST(MathmlLayout, LargeOperators) {
     Laid integral("<mo>&int;</mo>");
     ASSERT_EQ(integral.status, 0);
     EXPECT_TRUE(integral.node(0).flags & MATHML_LARGE_OP);
-    expect_box(*integral.root, 1, 0, -(9.6 + 2), 9.6 + 2, 18 + 2, "integral");
+    // 2.4 and 1.6 times the whole letter (height 8, depth -2), centred on
+    // the baseline, which runs through the letters' middle.
+    expect_box(*integral.root, 1, 0, -(12 + 2), 12 + 2, 18 + 2, "integral");
     EXPECT_DOUBLE_EQ(integral.node(0).skew, -0.32 * 18);
     EXPECT_EQ(integral.host.measured.back().text, "I");
 
     Laid sum("<mo>&sum;</mo>");
     ASSERT_EQ(sum.status, 0);
-    expect_box(*sum.root, 1, 0, -(6.4 + 2), 6.4 + 2, 12 + 2, "sum");
+    expect_box(*sum.root, 1, 0, -(8 + 2), 8 + 2, 12 + 2, "sum");
     EXPECT_DOUBLE_EQ(sum.node(0).skew, 0);
     EXPECT_EQ(sum.host.measured.back().text, "S");
 
@@ -302,8 +304,8 @@ TEST(MathmlLayout, ScriptsOfASkewedBase) {
     EXPECT_DOUBLE_EQ(l.box(2).x, 20 + skew);
     EXPECT_DOUBLE_EQ(l.box(3).x, 20);
     EXPECT_DOUBLE_EQ(l.box(0).width, 20 + 10);
-    EXPECT_DOUBLE_EQ(l.box(3).y, 11.6);      // on the base's height
-    EXPECT_DOUBLE_EQ(l.box(2).y, -11.6 + 2); // bottoms aligned
+    EXPECT_DOUBLE_EQ(l.box(3).y, 14);      // on the base's height
+    EXPECT_DOUBLE_EQ(l.box(2).y, -14 + 2); // bottoms aligned
     EXPECT_EQ(l.node(2).level, 1);
 }
 

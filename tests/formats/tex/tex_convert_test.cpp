@@ -124,6 +124,10 @@ TEST(TexConvert, ExactMathml) {
         {"a-bc+d", 7,
          "<mrow><mrow><mi>a</mi><mo>-</mo><mrow><mi>b</mi><mo>&it;</mo><mi>c</mi></mrow>"
          "</mrow><mo>+</mo><mi>d</mi></mrow>"},
+        // A function takes one argument: what follows it is multiplied.
+        {"f(x)y", 7,
+         "<mrow><mrow><mi>f</mi><mo>&af;</mo><mrow><mo stretchy=\"false\">(</mo><mi>x</mi>"
+         "<mo stretchy=\"false\">)</mo></mrow></mrow><mo>&it;</mo><mi>y</mi></mrow>"},
         {"a\\cdot bc", 7,
          "<mrow><mi>a</mi><mo>\xE2\x8B\x85</mo><mrow><mi>b</mi><mo>&it;</mo><mi>c</mi>"
          "</mrow></mrow>"},
@@ -174,6 +178,7 @@ TEST(TexConvert, ExactMathml) {
         {"\\root 3\\of x", 5, "<mroot><mn>3</mn><mi>x</mi></mroot>"},
         {"\\sqrt{x}", 7, "<msqrt><mi>x</mi></msqrt>"},
         {"\\sqrt[3]{x}", 7, "<mroot><mi>x</mi><mn>3</mn></mroot>"},
+        {"\\sqrt[ ]{x}+1", 7, "<mrow><msqrt><mi>x</mi></msqrt><mo>+</mo><mn>1</mn></mrow>"},
         {"\\sqrt [n+1] x^2", 5,
          "<msup><mroot><mrow><mi>n</mi><mo>+</mo><mn>1</mn></mrow><mi>x</mi></mroot><mn>2</mn>"
          "</msup>"},

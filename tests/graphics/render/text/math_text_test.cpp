@@ -36,14 +36,18 @@ struct ExtentCase {
     double height;
 };
 
-// Letters without ascender take 0.6 of the line above the box's bottom,
-// the others 0.8; texts without descender reach half as deep.
+// The box of the ink as drawn: math_draw_text puts the glyphs' baseline a
+// = 0.4 ascent below the layout's (the fixed metrics at 12 points: ascent
+// 12.8, descent 3.2, so a = 5.12). Capitals and ascenders reach 0.8 ascent
+// above the glyphs' baseline, small letters 0.56; descenders hang the
+// descent below it, the others stop on it.
 TEST(MathText, MeasureRules) {
+    const double a = 5.12, descent = 3.2;
     const ExtentCase cases[] = {
-        {"ace", -4.16, 3.2},  // no ascender, no descender
-        {"ACE", -4.16, 7.04}, // capitals: no descender
-        {"gap", -8.32, 3.2},  // descenders keep the whole depth
-        {"Hg", -8.32, 7.04},
+        {"ace", -a, 0.56 * 12.8 - a}, // no ascender, no descender
+        {"ACE", -a, 0.8 * 12.8 - a},  // capitals: no descender
+        {"gap", -a - descent, 0.56 * 12.8 - a},
+        {"Hg", -a - descent, 0.8 * 12.8 - a},
     };
     DrawingRecorder rec;
     std::vector<double> pool(16);
@@ -206,14 +210,14 @@ struct AlignCase {
     double dy; // of the baseline from y, y growing downward
 };
 
-// The plain text "x" at size 12: 9.6 wide, its box 4.16 high and 5.12
+// The plain text "x" at size 12: 9.6 wide, its box 3.008 high and 6.08
 // deep with the margin of a tenth of an em. The text is drawn by its
 // bottom, 8.32 under the layout's baseline.
 TEST(MathText, DrawMathAlignments) {
     const AlignCase cases[] = {
         {1, 0, 0},         {2, -9.6, 0},         {0, -4.8, 0},
-        {1 | 4, 0, 4.16},  {2 | 4, -9.6, 4.16},  {4, -4.8, 4.16},
-        {1 | 8, 0, -5.12}, {2 | 8, -9.6, -5.12}, {8, -4.8, -5.12},
+        {1 | 4, 0, 3.008}, {2 | 4, -9.6, 3.008}, {4, -4.8, 3.008},
+        {1 | 8, 0, -6.08}, {2 | 8, -9.6, -6.08}, {8, -4.8, -6.08},
     };
     for (bool up : {false, true}) {
         for (const AlignCase& c : cases) {
