@@ -151,8 +151,9 @@ int run_keydown_handler(InstanceBlockHeader** block_ref, int32_t id, uint16_t ke
     int32_t header = -1;
     if (r == nullptr || find_instance_header(block, id, &header) != 0) return ST_VK_NO_INSTANCE;
     if (r->edit_subplot >= 0) return edit_text_field_key(block_ref, id, key);
-    // A key closes a pop-up list left open by a click; Escape does nothing else.
-    if (close_popup_list(block, id) && key == kKeyEscape) return 0;
+    // A pop-up list left open by a click takes the key (Escape, as any) and
+    // closes without a choice.
+    if (close_popup_list(block, id)) return 0;
     const int32_t p = keydown_record(block, id, key);
     if (p < 0) return dispatch_figure_command(block_ref, id, key);
     begin_undo_step(block_region(block, 4), id);
