@@ -8,6 +8,7 @@
 #include "runtime/block/record_search.h"
 #include "runtime/block/variable_store.h"
 #include "runtime/figure/figure_layout.h"
+#include "runtime/figure/input/mouse_runners.h"
 #include "runtime/figure/input/text_field_edit.h"
 #include "runtime/figure/selection_options.h"
 #include "runtime/handlers/handler_call.h"
@@ -150,6 +151,9 @@ int run_keydown_handler(InstanceBlockHeader** block_ref, int32_t id, uint16_t ke
     int32_t header = -1;
     if (r == nullptr || find_instance_header(block, id, &header) != 0) return ST_VK_NO_INSTANCE;
     if (r->edit_subplot >= 0) return edit_text_field_key(block_ref, id, key);
+    // A pop-up list left open by a click takes the key (Escape, as any) and
+    // closes without a choice.
+    if (close_popup_list(block, id)) return 0;
     const int32_t p = keydown_record(block, id, key);
     if (p < 0) return dispatch_figure_command(block_ref, id, key);
     begin_undo_step(block_region(block, 4), id);

@@ -113,6 +113,9 @@ struct CurrentEvent {
     uint32_t valid;
 };
 
+// The states of InstanceBlockHeader::popup_click.
+enum PopupClick : uint8_t { kPopupNone, kPopupPressed, kPopupWaiting, kPopupChoosing };
+
 struct InstanceBlockHeader {
     int32_t engine_size;
     int32_t graphics_size;
@@ -187,6 +190,12 @@ struct InstanceBlockHeader {
     int32_t move_target; // cell reached by a subplot move, -1 at the press
     uint8_t move_shown;
     double move_offset[2];
+    // A click on a pop-up box leaves its list open across the release (the
+    // press stays in progress): kPopupPressed while the press that opened
+    // it has not left the box, kPopupWaiting while the list waits for the
+    // next press, kPopupChoosing while that press chooses; 0 otherwise.
+    uint8_t popup_click;
+    double popup_box[4]; // the pressed box: left, right and its y edges
     AfterHandlerFn after_handler;
     void* after_handler_context;
 };

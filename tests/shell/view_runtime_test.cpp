@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <sstream>
 
 #include "shell/commands.h"
 #include "shell/main_frame.h"
@@ -293,6 +294,87 @@ TEST(ControlsOnTheRuntime, APressRedrawnByMousedownKeepsTheCheckBoxValue) {
     app.output.clear();
     ASSERT_EQ(app.runtime->run_command("print c n"), 0);
     EXPECT_EQ(app.output, "c = 3;\nn = 1;\n");
+}
+
+// The pop-up menu's payload as the list command prints it (the box at 5 to
+// 8, the open list at 9 to 12).
+std::vector<double> popup_payload(VkApp& app) {
+    app.output.clear();
+    EXPECT_EQ(app.runtime->run_command("list"), 0);
+    std::istringstream lines(app.output);
+    std::vector<double> payload;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        std::string at, opcode;
+        in >> at >> opcode;
+        if (opcode != "71") continue;
+        in.ignore(line.size(), '|');
+        for (double v; payload.size() < 13 && in >> v;)
+            payload.push_back(v);
+    }
+    payload.resize(13);
+    return payload;
+}
+
+// A click opens a pop-up menu's list and a click on an item chooses it,
+// also when Qt makes the second press a double click; a click outside
+// closes the list without a choice. The list's highlight band is blue.
+TEST(ControlsOnTheRuntime, APopupMenuOpensOnAClickAndChoosesOnTheNext) {
+    VkApp app;
+    ASSERT_EQ(app.load("title \"Popup\"\n"
+                       "variable p, n\n"
+                       "init (p, n) = deal(2, 0)\n"
+                       "figure \"Popup\"\n"
+                       "draw popupmenu('window', {'rectangular', 'Hann', 'Hamming'}, p, id=1)\n"
+                       "mousedrag 1 (p, n) = deal(_x1, n + 1)\n"),
+              0)
+        << app.output;
+    VKView view(*app.port);
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto blue = [&] { return ink(view.grab().toImage(), false, 0, 400, 0, 300); };
+    const auto click = [&](QPointF at) {
+        send_mouse(&view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        send_mouse(&view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    };
+    const auto variables = [&] {
+        app.output.clear();
+        EXPECT_EQ(app.runtime->run_command("print p n"), 0);
+        return app.output;
+    };
+    EXPECT_EQ(blue(), 0);
+    const std::vector<double> closed = popup_payload(app);
+    const QPointF box((closed[5] + closed[6]) / 2, (closed[7] + closed[8]) / 2);
+    // Item i (from 1) of the open list, three items from top to bottom.
+    const auto item = [&](int i) {
+        const std::vector<double> open = popup_payload(app);
+        const double band = (open[12] - open[11]) / 3;
+        return QPointF((open[9] + open[10]) / 2, open[11] + (i - 0.5) * band);
+    };
+
+    click(box);
+    EXPECT_FALSE(view.drag_active());
+    EXPECT_GT(blue(), 500) << "open, the current item highlighted";
+    const QPointF third = item(3);
+    send_mouse(&view, QEvent::MouseMove, third, Qt::NoButton, Qt::NoButton);
+    click(third);
+    EXPECT_EQ(variables(), "p = 3;\nn = 1;\n");
+    EXPECT_EQ(blue(), 0) << "closed by the choice";
+
+    click(box);
+    EXPECT_GT(blue(), 500);
+    click({20, 280});
+    EXPECT_EQ(blue(), 0) << "closed by the click outside";
+    EXPECT_EQ(variables(), "p = 3;\nn = 1;\n");
+
+    click(box);
+    EXPECT_GT(blue(), 500);
+    const QPointF first = item(1);
+    send_mouse(&view, QEvent::MouseButtonDblClick, first, Qt::LeftButton, Qt::LeftButton);
+    send_mouse(&view, QEvent::MouseButtonRelease, first, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(variables(), "p = 1;\nn = 2;\n");
+    EXPECT_EQ(blue(), 0);
 }
 
 // An idle window sleeps: both timers rest until engine code gives them

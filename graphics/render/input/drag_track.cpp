@@ -206,6 +206,23 @@ void popup_track(int32_t count, double y, double y_top, double y_bottom, HitEven
     e->valid |= kHitValidX1;
 }
 
+double* find_popup_record(double* list, int32_t used, int32_t k, int32_t id) {
+    int32_t position = 0;
+    if (list == nullptr || id < 0 || !find_subplot_section(list, used, k, &position))
+        return nullptr;
+    ListReader reader(list, used, position);
+    ListRecord r;
+    for (bool first = true; reader.next(&r); first = false) {
+        if (r.opcode == kOpSubplotStart) {
+            if (first) continue;
+            break;
+        }
+        if (r.opcode == kOpPopupMenu && r.id == id && r.n > dl::PopupMenu::list_bottom)
+            return list + r.position + kRecordHeader;
+    }
+    return nullptr;
+}
+
 bool solve3(const double m[9], double b[3]) {
     const double c0[3] = {m[0], m[3], m[6]}, c1[3] = {m[1], m[4], m[7]}, c2[3] = {m[2], m[5], m[8]};
     const double cross[3] = {c1[1] * c2[2] - c1[2] * c2[1], c1[2] * c2[0] - c1[0] * c2[2],

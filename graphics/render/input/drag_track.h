@@ -50,6 +50,11 @@ bool button_track(char kind, double x, double y, double left, double right, doub
 // y_bottom under y, into x1; a list of no height keeps the current item.
 void popup_track(int32_t count, double y, double y_top, double y_bottom, HitEvent* e);
 
+// The payload of the pop-up menu record `id` in subplot k's section of
+// `list`, null when there is none (or it is too short to hold its open
+// list's rectangle).
+double* find_popup_record(double* list, int32_t used, int32_t k, int32_t id);
+
 // The picked point (x0, y0, z0) moved within its plane through the
 // vectors U and V to where the mouse (x, y) points: q = (alpha, beta) and
 // x1, y1, z1. A plane seen edge-on holds the point where it was picked.

@@ -122,6 +122,13 @@ bool figure_hit_test(InstanceBlockHeader* block, int32_t id, int32_t k, bool mod
     return ok;
 }
 
+double* figure_popup_record(InstanceBlockHeader* block, int32_t id, int32_t k, int32_t element) {
+    uint8_t* heap = block_region(block, 1);
+    int32_t position = 0, length = 0;
+    if (!graphics_heap_find_list(heap, id, &position, &length)) return nullptr;
+    return find_popup_record(graphics_heap_slots(heap, position), length, k, element);
+}
+
 int32_t figure_subplot_at(InstanceBlockHeader* block, int32_t id, double x, double y, bool outer) {
     const InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return -1;

@@ -26,6 +26,11 @@ bool figure_hit_test(InstanceBlockHeader* block, int32_t id, int32_t k, bool mod
 void figure_track_drag(InstanceBlockHeader* block, int32_t id, int32_t k, bool modifier, double x,
                        double y, bool* moved_out);
 
+// The payload of the pop-up menu `element` in subplot k's section of the
+// instance's closed list, null when there is none. Valid until the heap
+// moves (a hit test, a redraw, a handler).
+double* figure_popup_record(InstanceBlockHeader* block, int32_t id, int32_t k, int32_t element);
+
 // The subplot of the instance's grid under (x, y): its plot rectangle (the
 // outer one when `outer`), the last subplot first; -1 none.
 int32_t figure_subplot_at(InstanceBlockHeader* block, int32_t id, double x, double y, bool outer);

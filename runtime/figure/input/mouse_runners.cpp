@@ -5,7 +5,10 @@
 // the block: records are found again after each.
 #include "runtime/figure/input/mouse_runners.h"
 
+#include <algorithm>
+
 #include "engine/engine.h"
+#include "graphics/model/display_list.h"
 #include "graphics/model/scales.h"
 #include "graphics/render/input/hit_testing.h"
 #include "graphics/render/input/subplot_corners.h"
@@ -104,6 +107,7 @@ void end_press(InstanceBlockHeader* block, int32_t id) {
     set_press_bits(block, id, block->drag_subplot, false);
     block->drag_subplot = -1;
     block->drag_kind = 0;
+    block->popup_click = kPopupNone;
 }
 
 void open_undo_step(InstanceBlockHeader* block, int32_t id) {
@@ -112,6 +116,74 @@ void open_undo_step(InstanceBlockHeader* block, int32_t id) {
 
 void drop_step(InstanceBlockHeader* block, int32_t id) {
     drop_undo_step(block_region(block, 4), id);
+}
+
+// A press that opened a pop-up list may turn out a click: its box is kept
+// to tell.
+void note_popup_press(InstanceBlockHeader* block, int32_t id, int32_t k) {
+    namespace popup = dl::PopupMenu;
+    const double* p = figure_popup_record(block, id, k, block->event.element_id);
+    if (p == nullptr || !(p[popup::open] >= 1) || block->drag_subplot != k) return;
+    block->popup_click = kPopupPressed;
+    block->popup_box[0] = p[popup::box_left];
+    block->popup_box[1] = p[popup::box_right];
+    block->popup_box[2] = std::min(p[popup::top], p[popup::bottom]);
+    block->popup_box[3] = std::max(p[popup::top], p[popup::bottom]);
+}
+
+// The press that opened a list stays a click while the mouse keeps to the
+// box and no other item is highlighted.
+void follow_popup_press(InstanceBlockHeader* block, double x, double y) {
+    const double* box = block->popup_box;
+    const CurrentEvent& e = block->event;
+    if (!(x >= box[0] && x < box[1] && y >= box[2] && y <= box[3]) || !(e.x1 == e.x0))
+        block->popup_click = kPopupNone;
+}
+
+bool inside_popup_list(const double* p, double x, double y) {
+    namespace popup = dl::PopupMenu;
+    const double top = std::min(p[popup::list_top], p[popup::list_bottom]);
+    const double bottom = std::max(p[popup::list_top], p[popup::list_bottom]);
+    return x >= p[popup::list_left] && x < p[popup::list_right] && y >= top && y <= bottom;
+}
+
+// Closes the list a click left open without a choice: no handler runs and
+// the idle handler a control press paused resumes.
+void close_popup(InstanceBlockHeader* block, int32_t id, double* record) {
+    if (record != nullptr) record[dl::PopupMenu::open] = -1;
+    InstanceRecord* r = find_instance_record(block, id);
+    if (r != nullptr && r->idle_state == 1) r->idle_state = 2;
+    end_press(block, id);
+    block->event.event_subplot = 0;
+    block->event.valid = 0;
+    block->event.alt_hit = 0;
+    mark(block, id, DISPLAY_CHANGED | REPAINT);
+}
+
+// The record of the list a click left open, null when none waits. A list
+// that a redraw has closed since is gone: its press ends as a close does.
+double* waiting_popup(InstanceBlockHeader* block, int32_t id) {
+    if (block->popup_click != kPopupWaiting) return nullptr;
+    double* p = figure_popup_record(block, id, block->drag_subplot, block->event.element_id);
+    if (p != nullptr && p[dl::PopupMenu::open] >= 1) return p;
+    close_popup(block, id, p);
+    return nullptr;
+}
+
+// A press while a click's list waits: inside the list it starts the press
+// that chooses (its release over an item chooses it, as a press-drag-
+// release does); elsewhere it closes the list without a choice.
+int popup_press(InstanceBlockHeader* block, int32_t id, double* record, bool shift, double x,
+                double y) {
+    if (!inside_popup_list(record, x, y)) {
+        close_popup(block, id, record);
+        return kMouseNothingToDo;
+    }
+    block->popup_click = kPopupChoosing;
+    set_press_bits(block, id, block->drag_subplot, true);
+    open_undo_step(block, id);
+    figure_track_drag(block, id, block->drag_subplot, shift, x, y, nullptr);
+    return 0;
 }
 
 // The mouse-rate limit: true when a move comes before its time.
@@ -502,6 +574,7 @@ int on_mouse_down(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
     InstanceBlockHeader* block = *block_ref;
     InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
+    if (double* list = waiting_popup(block, id)) return popup_press(block, id, list, shift, x, y);
     const bool script = is_script_figure(block, id);
     if (!script && !has_figure_entry(block, id)) return kMouseNothingToDo;
     if (r->edit_subplot >= 0) {
@@ -587,12 +660,14 @@ int on_mouse_down(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
 
     block->drag_kind = kind;
     int st = kMouseNothingToDo;
-    if (kind == kActionManipulate)
+    if (kind == kActionManipulate) {
         st = manipulate_press(block_ref, id, k, shift, x, y);
-    else if (kind == kActionSelect)
+        if (st == 0 && !script) note_popup_press(*block_ref, id, k);
+    } else if (kind == kActionSelect) {
         st = select_press(block_ref, id, k, shift, x, y);
-    else if (is_manipulation(kind))
+    } else if (is_manipulation(kind)) {
         st = manipulation_press(block_ref, id, k, kind, shift, x, y);
+    }
     if (st != 0) end_press(*block_ref, id);
     return st;
 }
@@ -614,9 +689,10 @@ int on_mouse_drag(InstanceBlockHeader** block_ref, int32_t id, bool shift, doubl
     if (r->edit_subplot >= 0) return 0;
     const int32_t k = block->drag_subplot;
     const int32_t kind = block->drag_kind;
-    if (kind == kActionManipulate)
+    if (kind == kActionManipulate) {
         st = manipulate_drag(block_ref, id, k, shift, x, y);
-    else if (kind == kActionSelect)
+        if ((*block_ref)->popup_click == kPopupPressed) follow_popup_press(*block_ref, x, y);
+    } else if (kind == kActionSelect)
         st = select_drag(block_ref, id, k, shift, x, y);
     else if (is_manipulation(kind) || kind == kActionOverview)
         st = manipulation_drag(block_ref, id, k, kind, shift, x, y);
@@ -640,6 +716,14 @@ int on_mouse_up(InstanceBlockHeader** block_ref, int32_t id, bool shift) {
         end_press(block, id);
         return 0;
     }
+    if (block->popup_click == kPopupPressed) {
+        // A click: the list stays open for the next press to choose, which
+        // opens the undo step a choice fills; until then nothing holds one.
+        block->popup_click = kPopupWaiting;
+        set_press_bits(block, id, block->drag_subplot, false);
+        drop_step(block, id);
+        return 0;
+    }
     if (r->idle_state == 1) r->idle_state = 2;
     const int32_t k = block->drag_subplot;
     const int32_t kind = block->drag_kind;
@@ -652,6 +736,7 @@ int on_mouse_up(InstanceBlockHeader** block_ref, int32_t id, bool shift) {
         return 0;
     }
     block->drag_subplot = -1;
+    block->popup_click = kPopupNone;
 
     int st = 0;
     if (kind == kActionManipulate) {
@@ -694,6 +779,12 @@ int on_mouse_up(InstanceBlockHeader** block_ref, int32_t id, bool shift) {
 int on_mouse_double_click(InstanceBlockHeader** block_ref, int32_t id, bool shift, double x,
                           double y) {
     InstanceBlockHeader* block = *block_ref;
+    // The second press of a double click on an open list is a click's.
+    if (double* list = waiting_popup(block, id)) {
+        const int st = popup_press(block, id, list, shift, x, y);
+        if (st != 0) return st == kMouseNothingToDo ? 0 : st;
+        return on_mouse_up(block_ref, id, shift);
+    }
     if (block->mouse_action_mode != kActionManipulate) return 0;
     InstanceRecord* r = find_instance_record(block, id);
     if (r == nullptr) return ST_VK_NO_INSTANCE;
@@ -717,6 +808,12 @@ int on_mouse_double_click(InstanceBlockHeader** block_ref, int32_t id, bool shif
 
 int on_mouse_over(InstanceBlockHeader** block_ref, int32_t id, bool shift, double x, double y) {
     if (mouse_too_early(*block_ref)) return kMouseTooEarly;
+    // An open list takes the moves: its item under the mouse is highlighted.
+    if (double* list = waiting_popup(*block_ref, id)) {
+        if (inside_popup_list(list, x, y))
+            figure_track_drag(*block_ref, id, (*block_ref)->drag_subplot, shift, x, y, nullptr);
+        return 0;
+    }
     const int32_t mode = (*block_ref)->mouse_action_mode;
     if (mode != kActionManipulate) run_mouseout(block_ref, id, true, nullptr);
     InstanceBlockHeader* block = *block_ref;
@@ -820,6 +917,7 @@ int on_mouse_scroll(InstanceBlockHeader** block_ref, int32_t id, bool shift, dou
 }
 
 void select_for_context_menu(double x, double y, InstanceBlockHeader** block_ref, int32_t id) {
+    if (close_popup_list(*block_ref, id)) return;
     if ((*block_ref)->mouse_action_mode != kActionManipulate)
         run_mouseout(block_ref, id, true, nullptr);
     const int32_t mode = (*block_ref)->mouse_action_mode;
@@ -919,4 +1017,10 @@ void sync_after_manipulation(InstanceBlockHeader* block, int32_t id, int32_t k) 
         if (to.sync_mode == from.sync_mode && to.sync_group == from.sync_group)
             sync_subplot_scales(block, id, k, j, from.sync_mode);
     }
+}
+
+bool close_popup_list(InstanceBlockHeader* block, int32_t id) {
+    double* list = waiting_popup(block, id);
+    if (list != nullptr) close_popup(block, id, list);
+    return list != nullptr;
 }

@@ -29,7 +29,11 @@ int on_mouse_over(InstanceBlockHeader** block, int32_t id, bool shift, double x,
 // dy is -(wheel delta)/120.
 int on_mouse_scroll(InstanceBlockHeader** block, int32_t id, bool shift, double x, double y,
                     double dx, double dy);
+// Closes first a pop-up list that a click left open.
 void select_for_context_menu(double x, double y, InstanceBlockHeader** block, int32_t id);
+// A pop-up list a click left open (a press there chooses) closed without a
+// choice: true when one was open.
+bool close_popup_list(InstanceBlockHeader* block, int32_t id);
 // The CursorKind of the situation at (x, y).
 int query_cursor_kind(InstanceBlockHeader** block, int32_t id, bool shift, double x, double y);
 
