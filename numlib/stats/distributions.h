@@ -48,6 +48,12 @@ extern const DistributionKernel kCdfKernels[kDistributionCount];
 extern const DistributionKernel kIcdfKernels[kDistributionCount];
 extern const DrawKernel kDrawKernels[kDistributionCount];
 
+// Whether random's draws take the parameters of a family: DRAW_NAN makes
+// the draw NaN, DRAW_FAIL fails the call (the uniform's reversed bounds,
+// as its pdf and cdf fail).
+enum DrawCheck { DRAW_OK, DRAW_NAN, DRAW_FAIL };
+DrawCheck draw_parameters(int id, double p1, double p2);
+
 // Shared by the icdf kernels of t, F and chi-square.
 bool beta_icdf(double p, double a, double b, double* out);
 bool gamma_icdf(double p, double a, double b, double* out);
