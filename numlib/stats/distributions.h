@@ -49,9 +49,8 @@ extern const DistributionKernel kIcdfKernels[kDistributionCount];
 extern const DrawKernel kDrawKernels[kDistributionCount];
 
 // Whether random's draws take the parameters of a family: DRAW_NAN makes
-// the draw NaN, DRAW_FAIL fails the call (the uniform's reversed bounds,
-// as its pdf and cdf fail).
-enum DrawCheck { DRAW_OK, DRAW_NAN, DRAW_FAIL };
+// the draw NaN, as the densities are for such parameters.
+enum DrawCheck { DRAW_OK, DRAW_NAN };
 DrawCheck draw_parameters(int id, double p1, double p2);
 
 // Shared by the icdf kernels of t, F and chi-square.

@@ -204,8 +204,8 @@ constexpr ParamRule kParamRules[kDistributionCount][2] = {
 } // namespace
 
 DrawCheck draw_parameters(int id, double p1, double p2) {
-    // Reversed bounds fail, as the uniform's pdf and cdf fail on them.
-    if (id == DIST_UNIF && p2 < p1) return DRAW_FAIL;
+    // Reversed uniform bounds are outside the domain like any other: NaN.
+    if (id == DIST_UNIF && p2 < p1) return DRAW_NAN;
     const ParamRule* r = kParamRules[id];
     return allowed(r[0], p1) && allowed(r[1], p2) ? DRAW_OK : DRAW_NAN;
 }

@@ -44,9 +44,7 @@ int draw_into_result(EngineContext* ctx, int id, int nsize, int size_nd, const i
     const DrawKernel kernel = kDrawKernels[id];
     for (int64_t k = 0; k < total; ++k) {
         const double a = p1[k * s1], b = p2[k * s2];
-        const DrawCheck check = draw_parameters(id, a, b);
-        if (check == DRAW_FAIL) return ST_NO_CONVERGENCE;
-        if (check == DRAW_NAN)
+        if (draw_parameters(id, a, b) == DRAW_NAN)
             out[k] = NAN;
         else if (!kernel(rand_state(ctx), a, b, &out[k]))
             return ST_NO_CONVERGENCE;
