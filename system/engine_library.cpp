@@ -92,7 +92,7 @@ const BuiltinRecord kEngineLibraryTable[] = {
     {handler_address(builtin_simplex), 's', 0, "fsolve", 2, 65, 1, 3},
     {handler_address(builtin_simplex), 'c', 0, "lsqcurvefit", 4, 65, 1, 3},
     {handler_address(builtin_simplex), 'l', 0, "lsqnonlin", 2, 65, 1, 3},
-    {handler_address(builtin_simplex), 'o', 0, "fmincon", 2, 64, 1, 3},
+    {handler_address(builtin_simplex), 'o', 0, "fmincon", 2, 65, 1, 3},
     {handler_address(builtin_fzero), 0, 0, "fzero", 2, 65, 1, 1},
     {handler_address(builtin_odeset), 0, 0, "odeset", 0, 65, 1, 1},
     {handler_address(builtin_ode), ode_method(kDormandPrince), 0, "ode45", 3, 65, 0, 5},

@@ -219,6 +219,15 @@ void pencil(const Layout& l) {
     put_block(l.l, n, 1, 1, l.e, 1, true);
 }
 
+// Whether the n-by-n a has an exactly zero pivot (factored in the copy).
+bool exactly_singular(const double* a, double* copy, int64_t n, int32_t* perm) {
+    std::copy(a, a + n * n, copy);
+    kern::lu_factor_real(copy, n, n, perm);
+    for (int64_t i = 0; i < n; ++i)
+        if (copy[i * n + i] == 0) return true;
+    return false;
+}
+
 // The Cayley transform (M + L)^-1 (M - L) of the pencil, into h: its
 // eigenvalues (z - 1)/(z + 1) lie left of the axis where z lies inside the
 // unit circle.
@@ -229,7 +238,15 @@ int cayley(EngineContext* ctx, const LapackGroup& grp, const Layout& l) {
         l.t_re[k] = mk + lk;
         l.h[k] = mk - lk;
     }
-    if (grp.present()) return group_solve(ctx, grp, l.t_re, l.big, l.h, l.big);
+    if (grp.present()) {
+        // An exactly singular M + L makes the transform non-finite without
+        // the group's warning: this attempt is internal, and QZ decides.
+        if (exactly_singular(l.t_re, l.t_im, l.big, l.perm)) {
+            std::fill(l.h, l.h + bb, NAN);
+            return 0;
+        }
+        return group_solve(ctx, grp, l.t_re, l.big, l.h, l.big);
+    }
     kern::gauss_solve(l.t_re, l.h, l.big, l.big, l.perm);
     return 0;
 }

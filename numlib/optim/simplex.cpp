@@ -1,10 +1,9 @@
 // fminsearch, fsolve, lsqnonlin, lsqcurvefit and fmincon: one resumable
 // Nelder-Mead handler on a scalar cost, driven by the method record of the
 // builtin's selector. Above the inputs lie, bottom to top: the simplex S
-// (N-by-(N+1), one vertex per column), the vertex costs (4-by-(N+1): the
-// cost, the function's value and fmincon's penalty, so that the costs
-// follow the penalty weight when it grows, and the point fmincon's last
-// fresh simplex was built around), the
+// (N-by-(N+1), one vertex per column), the vertex costs (a row: for each
+// vertex the cost, then the function's values, then the squared
+// violations of fmincon's constraints, then fmincon's M multipliers), the
 // centroid C and the direction D (N-by-1), R, the function's result at the
 // last point evaluated (kept for the methods whose second output it is),
 // and the state row. Each function value is a posted call fun(x, extra,
@@ -35,12 +34,16 @@ enum Field {
     MAX_FEVALS,
     ITER,
     FEVALS,
-    PENALTY,
+    PENALTY, // the weighted penalty of the point being evaluated
     WEIGHT,
     // The vertex whose point was evaluated last (-1: another point), and
     // the exit flag while the result at the returned x is computed.
     LAST,
     FLAG,
+    VIOLATION,   // of the point being evaluated
+    CONSTRAINTS, // fmincon's constraint count M
+    LAST_STEP,   // how far the last multiplier step moves the minimum
+    NONLINEAR,   // fmincon was given nonlinear constraints
     STATE_SIZE
 };
 
@@ -51,9 +54,9 @@ constexpr int kAtS = 5, kAtCost = 4, kAtC = 3, kAtD = 2, kAtR = 1;
 struct View {
     double* S;
     double* cost;
-    double* value; // the function's value at each vertex
-    double* penalty;
-    double* start; // the point the last fresh simplex was built around
+    double* value;     // the function's value at each vertex
+    double* violation; // the sum of squared violations at each vertex
+    double* lambda;    // fmincon's multipliers
     double* C;
     double* D;
     double* s;
@@ -70,8 +73,8 @@ View view(EngineContext* ctx) {
     v.D = state_row(ctx, kAtD);
     v.n = int64_t(v.s[ROWS]) * int64_t(v.s[COLS]);
     v.value = v.cost + (v.n + 1);
-    v.penalty = v.value + (v.n + 1);
-    v.start = v.penalty + (v.n + 1);
+    v.violation = v.value + (v.n + 1);
+    v.lambda = v.violation + (v.n + 1);
     return v;
 }
 
@@ -80,7 +83,18 @@ SimplexInputs inputs(EngineContext* ctx, int above) {
 }
 
 const OptimMethodRecord* method_of(EngineContext* ctx, uintptr_t selector) {
-    return optim_method(selector, int(state_row(ctx, 0)[NARGIN]));
+    const double* s = state_row(ctx, 0);
+    return optim_method(selector, int(s[NARGIN]), s[NONLINEAR] != 0);
+}
+
+// fmincon's multipliers and weight, `above` values lying over the state.
+Multipliers multipliers(EngineContext* ctx, int above) {
+    const double* s = state_row(ctx, above);
+    const int64_t n = int64_t(s[ROWS]) * int64_t(s[COLS]);
+    Multipliers p;
+    p.lambda = state_row(ctx, kAtCost + above) + 3 * (n + 1);
+    p.w = s[WEIGHT];
+    return p;
 }
 
 // Pushes a point in x0's shape, `above` values lying over the state row:
@@ -104,34 +118,35 @@ int post(EngineContext* ctx, uintptr_t selector, int phase, int vertex, double t
     state_row(ctx, 0)[PHASE] = phase;
     if (int st = push_point(ctx, 0, vertex, t)) return st;
     const SimplexInputs in = inputs(ctx, 1);
-    double penalty = 0;
+    Multipliers p = multipliers(ctx, 1);
     if (m->penalty) {
         int32_t r, c;
         double *x, *im;
         arg_get_matrix(ctx, 0, &r, &c, &x, &im);
-        if (int st = m->penalty(ctx, in, x, int64_t(r) * c, &penalty)) return st;
+        if (int st = m->penalty(ctx, in, x, int64_t(r) * c, &p)) return st;
     }
-    state_row(ctx, 1)[PENALTY] = penalty;
+    state_row(ctx, 1)[PENALTY] = p.term;
+    state_row(ctx, 1)[VIOLATION] = p.violation;
     if (int st = m->extra(ctx, in)) return st;
     const int pushed = m->call_inputs;
     return post_with_extras(ctx, pushed, kStateValues, in.nargin, m->options_position + 1);
 }
 
-// A point's cost, the function's value there and its penalty.
+// A point's cost, the function's value there and its squared violations.
 struct Cost {
-    double cost, value, penalty;
+    double cost, value, violation;
 };
 
 void store_cost(const View& v, int64_t j, const Cost& c) {
     v.cost[j] = c.cost;
     v.value[j] = c.value;
-    v.penalty[j] = c.penalty;
+    v.violation[j] = c.violation;
 }
 
 // A vertex violating the constraints by more than TolX is not a solution,
 // however small the simplex.
 bool feasible(const View& v, int64_t b) {
-    return std::sqrt(v.penalty[b]) <= v.s[TOLX];
+    return std::sqrt(v.violation[b]) <= v.s[TOLX];
 }
 
 int64_t best_vertex(const View& v) {
@@ -217,38 +232,56 @@ void initial_simplex(const View& v, const double* x0, double limit) {
     }
 }
 
-// fmincon's penalty weight grows threefold per iteration, but only between
-// runs: a weight that changes under the simplex leaves it on a penalty
-// ridge. After each run converges the next one starts from a fresh simplex
-// around the best vertex with the weight the iterations so far have
-// earned (or that the violation asks for), until its point is feasible.
-// The fresh simplex is about as wide as the violation.
-bool restart(const View& v) {
+// fmincon solves a sequence of penalised problems: after each run the
+// multipliers step from its best vertex, and the next run starts from a
+// fresh simplex around that vertex, about as wide as the step moves the
+// minimum. The answer is a feasible point at which the multipliers stand
+// still. *again: another run starts, around C, *width wide.
+int restart(EngineContext* ctx, uintptr_t selector, bool* again, double* width) {
+    *again = false;
+    const OptimMethodRecord* m = method_of(ctx, selector);
+    if (!m->penalty) return 0;
+    const View v = view(ctx);
     const int64_t b = best_vertex(v);
-    if (feasible(v, b)) return false;
     for (int64_t i = 0; i < v.n; ++i)
-        v.start[i] = v.at(i, b);
-    initial_simplex(v, v.start, std::max(std::sqrt(v.penalty[b]), 100 * v.s[TOLX]));
-    const double asked = 10 * v.s[WEIGHT] * std::sqrt(v.penalty[b]) / v.s[TOLX];
-    v.s[WEIGHT] = std::min(std::max(std::pow(3.0, v.s[ITER]), asked), kMaxPenaltyWeight);
-    return true;
+        v.C[i] = v.at(i, b);
+    Multipliers p = multipliers(ctx, 0);
+    p.update = true;
+    if (int st = m->penalty(ctx, inputs(ctx, 0), v.C, v.n, &p)) return st;
+    const double step = std::max(p.shift, std::sqrt(v.violation[b]));
+    if (feasible(v, b) && p.shift <= v.s[TOLX]) return 0;
+    // The step shrinks by about f's curvature over the weight each run:
+    // the weight grows to make that a hundredth.
+    if (v.s[LAST_STEP] > 0) {
+        const double grow = std::min(std::max(100 * step / v.s[LAST_STEP], 1.0), 1000.0);
+        v.s[WEIGHT] = std::min(grow * v.s[WEIGHT], kMaxPenaltyWeight);
+    }
+    v.s[LAST_STEP] = step;
+    *width = std::max(2 * step, 100 * v.s[TOLX]);
+    *again = true;
+    return 0;
 }
 
 int convergence_test(EngineContext* ctx, uintptr_t selector, int nargout) {
     View v = view(ctx);
-    // A run whose point the next weight moves by about its violation need
-    // not be solved more finely than that.
-    const double tol = std::max(v.s[TOLX], 0.01 * std::sqrt(v.penalty[best_vertex(v)]));
+    // A run whose point the next multiplier step moves by about its
+    // violation (or the last step) is solved to a hundredth of that.
+    const double far = std::max(std::sqrt(v.violation[best_vertex(v)]), v.s[LAST_STEP]);
+    const double tol = std::max(v.s[TOLX], 0.01 * far);
     bool converged = true;
     for (int64_t i = 0; i < v.n && converged; ++i)
         for (int64_t j = 1; j <= v.n && converged; ++j)
             converged = std::fabs(v.at(i, j) - v.at(i, 0)) <= tol;
-    const bool again = converged && method_of(ctx, selector)->penalty && restart(v);
+    bool again = false;
+    double width = 0;
+    if (converged)
+        if (int st = restart(ctx, selector, &again, &width)) return st;
     if (converged && !again) return finish(ctx, selector, nargout, true);
     v.s[ITER] += 1;
     const bool iterations = v.s[ITER] > v.s[MAX_ITER];
     if (!iterations && v.s[FEVALS] <= v.s[MAX_FEVALS]) {
         if (!again) return new_iteration(ctx, selector);
+        initial_simplex(v, v.C, width);
         v.s[VERTEX] = 0;
         return post(ctx, selector, 1, 0, 0);
     }
@@ -345,7 +378,8 @@ void keep_result(EngineContext* ctx) {
 
 int recall(EngineContext* ctx, int k, int nargout, uintptr_t selector) {
     if (int st = take_one_result(ctx, k)) return st;
-    const OptimMethodRecord* m = optim_method(selector, int(state_row(ctx, 1)[NARGIN]));
+    const double* s1 = state_row(ctx, 1);
+    const OptimMethodRecord* m = optim_method(selector, int(s1[NARGIN]), s1[NONLINEAR] != 0);
     if (state_row(ctx, 1)[PHASE] == 6) {
         keep_result(ctx);
         state_row(ctx, 0)[LAST] = state_row(ctx, 0)[VERTEX];
@@ -353,9 +387,9 @@ int recall(EngineContext* ctx, int k, int nargout, uintptr_t selector) {
     }
     double* s = state_row(ctx, 1);
     s[FEVALS] += 1;
-    Cost c{0, 0, s[PENALTY]};
+    Cost c{0, 0, s[VIOLATION]};
     if (int st = m->cost(ctx, inputs(ctx, 1), &c.value)) return st;
-    c.cost = fmincon_cost(c.value, s[WEIGHT], c.penalty);
+    c.cost = c.value + s[PENALTY];
     if (std::isnan(c.cost)) return ST_NO_CONVERGENCE;
     if (m->output_mode & OUTPUT_VECTOR)
         keep_result(ctx);
@@ -372,13 +406,15 @@ int recall(EngineContext* ctx, int k, int nargout, uintptr_t selector) {
     return take_cost(ctx, selector, nargout, c);
 }
 
-int push_state(EngineContext* ctx, int n, int32_t rows, int32_t cols, const OptimSettings& set) {
+int push_state(EngineContext* ctx, int n, int32_t rows, int32_t cols, int64_t constraints,
+               bool nonlinear, const OptimSettings& set) {
     const int64_t count = int64_t(rows) * cols;
     if (count + 1 > INT32_MAX / (count + 1)) return ST_TOO_LARGE;
+    if (constraints > INT32_MAX - 3 * (count + 1)) return ST_TOO_LARGE;
     const int32_t N = int32_t(count);
     double* p;
     if (int st = push_matrix(ctx, N, N + 1, &p, nullptr)) return st;
-    if (int st = push_matrix(ctx, 4, N + 1, &p, nullptr)) return st;
+    if (int st = push_zeros(ctx, false, 1, int32_t(3 * (count + 1) + constraints))) return st;
     if (int st = push_zeros(ctx, false, N, 1)) return st;
     if (int st = push_zeros(ctx, false, N, 1)) return st;
     if (int st = push_empty(ctx)) return st;
@@ -393,10 +429,10 @@ int push_state(EngineContext* ctx, int n, int32_t rows, int32_t cols, const Opti
     s[MAX_FEVALS] = set.max_fun_evals;
     s[WEIGHT] = 1;
     s[LAST] = -1;
-    double* x0 = state_row(ctx, n - 2 + kStateValues);
-    const View v = view(ctx);
-    std::copy(x0, x0 + count, v.start);
-    initial_simplex(v, x0, HUGE_VAL);
+    s[CONSTRAINTS] = double(constraints);
+    s[NONLINEAR] = nonlinear;
+
+    initial_simplex(view(ctx), state_row(ctx, n - 2 + kStateValues), HUGE_VAL);
     return 0;
 }
 
@@ -414,8 +450,36 @@ int empty_start(EngineContext* ctx, int n, int nargout) {
     return stack_drop_below(ctx, outputs, n);
 }
 
+// fmincon's ninth input holds options (a struct, [], or option names) or
+// else nonlinear constraints.
+bool constraint_function(EngineContext* ctx, int n, uintptr_t selector) {
+    if (selector != 'o' || n < 9) return false;
+    const int depth = n - 9;
+    if (value_is_struct(ctx, depth) || value_is_char(ctx, depth) ||
+        value_is_named_marker(ctx, depth))
+        return false;
+    int32_t rows, cols;
+    return !desc_is_plain(value_descriptor(ctx, depth)) ||
+           arg_get_matrix(ctx, depth, &rows, &cols, nullptr, nullptr) != 0 ||
+           int64_t(rows) * cols != 0;
+}
+
+// The number of fmincon's constraints (0 for the other methods).
+int count_constraints(EngineContext* ctx, const OptimMethodRecord* m, int n, int64_t* count) {
+    *count = 0;
+    if (!m->penalty) return 0;
+    int32_t r, c;
+    double *x, *im;
+    arg_get_matrix(ctx, n - 2, &r, &c, &x, &im);
+    Multipliers p;
+    if (int st = m->penalty(ctx, {n, 0}, x, int64_t(r) * c, &p)) return st;
+    *count = p.count;
+    return 0;
+}
+
 int fresh_call(EngineContext* ctx, int n, int nargout, uintptr_t selector) {
-    const OptimMethodRecord* m = optim_method(selector, n);
+    const bool nonlinear = constraint_function(ctx, n, selector);
+    const OptimMethodRecord* m = optim_method(selector, n, nonlinear);
     if (m == nullptr) return ST_ILLEGAL;
     if (n > m->gathering_position)
         if (int st = gather_optim_options(ctx, &n, m->gathering_position)) return st;
@@ -430,8 +494,11 @@ int fresh_call(EngineContext* ctx, int n, int nargout, uintptr_t selector) {
     const int options = n > m->options_position ? n - 1 - m->options_position : -1;
     if (int st = read_optim_settings(ctx, options, &set)) return st;
     if (!(set.tolx >= kSqrtEps)) set.tolx = kSqrtEps;
+    int64_t constraints;
+    if (int st = count_constraints(ctx, m, n, &constraints)) return st;
     const int32_t mark = stack_mark(ctx);
-    if (int st = push_state(ctx, n, rows, cols, set)) return unwind_to(ctx, mark, st);
+    if (int st = push_state(ctx, n, rows, cols, constraints, nonlinear, set))
+        return unwind_to(ctx, mark, st);
     return unwind_to(ctx, mark, post(ctx, selector, 1, 0, 0));
 }
 

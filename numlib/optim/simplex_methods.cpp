@@ -2,6 +2,9 @@
 // inputs and fmincon's penalty.
 #include "numlib/optim/simplex_methods.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 int scalar_cost(EngineContext* ctx, SimplexInputs, double* cost) {
@@ -78,10 +81,10 @@ int check_rhs(const Operand& m, const Operand& rhs) {
     return rhs.rows != m.rows ? ST_INCOMPATIBLE_SIZE : 0;
 }
 
-// Sum over the rows of M of the squared excess of M(r, :) * x over rhs(r)
-// (or 0 without rhs); only positive excesses for inequalities.
-int rows_penalty(const Operand& m, const Operand& rhs, const double* x, int64_t n, bool equal,
-                 double* p) {
+// The rows of M: M(r, :) * x - rhs(r) (or 0 without rhs), at most 0 for
+// inequalities, 0 for equalities.
+int add_rows(const Operand& m, const Operand& rhs, const double* x, int64_t n, bool equal,
+             Multipliers* p) {
     if (m.re == nullptr) return 0;
     if (m.cols > n) return ST_BAD_SIZE;
     if (int st = check_rhs(m, rhs)) return st;
@@ -90,32 +93,30 @@ int rows_penalty(const Operand& m, const Operand& rhs, const double* x, int64_t 
         for (int32_t c = 0; c < m.cols; ++c)
             s += m.re[int64_t(r) * m.cols + c] * x[c];
         if (rhs.re) s -= rhs.re[r];
-        if (equal || s > 0) *p += s * s;
+        p->add(s, equal);
     }
     return 0;
 }
 
-int bounds_penalty(const Operand& bound, const double* x, int64_t n, bool lower, double* p) {
+int add_bounds(const Operand& bound, const double* x, int64_t n, bool lower, Multipliers* p) {
     if (bound.re == nullptr) return 0;
     const int64_t count = int64_t(bound.rows) * bound.cols;
     if (count > n) return ST_BAD_SIZE;
-    for (int64_t i = 0; i < count; ++i) {
-        const double excess = lower ? bound.re[i] - x[i] : x[i] - bound.re[i];
-        if (excess > 0) *p += excess * excess;
-    }
+    for (int64_t i = 0; i < count; ++i)
+        p->add(lower ? bound.re[i] - x[i] : x[i] - bound.re[i], false);
     return 0;
 }
 
 // fmincon(fun, x0, A, b, Aeq, beq, lb, ub).
-int linear_penalty(EngineContext* ctx, SimplexInputs in, const double* x, int64_t n, double* p) {
+int linear_penalty(EngineContext* ctx, SimplexInputs in, const double* x, int64_t n,
+                   Multipliers* p) {
     Operand o[6];
     for (int i = 0; i < 6; ++i)
         if (int st = operand(ctx, in, 2 + i, &o[i])) return st;
-    *p = 0;
-    if (int st = rows_penalty(o[0], o[1], x, n, false, p)) return st;
-    if (int st = rows_penalty(o[2], o[3], x, n, true, p)) return st;
-    if (int st = bounds_penalty(o[4], x, n, true, p)) return st;
-    return bounds_penalty(o[5], x, n, false, p);
+    if (int st = add_rows(o[0], o[1], x, n, false, p)) return st;
+    if (int st = add_rows(o[2], o[3], x, n, true, p)) return st;
+    if (int st = add_bounds(o[4], x, n, true, p)) return st;
+    return add_bounds(o[5], x, n, false, p);
 }
 
 const OptimMethodRecord kMethods[] = {
@@ -125,19 +126,39 @@ const OptimMethodRecord kMethods[] = {
     {'c', 4, 4, 2, OUTPUT_COST, data_cost, xdata_extra, nullptr},
     {'o', 8, 8, 1, OUTPUT_COST, scalar_cost, no_extra, linear_penalty},
 };
-// fmincon with 9 or more inputs: nonlinear constraints are not supported.
+// fmincon with a ninth input that is not options: nonlinear constraints are
+// not supported.
 const OptimMethodRecord kFminconNonlinear = {'o',          9,      9, 2, OUTPUT_COST, scalar_cost,
                                              refuse_extra, nullptr};
 
 } // namespace
 
-const OptimMethodRecord* optim_method(uintptr_t selector, int nargin) {
-    if (selector == 'o' && nargin >= 9) return &kFminconNonlinear;
+const OptimMethodRecord* optim_method(uintptr_t selector, int nargin, bool constraint_function) {
+    if (selector == 'o' && nargin >= 9 && constraint_function) return &kFminconNonlinear;
     for (const OptimMethodRecord& m : kMethods)
         if (uintptr_t(m.selector) == selector) return &m;
     return nullptr;
 }
 
-double fmincon_cost(double f, double w, double penalty) {
-    return penalty > 0 ? f + w * penalty : f;
+void Multipliers::add(double g, bool equal) {
+    const int64_t k = count++;
+    if (lambda == nullptr) return;
+    double& l = lambda[k];
+    const double r = 2 * w;
+    if (equal) {
+        term += g * (w * g + l);
+        violation += g * g;
+    } else {
+        // Where g + l / r <= 0 the term is flat at -l^2 / (2 r).
+        if (g * r + l > 0)
+            term += g * (w * g + l);
+        else
+            term -= l * (l / r) / 2;
+        if (g > 0) violation += g * g;
+    }
+    if (!update) return;
+    double next = equal ? l + r * g : std::max(0.0, l + r * g);
+    next = std::min(std::max(next, -kMaxMultiplier), kMaxMultiplier);
+    shift = std::max(shift, std::fabs(next - l) / r);
+    l = next;
 }

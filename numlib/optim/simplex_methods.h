@@ -24,6 +24,27 @@ enum SimplexOutputMode : uint8_t {
     OUTPUT_CHECKED = 2, // that result must be small too for success
 };
 
+// The weight and the multipliers stay below these bounds, so that a run
+// on infeasible constraints never meets Inf - Inf in a cost.
+constexpr double kMaxPenaltyWeight = 1e100;
+constexpr double kMaxMultiplier = 1e100;
+
+// fmincon's penalty, an augmented Lagrangian: each constraint g <= 0 or
+// h = 0 carries a multiplier, so that the minimum of f + term reaches the
+// constrained minimum at a finite weight. With the multipliers at 0 the
+// term is w times the squared violations. The constraints are added in one
+// order (A, Aeq, lb, ub); without multipliers they are only counted.
+struct Multipliers {
+    double* lambda = nullptr;
+    double w = 1;
+    bool update = false; // step each multiplier from this point
+    int64_t count = 0;
+    double term = 0;      // the weighted penalty added to f
+    double violation = 0; // the sum of the squared violations
+    double shift = 0;     // the largest multiplier step, over 2 w
+    void add(double g, bool equal);
+};
+
 struct OptimMethodRecord {
     char selector;
     int options_position;
@@ -35,17 +56,14 @@ struct OptimMethodRecord {
     int (*cost)(EngineContext* ctx, SimplexInputs in, double* cost);
     // Pushes the inputs that follow x in each call (none, or refuses).
     int (*extra)(EngineContext* ctx, SimplexInputs in);
-    // The penalty of the point x of n coordinates (null: none).
-    int (*penalty)(EngineContext* ctx, SimplexInputs in, const double* x, int64_t n, double* p);
+    // Adds the constraints at the point x of n coordinates to *m (null:
+    // none).
+    int (*penalty)(EngineContext* ctx, SimplexInputs in, const double* x, int64_t n,
+                   Multipliers* m);
 };
 
 // The record for a builtin's selector and input count; null for an unknown
-// selector.
-const OptimMethodRecord* optim_method(uintptr_t selector, int nargin);
-
-// fmincon's cost: the weighted penalty counts only where there is one, so
-// an infinite weight never turns a feasible point's cost into NaN.
-double fmincon_cost(double f, double w, double penalty);
-
-// The weight triples each iteration up to this bound.
-constexpr double kMaxPenaltyWeight = 1e300;
+// selector. `constraint_function`: fmincon's ninth input is a function (its
+// nonlinear constraints, refused), not its options.
+const OptimMethodRecord* optim_method(uintptr_t selector, int nargin,
+                                      bool constraint_function = false);

@@ -48,6 +48,11 @@ extern const DistributionKernel kCdfKernels[kDistributionCount];
 extern const DistributionKernel kIcdfKernels[kDistributionCount];
 extern const DrawKernel kDrawKernels[kDistributionCount];
 
+// Whether random's draws take the parameters of a family: DRAW_NAN makes
+// the draw NaN, as the densities are for such parameters.
+enum DrawCheck { DRAW_OK, DRAW_NAN };
+DrawCheck draw_parameters(int id, double p1, double p2);
+
 // Shared by the icdf kernels of t, F and chi-square.
 bool beta_icdf(double p, double a, double b, double* out);
 bool gamma_icdf(double p, double a, double b, double* out);

@@ -5,7 +5,8 @@
 // powers stay finite), z is the normal draw that randn makes. The gamma
 // sampler (Johnk's method below shape 1, Best's XG above) also serves
 // chi-square, t, F, beta, chi and Nakagami; its rejection loops stop after
-// 100 tries and fail.
+// 100 tries and fail. The kernels take parameters that draw_parameters
+// has let through.
 #include <cmath>
 
 #include "numlib/stats/distributions.h"
@@ -23,11 +24,6 @@ double uniform(RandState* s) {
 
 double normal(RandState* s) {
     return rand_draw(s, RAND_NORMAL);
-}
-
-bool nan_result(double* out) {
-    *out = NAN;
-    return true;
 }
 
 bool standard_gamma(RandState* s, double a, double* g) {
@@ -66,7 +62,6 @@ bool standard_gamma(RandState* s, double a, double* g) {
 }
 
 bool gamma_draw(RandState* s, double a, double b, double* out) {
-    if (!(a >= 0 && b >= 0)) return nan_result(out);
     double g;
     if (!standard_gamma(s, a, &g)) return false;
     *out = g * b;
@@ -74,24 +69,20 @@ bool gamma_draw(RandState* s, double a, double b, double* out) {
 }
 
 bool chi2_draw(RandState* s, double k, double, double* out) {
-    if (!(k > 0 && k == std::floor(k))) return nan_result(out);
     return gamma_draw(s, k / 2, 2, out);
 }
 
 bool norm_draw(RandState* s, double mu, double sigma, double* out) {
-    if (sigma < 0) return nan_result(out);
     *out = mu + sigma * normal(s);
     return true;
 }
 
 bool unif_draw(RandState* s, double a, double b, double* out) {
-    if (b < a) return nan_result(out);
     *out = a + (b - a) * uniform(s);
     return true;
 }
 
 bool t_draw(RandState* s, double nu, double, double* out) {
-    if (!(nu > 0 && nu == std::floor(nu))) return nan_result(out);
     double c;
     if (!chi2_draw(s, nu, 0, &c)) return false;
     *out = normal(s) * std::sqrt(nu / c);
@@ -148,7 +139,6 @@ bool laplace_draw(RandState* s, double mu, double b, double* out) {
 }
 
 bool logn_draw(RandState* s, double mu, double sigma, double* out) {
-    if (sigma < 0) return nan_result(out);
     *out = std::exp(mu + sigma * normal(s));
     return true;
 }
@@ -161,7 +151,6 @@ bool nakagami_draw(RandState* s, double m, double omega, double* out) {
 }
 
 bool weib_draw(RandState* s, double a, double b, double* out) {
-    if (a <= 0 || b <= 0) return nan_result(out);
     *out = b * std::pow(-std::log(uniform(s)), 1 / a);
     return true;
 }
@@ -173,3 +162,50 @@ const DrawKernel kDrawKernels[kDistributionCount] = {
     beta_draw,    rayl_draw, cauchy_draw,   chi_draw,  gamma_draw, half_normal_draw,
     laplace_draw, logn_draw, nakagami_draw, weib_draw,
 };
+
+namespace {
+
+// What each parameter of a family must be for its draws: outside it the
+// draw is NaN, as the densities give for the parameters they check.
+enum ParamRule : uint8_t { ANY, NON_NEGATIVE, POSITIVE, WHOLE_POSITIVE };
+
+bool allowed(ParamRule r, double p) {
+    switch (r) {
+    case ANY:
+        return true;
+    case NON_NEGATIVE:
+        return p >= 0;
+    case POSITIVE:
+        return p > 0;
+    default:
+        return p > 0 && p == std::floor(p);
+    }
+}
+
+constexpr ParamRule kParamRules[kDistributionCount][2] = {
+    {ANY, NON_NEGATIVE},              // norm (mu, sigma)
+    {ANY, ANY},                       // unif (a, b), ordered below
+    {WHOLE_POSITIVE, ANY},            // chi2 (k)
+    {WHOLE_POSITIVE, ANY},            // t (nu)
+    {WHOLE_POSITIVE, WHOLE_POSITIVE}, // f (d1, d2)
+    {POSITIVE, ANY},                  // exp (m)
+    {POSITIVE, POSITIVE},             // beta (a, b)
+    {POSITIVE, ANY},                  // rayl (s)
+    {ANY, POSITIVE},                  // cauchy (a, b)
+    {POSITIVE, ANY},                  // chi (k)
+    {POSITIVE, POSITIVE},             // gamma (a, b)
+    {POSITIVE, ANY},                  // half-normal (theta)
+    {ANY, POSITIVE},                  // laplace (mu, b)
+    {ANY, NON_NEGATIVE},              // logn (mu, sigma)
+    {POSITIVE, POSITIVE},             // nakagami (m, omega)
+    {POSITIVE, POSITIVE},             // weib (a, b)
+};
+
+} // namespace
+
+DrawCheck draw_parameters(int id, double p1, double p2) {
+    // Reversed uniform bounds are outside the domain like any other: NaN.
+    if (id == DIST_UNIF && p2 < p1) return DRAW_NAN;
+    const ParamRule* r = kParamRules[id];
+    return allowed(r[0], p1) && allowed(r[1], p2) ? DRAW_OK : DRAW_NAN;
+}

@@ -3,6 +3,7 @@
 // the result's size, which a size argument must repeat (an empty one takes
 // it as it is). Nothing is removed or drawn until the result is pushed, so
 // that a refusal for room lets the call run again.
+#include <cmath>
 #include <cstring>
 
 #include "numlib/stats/distribution_args.h"
@@ -41,8 +42,13 @@ int draw_into_result(EngineContext* ctx, int id, int nsize, int size_nd, const i
     double* out;
     if (int st = push_ndarray(ctx, nd, dims, &out, nullptr)) return st;
     const DrawKernel kernel = kDrawKernels[id];
-    for (int64_t k = 0; k < total; ++k)
-        if (!kernel(rand_state(ctx), p1[k * s1], p2[k * s2], &out[k])) return ST_NO_CONVERGENCE;
+    for (int64_t k = 0; k < total; ++k) {
+        const double a = p1[k * s1], b = p2[k * s2];
+        if (draw_parameters(id, a, b) == DRAW_NAN)
+            out[k] = NAN;
+        else if (!kernel(rand_state(ctx), a, b, &out[k]))
+            return ST_NO_CONVERGENCE;
+    }
     return 0;
 }
 

@@ -159,6 +159,11 @@ function riccati_tables()
   % Double eigenvalues at +-i, split by rounding.
   assert(strcmp(error_of(@() care([0 1; -1 0], [0; 0], eye(2))), 'OZM:noConvergence'))
   check_error('dare([0 1; -1 0], [0; 1], zeros(2))', circle);
+  % An eigenvalue at -1 makes M + L exactly singular: the refusal comes
+  % without a warning from the first attempt (the program's standard error
+  % must stay empty).
+  check_error('dare(-1, 1, 0, 1)', circle);
+  check_error('dare([-1 0; 0 0.5], [1; 1], zeros(2), 1)', circle);
   unreachable = 'no stabilising solution: (A, B) is not stabilisable';
   check_error('care(0, 0, 1)', ['care: ' unreachable]);
   check_error('dare(1, 0, 1)', ['dare: ' unreachable]);

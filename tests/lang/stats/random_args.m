@@ -40,9 +40,30 @@ rng(5, 'mcg16807');
 assert(isequal(e, -4 * log(rand(2))))
 rng(1, 'kiss');
 
-% Parameters outside the domain give NaN, without an error.
-assert(isnan(random('unif', 1, 0)) && isnan(random('t', 2.5)) && isnan(random('chi2', 0)))
-assert(isnan(random('weib', 1, 0)) && isnan(random('norm', 0, -1)) && isnan(random('gamma', -1, 1)))
+% Parameters outside a family's domain: a NaN draw, as the densities give,
+% taking no words; reversed uniform bounds too.
+invalid = {'norm', {0, -1}; 'logn', {0, -1}; 'chi2', {0}; 'chi2', {2.5}; 't', {2.5}; ...
+           't', {-3}; 'f', {0, 2}; 'f', {2, 1.5}; 'exp', {-1}; 'exp', {0}; ...
+           'beta', {0, 1}; 'beta', {1, -2}; 'rayl', {-1}; 'cauchy', {0, -1}; ...
+           'chi', {0}; 'gamma', {0, 1}; 'gamma', {-1, 1}; 'gamma', {2, -1}; ...
+           'half-normal', {-2}; 'laplace', {0, 0}; 'nakagami', {-1, 1}; ...
+           'nakagami', {1, 0}; 'weib', {1, 0}; 'weib', {-1, 1}; 'exp', {NaN}; ...
+           'unif', {1, 0}};
+for i = 1:size(invalid, 1)
+  p = invalid{i, 2};
+  rng(4);
+  r = random(invalid{i, 1}, p{:}, 1, 3);
+  after = rand(1, 2);
+  rng(4);
+  assert(all(isnan(r)) && isequal(after, rand(1, 2)), invalid{i, 1})
+end
+% The edges of the domains still draw.
+assert(random('norm', 3, 0) == 3 && random('logn', 0, 0) == 1 && random('unif', 2, 2) == 2)
+assert(random('chi2', 1) > 0 && random('t', 1) ~= 0 && random('exp', 1e-300) >= 0)
+u = random('uniform', [0 2], [1 1], []);
+assert(u(1) >= 0 && u(1) <= 1 && isnan(u(2)))
+e = random('exp', [1 -1 2], []);
+assert(isnan(e(2)) && all(e([1 3]) > 0))
 b = random('beta', 2, 3, 1, 100);
 assert(all(b > 0 & b < 1))
 
