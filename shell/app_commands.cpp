@@ -96,6 +96,7 @@ void VKApp::connect_window() {
         document_->update_changed_instances();
         document_->set_modified(true);
     };
+    commands_->update_views = [this] { document_->update_changed_instances(); };
     document_->rebuild_menus = [this](bool menu_bar) { commands_->rebuild_menus(menu_bar); };
     document_->texts_changed = [this] {
         const QString& title = document_->title();

@@ -2,7 +2,9 @@
 // after "&Edit", its Copy As, Paste As and Language submenus in "&Edit",
 // and the plot choice "&Plots". What goes in is remembered, so that a
 // rebuild takes out exactly that, whichever standard menus the
-// application's options left.
+// application's options left. Each of its items is reached with Alt and a
+// letter: the one after its own '&' (a '&&' shows one '&'), else its first
+// letter or digit that no item beside it takes.
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
@@ -28,6 +30,59 @@ QMenu* top_menu(QMenuBar* bar, const char* title) {
     for (QAction* a : bar->actions())
         if (a->menu() != nullptr && a->menu()->title() == QLatin1String(title)) return a->menu();
     return nullptr;
+}
+
+// The letter or digit (lower case) after a text's single '&', or none.
+QChar mnemonic_of(const QString& text) {
+    for (qsizetype k = 0; k + 1 < text.size(); ++k) {
+        if (text[k] != u'&') continue;
+        if (text[k + 1] != u'&') return text[k + 1].toLower();
+        ++k;
+    }
+    return QChar();
+}
+
+QString text_of(const QAction* a) {
+    return a->menu() != nullptr ? a->menu()->title() : a->text();
+}
+
+// The application's `items` among their `siblings` get a letter each where
+// their text names none; what they show stays the same. A letter taken by
+// every candidate goes to the first one again (pressed twice, Alt and the
+// letter moves on between them).
+void give_mnemonics(const QList<QAction*>& siblings, const QList<QAction*>& items) {
+    QString taken;
+    for (const QAction* a : siblings)
+        if (const QChar c = mnemonic_of(text_of(a)); !c.isNull()) taken += c;
+    for (QAction* a : items) {
+        if (a->isSeparator()) continue;
+        const QString text = text_of(a);
+        if (!mnemonic_of(text).isNull()) continue;
+        qsizetype at = -1;
+        for (qsizetype k = 0; k < text.size(); ++k) {
+            if (!text[k].isLetterOrNumber()) continue;
+            if (at < 0) at = k;
+            if (!taken.contains(text[k].toLower())) {
+                at = k;
+                break;
+            }
+        }
+        if (at < 0) continue;
+        taken += text[at].toLower();
+        const QString marked = text.left(at) + u'&' + text.mid(at);
+        if (a->menu() != nullptr)
+            a->menu()->setTitle(marked);
+        else
+            a->setText(marked);
+    }
+}
+
+// A menu of the application's, its submenus included.
+void give_mnemonics(QMenu* menu) {
+    const QList<QAction*> items = menu->actions();
+    give_mnemonics(items, items);
+    for (QAction* a : items)
+        if (a->menu() != nullptr) give_mnemonics(a->menu());
 }
 
 // Removes a menu from wherever it shows now and deletes it once the
@@ -81,6 +136,14 @@ void FigureCommands::insert_app_menus() {
             inserted_.push_back(plots);
         }
     }
+    // The titles after the standard ones and "&Plots" took their letters.
+    QList<QAction*> in_bar, in_edit;
+    for (const QPointer<QMenu>& menu : inserted_) {
+        give_mnemonics(menu);
+        (menu->parent() == bar ? in_bar : in_edit).push_back(menu->menuAction());
+    }
+    give_mnemonics(bar->actions(), in_bar);
+    if (QMenu* edit = top_menu(bar, "&Edit")) give_mnemonics(edit->actions(), in_edit);
 }
 
 // The menu entries: a popup for each menu, inserted from p on; the next
@@ -214,6 +277,7 @@ QMenu* FigureCommands::build_plot_choice(QWidget* parent) {
         delete menu;
         return nullptr;
     }
+    give_mnemonics(menu);
     return menu;
 }
 

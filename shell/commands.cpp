@@ -361,7 +361,9 @@ bool FigureCommands::run_app_item(int id) {
         status = port_.set_language(entry.position);
         break;
     }
-    finish(status, "Menu error");
+    // What Copy As and a language change leave is nothing to save.
+    finish(status, "Menu error",
+           entry.kind != AppMenuEntry::copy_as && entry.kind != AppMenuEntry::language);
     return true;
 }
 
@@ -377,10 +379,11 @@ bool FigureCommands::run_plot_item(int id) {
     return true;
 }
 
-void FigureCommands::finish(int status, const char* fallback) {
+void FigureCommands::finish(int status, const char* fallback, bool keeps) {
     if (status == 0) {
         port_.process_flags();
-        if (refresh) refresh();
+        const std::function<void()>& after = keeps ? refresh : update_views;
+        if (after) after();
         return;
     }
     QString message = take_error_output ? take_error_output() : QString();

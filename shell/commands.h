@@ -69,6 +69,9 @@ public:
     // After a command changed the figures: the views are updated and the
     // document is marked modified.
     std::function<void()> refresh;
+    // After a command that changed nothing to keep (Copy As, a language):
+    // the views are updated, the document not marked.
+    std::function<void()> update_views;
     // A failed command's message (unset: a message box on the frame).
     std::function<void(const QString& text)> show_message;
     // The errors the handlers wrote meanwhile, with where they happened: a
@@ -110,7 +113,7 @@ private:
     QMenu* build_plot_choice(QWidget* parent);
     bool run_app_item(int id);
     bool run_plot_item(int id);
-    void finish(int status, const char* fallback);
+    void finish(int status, const char* fallback, bool keeps = true);
 
 protected:
     RuntimePort& port_;

@@ -133,9 +133,30 @@ FigurePrinter::FigurePrinter(RuntimePort& port) : port_(port) {
     printer_.setResolution(300);
 }
 
+namespace {
+
+// Without a system printer the printer writes PDF, whose page the desktop's
+// page setup sets all the same; Qt's dialog still warns, on making it, that
+// it is not a native printer. That one message goes; any other goes on.
+QtMessageHandler g_outer_handler = nullptr;
+void drop_non_native_warning(QtMsgType type, const QMessageLogContext& context,
+                             const QString& text) {
+    if (text.contains(QLatin1String("Cannot be used on non-native printers"))) return;
+    if (g_outer_handler != nullptr) g_outer_handler(type, context, text);
+}
+
+} // namespace
+
 bool FigurePrinter::page_setup(QWidget* parent) {
-    QPageSetupDialog dialog(&printer_, parent);
-    return dialog.exec() == QDialog::Accepted;
+    std::unique_ptr<QPageSetupDialog> dialog;
+    if (printer_.outputFormat() == QPrinter::NativeFormat) {
+        dialog = std::make_unique<QPageSetupDialog>(&printer_, parent);
+    } else {
+        g_outer_handler = qInstallMessageHandler(drop_non_native_warning);
+        dialog = std::make_unique<QPageSetupDialog>(&printer_, parent);
+        qInstallMessageHandler(g_outer_handler);
+    }
+    return dialog->exec() == QDialog::Accepted;
 }
 
 bool FigurePrinter::print(QWidget* parent) {

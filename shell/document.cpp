@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QToolBar>
+#include <vector>
 
 #include "shell/engine_wrapper.h"
 #include "shell/main_frame.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr int kTitleUnits = 120;
 constexpr int32_t kNoToolbar = 0x40;
 constexpr int32_t kNoResize = 0x80;
+constexpr uint8_t kEntryChecked = 2;
+const QString kLanguageKey = QStringLiteral("Language");
 
 } // namespace
 
@@ -123,6 +126,7 @@ bool VKDoc::LoadEmbeddedApp() {
 
     instance_id_ = port_.first_instance();
     if (instance_id_ >= 0) port_.select_instance(instance_id_);
+    apply_stored_language();
 
     std::string title, version;
     const bool has_title = port_.instance_text(instance_id_, 't', &title) == 0;
@@ -207,11 +211,35 @@ void VKDoc::refresh_title() {
         title_.clear();
 }
 
+void VKDoc::store_language() {
+    std::vector<RuntimePort::MenuStep> languages;
+    if (port_.menu_steps(RuntimePort::MenuList::languages, &languages) != 0) return;
+    for (const RuntimePort::MenuStep& language : languages)
+        if ((port_.entry_state(language.position, 0, nullptr) & kEntryChecked) != 0) {
+            open_settings()->setValue(kLanguageKey, QString::fromStdString(language.title));
+            return;
+        }
+}
+
+void VKDoc::apply_stored_language() {
+    if (instance_id_ < 0) return;
+    const QString stored = settings_text(*open_settings(), kLanguageKey, QString());
+    if (stored.isEmpty()) return;
+    std::vector<RuntimePort::MenuStep> languages;
+    if (port_.menu_steps(RuntimePort::MenuList::languages, &languages) != 0) return;
+    for (const RuntimePort::MenuStep& language : languages)
+        if (QString::fromStdString(language.title) == stored) {
+            if (port_.set_language(language.position) == 0) port_.process_flags();
+            return;
+        }
+}
+
 void VKDoc::update_texts() {
+    store_language();
     if (rebuild_menus) rebuild_menus(false);
     refresh_title();
     set_document_title(title_);
-    set_modified(true);
+    // New texts alone are nothing to save: what changed them marks.
     if (texts_changed) texts_changed();
 }
 

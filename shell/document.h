@@ -2,7 +2,8 @@
 // the wrapper's block and shown in the window. It refreshes the view when
 // the runtime flags an instance, takes new texts and menus when they
 // change, resets the application on request, and when it goes it closes
-// the instance and keeps the engine's number format in the settings.
+// the instance and keeps the engine's number format in the settings. The
+// language shown is kept there too, for the next start.
 //
 // A restore that fails leaves its block partly overwritten: every attempt,
 // the first after a failure included, starts on a fresh block.
@@ -81,6 +82,10 @@ private:
     QString out_of_memory_text(const QString& shown) const;
     void prepare_frame();
     void update_views();
+    // The language last shown is kept in the settings by its name, and
+    // shown again at the next start.
+    void store_language();
+    void apply_stored_language();
 
     VKWin& wrapper_;
     // The wrapper's port: the document calls the runtime through it alone.

@@ -223,8 +223,13 @@ void VKMainFrame::close_when_done() {
 void VKMainFrame::finish_close() {
     // Not before the run has returned, nor under a dialog, nor before the
     // event loop runs that a closed window ends.
-    if (port_.busy() || QApplication::activeModalWidget() != nullptr ||
-        QThread::currentThread()->loopLevel() == 0)
+    if (port_.busy()) {
+        // A run that an event started after the close was asked (a press
+        // or a key that waited behind it) stops too.
+        port_.request_break();
+        return;
+    }
+    if (QApplication::activeModalWidget() != nullptr || QThread::currentThread()->loopLevel() == 0)
         return;
     close_timer_.stop();
     // A request the run ended before it took must not stop the terminate

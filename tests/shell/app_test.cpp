@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "shell/commands.h"
+#include "shell/document.h"
 #include "shell/main_frame.h"
 #include "shell/message_box.h"
 #include "shell/runtime_port.h"
@@ -30,18 +32,21 @@
 
 namespace {
 
+// The messages an application shows and its calls of the chooser, in turn.
+void record_messages(VKApp& app, std::vector<std::string>* said) {
+    app.choose_file = [said] {
+        said->push_back("chooser");
+        return QString();
+    };
+    app.show_message = [said](const QString& text) { said->push_back(text.toStdString()); };
+}
+
 struct AppTest : ::testing::Test {
     // The messages shown and the chooser's calls, in turn.
     std::vector<std::string> said;
     VKApp app;
 
-    void SetUp() override {
-        app.choose_file = [this] {
-            said.push_back("chooser");
-            return QString();
-        };
-        app.show_message = [this](const QString& text) { said.push_back(text.toStdString()); };
-    }
+    void SetUp() override { record_messages(app, &said); }
 };
 
 TEST_F(AppTest, ADamagedApplicationIsNamedAndCancelEndsTheStart) {
@@ -165,11 +170,7 @@ TEST(AppMemory, ThePackedLimitHoldsAndRunningOutIsSaidSo) {
         std::vector<std::string> said;
         {
             VKApp app;
-            app.choose_file = [&] {
-                said.push_back("chooser");
-                return QString();
-            };
-            app.show_message = [&](const QString& text) { said.push_back(text.toStdString()); };
+            record_messages(app, &said);
             app.executable = path;
             EXPECT_EQ(app.InitInstance(), path == big);
         }
@@ -192,57 +193,170 @@ TEST(AppMemory, ThePackedLimitHoldsAndRunningOutIsSaidSo) {
 // runs without end: the handler stops and the window closes by itself, with
 // nothing to say about the halt the close asked for.
 TEST(AppClose, AHandlerTheUserClosesOnIsNoNews) {
-    struct Case {
-        const char* handler;
-        const char* close;
-    };
-    const Case cases[] = {{"menu", "Ctrl+Q"}, {"menu", "window"},    {"key", "Ctrl+Q"},
-                          {"key", "window"},  {"restore", "Ctrl+Q"}, {"restore", "window"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.handler) + " x " + c.close);
-        std::vector<std::string> said;
-        VKApp app;
-        app.choose_file = [&] {
-            said.push_back("chooser");
-            return QString();
-        };
-        app.show_message = [&](const QString& text) { said.push_back(text.toStdString()); };
-        const bool restore = std::string(c.handler) == "restore";
-        app.executable = QString::fromStdString(shell_app(restore ? "spin" : "endless.app"));
-        const bool by_key = std::string(c.close) == "Ctrl+Q";
-        // Once the handler runs, the close.
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (app.port() == nullptr || !app.port()->busy()) return;
-            closer.stop();
-            if (by_key)
-                app.commands()->action(57665)->trigger();
-            else
-                app.frame()->close();
-        });
-        closer.start(20);
-        if (restore) {
-            EXPECT_TRUE(app.InitInstance());
-        } else {
-            ASSERT_TRUE(app.InitInstance());
-            VKView* view = app.frame()->view();
-            if (std::string(c.handler) == "menu")
-                app.commands()->run_command(11200); // the "Spin" entry
-            else
-                send_key(view, Qt::Key_X, QStringLiteral("x"));
+    // "late": the close comes while the key that picks the endless press
+    // handler runs, and the press starts it before the window went.
+    const char* const handlers[] = {"menu",      "key",     "restore",       "mousedown",
+                                    "mousedrag", "mouseup", "late mousedown"};
+    for (const std::string handler : handlers)
+        for (const bool by_key : {true, false}) {
+            SCOPED_TRACE(handler + (by_key ? " x Ctrl+Q" : " x window"));
+            std::vector<std::string> said;
+            VKApp app;
+            record_messages(app, &said);
+            const bool restore = handler == "restore";
+            const bool late = handler.rfind("late ", 0) == 0;
+            const bool mouse = handler.find("mouse") != std::string::npos;
+            app.executable = QString::fromStdString(shell_app(restore ? "spin"
+                                                              : mouse ? "endless_mouse.app"
+                                                                      : "endless.app"));
+            // Once the handler runs, the close.
+            bool closed = false;
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                if (app.port() == nullptr || !app.port()->busy()) return;
+                closer.stop();
+                closed = true;
+                if (by_key)
+                    app.commands()->action(57665)->trigger();
+                else
+                    app.frame()->close();
+            });
+            if (!mouse || late) closer.start(20);
+            if (restore) {
+                EXPECT_TRUE(app.InitInstance());
+            } else {
+                ASSERT_TRUE(app.InitInstance());
+                VKView* view = app.frame()->view();
+                const QPointF middle(view->width() / 2.0, view->height() / 2.0);
+                if (handler == "menu") {
+                    app.commands()->run_command(11200); // the "Spin" entry
+                } else if (handler == "key") {
+                    send_key(view, Qt::Key_X, QStringLiteral("x"));
+                } else {
+                    // Which of the three spins: 1 the press's, 2 the drag's, 3
+                    // the release's.
+                    const QString which = handler == "mousedrag" ? QStringLiteral("2")
+                                          : handler == "mouseup" ? QStringLiteral("3")
+                                                                 : QStringLiteral("1");
+                    send_key(view, Qt::Key_1 + which.toInt() - 1, which);
+                    // Not the key's handler: the one that spins.
+                    if (!late) closer.start(20);
+                    send_mouse(view, QEvent::MouseButtonPress, middle, Qt::LeftButton,
+                               Qt::LeftButton);
+                    // Moves come through at most 60 a second.
+                    for (int k = 1; handler == "mousedrag" && !closed && k <= 100; ++k) {
+                        QTest::qWait(20);
+                        send_mouse(view, QEvent::MouseMove, middle + QPointF(k, k), Qt::NoButton,
+                                   Qt::LeftButton);
+                    }
+                    if (!closed)
+                        send_mouse(view, QEvent::MouseButtonRelease, middle, Qt::LeftButton,
+                                   Qt::NoButton);
+                }
+            }
+            EXPECT_TRUE(closed) << "the handler did not run";
+            // Closed within 5 s in the event loop (a close waits for one), and
+            // nothing said by then.
+            QEventLoop loop;
+            QTimer check;
+            QObject::connect(&check, &QTimer::timeout, [&] {
+                if (!app.frame()->isVisible()) loop.quit();
+            });
+            check.start(10);
+            QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+            loop.exec();
+            EXPECT_FALSE(app.frame()->isVisible());
+            EXPECT_TRUE(said.empty()) << said.front();
         }
-        // Closed within 5 s in the event loop (a close waits for one), and
-        // nothing said by then.
-        QEventLoop loop;
-        QTimer check;
-        QObject::connect(&check, &QTimer::timeout, [&] {
-            if (!app.frame()->isVisible()) loop.quit();
-        });
-        check.start(10);
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        loop.exec();
-        EXPECT_FALSE(app.frame()->isVisible());
-        EXPECT_TRUE(said.empty()) << said.front();
+}
+
+// Dark pixels of a picture: the figure's lines and text.
+int dark_pixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (qRed(c) < 128 && qGreen(c) < 128 && qBlue(c) < 128) ++n;
+        }
+    return n;
+}
+
+// Ctrl+Break stops a handler that runs without end: while its "Execution
+// halted" box is up, the figure keeps its picture behind it.
+TEST(AppBreak, TheFigureStaysBehindTheHaltedBox) {
+    VKApp app;
+    app.executable = QString::fromStdString(shell_app("endless.app"));
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.frame()));
+    VKView* view = app.frame()->view();
+    ASSERT_TRUE(wait_until([&] { return dark_pixels(view->grab().toImage()) > 100; }));
+    int behind = -1;
+    QString said;
+    std::function<void()> answer = [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr) {
+            QTimer::singleShot(20, answer);
+            return;
+        }
+        behind = dark_pixels(view->grab().toImage());
+        if (auto* message = qobject_cast<QMessageBox*>(box)) said = message->text();
+        static_cast<QDialog*>(box)->accept();
+    };
+    QTimer breaker;
+    QObject::connect(&breaker, &QTimer::timeout, [&] {
+        if (!app.port()->busy()) return;
+        breaker.stop();
+        QTest::keyClick(app.frame(), Qt::Key_Pause, Qt::ControlModifier);
+        QTimer::singleShot(0, answer);
+    });
+    breaker.start(20);
+    app.commands()->run_command(11200); // the "Spin" entry
+    ASSERT_TRUE(wait_until([&] { return behind >= 0; }));
+    EXPECT_NE(said.indexOf(QLatin1String("halted")), -1) << said.toStdString();
+    EXPECT_GT(behind, 100);
+}
+
+// Copy As and a change of language change nothing that could be saved:
+// the caption shows no modified mark; a menu entry's change does.
+TEST(AppModified, OnlyWhatCanBeSavedMarksTheWindow) {
+    VKApp app;
+    app.show_message = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
+    app.executable = QString::fromStdString(shell_app("languages.app"));
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_FALSE(app.frame()->isWindowModified());
+    ASSERT_TRUE(app.commands()->run_command(11800)); // Copy As "Count"
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("1"));
+    EXPECT_FALSE(app.frame()->isWindowModified()) << "after Copy As";
+    ASSERT_TRUE(app.commands()->run_command(11401)); // Language "Deutsch"
+    EXPECT_EQ(app.document()->title(), QStringLiteral("Hallo"));
+    EXPECT_FALSE(app.frame()->isWindowModified()) << "after a change of language";
+    ASSERT_TRUE(app.commands()->run_command(11200)); // "More"
+    EXPECT_TRUE(app.frame()->isWindowModified());
+    open_profile()->clear();
+}
+
+// The language chosen is the one shown at the next start.
+TEST(AppLanguage, TheChosenLanguageIsKeptAcrossStarts) {
+    const QString path = QString::fromStdString(shell_app("languages.app"));
+    {
+        VKApp app;
+        app.executable = path;
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.document()->title(), QStringLiteral("Hello"));
+        ASSERT_TRUE(app.commands()->run_command(11401)); // Language "Deutsch"
+        EXPECT_EQ(app.document()->title(), QStringLiteral("Hallo"));
+    }
+    {
+        VKApp app;
+        app.executable = path;
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.document()->title(), QStringLiteral("Hallo"));
+        EXPECT_EQ(app.frame()->windowTitle(), QStringLiteral("Hallo[*]"));
+        EXPECT_FALSE(app.frame()->isWindowModified());
+        // The menu shows it chosen.
+        CommandState state = app.commands()->state_of(11401);
+        EXPECT_EQ(state.check, 1);
+        open_profile()->clear();
     }
 }
 

@@ -87,19 +87,23 @@ struct App {
         commands->show_message = [this](const QString& text) { messages.push_back(text); };
     }
 
+    // Items by their texts as shown, without the '&' of their Alt key.
+    static bool shows(const QString& text, const char* wanted) {
+        return text == QLatin1String(wanted) || QString(text).remove(u'&') == QLatin1String(wanted);
+    }
     QMenu* top(const char* title) const {
         for (QAction* a : frame.menuBar()->actions())
-            if (a->menu() && a->menu()->title() == QLatin1String(title)) return a->menu();
+            if (a->menu() && shows(a->menu()->title(), title)) return a->menu();
         return nullptr;
     }
     QAction* item(QMenu* menu, const char* text) const {
         for (QAction* a : menu->actions())
-            if (a->text() == QLatin1String(text)) return a;
+            if (shows(a->text(), text)) return a;
         return nullptr;
     }
     QMenu* edit_submenu(const char* title) const {
         for (QAction* a : top("&Edit")->actions())
-            if (a->menu() && a->menu()->title() == QLatin1String(title)) return a->menu();
+            if (a->menu() && shows(a->menu()->title(), title)) return a->menu();
         return nullptr;
     }
     // The text the export "Value" puts on the clipboard.
@@ -159,22 +163,23 @@ TEST(CommandsOnRuntime, ApplicationMenusJoinTheBar) {
     ASSERT_EQ(app.status, 0);
     app.commands->build_menu_bar();
     EXPECT_EQ(titles(app.frame),
-              (std::vector<std::string>{"&File", "&Edit", "Tools", "Data", "&Plots", "F&igure",
+              (std::vector<std::string>{"&File", "&Edit", "&Tools", "&Data", "&Plots", "F&igure",
                                         "&Layout", "&View", "&Help"}));
     EXPECT_EQ(texts(app.top("&Plots")),
-              (std::vector<std::string>{"&Remove", "--", "Curve", "Table"}));
-    EXPECT_EQ(texts(app.edit_submenu("Copy As")), (std::vector<std::string>{"Text", "Value"}));
-    EXPECT_EQ(texts(app.edit_submenu("Paste As")), (std::vector<std::string>{"Text"}));
+              (std::vector<std::string>{"&Remove", "--", "&Curve", "&Table"}));
+    EXPECT_EQ(texts(app.edit_submenu("Copy As")), (std::vector<std::string>{"&Text", "&Value"}));
+    EXPECT_EQ(texts(app.edit_submenu("Paste As")), (std::vector<std::string>{"&Text"}));
     EXPECT_EQ(texts(app.edit_submenu("Language")),
-              (std::vector<std::string>{"English", "Deutsch"}));
+              (std::vector<std::string>{"&English", "&Deutsch"}));
 }
 
 TEST(CommandsOnRuntime, ItemsRunTheApplicationAndTextsMakeTheRoundTrip) {
     App app(kApplication);
     ASSERT_EQ(app.status, 0);
     app.commands->build_menu_bar();
-    int refreshed = 0;
+    int refreshed = 0, updated = 0;
     app.commands->refresh = [&] { ++refreshed; };
+    app.commands->update_views = [&] { ++updated; };
     EXPECT_EQ(app.value(), "1");
     app.item(app.top("Tools"), "Double")->trigger();
     app.item(app.top("Tools"), "Double")->trigger();
@@ -187,7 +192,8 @@ TEST(CommandsOnRuntime, ItemsRunTheApplicationAndTextsMakeTheRoundTrip) {
     app.item(app.edit_submenu("Copy As"), "Text")->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
     EXPECT_TRUE(app.messages.empty());
-    EXPECT_EQ(refreshed, 6);
+    EXPECT_EQ(refreshed, 3) << "two menu entries and an import";
+    EXPECT_EQ(updated, 3) << "Copy As, which leaves nothing to save";
 }
 
 TEST(CommandsOnRuntime, RebuildsOverTheOptionsGiveTheSameBar) {
@@ -195,11 +201,12 @@ TEST(CommandsOnRuntime, RebuildsOverTheOptionsGiveTheSameBar) {
         const char* statement;
         std::vector<std::string> titles;
     } cases[] = {
-        {"", {"&File", "&Edit", "Tools", "Data", "&Plots", "F&igure", "&Layout", "&View", "&Help"}},
+        {"",
+         {"&File", "&Edit", "&Tools", "&Data", "&Plots", "F&igure", "&Layout", "&View", "&Help"}},
         {"userinterface noplotchoice\n",
-         {"&File", "&Edit", "Tools", "Data", "F&igure", "&View", "&Help"}},
-        {"userinterface noappmenus, plotchoice\n", {"Tools", "Data", "&Plots", "&Layout"}},
-        {"userinterface noappmenus\n", {"Tools", "Data"}},
+         {"&File", "&Edit", "&Tools", "&Data", "F&igure", "&View", "&Help"}},
+        {"userinterface noappmenus, plotchoice\n", {"&Tools", "&Data", "&Plots", "&Layout"}},
+        {"userinterface noappmenus\n", {"&Tools", "&Data"}},
     };
     for (const auto& c : cases) {
         App app(std::string(c.statement) + kApplication);

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -98,16 +99,27 @@ std::vector<std::string> titles(QMainWindow& frame) {
     return out;
 }
 
-QMenu* top_menu(QMainWindow& frame, const char* title) {
-    for (QAction* a : frame.menuBar()->actions())
-        if (a->menu() && a->menu()->title() == QLatin1String(title)) return a->menu();
+// A menu text as it shows: without the '&' that marks its Alt key.
+QString plain(QString text) {
+    static const QRegularExpression mark(QStringLiteral("&(.)"));
+    return text.replace(mark, QStringLiteral("\\1"));
+}
+
+// A submenu by its title, with or without its '&'.
+QMenu* submenu_in(const QList<QAction*>& actions, const char* title) {
+    for (QAction* a : actions)
+        if (a->menu() && (a->menu()->title() == QLatin1String(title) ||
+                          plain(a->menu()->title()) == QLatin1String(title)))
+            return a->menu();
     return nullptr;
 }
 
+QMenu* top_menu(QMainWindow& frame, const char* title) {
+    return submenu_in(frame.menuBar()->actions(), title);
+}
+
 QMenu* submenu_of(QMenu* menu, const char* title) {
-    for (QAction* a : menu->actions())
-        if (a->menu() && a->menu()->title() == QLatin1String(title)) return a->menu();
-    return nullptr;
+    return submenu_in(menu->actions(), title);
 }
 
 // The calls that run something, without the state queries.
@@ -127,8 +139,9 @@ struct Commands : ::testing::Test {
 TEST_F(Commands, BarOrdersStandardAndApplicationMenus) {
     give_application(port);
     commands.build_menu_bar();
-    EXPECT_EQ(titles(frame), (std::vector<std::string>{"&File", "&Edit", "Tools", "Data", "&Plots",
-                                                       "F&igure", "&Layout", "&View", "&Help"}));
+    EXPECT_EQ(titles(frame),
+              (std::vector<std::string>{"&File", "&Edit", "&Tools", "&Data", "&Plots", "F&igure",
+                                        "&Layout", "&View", "&Help"}));
     std::string edit;
     dump(top_menu(frame, "&Edit")->actions(), 0, &edit);
     EXPECT_EQ(edit, "&Undo\tCtrl+Z [57643]\n&Redo\tCtrl+Shift+Z [57644]\n--\n"
@@ -136,17 +149,17 @@ TEST_F(Commands, BarOrdersStandardAndApplicationMenus) {
                     "Pr&eferences\n"
                     "  &Interactive Figure Highlight [10108]\n  &Thick Lines [10109]\n"
                     "  Figure &Font... [10110]\n  &Background Color... [10111]\n"
-                    "Copy As\n  Copy [11800]\n"
-                    "Paste As\n  Paste [11600]\n"
-                    "Language\n  English [11400]\n  Deutsch [11401]\n");
+                    "C&opy As\n  &Copy [11800]\n"
+                    "&Paste As\n  &Paste [11600]\n"
+                    "L&anguage\n  &English [11400]\n  &Deutsch [11401]\n");
     std::string application;
     dump({top_menu(frame, "Tools")->menuAction(), top_menu(frame, "Data")->menuAction(),
           top_menu(frame, "&Plots")->menuAction()},
          0, &application);
-    EXPECT_EQ(application, "Tools\n  Double [11200]\n  --\n  More\n    Halve [11201]\n"
-                           "Data\n  Clear [11202]\n"
-                           "&Plots\n  &Remove [12000]\n  --\n  Curve [12002]\n  --\n"
-                           "  Table [12003]\n");
+    EXPECT_EQ(application, "&Tools\n  &Double [11200]\n  --\n  &More\n    &Halve [11201]\n"
+                           "&Data\n  &Clear [11202]\n"
+                           "&Plots\n  &Remove [12000]\n  --\n  &Curve [12002]\n  --\n"
+                           "  &Table [12003]\n");
     ASSERT_EQ(commands.app_entries().size(), 8u) << "the separator takes an entry";
     EXPECT_EQ(commands.app_entries()[1].position, -1);
     EXPECT_EQ(commands.plot_entries().size(), 3u);
@@ -158,10 +171,11 @@ TEST_F(Commands, RebuildsOverTheOptionsGiveTheSameBar) {
         int32_t options;
         std::vector<std::string> titles;
     } cases[] = {
-        {0, {"&File", "&Edit", "Tools", "Data", "&Plots", "F&igure", "&Layout", "&View", "&Help"}},
-        {0x2, {"&File", "&Edit", "Tools", "Data", "F&igure", "&View", "&Help"}},
-        {0x20, {"Tools", "Data", "&Plots", "&Layout"}},
-        {0x22, {"Tools", "Data"}},
+        {0,
+         {"&File", "&Edit", "&Tools", "&Data", "&Plots", "F&igure", "&Layout", "&View", "&Help"}},
+        {0x2, {"&File", "&Edit", "&Tools", "&Data", "F&igure", "&View", "&Help"}},
+        {0x20, {"&Tools", "&Data", "&Plots", "&Layout"}},
+        {0x22, {"&Tools", "&Data"}},
     };
     for (const auto& c : cases) {
         port.options = c.options;
@@ -601,7 +615,7 @@ TEST_F(Commands, ContextMenuFollowsTheFigureOptions) {
     } cases[] = {
         {0, {"&Plots", "--", "&Locked Scale"}},
         {0x1, {"&Locked Scale", "--", "Log &X"}},
-        {0x10, {"&Remove", "--", "Curve"}},
+        {0x10, {"&Remove", "--", "&Curve"}},
         {0x11, {}},
         {-1, {}},
     };
@@ -637,7 +651,45 @@ TEST_F(Commands, LongItemTextsAreCutBetweenCharactersAt60Bytes) {
     const std::string long_title = std::string(59, 'x') + "\xC3\xA9" + "tail";
     port.lists[int(List::menus)] = {menu_start("Tools"), entry(long_title.c_str(), 10)};
     commands.build_menu_bar();
-    EXPECT_EQ(top_menu(frame, "Tools")->actions()[0]->text(), QString(59, u'x'));
+    EXPECT_EQ(plain(top_menu(frame, "Tools")->actions()[0]->text()), QString(59, u'x'));
+}
+
+// Alt and a letter reach every menu and item of the application's: its
+// own '&' where its text has one, else its first letter or digit that the
+// menus or items beside it leave free. What the items show stays.
+TEST_F(Commands, ApplicationMenusAndItemsTakeAltKeys) {
+    port.lists[int(List::menus)] = {menu_start("Plant"), entry("1/(s+1)", 10),
+                                    entry("Poles", 11),  entry("Print poles", 12),
+                                    entry("-", 13),      entry("Sa&ve && load", 14),
+                                    menu_start("&Gain"), entry("Halve", 20)};
+    port.lists[int(List::figures)] = {entry("Response", 30)};
+    port.lists[int(List::languages)] = {entry("English", 60), entry("\xC3\x89"
+                                                                    "cole",
+                                                                    61)};
+    commands.build_menu_bar();
+    // "&Plots" holds P, "&Layout" L.
+    EXPECT_EQ(titles(frame),
+              (std::vector<std::string>{"&File", "&Edit", "Pl&ant", "&Gain", "&Plots", "F&igure",
+                                        "&Layout", "&View", "&Help"}));
+    std::string plant;
+    dump(top_menu(frame, "Plant")->actions(), 0, &plant);
+    EXPECT_EQ(plant, "&1/(s+1) [11200]\n&Poles [11201]\nP&rint poles [11202]\n- [11203]\n"
+                     "Sa&ve && load [11204]\n");
+    EXPECT_EQ(plain(top_menu(frame, "Plant")->actions()[4]->text()), "Save & load");
+    EXPECT_EQ(top_menu(frame, "&Plots")->actions()[2]->text(), "R&esponse") << "R is Remove's";
+    QMenu* language = submenu_of(top_menu(frame, "&Edit"), "Language");
+    ASSERT_NE(language, nullptr);
+    EXPECT_EQ(language->title(), "L&anguage") << "l is Select All's";
+    EXPECT_EQ(language->actions()[1]->text(), QString::fromUtf8("&\xC3\x89"
+                                                                "cole"));
+
+    // The keys open the menus: Alt+A the first of the application's.
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame, Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return top_menu(frame, "Plant")->isVisible(); }, 5000));
+    top_menu(frame, "Plant")->close();
 }
 
 } // namespace

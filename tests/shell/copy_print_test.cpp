@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDialog>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -29,6 +30,7 @@
 #include "shell/commands.h"
 #include "shell/main_frame.h"
 #include "shell/view.h"
+#include "tests/shell/core_fixtures.h"
 #include "tests/shell/fake_port.h"
 #include "tests/shell/qt_app.h"
 #include "tests/shell/vk_app.h"
@@ -281,6 +283,30 @@ TEST_F(Printing, PrinterThatCannotStartPrintsNothing) {
     printer.printer().setOutputFileName(dir.filePath("no/such/folder/figure.pdf"));
     EXPECT_FALSE(printer.print_document());
     EXPECT_TRUE(port.calls.empty());
+}
+
+// Qt's messages while Page Setup is up and closed, as the user runs it on
+// the printer the window prints on (without the offscreen platform's own).
+std::vector<std::string> g_qt_messages;
+void keep_qt_message(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (!text.contains(QLatin1String("propagateSizeHints")))
+        g_qt_messages.push_back(text.toStdString());
+}
+
+TEST(PageSetup, OpensAndClosesWithoutAWarning) {
+    FakePort port;
+    FigurePrinter printer(port);
+    g_qt_messages.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keep_qt_message);
+    bool shown = false;
+    when_modal(0, [&](QWidget* box) {
+        shown = box != nullptr;
+        if (box != nullptr) static_cast<QDialog*>(box)->reject();
+    });
+    printer.page_setup(nullptr);
+    qInstallMessageHandler(before);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(g_qt_messages.empty()) << g_qt_messages.front();
 }
 
 TEST_F(Printing, PreviewShowsOnePage) {

@@ -256,6 +256,8 @@ TEST_F(DocumentTest, ClosingTheDocumentKeepsTheNumberFormat) {
 }
 
 TEST_F(DocumentTest, NewTextsReachTitleAndMenus) {
+    // The language shown last comes back: none yet.
+    open_settings()->remove("Language");
     VKWin wrapper(settings, "/nowhere");
     VKDoc doc(wrapper);
     doc.executable = app("languages.app");
@@ -276,13 +278,15 @@ TEST_F(DocumentTest, NewTextsReachTitleAndMenus) {
     EXPECT_EQ(doc.document_title(), "Hallo");
     EXPECT_EQ(rebuilds, (std::vector<bool>{true, false}));
     EXPECT_EQ(texts, 2);
-    EXPECT_TRUE(doc.modified());
+    EXPECT_FALSE(doc.modified()) << "new texts are nothing to save";
     uint32_t flags = 0;
     ASSERT_TRUE(runtime.flags_of(doc.instance_id(), &flags));
     EXPECT_EQ(flags & AppRuntime::kTextsChanged, 0u);
     // Taken once: the next pass finds nothing new.
     doc.update_changed_instances();
     EXPECT_EQ(texts, 2);
+    EXPECT_EQ(settings_text(*open_settings(), "Language", QString()), "Deutsch");
+    open_settings()->remove("Language");
 }
 
 } // namespace
