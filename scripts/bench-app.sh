@@ -56,13 +56,14 @@ status=0
 startup() {
     local file=$1 begin end
     shift
-    begin=$(date +%s%N)
+    # The shell's own clock: a date process would add its start-up to every figure.
+    begin=$EPOCHREALTIME
     "$@" >/dev/null 2>&1 || {
         echo "bench-app: failed: $*" >&2
         status=1
     }
-    end=$(date +%s%N)
-    echo "start-up $(echo "scale=6; ($end - $begin) / 1000000000" | bc) 0" >>"$file"
+    end=$EPOCHREALTIME
+    echo "start-up $(awk -v b="$begin" -v e="$end" 'BEGIN {printf "%.6f", e - b}') 0" >>"$file"
 }
 for ((run = 1; run <= runs; ++run)); do
     BENCH_OUT=$tmp/out-ozm.$run "$ozm" console.m >/dev/null 2>&1 ||
