@@ -243,7 +243,12 @@ int roll_back(VkCompile* s, int st) {
     // line too: the line inside the handler's text means nothing alone.
     if (st != 0)
         err_set_location(block_engine(s->block), st, s->error_line > 0 ? s->error_line : s->c.line);
-    if (s->instance) delete_instance_record(s->block, s->id);
+    if (s->instance) {
+        delete_instance_record(s->block, s->id);
+        // The compilation never happened: a rerun in a grown block gets the
+        // same id, so that instances keep the order of their files.
+        if (s->block->next_instance_id == s->id + 1) s->block->next_instance_id = s->id;
+    }
     s->instance = false;
     s->block->record_fill = s->rollback;
     return st;

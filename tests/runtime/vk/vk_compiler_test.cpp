@@ -101,12 +101,14 @@ TEST(VkCompiler, EveryErrorRollsBackAndNamesTheLine) {
         const int32_t fill = t.block->record_fill;
         const int32_t count = t.block->instance_count;
         const int32_t records = var_store_info(block_region(t.block, 4)).record_count;
+        const int32_t next = t.block->next_instance_id;
         ctx->err_line = 0;
         EXPECT_EQ(t.compile(k.text), k.st) << k.text;
         EXPECT_EQ(ctx->err_line, k.line) << k.text;
         EXPECT_EQ(t.block->record_fill, fill) << k.text;
         EXPECT_EQ(t.block->instance_count, count) << k.text;
         EXPECT_EQ(var_store_info(block_region(t.block, 4)).record_count, records) << k.text;
+        EXPECT_EQ(t.block->next_instance_id, next) << k.text;
     }
     EXPECT_EQ(t.kinds(first), (std::vector<int32_t>{1, 8, 49}));
 }
@@ -424,6 +426,7 @@ TEST(VkCompiler, CapacityAndRecompilation) {
     EXPECT_EQ(t.block->instance_count, 0);
     ASSERT_TRUE(grow_instance_block(&t.block, ST_VK_FILE_MEMORY));
     ASSERT_EQ(t.compile(text, &id), 0);
+    EXPECT_EQ(id, 0) << "the rolled-back compilation took no id";
     const int32_t base = region - 20;
     EXPECT_EQ(t.kinds(id), roomy.kinds(0));
     EXPECT_EQ(t.block->record_fill - base, roomy.block->record_fill);
