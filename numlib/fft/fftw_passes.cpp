@@ -3,9 +3,12 @@
 // reads no data) and kept for the rest of the run. Split plans leave their
 // input as it was, so a short pass reads x itself; a long one runs on
 // interleaved copies in the scratch, where FFTW's plans take about half the
-// time of split ones.
+// time of split ones, and long ones run on the process's cores as Octave's
+// do.
 #include <fftw3.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -22,6 +25,7 @@ struct PlanKey {
     int64_t n = 0, count = 0, stride = 0;
     Layout layout = Layout::split;
     std::array<int, 4> alignment{}; // of the arrays, which FFTW's vector code depends on
+    int threads = 1;
     bool operator==(const PlanKey&) const = default;
 };
 
@@ -36,6 +40,20 @@ constexpr int kSlots = 32;
 std::array<PlanSlot, kSlots> g_slots;
 int g_next_slot = 0;
 std::mutex g_planner; // FFTW's planner is not reentrant
+bool g_threads_ready = false;
+
+// Threads for a pass of `total` elements: one below a size where starting
+// them costs more than they save, else the cores the process may run on
+// (FFTW's idle workers wait, so a busy machine costs little), at most 4.
+int threads_for(int64_t total) {
+    constexpr int64_t kThreadedFrom = int64_t(1) << 17;
+    if (total < kThreadedFrom) return 1;
+    static const int cores = [] {
+        cpu_set_t mask;
+        return sched_getaffinity(0, sizeof mask, &mask) == 0 ? CPU_COUNT(&mask) : 1;
+    }();
+    return std::clamp(cores, 1, 4);
+}
 
 // The plan for a key, made on the given arrays when new (an interleaved
 // plan transforms buf in place, or from ri into buf for real input); null
@@ -45,6 +63,8 @@ fftw_plan plan_for(const PlanKey& key, double* ri, double* ii, double* ro, doubl
     std::lock_guard<std::mutex> lock(g_planner);
     for (const PlanSlot& slot : g_slots)
         if (slot.plan != nullptr && slot.key == key) return slot.plan;
+    if (key.threads > 1 && !g_threads_ready) g_threads_ready = fftw_init_threads() != 0;
+    if (g_threads_ready) fftw_plan_with_nthreads(key.threads);
     fftw_iodim64 dim{key.n, key.stride, key.stride};
     fftw_iodim64 many{key.count, 1, 1};
     auto* cbuf = reinterpret_cast<fftw_complex*>(buf);
@@ -109,7 +129,8 @@ int fftw_pass(kern::SplitComplex out, kern::SplitComplex in, int64_t n, int64_t 
                     stride,
                     stride,
                     real ? Layout::interleaved_real : Layout::interleaved,
-                    {real ? fftw_alignment_of(ri) : 0, 0, fftw_alignment_of(scratch), 0}};
+                    {real ? fftw_alignment_of(ri) : 0, 0, fftw_alignment_of(scratch), 0},
+                    threads_for(total)};
         fftw_plan plan = plan_for(key, ri, nullptr, nullptr, nullptr, scratch);
         if (plan == nullptr) return ST_DATA_OVERFLOW;
 

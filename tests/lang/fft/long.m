@@ -1,7 +1,8 @@
 % Long transforms (the blocks FFTW runs on interleaved copies) against the
 % direct sum on a few bins: complex and real input, a power of two and odd
 % lengths, along columns and rows of a matrix and in fft2; the inverses,
-% and a real input's inverse.
+% and a real input's inverse. Blocks of 2^17 elements and more run on
+% several threads.
 function y = bins(x, k)
   % Bins k (0-based) of the transform of the column x; m * k reduced exactly.
   n = numel(x);
@@ -9,7 +10,7 @@ function y = bins(x, k)
 endfunction
 rand('seed', 4096);
 k = [0 1 2 3 17 511 1000 4094 4095];
-for n = [4096 5003 65536]
+for n = [4096 5003 65536 262147]
   for cx = 0:1
     x = rand(n, 1) - 0.5 + cx * 1i * (rand(n, 1) - 0.5);
     tol = 1e-12 * norm(x, 1);
@@ -25,6 +26,13 @@ for n = [4096 5003 65536]
     z = ifft(x);
     assert(max(abs(z(k + 1) - conj(bins(conj(x), k)) / n)) <= tol / n, sprintf('ifft %d', n))
   end
+end
+% Many sequences in one long block (run on several threads): columns of a
+% 4096-by-40 matrix.
+a = rand(4096, 40) - 0.5;
+y = fft(a);
+for j = [1 23 40]
+  assert(max(abs(y(k + 1, j) - bins(a(:, j), k))) <= 1e-12 * norm(a(:, j), 1))
 end
 % Many sequences in one block: the columns of a 2048-by-3 matrix, its rows,
 % and fft2 of a 64-by-96 matrix against column and row passes.
